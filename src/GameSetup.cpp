@@ -1,0 +1,38 @@
+#include "GameSetup.h"
+
+#include "engine/Graphics.h"
+#include "engine/Log.h"
+
+namespace game {
+
+namespace {
+
+// Draws the sample resources, so that a screenshot shows the renderer at work.
+void BuildSampleScene(engine::Scene&) {
+    auto& eng = engine::Engine::Current();
+    auto* camObj = engine::GameObject::Create("Main Camera");
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->orthographicSize = 3;
+    cam->backgroundColor = engine::Color(0.18f, 0.22f, 0.30f, 1);
+    auto sprite = eng.resources().LoadSprite("Samples/logo");
+    for (int i = 0; i < 3; ++i) {
+        auto* o = engine::GameObject::Create("logo" + std::to_string(i));
+        o->SetPosition({-2.5f + 2.5f * i, 0, 0});
+        o->SetLocalRotation(-15.f + 15.f * i);
+        auto* sr = o->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->color = i == 1 ? engine::Color::White() : engine::Color(1, 1, 1, 0.6f);
+    }
+    if (auto text = eng.resources().LoadText("Samples/hello")) engine::LogInfo("sample text: " + *text);
+}
+
+}  // namespace
+
+const char* FirstScene() { return "sample"; }
+
+void SetupGame(engine::App& app) {
+    auto& scenes = app.engine().scenes();
+    scenes.Register("sample", BuildSampleScene);
+}
+
+}  // namespace game

@@ -1,0 +1,122 @@
+#include "engine/DataFolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::random_device rd;
+    fs::path tmp = target;
+    tmp += ".tmp" + std::to_string(rd() % 1000000);
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            LogError("cannot write " + tmp.string());
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            LogError("cannot write " + tmp.string());
+            out.close();
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        LogError("cannot replace " + path + ": " + ec.message());
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+DataFolder::DataFolder(std::string root) : m_root(std::move(root)) {
+    std::error_code ec;
+    fs::create_directories(m_root, ec);
+}
+
+std::optional<std::string> DataFolder::Resolve(const std::string& relative) const {
+    fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
+        LogError("data folder: refused path '" + relative + "'");
+        return std::nullopt;
+    }
+    fs::path norm = rel.lexically_normal();
+    if (norm.empty() || *norm.begin() == "..") {
+        LogError("data folder: refused path '" + relative + "'");
+        return std::nullopt;
+    }
+    for (auto& part : norm)
+        if (part == "..") {
+            LogError("data folder: refused path '" + relative + "'");
+            return std::nullopt;
+        }
+    return (fs::path(m_root) / norm).string();
+}
+
+bool DataFolder::Exists(const std::string& relative) const {
+    auto p = Resolve(relative);
+    std::error_code ec;
+    return p && fs::exists(*p, ec);
+}
+
+std::optional<std::string> DataFolder::Read(const std::string& relative) const {
+    auto p = Resolve(relative);
+    if (!p) return std::nullopt;
+    return ReadWholeFile(*p);
+}
+
+bool DataFolder::Write(const std::string& relative, const std::string& bytes) const {
+    auto p = Resolve(relative);
+    return p && WriteFileAtomic(*p, bytes);
+}
+
+bool DataFolder::Delete(const std::string& relative) const {
+    auto p = Resolve(relative);
+    if (!p) return false;
+    std::error_code ec;
+    return fs::remove(*p, ec);
+}
+
+std::vector<std::string> DataFolder::List(const std::string& relativeDir) const {
+    std::vector<std::string> out;
+    std::string dir = m_root;
+    if (!relativeDir.empty()) {
+        auto p = Resolve(relativeDir);
+        if (!p) return out;
+        dir = *p;
+    }
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string DataFolder::DefaultRoot(const std::string& appName) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / appName).string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share" / appName).string();
+    return (fs::temp_directory_path() / appName).string();
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// The per-user data folder: files read and written by relative path. Every path stays inside the folder:
+// absolute paths and paths that climb out ("..") are refused with a log line. Writes are atomic.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Writes a file by writing a sibling temporary file and renaming it over the target.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+class DataFolder {
+public:
+    DataFolder() = default;
+    explicit DataFolder(std::string root);
+
+    const std::string& root() const { return m_root; }
+    // The full path of a relative name, or nothing when the name would leave the folder.
+    std::optional<std::string> Resolve(const std::string& relative) const;
+
+    bool Exists(const std::string& relative) const;
+    std::optional<std::string> Read(const std::string& relative) const;
+    bool Write(const std::string& relative, const std::string& bytes) const;
+    bool Delete(const std::string& relative) const;
+    std::vector<std::string> List(const std::string& relativeDir = "") const;
+
+    // The default folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+    static std::string DefaultRoot(const std::string& appName);
+
+private:
+    std::string m_root;
+};
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#pragma once
+// The engine: one per process (tests make one per test). It owns the frame clock, the scenes, the
+// preference store, the data folder, the resources, the renderer and any further services, and runs the
+// frame loop:
+//
+//   1. the frame clock advances; the before-frame hook runs (platform events, input)
+//   2. Start of every component that has not started yet
+//   3. EarlyUpdate, then Update of every active component (by execution order, then order of adding)
+//   4. routines waiting for the next frame, a time or a condition resume
+//   5. LateUpdate
+//   6. cameras draw; routines waiting for the end of the frame resume; the after-frame hook runs
+//   7. objects destroyed during the frame go; a requested scene load takes effect
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/DataFolder.h"
+#include "engine/Event.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "engine/Preferences.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+struct EngineConfig {
+    bool headless = true;
+    bool withRenderer = false;  // make the SDL renderer (a window unless headless)
+    int width = 1280, height = 720;
+    std::string title = "Game";
+    std::string dataDir;        // the per-user data folder; empty: in memory preferences, no folder
+    std::string resourcesDir;   // built-in resources; empty: the build's data folder
+    bool manualClock = true;    // a stepped clock (tests, headless runs)
+    float fixedDelta = 1.f / 60.f;
+
+    static EngineConfig Test() { return {}; }
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    const EngineConfig& config() const { return m_config; }
+    Time& time() { return m_time; }
+    IClock& clock() { return *m_clock; }
+    ManualClock* manualClock() { return dynamic_cast<ManualClock*>(m_clock.get()); }
+    SceneManager& scenes() { return m_scenes; }
+    Preferences& prefs() { return *m_prefs; }
+    DataFolder& dataFolder() { return m_dataFolder; }
+    Resources& resources() { return m_resources; }
+    IRenderer* renderer() { return m_renderer.get(); }
+    void SetRenderer(std::unique_ptr<IRenderer> r);
+
+    // Services: one object of each type (input, audio, network, ...).
+    template <typename T>
+    void SetService(std::shared_ptr<T> s) {
+        m_services[std::type_index(typeid(T))] = std::move(s);
+    }
+    template <typename T>
+    T* GetService() const {
+        auto it = m_services.find(std::type_index(typeid(T)));
+        return it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // One frame of the given length (seconds). With a manual clock the clock advances by it.
+    void Frame(float delta);
+    // n frames of the fixed length (tests and headless runs).
+    void Step(int n = 1);
+    // Frames until pred holds, at most maxFrames; true when it held.
+    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 600);
+
+    void Quit() { m_quit = true; }
+    bool quitRequested() const { return m_quit; }
+
+    Event<>& beforeFrameEvent() { return m_beforeFrame; }
+    Event<>& afterFrameEvent() { return m_afterFrame; }
+    Event<>& quitEvent() { return m_quitEvent; }
+
+    // Every active and enabled component of type T in the loaded scenes, in update order.
+    template <typename T>
+    void ForEachActive(const std::function<void(T*)>& fn) {
+        for (Component* c : Snapshot())
+            if (c && !c->m_destroyed && c->isActiveAndEnabled())
+                if (auto* t = dynamic_cast<T*>(c)) fn(t);
+    }
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) {
+        for (Component* c : Snapshot())
+            if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+        std::vector<T*> out;
+        for (Component* c : Snapshot())
+            if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    size_t componentCount() const;
+
+    // ---- used by the scene model
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void ScheduleDestroy(GameObject* obj);
+    void ScheduleDestroy(Component* c);
+    void AddRoutine(std::shared_ptr<RoutineState> s);
+    void StopRoutinesOf(Component* owner);
+    void ResumeRoutine(RoutineState& s);
+    int64_t routineFrame() const { return m_time.frameCount(); }
+    bool InFrame() const { return m_inFrame; }
+    // Holds a destroyed object until the frame phase that destroyed it is over.
+    void KeepAlive(std::shared_ptr<GameObject> obj) { m_graveyard.push_back(std::move(obj)); }
+
+private:
+    const std::vector<Component*>& Snapshot();
+    void RunStarts();
+    void ResumeRoutines(bool endOfFrame);
+    void ProcessDestroys();
+
+    EngineConfig m_config;
+    std::unique_ptr<IClock> m_clock;
+    Time m_time;
+    SceneManager m_scenes;
+    std::unique_ptr<Preferences> m_prefs;
+    DataFolder m_dataFolder;
+    Resources m_resources;
+    std::unique_ptr<IRenderer> m_renderer;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
+
+    std::vector<Component*> m_components;
+    std::vector<Component*> m_sorted;
+    bool m_dirty = true;
+    uint64_t m_nextSerial = 0;
+    std::vector<Ref<GameObject>> m_pendingObjects;
+    std::vector<Ref<Component>> m_pendingComponents;
+    std::vector<std::shared_ptr<RoutineState>> m_routines;
+    std::vector<std::shared_ptr<GameObject>> m_graveyard;
+    bool m_quit = false;
+    bool m_inFrame = false;
+    double m_lastMonotonic = 0;
+    Event<> m_beforeFrame, m_afterFrame, m_quitEvent;
+};
+
+// The current engine's frame clock.
+inline Time& GetTime() { return Engine::Current().time(); }
+
+// The folder where the build put the authored data (set at compile time).
+std::string BuildDataDir();
+
+}  // namespace engine

@@ -1,0 +1,335 @@
+#include "engine/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+const std::string& Component::name() const { return m_gameObject->name(); }
+
+bool Component::isActiveAndEnabled() const {
+    return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool e) {
+    if (m_enabled == e) return;
+    m_enabled = e;
+    if (!m_gameObject || !m_gameObject->activeInHierarchy() || m_destroyed) return;
+    if (e) {
+        if (!m_awoken) {
+            m_awoken = true;
+            Awake();
+        }
+        if (!m_enabledCalled && m_enabled) {
+            m_enabledCalled = true;
+            OnEnable();
+        }
+    } else if (m_enabledCalled) {
+        m_enabledCalled = false;
+        Engine::Current().StopRoutinesOf(this);
+        OnDisable();
+    }
+}
+
+std::shared_ptr<RoutineState> Component::StartRoutine(Routine routine) {
+    auto state = routine.state();
+    if (!state) return nullptr;
+    if (!isActiveAndEnabled()) {
+        LogWarning("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        return nullptr;
+    }
+    state->owner = this;
+    state->ownerWeak = weak_from_this();
+    auto& eng = Engine::Current();
+    eng.AddRoutine(state);
+    eng.ResumeRoutine(*state);
+    return state;
+}
+
+void Component::StopRoutine(const std::shared_ptr<RoutineState>& routine) {
+    if (routine) routine->stopped = true;
+}
+
+void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(this); }
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
+    auto obj = std::make_shared<GameObject>(name);
+    GameObject* raw = obj.get();
+    if (parent) {
+        raw->m_parent = parent;
+        raw->m_scene = parent->m_scene;
+        parent->m_children.push_back(std::move(obj));
+    } else {
+        Scene* s = Engine::Current().scenes().activeScene();
+        if (!s) s = &Engine::Current().scenes().persistentScene();
+        raw->m_scene = s;
+        s->m_roots.push_back(std::move(obj));
+    }
+    return raw;
+}
+
+GameObject* GameObject::CreateInScene(const std::string& name, Scene& scene) {
+    auto obj = std::make_shared<GameObject>(name);
+    GameObject* raw = obj.get();
+    raw->m_scene = &scene;
+    scene.m_roots.push_back(std::move(obj));
+    return raw;
+}
+
+GameObject* GameObject::FindChild(const std::string& name) const {
+    auto slash = name.find('/');
+    std::string head = slash == std::string::npos ? name : name.substr(0, slash);
+    for (auto& c : m_children)
+        if (!c->m_destroyed && c->m_name == head)
+            return slash == std::string::npos ? c.get() : c->FindChild(name.substr(slash + 1));
+    return nullptr;
+}
+
+GameObject* GameObject::FindDescendant(const std::string& name) const {
+    for (auto& c : m_children) {
+        if (c->m_destroyed) continue;
+        if (c->m_name == name) return c.get();
+        if (auto* d = c->FindDescendant(name)) return d;
+    }
+    return nullptr;
+}
+
+int GameObject::siblingIndex() const {
+    const auto& list = m_parent ? m_parent->m_children : (m_scene ? m_scene->m_roots : m_children);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    if (it == list.end()) return;
+    auto self = *it;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, std::move(self));
+}
+
+void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
+    auto& list = m_parent ? m_parent->m_children : (m_scene ? m_scene->m_roots : m_children);
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    if (it == list.end()) return nullptr;
+    auto self = *it;
+    list.erase(it);
+    return self;
+}
+
+void GameObject::SetSceneRecursive(Scene* s) {
+    m_scene = s;
+    for (auto& c : m_children) c->SetSceneRecursive(s);
+}
+
+bool GameObject::IsChildOf(const GameObject* other) const {
+    for (const GameObject* p = this; p; p = p->m_parent)
+        if (p == other) return true;
+    return false;
+}
+
+GameObject* GameObject::root() {
+    GameObject* r = this;
+    while (r->m_parent) r = r->m_parent;
+    return r;
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    if (parent == m_parent) return;
+    if (parent && parent->IsChildOf(this)) {
+        LogError("cannot parent '" + m_name + "' under its own descendant");
+        return;
+    }
+    const bool wasActive = activeInHierarchy();
+    const Vec3 wp = position();
+    const float wr = rotation();
+    const Vec3 ws = lossyScale();
+    auto self = DetachFromOwner();
+    if (!self) return;
+    m_parent = parent;
+    if (parent) {
+        SetSceneRecursive(parent->m_scene);
+        parent->m_children.push_back(std::move(self));
+    } else {
+        if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
+        m_scene->m_roots.push_back(std::move(self));
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+        m_localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    }
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) Activate(nowActive);
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+    const float rad = m_localRotation * kDeg2Rad;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const float sx = local.x * m_localScale.x, sy = local.y * m_localScale.y;
+    Vec3 p{m_localPosition.x + c * sx - s * sy, m_localPosition.y + s * sx + c * sy,
+           m_localPosition.z + local.z * m_localScale.z};
+    return m_parent ? m_parent->TransformPoint(p) : p;
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    const float rad = -m_localRotation * kDeg2Rad;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const float dx = p.x - m_localPosition.x, dy = p.y - m_localPosition.y;
+    const float rx = c * dx - s * dy, ry = s * dx + c * dy;
+    return {m_localScale.x != 0 ? rx / m_localScale.x : 0, m_localScale.y != 0 ? ry / m_localScale.y : 0,
+            m_localScale.z != 0 ? (p.z - m_localPosition.z) / m_localScale.z : 0};
+}
+
+Vec3 GameObject::position() const {
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+void GameObject::SetPosition(Vec3 p) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+}
+
+float GameObject::rotation() const { return m_parent ? m_parent->rotation() + m_localRotation : m_localRotation; }
+
+void GameObject::SetRotation(float degrees) {
+    m_localRotation = m_parent ? degrees - m_parent->rotation() : degrees;
+}
+
+Vec3 GameObject::lossyScale() const {
+    if (!m_parent) return m_localScale;
+    Vec3 p = m_parent->lossyScale();
+    return {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->m_parent)
+        if (!o->m_activeSelf || o->m_destroyed) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    const bool parentActive = !m_parent || m_parent->activeInHierarchy();
+    m_activeSelf = active;
+    if (parentActive && !m_destroyed) Activate(active);
+}
+
+void GameObject::Activate(bool becameActive) {
+    // Called when this object's activeInHierarchy changed; children that are themselves inactive keep still.
+    if (becameActive) {
+        if (!activeInHierarchy()) return;
+        auto comps = m_components;
+        for (auto& c : comps) {
+            if (c->m_destroyed) continue;
+            if (!c->m_awoken) {
+                c->m_awoken = true;
+                c->Awake();
+            }
+        }
+        for (auto& c : comps) {
+            if (c->m_destroyed || !c->m_enabled || c->m_enabledCalled || !activeInHierarchy()) continue;
+            c->m_enabledCalled = true;
+            c->OnEnable();
+        }
+        auto kids = m_children;
+        for (auto& ch : kids)
+            if (ch->m_activeSelf) ch->Activate(true);
+    } else {
+        auto comps = m_components;
+        for (auto& c : comps) {
+            if (c->m_destroyed || !c->m_enabledCalled) continue;
+            c->m_enabledCalled = false;
+            Engine::Current().StopRoutinesOf(c.get());
+            c->OnDisable();
+        }
+        auto kids = m_children;
+        for (auto& ch : kids)
+            if (ch->m_activeSelf) ch->Activate(false);
+    }
+}
+
+void GameObject::AttachComponent(std::shared_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->m_gameObject = this;
+    m_components.push_back(std::move(c));
+    Engine::Current().RegisterComponent(raw);
+    if (activeInHierarchy()) {
+        raw->m_awoken = true;
+        raw->Awake();
+        if (raw->m_enabled && !raw->m_destroyed && activeInHierarchy()) {
+            raw->m_enabledCalled = true;
+            raw->OnEnable();
+        }
+    }
+}
+
+void GameObject::DestroyComponent(Component* c) {
+    if (c) Engine::Current().ScheduleDestroy(c);
+}
+
+void GameObject::Destroy(GameObject* obj) {
+    if (!obj || obj->m_destroyed || obj->m_pendingDestroy) return;
+    obj->m_pendingDestroy = true;
+    Engine::Current().ScheduleDestroy(obj);
+}
+
+void GameObject::DestroyImmediate(GameObject* obj) {
+    if (!obj || obj->m_destroyed) return;
+    obj->DestroyNow();
+}
+
+void GameObject::DestroyNow() {
+    if (m_destroyed) return;
+    auto keep = shared_from_this();
+    if (activeInHierarchy()) Activate(false);
+    m_destroyed = true;
+    auto& eng = Engine::Current();
+    auto comps = m_components;
+    for (auto& c : comps) {
+        if (c->m_destroyed) continue;
+        eng.StopRoutinesOf(c.get());
+        c->m_destroyed = true;
+        if (c->m_awoken) c->OnDestroy();
+        eng.UnregisterComponent(c.get());
+    }
+    auto kids = m_children;
+    for (auto& ch : kids) ch->DestroyNow();
+    DetachFromOwner();
+    m_parent = nullptr;
+    m_children.clear();
+    eng.KeepAlive(std::move(keep));
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    GameObject* r = obj->root();
+    auto& persistent = Engine::Current().scenes().persistentScene();
+    if (r->m_scene == &persistent) return;
+    auto self = r->DetachFromOwner();
+    if (!self) return;
+    r->SetSceneRecursive(&persistent);
+    persistent.m_roots.push_back(std::move(self));
+}
+
+}  // namespace engine

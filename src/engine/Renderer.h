@@ -1,0 +1,101 @@
+#pragma once
+// The renderer seen from the engine: textures, sprites drawn as textured quads, filled rectangles, clip
+// rectangles, off-screen targets and screenshots. Two back ends share one implementation on SDL2: a window
+// (accelerated where available, software otherwise) and a headless surface. Each frame also keeps a list of
+// what was drawn, which tests read.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // row-major, top row first, 4 bytes a pixel
+    bool empty() const { return width == 0 || height == 0; }
+    Color PixelAt(int x, int y) const;
+};
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+    int width = 0, height = 0;
+    std::string name;
+};
+
+// A sprite: a rectangle of a texture with a pivot (0..1 of the rectangle, y up) and a scale.
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    Rect rect;                  // in texture pixels, y from the top
+    Vec2 pivot{0.5f, 0.5f};     // 0..1, (0, 0) bottom left
+    float pixelsPerUnit = 100;
+    std::string name;
+    Vec2 sizeInUnits() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+};
+
+enum class BlendMode { Normal, Additive, None };
+
+struct DrawQuad {
+    const Texture* texture = nullptr;  // null: a flat rectangle
+    Rect src;                          // texture pixels
+    Vec2 center;                       // screen pixels of the pivot point
+    Vec2 size;                         // screen pixels
+    Vec2 pivot{0.5f, 0.5f};            // 0..1 of the quad, (0, 0) top left on screen
+    float rotation = 0;                // degrees, clockwise on screen
+    bool flipX = false, flipY = false;
+    Color color = Color::White();
+    BlendMode blend = BlendMode::Normal;
+};
+
+// One entry of what a frame drew (for tests and tools).
+struct DrawRecord {
+    std::string what;  // texture name, "rect", or the text drawn
+    Rect screen;       // axis-aligned bounds on screen, pixels, y down
+    Color color;
+    int target = 0;    // 0 the screen, else the off-screen target's id
+};
+
+class IRenderTarget {
+public:
+    virtual ~IRenderTarget() = default;
+    virtual int id() const = 0;
+    virtual std::shared_ptr<Texture> texture() const = 0;
+};
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+    virtual Vec2Int outputSize() const = 0;
+    virtual std::shared_ptr<Texture> CreateTexture(const Image& image, const std::string& name) = 0;
+    virtual void BeginFrame(Color clear) = 0;
+    virtual void Draw(const DrawQuad& quad) = 0;
+    virtual void FillRect(const Rect& screen, Color color) = 0;
+    virtual void SetClip(std::optional<Rect> screen) = 0;
+    // Off-screen targets of the screen's size; null target draws to the screen again.
+    virtual std::shared_ptr<IRenderTarget> CreateTarget() = 0;
+    virtual void SetTarget(const std::shared_ptr<IRenderTarget>& target) = 0;
+    virtual void ClearTarget(Color color) = 0;
+    virtual bool ReadTarget(const std::shared_ptr<IRenderTarget>& target, Image& out) = 0;
+    virtual void EndFrame() = 0;
+    // What is on the screen now (after EndFrame: the last frame).
+    virtual bool ReadPixels(Image& out) = 0;
+    virtual bool SaveScreenshot(const std::string& pngPath) = 0;
+    // Tests read what the last complete frame drew.
+    virtual const std::vector<DrawRecord>& lastFrameDraws() const = 0;
+    virtual void Record(DrawRecord r) = 0;
+    virtual void* nativeRenderer() const = 0;  // SDL_Renderer* for back-end extensions
+};
+
+// Decodes an image file (PNG and other formats SDL_image knows) into RGBA.
+std::optional<Image> DecodeImageFile(const std::string& path);
+std::optional<Image> DecodeImageBytes(const std::string& bytes);
+bool WritePng(const Image& image, const std::string& path);
+
+// Makes the SDL renderer. headless: an off-screen surface of the given size and no window.
+std::unique_ptr<IRenderer> CreateSdlRenderer(bool headless, int width, int height, const std::string& title);
+
+}  // namespace engine

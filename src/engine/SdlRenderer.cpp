@@ -1,0 +1,317 @@
+// The SDL2 back end of the renderer: a window, or a headless surface with SDL's software renderer.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+namespace {
+
+class SdlTexture : public Texture {
+public:
+    ~SdlTexture() override {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+    SDL_Texture* tex = nullptr;
+};
+
+class SdlTarget : public IRenderTarget {
+public:
+    int id() const override { return m_id; }
+    std::shared_ptr<Texture> texture() const override { return m_tex; }
+    int m_id = 0;
+    std::shared_ptr<SdlTexture> m_tex;
+};
+
+SDL_BlendMode ToSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+        default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+std::optional<Image> FromSurface(SDL_Surface* s) {
+    if (!s) return std::nullopt;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!conv) return std::nullopt;
+    Image img;
+    img.width = conv->w;
+    img.height = conv->h;
+    img.rgba.resize(static_cast<size_t>(conv->w) * conv->h * 4);
+    SDL_LockSurface(conv);
+    for (int y = 0; y < conv->h; ++y)
+        std::memcpy(img.rgba.data() + static_cast<size_t>(y) * conv->w * 4,
+                    static_cast<uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
+                    static_cast<size_t>(conv->w) * 4);
+    SDL_UnlockSurface(conv);
+    SDL_FreeSurface(conv);
+    return img;
+}
+
+class SdlRenderer : public IRenderer {
+public:
+    SdlRenderer(bool headless, int w, int h, const std::string& title) : m_headless(headless), m_w(w), m_h(h) {
+        if (headless) {
+            m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+        } else {
+            if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);
+            m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+            if (m_window) {
+                m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+                if (!m_renderer)
+                    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            }
+        }
+        if (!m_renderer) LogError(std::string("renderer: cannot create: ") + SDL_GetError());
+        else SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlRenderer() override {
+        m_targets.clear();
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        if (m_surface) SDL_FreeSurface(m_surface);
+        if (m_window) SDL_DestroyWindow(m_window);
+    }
+
+    Vec2Int outputSize() const override {
+        if (m_renderer && !m_headless) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(m_renderer, &w, &h);
+            return {w, h};
+        }
+        return {m_w, m_h};
+    }
+
+    std::shared_ptr<Texture> CreateTexture(const Image& image, const std::string& name) override {
+        auto t = std::make_shared<SdlTexture>();
+        t->width = image.width;
+        t->height = image.height;
+        t->name = name;
+        if (!m_renderer || image.empty()) return t;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                            image.height, 32, image.width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            t->tex = SDL_CreateTextureFromSurface(m_renderer, s);
+            SDL_FreeSurface(s);
+            if (t->tex) SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+        }
+        return t;
+    }
+
+    void BeginFrame(Color clear) override {
+        m_draws.clear();
+        m_currentTarget = 0;
+        if (!m_renderer) return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_SetRenderDrawColor(m_renderer, clear.R8(), clear.G8(), clear.B8(), clear.A8());
+        SDL_RenderClear(m_renderer);
+    }
+
+    void Draw(const DrawQuad& q) override {
+        DrawRecord rec;
+        rec.what = q.texture ? q.texture->name : "rect";
+        rec.screen = Rect(q.center.x - q.pivot.x * q.size.x, q.center.y - q.pivot.y * q.size.y, q.size.x, q.size.y);
+        rec.color = q.color;
+        rec.target = m_currentTarget;
+        m_draws.push_back(rec);
+        if (!m_renderer) return;
+        SDL_FRect dst{rec.screen.x, rec.screen.y, q.size.x, q.size.y};
+        if (!q.texture) {
+            SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(q.blend));
+            SDL_SetRenderDrawColor(m_renderer, q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8());
+            SDL_RenderFillRectF(m_renderer, &dst);
+            return;
+        }
+        auto* t = static_cast<const SdlTexture*>(q.texture);
+        if (!t->tex) return;
+        SDL_SetTextureColorMod(t->tex, q.color.R8(), q.color.G8(), q.color.B8());
+        SDL_SetTextureAlphaMod(t->tex, q.color.A8());
+        SDL_SetTextureBlendMode(t->tex, ToSdl(q.blend));
+        SDL_Rect src{static_cast<int>(q.src.x), static_cast<int>(q.src.y), static_cast<int>(q.src.width),
+                     static_cast<int>(q.src.height)};
+        SDL_FPoint center{q.pivot.x * q.size.x, q.pivot.y * q.size.y};
+        int flip = SDL_FLIP_NONE;
+        if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if (q.flipY) flip |= SDL_FLIP_VERTICAL;
+        SDL_RenderCopyExF(m_renderer, t->tex, &src, &dst, q.rotation, &center, static_cast<SDL_RendererFlip>(flip));
+    }
+
+    void FillRect(const Rect& r, Color color) override {
+        DrawQuad q;
+        q.center = {r.x, r.y};
+        q.pivot = {0, 0};
+        q.size = {r.width, r.height};
+        q.color = color;
+        Draw(q);
+    }
+
+    void SetClip(std::optional<Rect> r) override {
+        if (!m_renderer) return;
+        if (!r) {
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+            return;
+        }
+        SDL_Rect c{static_cast<int>(r->x), static_cast<int>(r->y), static_cast<int>(r->width + 0.5f),
+                   static_cast<int>(r->height + 0.5f)};
+        SDL_RenderSetClipRect(m_renderer, &c);
+    }
+
+    std::shared_ptr<IRenderTarget> CreateTarget() override {
+        auto t = std::make_shared<SdlTarget>();
+        t->m_id = ++m_nextTarget;
+        t->m_tex = std::make_shared<SdlTexture>();
+        auto size = outputSize();
+        t->m_tex->width = size.x;
+        t->m_tex->height = size.y;
+        t->m_tex->name = "target" + std::to_string(t->m_id);
+        if (m_renderer) {
+            t->m_tex->tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+            if (t->m_tex->tex) SDL_SetTextureBlendMode(t->m_tex->tex, SDL_BLENDMODE_BLEND);
+        }
+        m_targets.push_back(t);
+        return t;
+    }
+
+    void SetTarget(const std::shared_ptr<IRenderTarget>& target) override {
+        m_currentTarget = target ? target->id() : 0;
+        if (!m_renderer) return;
+        auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+    }
+
+    void ClearTarget(Color c) override {
+        if (!m_renderer) return;
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, c.R8(), c.G8(), c.B8(), c.A8());
+        SDL_RenderClear(m_renderer);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    }
+
+    bool ReadTarget(const std::shared_ptr<IRenderTarget>& target, Image& out) override {
+        if (!m_renderer) return false;
+        SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
+        auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+        bool ok = ReadCurrent(out);
+        SDL_SetRenderTarget(m_renderer, prev);
+        return ok;
+    }
+
+    void EndFrame() override {
+        m_lastDraws = m_draws;
+        if (!m_renderer) return;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        m_currentTarget = 0;
+        if (!m_headless) {
+            // The back buffer is undefined after presenting: keep a copy for screenshots.
+            m_haveLast = ReadCurrent(m_last);
+        }
+        SDL_RenderPresent(m_renderer);
+    }
+
+    bool ReadPixels(Image& out) override {
+        if (!m_headless) {
+            if (!m_haveLast) return false;
+            out = m_last;
+            return true;
+        }
+        if (!m_surface) return false;
+        auto img = FromSurface(m_surface);
+        if (!img) return false;
+        out = std::move(*img);
+        return true;
+    }
+
+    bool SaveScreenshot(const std::string& path) override {
+        Image img;
+        if (!ReadPixels(img)) {
+            LogError("screenshot: nothing drawn yet");
+            return false;
+        }
+        return WritePng(img, path);
+    }
+
+    const std::vector<DrawRecord>& lastFrameDraws() const override { return m_lastDraws; }
+    void Record(DrawRecord r) override {
+        r.target = m_currentTarget;
+        m_draws.push_back(std::move(r));
+    }
+    void* nativeRenderer() const override { return m_renderer; }
+
+private:
+    bool ReadCurrent(Image& out) {
+        int w = 0, h = 0;
+        if (SDL_GetRenderTarget(m_renderer)) {
+            SDL_QueryTexture(SDL_GetRenderTarget(m_renderer), nullptr, nullptr, &w, &h);
+        } else {
+            SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        }
+        if (w <= 0 || h <= 0) return false;
+        out.width = w;
+        out.height = h;
+        out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+        return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    }
+
+    bool m_headless;
+    int m_w, m_h;
+    SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::vector<DrawRecord> m_draws, m_lastDraws;
+    std::vector<std::shared_ptr<SdlTarget>> m_targets;
+    int m_nextTarget = 0;
+    int m_currentTarget = 0;
+    Image m_last;
+    bool m_haveLast = false;
+};
+
+}  // namespace
+
+Color Image::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+    return Color::FromBytes(p[0], p[1], p[2], p[3]);
+}
+
+std::optional<Image> DecodeImageFile(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return std::nullopt;
+    auto img = FromSurface(s);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+std::optional<Image> DecodeImageBytes(const std::string& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return std::nullopt;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (!s) return std::nullopt;
+    auto img = FromSurface(s);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+bool WritePng(const Image& image, const std::string& path) {
+    if (image.empty()) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) LogError("cannot write PNG " + path + ": " + IMG_GetError());
+    return ok;
+}
+
+std::unique_ptr<IRenderer> CreateSdlRenderer(bool headless, int width, int height, const std::string& title) {
+    return std::make_unique<SdlRenderer>(headless, width, height, title);
+}
+
+}  // namespace engine

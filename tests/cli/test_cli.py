@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The client binary's launch options: bad options exit 2, headless frames write a non-blank PNG, and a
+corrupt preference file is set aside while the client still starts."""
+import os
+import subprocess
+import sys
+import tempfile
+import zlib
+import struct
+
+CLIENT = sys.argv[1]
+failures = 0
+
+
+def check(name, cond, detail=""):
+    global failures
+    print(("ok   " if cond else "FAIL ") + name + ("" if cond else " " + detail))
+    if not cond:
+        failures += 1
+
+
+def run(args, **kw):
+    return subprocess.run([CLIENT] + args, capture_output=True, text=True, timeout=120, **kw)
+
+
+def png_is_not_blank(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        return False
+    pos, idat, w, h = 8, b'', 0, 0
+    while pos < len(data):
+        ln = struct.unpack('>I', data[pos:pos + 4])[0]
+        tag = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + ln]
+        if tag == b'IHDR':
+            w, h = struct.unpack('>II', body[:8])
+        elif tag == b'IDAT':
+            idat += body
+        pos += 12 + ln
+    raw = zlib.decompress(idat)
+    return len(set(raw[1:w * 4:4])) > 1 or len(set(raw)) > 8
+
+
+for bad in (["--bogus"], ["--frames"], ["--frames", "zero"], ["--set", "novalue"], ["--connect", "host"]):
+    r = run(bad)
+    check("bad option " + " ".join(bad) + " exits 2", r.returncode == 2, f"rc={r.returncode}")
+    check("bad option " + " ".join(bad) + " says why", len(r.stderr.strip()) > 0)
+
+r = run(["--help"])
+check("--help lists the options", r.returncode == 0 and "--screenshot" in r.stdout and "--set" in r.stdout)
+
+with tempfile.TemporaryDirectory() as d:
+    shot = os.path.join(d, "out.png")
+    r = run(["--headless", "--frames", "120", "--screenshot", shot, "--data-dir", d])
+    check("headless run exits 0", r.returncode == 0, r.stderr[-2000:])
+    check("screenshot written", os.path.exists(shot))
+    check("screenshot not blank", os.path.exists(shot) and png_is_not_blank(shot))
+
+with tempfile.TemporaryDirectory() as d:
+    with open(os.path.join(d, "prefs.json"), "w") as f:
+        f.write("{ this is not json")
+    log = os.path.join(d, "client.log")
+    r = run(["--headless", "--frames", "5", "--data-dir", d, "--log", log])
+    check("client starts with a corrupt store", r.returncode == 0, r.stderr[-2000:])
+    aside = [n for n in os.listdir(d) if n.startswith("prefs.json.corrupt-")]
+    check("corrupt store set aside", len(aside) == 1, str(os.listdir(d)))
+    text = open(log).read() if os.path.exists(log) else ""
+    check("corrupt store logged", "corrupt" in text, text[-1000:])
+
+print(f"{20 - failures if failures < 20 else 0} checks done, {failures} failed")
+sys.exit(1 if failures else 0)

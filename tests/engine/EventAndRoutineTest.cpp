@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/Routine.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(EventTest, ListenersInSubscriptionOrderAndSafeDuringRaise) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    Subscription late;
+    Subscription b;
+    auto a = ev.Subscribe([&](int v) {
+        calls.push_back("a" + std::to_string(v));
+        late = ev.Subscribe([&](int w) { calls.push_back("late" + std::to_string(w)); });
+        b.Reset();  // removed during the raise: not called any more
+    });
+    b = ev.Subscribe([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    auto c = ev.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    ev.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "c1"}));
+    calls.clear();
+    late.Reset();
+    a.Reset();
+    ev.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c2"}));
+}
+
+TEST(EventTest, SubscriptionOutlivingEventIsHarmless) {
+    Subscription s;
+    {
+        Event<> ev;
+        s = ev.Subscribe([] {});
+    }
+    s.Reset();
+    SUCCEED();
+}
+
+class RoutineTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        NewScene();
+        host = GameObject::Create("host")->AddComponent<Host>();
+    }
+    struct Host : Component {};
+    Host* host = nullptr;
+};
+
+Routine Waits(std::vector<std::string>& log, Engine& e) {
+    log.push_back("begin@" + std::to_string(e.time().frameCount()));
+    co_await NextFrame();
+    log.push_back("next@" + std::to_string(e.time().frameCount()));
+    co_await Seconds(0.5);
+    log.push_back("half@" + std::to_string(e.time().frameCount()));
+    co_await EndOfFrame();
+    log.push_back("eof@" + std::to_string(e.time().frameCount()));
+}
+
+TEST_F(RoutineTest, ResumesAfterFramesAndTime) {
+    std::vector<std::string> log;
+    host->StartRoutine(Waits(log, eng()));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin@0"})) << "runs at once to its first wait";
+    Step();
+    EXPECT_EQ(log.back(), "next@1");
+    Step(29);
+    EXPECT_EQ(log.back(), "next@1");
+    Step();
+    EXPECT_EQ(log.size(), 4u) << "half a second at 60 frames a second, then the end of that frame";
+    EXPECT_EQ(log[2], "half@31");
+    EXPECT_EQ(log[3], "eof@31");
+}
+
+Routine WaitFor(bool& flag, int& done) {
+    co_await Until([&] { return flag; });
+    ++done;
+}
+
+Routine Parent(bool& flag, int& done, int& after) {
+    co_await WaitFor(flag, done);
+    ++after;
+}
+
+TEST_F(RoutineTest, ConditionAndChildRoutine) {
+    bool flag = false;
+    int done = 0, after = 0;
+    host->StartRoutine(Parent(flag, done, after));
+    Step(5);
+    EXPECT_EQ(done, 0);
+    flag = true;
+    Step();
+    EXPECT_EQ(done, 1);
+    Step();
+    EXPECT_EQ(after, 1);
+}
+
+Routine Forever(int& ticks) {
+    for (;;) {
+        ++ticks;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(RoutineTest, StoppedWithItsObject) {
+    int ticks = 0;
+    host->StartRoutine(Forever(ticks));
+    Step(3);
+    EXPECT_EQ(ticks, 4);
+    host->gameObject().SetActive(false);
+    Step(3);
+    EXPECT_EQ(ticks, 4) << "deactivation stops routines";
+    host->gameObject().SetActive(true);
+    host->StartRoutine(Forever(ticks));
+    GameObject::Destroy(&host->gameObject());
+    Step(3);
+    EXPECT_EQ(ticks, 6);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string id, int order = 0) : m_id(std::move(id)), m_order(order) {}
+    int executionOrder() const override { return m_order; }
+    void Awake() override { Log("awake"); }
+    void OnEnable() override { Log("enable"); }
+    void Start() override { Log("start"); }
+    void EarlyUpdate() override { Log("early"); }
+    void Update() override { Log("update"); }
+    void LateUpdate() override { Log("late"); }
+    void OnDisable() override { Log("disable"); }
+    void OnDestroy() override { Log("destroy"); }
+
+private:
+    void Log(const char* what) {
+        if (g_trace) g_trace->push_back(m_id + ":" + what);
+    }
+    std::string m_id;
+    int m_order;
+};
+
+class SceneModelTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_trace = &trace;
+        NewScene();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        g_trace = nullptr;
+    }
+    std::vector<std::string> trace;
+};
+
+TEST_F(SceneModelTest, LifetimeCallbacksRunInOrder) {
+    auto* o = GameObject::Create("a");
+    o->AddComponent<Probe>("p");
+    EXPECT_EQ(trace, (std::vector<std::string>{"p:awake", "p:enable"}));
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"p:start", "p:early", "p:update", "p:late"}));
+    trace.clear();
+    GameObject::Destroy(o);
+    EXPECT_TRUE(trace.empty()) << "destruction waits for the end of the frame";
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"p:early", "p:update", "p:late", "p:disable", "p:destroy"}));
+}
+
+TEST_F(SceneModelTest, ExecutionOrderThenOrderOfAdding) {
+    GameObject::Create("x")->AddComponent<Probe>("late", 10);
+    GameObject::Create("y")->AddComponent<Probe>("first", -5);
+    GameObject::Create("z")->AddComponent<Probe>("mid", 0);
+    Step();
+    trace.clear();
+    Step();
+    std::vector<std::string> updates;
+    for (auto& t : trace)
+        if (t.find(":update") != std::string::npos) updates.push_back(t);
+    EXPECT_EQ(updates, (std::vector<std::string>{"first:update", "mid:update", "late:update"}));
+}
+
+TEST_F(SceneModelTest, ActivationPropagatesThroughHierarchy) {
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child", parent);
+    auto* hidden = GameObject::Create("hidden", parent);
+    hidden->SetActive(false);
+    child->AddComponent<Probe>("c");
+    hidden->AddComponent<Probe>("h");
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:awake", "c:enable"})) << "an inactive object's component sleeps";
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:disable"}));
+    trace.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:enable"})) << "a child inactive by itself stays asleep";
+    trace.clear();
+    hidden->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"h:awake", "h:enable"}));
+}
+
+TEST_F(SceneModelTest, TransformsAndReparenting) {
+    auto* parent = GameObject::Create("parent");
+    parent->SetPosition({10, 0, 0});
+    parent->SetLocalRotation(90);
+    parent->SetLocalScale({2, 2, 1});
+    auto* child = GameObject::Create("child", parent);
+    child->SetLocalPosition({1, 0, 0});
+    Vec3 w = child->position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    EXPECT_NEAR(child->rotation(), 90, 1e-4);
+
+    auto* other = GameObject::Create("other");
+    other->SetPosition({-5, -5, 0});
+    child->SetParent(other, true);
+    EXPECT_NEAR(child->position().x, 10, 1e-4) << "world position kept";
+    EXPECT_NEAR(child->position().y, 2, 1e-4);
+    EXPECT_NEAR(child->lossyScale().x, 2, 1e-4);
+    child->SetParent(parent, false);
+    EXPECT_NEAR(child->localPosition().x, 15, 1e-4) << "local position kept, world moves";
+    child->SetPosition({3, 4, 0});
+    EXPECT_NEAR(child->position().x, 3, 1e-4);
+    EXPECT_NEAR(child->position().y, 4, 1e-4);
+}
+
+TEST_F(SceneModelTest, WeakHandlesReadNoneOnceDestroyed) {
+    auto* o = GameObject::Create("a");
+    auto* p = o->AddComponent<Probe>("p");
+    Ref<GameObject> ro(o);
+    Ref<Probe> rp(p);
+    GameObject::Destroy(o);
+    EXPECT_TRUE(ro) << "still there until the frame ends";
+    Step();
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rp);
+    EXPECT_EQ(ro.get(), nullptr);
+}
+
+TEST_F(SceneModelTest, ComponentsFoundByTypeUpAndDown) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid", root);
+    auto* leaf = GameObject::Create("leaf", mid);
+    auto* pr = root->AddComponent<Probe>("r");
+    auto* pl = leaf->AddComponent<Probe>("l");
+    EXPECT_EQ(leaf->GetComponentInParent<Probe>(), pl);
+    EXPECT_EQ(mid->GetComponentInParent<Probe>(), pr);
+    EXPECT_EQ(mid->GetComponentInChildren<Probe>(), pl);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 2u);
+    leaf->SetActive(false);
+    EXPECT_EQ(mid->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(mid->GetComponentInChildren<Probe>(true), pl);
+    EXPECT_EQ(root->FindChild("mid/leaf"), leaf);
+    EXPECT_EQ(eng().FindObjectOfType<Probe>(), pr);
+}
+
+TEST_F(SceneModelTest, SceneLoadKeepsOnlyPersistentObjects) {
+    int built = 0;
+    eng().scenes().Register("next", [&](Scene&) {
+        ++built;
+        GameObject::Create("fresh");
+    });
+    auto* keep = GameObject::Create("keep");
+    keep->AddComponent<Probe>("k");
+    GameObject::DontDestroyOnLoad(keep);
+    auto* gone = GameObject::Create("gone");
+    Ref<GameObject> rg(gone), rk(keep);
+    EXPECT_TRUE(eng().scenes().LoadScene("next"));
+    EXPECT_TRUE(rg) << "the load takes effect at the end of the frame";
+    Step();
+    EXPECT_EQ(built, 1);
+    EXPECT_FALSE(rg);
+    EXPECT_TRUE(rk);
+    EXPECT_NE(eng().scenes().activeScene()->Find("fresh"), nullptr);
+    EXPECT_FALSE(eng().scenes().LoadScene("missing"));
+}
+
+TEST_F(SceneModelTest, TemplatesInstantiateUnderParent) {
+    eng().scenes().RegisterTemplate("Panel", [](GameObject* parent) {
+        auto* o = GameObject::Create("Panel", parent);
+        GameObject::Create("Title", o);
+        return o;
+    });
+    auto* root = GameObject::Create("root");
+    auto* a = eng().scenes().Instantiate("Panel", root);
+    auto* b = eng().scenes().Instantiate("Panel", root);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(root->childCount(), 2u);
+    EXPECT_EQ(a->siblingIndex(), 0);
+    EXPECT_EQ(b->siblingIndex(), 1);
+    b->SetAsFirstSibling();
+    EXPECT_EQ(root->GetChild(0), b);
+    LogCapture cap;
+    EXPECT_EQ(eng().scenes().Instantiate("Nope", root), nullptr);
+    EXPECT_TRUE(cap.Contains("template not found: Nope"));
+}
+
+TEST_F(SceneModelTest, ThrowingComponentDoesNotStopTheFrame) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    GameObject::Create("t")->AddComponent<Thrower>();
+    GameObject::Create("p")->AddComponent<Probe>("p");
+    LogCapture cap;
+    Step();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "boom"));
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "p:update"), trace.end());
+}
+
+}  // namespace

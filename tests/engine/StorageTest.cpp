@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/DataFolder.h"
+#include "engine/LaunchOptions.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Zlib.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PreferencesTest, RoundTripAndTypes) {
+    testsupport::TempDir dir;
+    {
+        Preferences p(dir.File("prefs.json"));
+        p.SetInt("i", 7);
+        p.SetFloat("f", 1.5f);
+        p.SetString("s", "héllo 你好");
+        EXPECT_TRUE(p.Save());
+    }
+    Preferences q(dir.File("prefs.json"));
+    EXPECT_EQ(q.GetInt("i"), 7);
+    EXPECT_FLOAT_EQ(q.GetFloat("f"), 1.5f);
+    EXPECT_EQ(q.GetString("s"), "héllo 你好");
+    EXPECT_EQ(q.GetInt("s", -1), -1) << "a value of another type reads as the default";
+    EXPECT_FALSE(q.HasKey("none"));
+    q.DeleteKey("i");
+    EXPECT_EQ(q.GetInt("i", 3), 3);
+}
+
+TEST(PreferencesTest, CorruptStoreIsSetAsideNotOverwritten) {
+    testsupport::TempDir dir;
+    {
+        std::ofstream(dir.File("prefs.json")) << "{\"broken\": ";
+    }
+    LogCapture cap;
+    Preferences p(dir.File("prefs.json"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "corrupt"));
+    ASSERT_FALSE(p.setAsidePath().empty());
+    EXPECT_TRUE(fs::exists(p.setAsidePath()));
+    EXPECT_EQ(*ReadWholeFile(p.setAsidePath()), "{\"broken\": ");
+    p.SetInt("x", 1);
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(Preferences(dir.File("prefs.json")).GetInt("x"), 1);
+}
+
+TEST(PreferencesTest, OverridesWinAndAreNeverSaved) {
+    testsupport::TempDir dir;
+    Preferences p(dir.File("prefs.json"));
+    p.SetString("HeadServer", "stored");
+    p.SetOverride("HeadServer", "https://127.0.0.1:9");
+    p.SetOverride("Level", "2");
+    EXPECT_EQ(p.GetString("HeadServer"), "https://127.0.0.1:9");
+    EXPECT_EQ(p.GetInt("Level"), 2);
+    p.Save();
+    Preferences q(dir.File("prefs.json"));
+    EXPECT_EQ(q.GetString("HeadServer"), "stored");
+    EXPECT_FALSE(q.HasKey("Level"));
+}
+
+TEST(DataFolderTest, PathsStayInsideTheFolder) {
+    testsupport::TempDir dir;
+    DataFolder df(dir.path());
+    EXPECT_TRUE(df.Write("sub/a.txt", "abc"));
+    EXPECT_EQ(*df.Read("sub/a.txt"), "abc");
+    EXPECT_TRUE(df.Exists("sub/a.txt"));
+    EXPECT_TRUE(df.Delete("sub/a.txt"));
+    EXPECT_FALSE(df.Exists("sub/a.txt"));
+    LogCapture cap;
+    for (const char* bad : {"../escape", "/etc/passwd", "a/../../b", "", ".."}) {
+        EXPECT_FALSE(df.Write(bad, "x")) << bad;
+        EXPECT_FALSE(df.Read(bad).has_value()) << bad;
+    }
+    EXPECT_TRUE(cap.Contains("refused path"));
+    EXPECT_TRUE(df.Write("a/./b/../c.txt", "ok")) << "a path that stays inside is fine";
+    EXPECT_EQ(*df.Read("a/c.txt"), "ok");
+}
+
+TEST(ZlibTest, InflateWithCap) {
+    std::string text(100000, 'a');
+    auto packed = ZlibDeflate(text);
+    EXPECT_EQ(*ZlibInflate(packed), text);
+    EXPECT_FALSE(ZlibInflate(packed, 99999).has_value()) << "beyond the cap";
+    EXPECT_FALSE(ZlibInflate("not zlib").has_value());
+    EXPECT_FALSE(ZlibInflate(packed.substr(0, packed.size() / 2)).has_value()) << "truncated";
+}
+
+class ResourcesTest : public testsupport::RenderTest {};
+
+TEST_F(ResourcesTest, LoadsEachKindOfSampleResource) {
+    auto& r = eng().resources();
+    EXPECT_EQ(*r.LoadText("Samples/hello"), "Hello from the resource loader.\n");
+    auto j = r.LoadJson("Samples/record");
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["values"].size(), 3u);
+    EXPECT_EQ(*r.LoadCompressedText("Samples/packed"), "compressed text resource\nsecond line\n");
+    auto s = r.LoadSprite("Samples/logo");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture->width, 128);
+    LogCapture cap;
+    EXPECT_FALSE(r.LoadText("Samples/missing"));
+    EXPECT_TRUE(cap.Contains("resource not found: Samples/missing"));
+    EXPECT_FALSE(r.LoadText("../CMakeCache"));
+}
+
+TEST_F(ResourcesTest, SpritesAreDrawnWhereTheCameraSeesThem) {
+    NewScene();
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 1.8f;  // 360 px tall: 100 px a unit
+    cam->backgroundColor = Color::Black();
+    auto* o = GameObject::Create("logo");
+    o->SetPosition({1, 0, 0});
+    auto* sr = o->AddComponent<SpriteRenderer>();
+    sr->sprite = eng().resources().LoadSprite("Samples/logo");
+    Step();
+    const auto& draws = eng().renderer()->lastFrameDraws();
+    ASSERT_EQ(draws.size(), 2u);  // background, sprite
+    EXPECT_EQ(draws[1].what, "Samples/logo");
+    EXPECT_NEAR(draws[1].screen.x, 320 + 100 - 64, 0.5);
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    Color c = img.PixelAt(420, 180 + 40);  // inside the red body
+    EXPECT_GT(c.r, 0.6f);
+    EXPECT_LT(c.g, 0.4f);
+    EXPECT_EQ(img.PixelAt(100, 100), Color::Black());
+    testsupport::TempDir dir;
+    EXPECT_TRUE(eng().renderer()->SaveScreenshot(dir.File("s.png")));
+    auto back = DecodeImageFile(dir.File("s.png"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+}
+
+TEST(LaunchOptionsTest, ParsesAndRejects) {
+    std::string err;
+    const char* ok[] = {"c", "--headless", "--frames", "12", "--set", "A=b=c", "--set", "K=", "--connect", "127.0.0.1:8005"};
+    auto o = LaunchOptions::Parse(10, ok, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 12);
+    ASSERT_EQ(o->settings.size(), 2u);
+    EXPECT_EQ(o->settings[0].second, "b=c");
+    EXPECT_EQ(o->settings[1].second, "");
+    EXPECT_EQ(o->connect, "127.0.0.1:8005");
+    struct Bad {
+        std::vector<const char*> args;
+        const char* says;
+    };
+    for (const Bad& b : {Bad{{"c", "--what"}, "unknown option"}, Bad{{"c", "--frames", "-3"}, "--frames"},
+                         Bad{{"c", "--frames"}, "needs a value"}, Bad{{"c", "--set", "=x"}, "KEY=VALUE"},
+                         Bad{{"c", "--connect", "h:99999"}, "HOST:PORT"}, Bad{{"c", "--size", "10x10"}, "--size"}}) {
+        err.clear();
+        EXPECT_FALSE(LaunchOptions::Parse(static_cast<int>(b.args.size()), b.args.data(), err));
+        EXPECT_NE(err.find(b.says), std::string::npos) << err;
+    }
+}
+
+}  // namespace
