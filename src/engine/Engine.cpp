@@ -233,6 +233,7 @@ void Engine::Frame(float delta) {
         }
         m_renderer->EndFrame();
     } else {
+        UpdateVisibility({m_config.width, m_config.height});
         try {
             m_afterFrame.Raise();
         } catch (const std::exception& e) {

@@ -1,14 +1,20 @@
 #include "engine/Graphics.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace engine {
 
 namespace {
 std::vector<std::string>& LayerNames() {
     static std::vector<std::string> names{"Default"};
+    return names;
+}
+std::array<std::string, 32>& ObjectLayerNames() {
+    static std::array<std::string, 32> names{"Default"};
     return names;
 }
 }  // namespace
@@ -26,6 +32,31 @@ int SortingLayers::IndexOf(const std::string& name) {
 }
 const std::vector<std::string>& SortingLayers::Names() { return LayerNames(); }
 
+int Layers::NameToLayer(const std::string& name) {
+    auto& n = ObjectLayerNames();
+    for (int i = 0; i < 32; ++i)
+        if (n[i] == name) return i;
+    if (name.empty()) return -1;
+    for (int i = 1; i < 32; ++i)
+        if (n[i].empty()) {
+            n[i] = name;
+            return i;
+        }
+    LogError("layers: no free layer for " + name);
+    return -1;
+}
+std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < 32 ? ObjectLayerNames()[layer] : ""; }
+uint32_t Layers::Mask(std::initializer_list<std::string> names) {
+    uint32_t m = 0;
+    for (auto& n : names) {
+        int l = NameToLayer(n);
+        if (l >= 0) m |= 1u << l;
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------- renderers
+
 Rect SpriteRenderer::WorldBounds() const {
     if (!sprite) return {};
     Vec3 p = gameObject().position();
@@ -37,7 +68,7 @@ Rect SpriteRenderer::WorldBounds() const {
     return Rect(p.x - px * w, p.y - py * h, w, h);
 }
 
-void SpriteRenderer::Render(IRenderer& r, const std::function<Vec2(Vec2)>& worldToScreen, float ppu) {
+void SpriteRenderer::Render(const RenderContext& ctx) {
     if (!sprite || !sprite->texture) return;
     const GameObject& o = gameObject();
     Vec3 s = o.lossyScale();
@@ -45,20 +76,113 @@ void SpriteRenderer::Render(IRenderer& r, const std::function<Vec2(Vec2)>& world
     DrawQuad q;
     q.texture = sprite->texture.get();
     q.src = sprite->rect;
-    q.center = worldToScreen(o.position().xy());
-    q.size = {size.x * std::fabs(s.x) * ppu, size.y * std::fabs(s.y) * ppu};
+    q.center = ctx.worldToScreen(o.position().xy());
+    q.size = {size.x * std::fabs(s.x) * ctx.pixelsPerUnit, size.y * std::fabs(s.y) * ctx.pixelsPerUnit};
     q.flipX = flipX != (s.x < 0);
     q.flipY = flipY != (s.y < 0);
     q.pivot = {q.flipX ? 1 - sprite->pivot.x : sprite->pivot.x, q.flipY ? sprite->pivot.y : 1 - sprite->pivot.y};
     q.rotation = -o.rotation();
-    q.color = color;
-    q.blend = blend;
-    r.Draw(q);
+    q.color = ctx.silhouette ? *ctx.silhouette : color;
+    q.silhouette = ctx.silhouette.has_value();
+    q.blend = ctx.silhouette ? BlendMode::Normal : blend;
+    ctx.renderer.Draw(q);
 }
+
+Rect SpriteMask::WorldBounds() const {
+    Vec3 p = gameObject().position();
+    Vec3 s = gameObject().lossyScale();
+    if (sprite) {
+        Vec2 sz = sprite->sizeInUnits();
+        float w = sz.x * std::fabs(s.x), h = sz.y * std::fabs(s.y);
+        return Rect(p.x - sprite->pivot.x * w, p.y - sprite->pivot.y * h, w, h);
+    }
+    float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
+    return Rect(p.x - w / 2, p.y - h / 2, w, h);
+}
+
+// ---------------------------------------------------------------- visibility
+
+// Remembers which renderers were visible, so that leaving every view can be told.
+class RenderWorld {
+public:
+    static RenderWorld& Get() {
+        auto& eng = Engine::Current();
+        if (auto* w = eng.GetService<RenderWorld>()) return *w;
+        auto w = std::make_shared<RenderWorld>();
+        eng.SetService<RenderWorld>(w);
+        return *w;
+    }
+
+    static void SetVisible(Renderable& r, bool visible) {
+        if (r.m_visible == visible) return;
+        r.m_visible = visible;
+        (visible ? r.m_becameVisible : r.m_becameInvisible).Raise();
+        if (r.destroyed()) return;
+        for (auto& c : std::vector<std::shared_ptr<Component>>(r.gameObject().components())) {
+            if (c->destroyed()) continue;
+            try {
+                if (visible)
+                    c->OnBecameVisible();
+                else
+                    c->OnBecameInvisible();
+            } catch (const std::exception& e) {
+                LogError(std::string("visibility callback failed on '") + c->name() + "': " + e.what());
+            }
+        }
+    }
+
+    void Update(Vec2Int screen) {
+        auto& eng = Engine::Current();
+        std::vector<Camera*> cams;
+        eng.ForEachActive<Camera>([&](Camera* c) { cams.push_back(c); });
+        std::vector<Ref<Renderable>> now, became;
+        eng.ForEachActive<Renderable>([&](Renderable* r) {
+            Rect b = r->WorldBounds();
+            if (b.width <= 0 && b.height <= 0) return;
+            for (Camera* c : cams)
+                if (c->Sees(r->gameObject()) && b.Overlaps(c->ViewRect(screen))) {
+                    now.emplace_back(r);
+                    if (!r->m_visible) became.emplace_back(r);
+                    return;
+                }
+        });
+        std::vector<Ref<Renderable>> left;
+        for (auto& old : m_visible) {
+            Renderable* r = old.get();
+            if (!r || !r->m_visible) continue;
+            if (std::none_of(now.begin(), now.end(), [r](const Ref<Renderable>& n) { return n.get() == r; }))
+                left.push_back(old);
+        }
+        m_visible = now;
+        for (auto& r : left)
+            if (r) SetVisible(*r, false);
+        for (auto& r : became)
+            if (r) SetVisible(*r, true);
+    }
+
+private:
+    std::vector<Ref<Renderable>> m_visible;
+};
+
+void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
+
+void UpdateVisibility(Vec2Int screen) { RenderWorld::Get().Update(screen); }
+
+// ---------------------------------------------------------------- cameras
 
 float Camera::PixelsPerUnit(Vec2Int screen) const {
     const float vh = viewport.height * static_cast<float>(screen.y);
     return orthographicSize > 0 ? vh / (2 * orthographicSize) : 1;
+}
+
+float Camera::aspect(Vec2Int screen) const {
+    const float vh = viewport.height * screen.y;
+    return vh > 0 ? viewport.width * screen.x / vh : 1;
+}
+
+Rect Camera::ScreenRect(Vec2Int screen) const {
+    return Rect(viewport.x * screen.x, (1 - viewport.y - viewport.height) * screen.y, viewport.width * screen.x,
+                viewport.height * screen.y);
 }
 
 Rect Camera::ViewRect(Vec2Int screen) const {
@@ -71,17 +195,192 @@ Rect Camera::ViewRect(Vec2Int screen) const {
 Vec2 Camera::WorldToScreen(Vec2 world, Vec2Int screen) const {
     const float ppu = PixelsPerUnit(screen);
     Vec3 c = gameObject().position();
-    const float vx = viewport.x * screen.x, vy = (1 - viewport.y - viewport.height) * screen.y;
-    const float vw = viewport.width * screen.x, vh = viewport.height * screen.y;
-    return {vx + vw / 2 + (world.x - c.x) * ppu, vy + vh / 2 - (world.y - c.y) * ppu};
+    const Rect v = ScreenRect(screen);
+    return {v.x + v.width / 2 + (world.x - c.x) * ppu, v.y + v.height / 2 - (world.y - c.y) * ppu};
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 sp, Vec2Int screen) const {
     const float ppu = PixelsPerUnit(screen);
     Vec3 c = gameObject().position();
-    const float vx = viewport.x * screen.x, vy = (1 - viewport.y - viewport.height) * screen.y;
-    const float vw = viewport.width * screen.x, vh = viewport.height * screen.y;
-    return {c.x + (sp.x - vx - vw / 2) / ppu, c.y - (sp.y - vy - vh / 2) / ppu};
+    const Rect v = ScreenRect(screen);
+    return {c.x + (sp.x - v.x - v.width / 2) / ppu, c.y - (sp.y - v.y - v.height / 2) / ppu};
+}
+
+Vec2 Camera::WorldToViewport(Vec2 world, Vec2Int screen) const {
+    const Rect view = ViewRect(screen);
+    return {view.width > 0 ? (world.x - view.x) / view.width : 0, view.height > 0 ? (world.y - view.y) / view.height : 0};
+}
+
+namespace {
+
+struct SortStep {
+    int layer, order;
+    float z;
+    size_t tie;
+};
+
+// The sort key of a renderer: one step per enclosing sorting group (outermost first), then its own.
+std::vector<SortStep> SortKey(Renderable* r, size_t index, std::vector<std::pair<const SortingGroup*, size_t>>& groupTies) {
+    std::vector<SortStep> key;
+    for (GameObject* o = r->gameObjectPtr(); o; o = o->parent()) {
+        const SortingGroup* g = o->GetComponent<SortingGroup>();
+        if (!g || !g->isActiveAndEnabled()) continue;
+        auto it = std::find_if(groupTies.begin(), groupTies.end(), [g](auto& p) { return p.first == g; });
+        size_t tie = it == groupTies.end() ? (groupTies.emplace_back(g, index), index) : it->second;
+        key.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});
+    }
+    std::reverse(key.begin(), key.end());
+    key.push_back({SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder, r->gameObject().position().z, index});
+    return key;
+}
+
+bool StepLess(const SortStep& a, const SortStep& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.tie < b.tie;
+}
+
+// The renderers a camera sees on the layers of mask, in draw order.
+std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
+    std::vector<Renderable*> all;
+    Engine::Current().ForEachActive<Renderable>([&](Renderable* r) { all.push_back(r); });
+    const Rect view = cam.ViewRect(screen);
+    std::vector<std::pair<std::vector<SortStep>, Renderable*>> seen;
+    std::vector<std::pair<const SortingGroup*, size_t>> groupTies;
+    for (size_t i = 0; i < all.size(); ++i) {
+        Renderable* r = all[i];
+        if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) continue;
+        Rect b = r->WorldBounds();
+        if (b.width > 0 && !b.Overlaps(view)) continue;
+        seen.emplace_back(SortKey(r, i, groupTies), r);
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), StepLess);
+    });
+    std::vector<Renderable*> out;
+    out.reserve(seen.size());
+    for (auto& s : seen) out.push_back(s.second);
+    return out;
+}
+
+std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The parts of rects outside hole.
+std::vector<Rect> Subtract(const std::vector<Rect>& rects, const Rect& hole) {
+    std::vector<Rect> out;
+    for (const Rect& r : rects) {
+        auto cut = Intersect(r, hole);
+        if (!cut) {
+            out.push_back(r);
+            continue;
+        }
+        if (cut->y > r.y) out.emplace_back(r.x, r.y, r.width, cut->y - r.y);
+        if (cut->yMax() < r.yMax()) out.emplace_back(r.x, cut->yMax(), r.width, r.yMax() - cut->yMax());
+        if (cut->x > r.x) out.emplace_back(r.x, cut->y, cut->x - r.x, cut->height);
+        if (cut->xMax() < r.xMax()) out.emplace_back(cut->xMax(), cut->y, r.xMax() - cut->xMax(), cut->height);
+    }
+    return out;
+}
+
+void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderable*>& list,
+              const std::function<std::optional<Color>(const Renderable&)>& replacement) {
+    const Vec2Int screen = renderer.outputSize();
+    const Rect vp = cam.ScreenRect(screen);
+    const bool fullScreen = vp.x <= 0 && vp.y <= 0 && vp.width >= screen.x && vp.height >= screen.y;
+    auto w2s = [&](Vec2 w) { return cam.WorldToScreen(w, screen); };
+    // The masks this camera sees, in screen pixels.
+    std::vector<Rect> masks;
+    Engine::Current().ForEachActive<SpriteMask>([&](SpriteMask* m) {
+        if (!cam.Sees(m->gameObject())) return;
+        Rect b = m->WorldBounds();
+        Vec2 a = w2s({b.x, b.yMax()}), c = w2s({b.xMax(), b.y});
+        if (auto in = Intersect(Rect(a.x, a.y, c.x - a.x, c.y - a.y), vp)) masks.push_back(*in);
+    });
+    RenderContext ctx{renderer, w2s, cam.PixelsPerUnit(screen), std::nullopt};
+    bool clipped = false;
+    for (Renderable* r : list) {
+        ctx.silhouette.reset();
+        if (replacement) {
+            ctx.silhouette = replacement(*r);
+            if (!ctx.silhouette) continue;
+        }
+        std::vector<Rect> clips;
+        switch (r->maskInteraction) {
+            case SpriteMaskInteraction::None: clips.push_back(vp); break;
+            case SpriteMaskInteraction::VisibleInsideMask: clips = masks; break;
+            case SpriteMaskInteraction::VisibleOutsideMask:
+                clips.push_back(vp);
+                for (const Rect& m : masks) clips = Subtract(clips, m);
+                break;
+        }
+        for (const Rect& clip : clips) {
+            const bool whole = fullScreen && clip == vp;
+            if (!whole || clipped) renderer.SetClip(whole ? std::nullopt : std::optional<Rect>(clip));
+            clipped = !whole;
+            try {
+                r->Render(ctx);
+            } catch (const std::exception& e) {
+                LogError(std::string("render failed on '") + r->name() + "': " + e.what());
+            }
+        }
+    }
+    if (clipped) renderer.SetClip(std::nullopt);
+}
+
+}  // namespace
+
+void Camera::Render(IRenderer& renderer) {
+    const Vec2Int screen = renderer.outputSize();
+    if (targetTexture) {
+        renderer.SetTarget(targetTexture);
+        renderer.ClearTarget(targetClear);
+    } else if (clearBackground) {
+        renderer.FillRect(ScreenRect(screen), backgroundColor);
+    }
+    DrawList(*this, renderer, CollectSorted(*this, screen, cullingMask), replacement);
+    try {
+        m_postRender.Raise(renderer);
+    } catch (const std::exception& e) {
+        LogError(std::string("post-render hook failed: ") + e.what());
+    }
+    if (targetTexture) renderer.SetTarget(nullptr);
+}
+
+bool OutlinePass::Run(IRenderer& renderer) {
+    Camera* cam = GetComponent<Camera>();
+    if (!cam || !cam->isActiveAndEnabled() || layer < 0 || layer > 31) return false;
+    const Vec2Int screen = renderer.outputSize();
+    auto list = CollectSorted(*cam, screen, 1u << layer);
+    if (list.empty()) return false;
+    if (!m_target || !m_target->texture() || m_target->texture()->width != screen.x ||
+        m_target->texture()->height != screen.y)
+        m_target = renderer.CreateTarget();
+    renderer.SetTarget(m_target);
+    renderer.ClearTarget(Color::Clear());
+    DrawList(*cam, renderer, list, [](const Renderable&) { return std::optional<Color>(Color::White()); });
+    renderer.SetTarget(nullptr);
+    // The silhouettes at offsets around the shape make the outline; the renderers go on top again.
+    const auto tex = m_target->texture();
+    const int t = std::max(1, thickness);
+    static const int dirs[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (auto& d : dirs) {
+        DrawQuad q;
+        q.texture = tex.get();
+        q.src = Rect(0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height));
+        q.center = {static_cast<float>(d[0] * t), static_cast<float>(d[1] * t)};
+        q.pivot = {0, 0};
+        q.size = {static_cast<float>(tex->width), static_cast<float>(tex->height)};
+        q.color = color;
+        renderer.Draw(q);
+    }
+    DrawList(*cam, renderer, list, nullptr);
+    return true;
 }
 
 void RenderCameras(IRenderer& renderer) {
@@ -89,36 +388,11 @@ void RenderCameras(IRenderer& renderer) {
     std::vector<Camera*> cams;
     eng.ForEachActive<Camera>([&](Camera* c) { cams.push_back(c); });
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    std::vector<Renderable*> all;
-    eng.ForEachActive<Renderable>([&](Renderable* r) { all.push_back(r); });
-    const Vec2Int screen = renderer.outputSize();
-    for (Camera* cam : cams) {
-        if (cam->clearBackground) {
-            const float vx = cam->viewport.x * screen.x, vy = (1 - cam->viewport.y - cam->viewport.height) * screen.y;
-            renderer.FillRect(Rect(vx, vy, cam->viewport.width * screen.x, cam->viewport.height * screen.y),
-                              cam->backgroundColor);
-        }
-        std::vector<std::pair<Renderable*, size_t>> seen;
-        const Rect view = cam->ViewRect(screen);
-        for (size_t i = 0; i < all.size(); ++i) {
-            Renderable* r = all[i];
-            if (!cam->Sees(r->gameObject())) continue;
-            Rect b = r->WorldBounds();
-            if (b.width > 0 && !b.Overlaps(view)) continue;
-            seen.emplace_back(r, i);
-        }
-        std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-            int la = SortingLayers::IndexOf(a.first->sortingLayer), lb = SortingLayers::IndexOf(b.first->sortingLayer);
-            if (la != lb) return la < lb;
-            if (a.first->sortingOrder != b.first->sortingOrder) return a.first->sortingOrder < b.first->sortingOrder;
-            float za = a.first->gameObject().position().z, zb = b.first->gameObject().position().z;
-            if (za != zb) return za > zb;
-            return a.second < b.second;
-        });
-        const float ppu = cam->PixelsPerUnit(screen);
-        auto w2s = [&](Vec2 w) { return cam->WorldToScreen(w, screen); };
-        for (auto& [r, _] : seen) r->Render(renderer, w2s, ppu);
-    }
+    for (Camera* cam : cams) cam->Render(renderer);
+    std::vector<OutlinePass*> passes;
+    eng.ForEachActive<OutlinePass>([&](OutlinePass* p) { passes.push_back(p); });
+    for (OutlinePass* p : passes) p->Run(renderer);
+    UpdateVisibility(renderer.outputSize());
 }
 
 }  // namespace engine

@@ -1,13 +1,27 @@
 #pragma once
 // Sprites and cameras in the scene: a SpriteRenderer draws a sprite at its object's world pose; a Camera
-// (orthographic, with a layer mask, depth and viewport) draws the sprites its mask accepts, sorted by
-// sorting layer, then order in layer, then depth (z, farther first), then the order they were added.
+// (orthographic, with a layer mask, depth and viewport) draws the renderers its mask accepts.
+//
+// Draw order: renderers sort by sorting layer, then order in layer, then depth (z, farther first), then the
+// order they were added. A SortingGroup on an object (or above it) makes everything below it one unit that
+// sorts by the group's own layer and order; inside the group its members sort among themselves the same way,
+// and groups nest.
+//
+// Sprite masks are clip rectangles: a renderer that shows only inside masks is drawn once clipped to each
+// mask the camera sees, one that shows only outside is drawn in the bands around them.
+//
+// Visibility: after the cameras ran, a renderer that came into the view of at least one camera raises
+// becameVisibleEvent (and OnBecameVisible on the components of its object); one that left every view (or was
+// switched off) raises becameInvisibleEvent (OnBecameInvisible).
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 
@@ -22,16 +36,73 @@ public:
     static const std::vector<std::string>& Names();
 };
 
+// Named object layers (0..31): the bits of camera culling masks and hit-test masks.
+class Layers {
+public:
+    // The layer of a name; unknown names get the next free layer (-1 when all 32 are taken).
+    static int NameToLayer(const std::string& name);
+    static std::string LayerToName(int layer);  // "" for an unnamed layer
+    static uint32_t Mask(std::initializer_list<std::string> names);
+};
+
+// Per-renderer material properties (floats and colours by name), which passes such as the highlight read.
+struct MaterialProperties {
+    std::map<std::string, float> floats;
+    std::map<std::string, Color> colors;
+
+    void SetFloat(const std::string& name, float v) { floats[name] = v; }
+    float GetFloat(const std::string& name, float fallback = 0) const {
+        auto it = floats.find(name);
+        return it == floats.end() ? fallback : it->second;
+    }
+    bool HasFloat(const std::string& name) const { return floats.count(name) != 0; }
+    void SetColor(const std::string& name, Color c) { colors[name] = c; }
+    Color GetColor(const std::string& name, Color fallback = Color::White()) const {
+        auto it = colors.find(name);
+        return it == colors.end() ? fallback : it->second;
+    }
+    bool empty() const { return floats.empty() && colors.empty(); }
+    void Clear() {
+        floats.clear();
+        colors.clear();
+    }
+    bool operator==(const MaterialProperties&) const = default;
+};
+
+enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
+
+// What a renderer is drawn with. silhouette: the shape of the sprite filled with that colour.
+struct RenderContext {
+    IRenderer& renderer;
+    std::function<Vec2(Vec2)> worldToScreen;
+    float pixelsPerUnit = 100;
+    std::optional<Color> silhouette;
+};
+
 class Renderable : public Component {
 public:
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Color color = Color::White();
     BlendMode blend = BlendMode::Normal;
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+    MaterialProperties properties;
+
     // World-space bounds, for hit tests and visibility.
     virtual Rect WorldBounds() const = 0;
-    // Draws with the given world-to-screen mapping.
-    virtual void Render(IRenderer& r, const std::function<Vec2(Vec2)>& worldToScreen, float pixelsPerUnit) = 0;
+    virtual void Render(const RenderContext& ctx) = 0;
+
+    // In the view of at least one camera after the last visibility test.
+    bool isVisible() const { return m_visible; }
+    Event<>& becameVisibleEvent() { return m_becameVisible; }
+    Event<>& becameInvisibleEvent() { return m_becameInvisible; }
+
+    void OnDisable() override;
+
+private:
+    friend class RenderWorld;
+    bool m_visible = false;
+    Event<> m_becameVisible, m_becameInvisible;
 };
 
 class SpriteRenderer : public Renderable {
@@ -39,7 +110,23 @@ public:
     std::optional<Sprite> sprite;
     bool flipX = false, flipY = false;
     Rect WorldBounds() const override;
-    void Render(IRenderer& r, const std::function<Vec2(Vec2)>& worldToScreen, float pixelsPerUnit) override;
+    void Render(const RenderContext& ctx) override;
+};
+
+// Makes the renderers below its object sort as one unit (see the head of this file).
+class SortingGroup : public Component {
+public:
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+};
+
+// A clip rectangle for the renderers that interact with masks: the sprite's bounds, or size (world units)
+// about the object's position when there is no sprite.
+class SpriteMask : public Component {
+public:
+    std::optional<Sprite> sprite;
+    Vec2 size{1, 1};
+    Rect WorldBounds() const;
 };
 
 class Camera : public Component {
@@ -50,16 +137,52 @@ public:
     float depth = 0;             // lower draws first
     uint32_t cullingMask = 0xffffffffu;  // bit per object layer
     Rect viewport{0, 0, 1, 1};   // normalised, y up
+    // Off-screen: the camera draws into this target (cleared to targetClear) in place of the screen.
+    std::shared_ptr<IRenderTarget> targetTexture;
+    Color targetClear = Color::Clear();
+    // Replacement drawing: each renderer is drawn as its silhouette in the colour given (none: skipped).
+    std::function<std::optional<Color>(const Renderable&)> replacement;
 
     // Screen pixels: y down from the top left.
     Vec2 WorldToScreen(Vec2 world, Vec2Int screen) const;
     Vec2 ScreenToWorld(Vec2 screenPos, Vec2Int screen) const;
+    Vec2 WorldToViewport(Vec2 world, Vec2Int screen) const;  // 0..1 of the viewport, y up
     Rect ViewRect(Vec2Int screen) const;  // world rectangle seen
+    Rect ScreenRect(Vec2Int screen) const;  // the viewport in screen pixels
     float PixelsPerUnit(Vec2Int screen) const;
+    float aspect(Vec2Int screen) const;
     bool Sees(const GameObject& obj) const { return (cullingMask >> (obj.layer() & 31)) & 1u; }
+
+    // Raised after this camera drew (its target still bound when it has one).
+    Event<IRenderer&>& postRenderEvent() { return m_postRender; }
+
+    // Draws what this camera sees now (the engine calls it once a frame for every active camera).
+    void Render(IRenderer& renderer);
+
+private:
+    Event<IRenderer&> m_postRender;
 };
 
-// Draws every active camera in depth order. The engine calls it once a frame.
+// Outlines the renderers on one object layer: they are drawn as silhouettes into an off-screen target, which
+// is composited over the frame at small offsets in the outline colour; the renderers are then drawn again on
+// top. Put it on the object of the camera whose view it outlines.
+class OutlinePass : public Component {
+public:
+    int layer = 0;
+    Color color = Color::Green();
+    int thickness = 2;  // pixels
+    // Draws the pass now: true when something was outlined. The engine runs it after the cameras.
+    bool Run(IRenderer& renderer);
+    const std::shared_ptr<IRenderTarget>& target() const { return m_target; }
+
+private:
+    std::shared_ptr<IRenderTarget> m_target;
+};
+
+// Draws every active camera in depth order, then the outline passes, then updates visibility. The engine
+// calls it once a frame.
 void RenderCameras(IRenderer& renderer);
+// The visibility test alone (frames without a renderer): the screen size is the view's.
+void UpdateVisibility(Vec2Int screen);
 
 }  // namespace engine

@@ -90,6 +90,9 @@ public:
     virtual void LateUpdate() {}  // after the frame's updates and routines
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // A renderer on this object came into the view of a camera / left every view.
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
 
     Ref<Component> ref() { return Ref<Component>(shared_from_this()); }
 

@@ -49,6 +49,7 @@ struct DrawQuad {
     bool flipX = false, flipY = false;
     Color color = Color::White();
     BlendMode blend = BlendMode::Normal;
+    bool silhouette = false;           // the texture's shape filled with color
 };
 
 // One entry of what a frame drew (for tests and tools).

@@ -14,8 +14,11 @@ class SdlTexture : public Texture {
 public:
     ~SdlTexture() override {
         if (tex) SDL_DestroyTexture(tex);
+        if (shape) SDL_DestroyTexture(shape);
     }
     SDL_Texture* tex = nullptr;
+    SDL_Texture* shape = nullptr;  // white with the texture's alpha, made on first use
+    std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape
 };
 
 class SdlTarget : public IRenderTarget {
@@ -101,6 +104,8 @@ public:
             SDL_FreeSurface(s);
             if (t->tex) SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
         }
+        t->alpha.resize(static_cast<size_t>(image.width) * image.height);
+        for (size_t i = 0; i < t->alpha.size(); ++i) t->alpha[i] = image.rgba[i * 4 + 3];
         return t;
     }
 
@@ -129,18 +134,19 @@ public:
             SDL_RenderFillRectF(m_renderer, &dst);
             return;
         }
-        auto* t = static_cast<const SdlTexture*>(q.texture);
-        if (!t->tex) return;
-        SDL_SetTextureColorMod(t->tex, q.color.R8(), q.color.G8(), q.color.B8());
-        SDL_SetTextureAlphaMod(t->tex, q.color.A8());
-        SDL_SetTextureBlendMode(t->tex, ToSdl(q.blend));
+        auto* t = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
+        SDL_Texture* tex = q.silhouette ? Shape(*t) : t->tex;
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
+        SDL_SetTextureAlphaMod(tex, q.color.A8());
+        SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
         SDL_Rect src{static_cast<int>(q.src.x), static_cast<int>(q.src.y), static_cast<int>(q.src.width),
                      static_cast<int>(q.src.height)};
         SDL_FPoint center{q.pivot.x * q.size.x, q.pivot.y * q.size.y};
         int flip = SDL_FLIP_NONE;
         if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
         if (q.flipY) flip |= SDL_FLIP_VERTICAL;
-        SDL_RenderCopyExF(m_renderer, t->tex, &src, &dst, q.rotation, &center, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(m_renderer, tex, &src, &dst, q.rotation, &center, static_cast<SDL_RendererFlip>(flip));
     }
 
     void FillRect(const Rect& r, Color color) override {
@@ -246,6 +252,20 @@ public:
     void* nativeRenderer() const override { return m_renderer; }
 
 private:
+    // The texture's shape in white (the texture itself when its pixels are not known, as for targets).
+    SDL_Texture* Shape(SdlTexture& t) {
+        if (t.shape || t.alpha.empty()) return t.shape ? t.shape : t.tex;
+        std::vector<uint8_t> px(t.alpha.size() * 4, 255);
+        for (size_t i = 0; i < t.alpha.size(); ++i) px[i * 4 + 3] = t.alpha[i];
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), t.width, t.height, 32, t.width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            t.shape = SDL_CreateTextureFromSurface(m_renderer, s);
+            SDL_FreeSurface(s);
+        }
+        return t.shape ? t.shape : t.tex;
+    }
+
     bool ReadCurrent(Image& out) {
         int w = 0, h = 0;
         if (SDL_GetRenderTarget(m_renderer)) {

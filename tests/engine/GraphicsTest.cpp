@@ -1,0 +1,242 @@
+// Draw order with sorting groups, sprite masks as clips, visibility callbacks and the outline pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class GraphicsTest : public testsupport::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        NewScene();
+        auto* camObj = GameObject::Create("cam");
+        cam = camObj->AddComponent<Camera>();
+        cam->orthographicSize = 1.8f;  // 100 pixels per unit on 360 pixels
+        cam->backgroundColor = Color::Black();
+    }
+    // A named 10x10 texture of one colour (100 pixels per unit: 0.1 units wide).
+    Sprite Solid(const std::string& name, Color c, int size = 10) {
+        Image img;
+        img.width = img.height = size;
+        img.rgba.resize(static_cast<size_t>(size) * size * 4);
+        for (int i = 0; i < size * size; ++i) {
+            img.rgba[i * 4] = c.R8();
+            img.rgba[i * 4 + 1] = c.G8();
+            img.rgba[i * 4 + 2] = c.B8();
+            img.rgba[i * 4 + 3] = c.A8();
+        }
+        Sprite s;
+        s.texture = eng().renderer()->CreateTexture(img, name);
+        s.rect = Rect(0, 0, static_cast<float>(size), static_cast<float>(size));
+        s.name = name;
+        return s;
+    }
+    SpriteRenderer* Add(const std::string& name, GameObject* parent, const std::string& layer, int order,
+                        Vec3 pos = {}) {
+        auto* o = GameObject::Create(name, parent);
+        o->SetLocalPosition(pos);
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->sprite = Solid(name, Color::White());
+        r->sortingLayer = layer;
+        r->sortingOrder = order;
+        return r;
+    }
+    std::vector<std::string> DrawnNames(int target = 0) {
+        std::vector<std::string> out;
+        for (auto& d : eng().renderer()->lastFrameDraws())
+            if (d.what != "rect" && d.target == target) out.push_back(d.what);
+        return out;
+    }
+    Camera* cam = nullptr;
+};
+
+TEST_F(GraphicsTest, SortingGroupsKeepTheirPartsTogetherAndNest) {
+    SortingLayers::Set({"Default", "Floor", "Objects"});
+    // Two objects with groups; their parts carry orders that would interleave without the groups.
+    auto* a = GameObject::Create("A");
+    auto* ga = a->AddComponent<SortingGroup>();
+    ga->sortingLayer = "Objects";
+    ga->sortingOrder = 5;
+    auto* b = GameObject::Create("B");
+    auto* gb = b->AddComponent<SortingGroup>();
+    gb->sortingLayer = "Objects";
+    gb->sortingOrder = 2;
+    Add("a-high", a, "Objects", 100);
+    Add("a-low", a, "Objects", -100);
+    Add("b-high", b, "Objects", 50);
+    Add("b-low", b, "Objects", 1);
+    // A nested group inside A sorts as a unit among A's parts.
+    auto* inner = GameObject::Create("inner", a);
+    auto* gi = inner->AddComponent<SortingGroup>();
+    gi->sortingLayer = "Objects";
+    gi->sortingOrder = 0;
+    Add("in-2", inner, "Objects", 999);
+    Add("in-1", inner, "Default", 0);
+    Add("floor", nullptr, "Floor", 1000);
+    Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"floor", "b-low", "b-high", "a-low", "in-1", "in-2", "a-high"}));
+    // Moving B's group above A moves all of B's parts.
+    gb->sortingOrder = 9;
+    Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"floor", "a-low", "in-1", "in-2", "a-high", "b-low", "b-high"}));
+}
+
+TEST_F(GraphicsTest, OrderLayerThenOrderThenDepthThenAdding) {
+    SortingLayers::Set({"Default", "Top"});
+    Add("top", nullptr, "Top", -5);
+    Add("near", nullptr, "Default", 0, {0, 0, -1});
+    Add("far", nullptr, "Default", 0, {0, 0, 3});
+    Add("first", nullptr, "Default", 1);
+    Add("second", nullptr, "Default", 1);
+    Step();
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"far", "near", "first", "second", "top"}));
+}
+
+TEST_F(GraphicsTest, MaskInteractionClipsInsideAndOutside) {
+    auto big = Solid("big", Color::Red(), 100);  // 1x1 unit: 100x100 pixels centred on the screen
+    auto* inside = GameObject::Create("inside");
+    auto* ri = inside->AddComponent<SpriteRenderer>();
+    ri->sprite = big;
+    ri->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+    auto* maskObj = GameObject::Create("mask");
+    maskObj->SetPosition({0.25f, 0, 0});
+    auto* mask = maskObj->AddComponent<SpriteMask>();
+    mask->size = {0.5f, 0.5f};  // pixels 320..370 x 155..205
+    Step();
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    EXPECT_EQ(img.PixelAt(340, 180), Color::Red());   // inside the mask
+    EXPECT_EQ(img.PixelAt(300, 180), Color::Black());  // in the sprite, outside the mask
+    ri->maskInteraction = SpriteMaskInteraction::VisibleOutsideMask;
+    Step();
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    EXPECT_EQ(img.PixelAt(340, 180), Color::Black());
+    EXPECT_EQ(img.PixelAt(300, 180), Color::Red());
+    EXPECT_EQ(img.PixelAt(340, 140), Color::Red());  // above the mask
+    ri->maskInteraction = SpriteMaskInteraction::None;
+    Step();
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    EXPECT_EQ(img.PixelAt(340, 180), Color::Red());
+    EXPECT_EQ(img.PixelAt(300, 180), Color::Red());
+}
+
+struct VisibilityProbe : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnBecameVisible() override { log->push_back("visible"); }
+    void OnBecameInvisible() override { log->push_back("invisible"); }
+};
+
+TEST_F(GraphicsTest, VisibilityCallbacksFollowCamerasLayersAndEnabling) {
+    std::vector<std::string> log;
+    auto* r = Add("thing", nullptr, "Default", 0);
+    r->gameObject().AddComponent<VisibilityProbe>()->log = &log;
+    int events = 0;
+    auto sub = r->becameVisibleEvent().Subscribe([&] { ++events; });
+    Step();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"visible"}));
+    Step(2);  // no repeats while it stays in view
+    EXPECT_EQ(log.size(), 1u);
+    r->gameObject().SetPosition({10, 0, 0});  // far outside the view
+    Step();
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"visible", "invisible"}));
+    r->gameObject().SetPosition({0, 0, 0});
+    Step();
+    EXPECT_EQ(events, 2);
+    // A camera mask that leaves the object's layer out hides it; switching the renderer off does too.
+    r->gameObject().SetLayer(Layers::NameToLayer("Hidden"));
+    cam->cullingMask = ~Layers::Mask({"Hidden"});
+    Step();
+    EXPECT_FALSE(r->isVisible());
+    cam->cullingMask = 0xffffffffu;
+    Step();
+    EXPECT_TRUE(r->isVisible());
+    r->SetEnabled(false);
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(log.back(), "invisible");
+}
+
+TEST_F(GraphicsTest, VisibilityRunsWithoutARenderer) {
+    eng().SetRenderer(nullptr);
+    auto* o = GameObject::Create("plain");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    Sprite s;
+    s.rect = Rect(0, 0, 10, 10);
+    r->sprite = s;
+    Step();
+    EXPECT_TRUE(r->isVisible());
+    o->SetPosition({-50, 0, 0});
+    Step();
+    EXPECT_FALSE(r->isVisible());
+}
+
+TEST_F(GraphicsTest, OutlinePassDrawsARingInItsColourOffScreenThenOverTheFrame) {
+    const int highlighted = Layers::NameToLayer("Highlighted");
+    auto* pass = cam->gameObject().AddComponent<OutlinePass>();
+    pass->layer = highlighted;
+    pass->thickness = 3;
+    auto* o = GameObject::Create("obj");
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = Solid("obj", Color(0, 0, 1), 40);  // 40x40 pixels at 300..340 x 160..200
+    Step();
+    EXPECT_EQ(DrawnNames(1).size(), 0u);  // nothing on the layer: no pass
+    o->SetLayer(highlighted);
+    Step();
+    ASSERT_TRUE(pass->target());
+    EXPECT_EQ(DrawnNames(pass->target()->id()), (std::vector<std::string>{"obj"}));
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    EXPECT_EQ(img.PixelAt(320, 180), Color(0, 0, 1));  // the sprite stays on top
+    EXPECT_EQ(img.PixelAt(298, 180), Color::Green());  // the ring just outside
+    EXPECT_EQ(img.PixelAt(320, 202), Color::Green());
+    EXPECT_EQ(img.PixelAt(290, 180), Color::Black());  // beyond the ring
+    pass->color = Color::Red();
+    Step();
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    EXPECT_EQ(img.PixelAt(298, 180), Color::Red());
+}
+
+TEST_F(GraphicsTest, CameraWithATargetDrawsOffScreenWithReplacementColours) {
+    auto* second = GameObject::Create("second")->AddComponent<Camera>();
+    second->orthographicSize = cam->orthographicSize;
+    second->targetTexture = eng().renderer()->CreateTarget();
+    second->replacement = [](const Renderable& r) -> std::optional<Color> {
+        if (!r.properties.HasFloat("_HighlightId")) return std::nullopt;
+        return Color(r.properties.GetFloat("_HighlightId") / 255.f, 0, 0);
+    };
+    auto* a = Add("with-id", nullptr, "Default", 0);
+    a->properties.SetFloat("_HighlightId", 7);
+    Add("without", nullptr, "Default", 0, {1, 0, 0});
+    Step();
+    EXPECT_EQ(DrawnNames(second->targetTexture->id()), (std::vector<std::string>{"with-id"}));
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadTarget(second->targetTexture, img));
+    EXPECT_EQ(img.PixelAt(320, 180).R8(), 7);
+    EXPECT_EQ(img.PixelAt(420, 180).a, 0.f);
+}
+
+TEST_F(GraphicsTest, ScreenAndWorldRoundTripWithAViewport) {
+    cam->viewport = Rect(0.5f, 0, 0.5f, 1);
+    cam->gameObject().SetPosition({2, 1, -10});
+    const Vec2Int screen{640, 360};
+    struct Case { Vec2 world; Vec2 screen; };
+    for (auto c : {Case{{2, 1}, {480, 180}}, Case{{3, 1}, {580, 180}}, Case{{2, 2}, {480, 80}}}) {
+        Vec2 s = cam->WorldToScreen(c.world, screen);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3);
+        Vec2 w = cam->ScreenToWorld(c.screen, screen);
+        EXPECT_NEAR(w.x, c.world.x, 1e-4);
+        EXPECT_NEAR(w.y, c.world.y, 1e-4);
+    }
+}
+
+}  // namespace
