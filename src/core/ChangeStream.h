@@ -1,0 +1,90 @@
+#pragma once
+// The receiving side of update records. A class that receives records derives from ChangeStream of its own
+// type and declares one Execute overload per record type it accepts (plus `using ChangeStream<Self>::Execute;`
+// so that the generic one stays visible):
+//
+//   class WorldMap : public ChangeStream<WorldMap> {
+//   public:
+//       using ChangeStream<WorldMap>::Execute;
+//       void Execute(MapTileUpdate& update);
+//   };
+//
+// Commit numbers each record and applies it at once when it is ready and nothing waits before it, else
+// queues it; the queue drains from the front at the pre-update event while the front record is ready.
+// A derived class that overrides OnEnable/OnDisable calls the base's.
+#include <deque>
+#include <memory>
+
+#include "core/DeferrableChange.h"
+#include "core/PreUpdateManager.h"
+#include "engine/Object.h"
+
+namespace game {
+
+template <typename T>
+class ChangeStream : public engine::Component {
+public:
+    using Change = DeferrableChange<T>;
+
+    void Commit(std::shared_ptr<Change> change) {
+        if (!change) return;
+        change->commitId = ++m_counter;
+        const bool ready = change->IsReady(self(), true);
+        if (ready && m_pendings.empty()) {
+            change->Execute(self());
+            return;
+        }
+        m_pendings.push_back(std::move(change));
+    }
+
+    bool hasPendingCommit() const { return !m_pendings.empty(); }
+    int pendingCommitId() const { return m_pendings.empty() ? 0 : m_pendings.front()->commitId; }
+    int latestCommitId() const { return m_counter; }
+    size_t pendingCount() const { return m_pendings.size(); }
+
+    // Removes the front record without asking whether it is ready.
+    bool TryDequeuePendingCommit(std::shared_ptr<Change>& out) {
+        if (m_pendings.empty()) {
+            out.reset();
+            return false;
+        }
+        out = std::move(m_pendings.front());
+        m_pendings.pop_front();
+        return true;
+    }
+
+    // The drain: applies front records while they are ready. A record that fails has been removed already;
+    // its error ends this stream's drain for the frame.
+    void PreUpdate() {
+        while (!m_pendings.empty()) {
+            auto& front = m_pendings.front();
+            if (!front->IsReady(self(), false)) return;
+            auto change = std::move(front);
+            m_pendings.pop_front();
+            change->Execute(self());
+        }
+    }
+
+    // A record type without an overload in the target.
+    void Execute(Change&) { throw NotImplementedChange(); }
+
+    bool subscribedToPreUpdate() const { return m_preUpdate.active(); }
+
+protected:
+    void OnEnable() override {
+        if (auto* mgr = PreUpdateManager::singleton())
+            m_preUpdate = mgr->preUpdateEvent().Subscribe([this] { PreUpdate(); });
+    }
+    void OnDisable() override {
+        if (PreUpdateManager::singleton()) m_preUpdate.Reset();
+    }
+
+private:
+    T& self() { return static_cast<T&>(*this); }
+
+    std::deque<std::shared_ptr<Change>> m_pendings;
+    int m_counter = 0;
+    engine::Subscription m_preUpdate;
+};
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#include "core/PreUpdateManager.h"
+
+#include <exception>
+
+#include "engine/Log.h"
+
+namespace game {
+
+engine::Subscription GuardedEvent::Subscribe(std::function<void()> fn) {
+    return m_event.Subscribe([fn = std::move(fn)] {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            engine::LogError(std::string("Exception in pre-update listener: ") + e.what());
+        } catch (...) {
+            engine::LogError("Exception in pre-update listener: unknown error");
+        }
+    });
+}
+
+void PreUpdateManager::Awake() {
+    if (!s_instance) s_instance = engine::Ref<PreUpdateManager>(this);
+}
+
+void PreUpdateManager::EarlyUpdate() {
+    if (s_instance.get() == this) m_preUpdateEvent.Raise();
+}
+
+}  // namespace game

@@ -1,0 +1,258 @@
+#include "world/ObjectChanges.h"
+
+#include "core/NumberText.h"
+#include "engine/Base64.h"
+#include "engine/Log.h"
+#include "world/ControlledObjectController.h"
+
+namespace game {
+
+namespace {
+
+// A read beyond the last token or line.
+struct MissingDataError : std::runtime_error {
+    MissingDataError() : std::runtime_error("missing data") {}
+};
+// A token that is not a number, or a name that is not base64.
+struct MalformedTokenError : std::runtime_error {
+    explicit MalformedTokenError(const std::string& token) : std::runtime_error("malformed token " + token) {}
+};
+
+std::vector<int> ReadIntList(const std::string& token) {
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= token.size()) {
+        size_t end = token.find(';', start);
+        if (end == std::string::npos) end = token.size();
+        auto v = ParseIntText(std::string_view(token).substr(start, end - start));
+        if (!v) throw MalformedTokenError(token);
+        out.push_back(*v);
+        start = end + 1;
+    }
+    return out;
+}
+
+// n cells: the first absolute, the later ones offsets (read as given).
+CellPath ReadCells(TokenReader& tokens, int n) {
+    CellPath path;
+    for (int i = 0; i < n; ++i) {
+        const int x = tokens.Int();
+        const int y = tokens.Int();
+        path.emplace_back(x, y);
+    }
+    return path;
+}
+
+std::string WithoutQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+}  // namespace
+
+// ---- TokenReader
+
+const std::string& TokenReader::Text() {
+    if (m_offset >= m_tokens.size()) throw MissingDataError();
+    return m_tokens[m_offset++];
+}
+
+int TokenReader::Int() {
+    const auto& t = Text();
+    auto v = ParseIntText(t);
+    if (!v) throw MalformedTokenError(t);
+    return *v;
+}
+
+float TokenReader::Float() {
+    const auto& t = Text();
+    auto v = ParseFloatText(t);
+    if (!v) throw MalformedTokenError(t);
+    return *v;
+}
+
+// ---- ObjectChange
+
+std::vector<std::string> ObjectChange::SplitMessage(std::string_view text) {
+    std::vector<std::string> lines;
+    const auto cut = text.find_first_of(" \n");
+    if (cut == std::string_view::npos) return lines;
+    const auto rest = TrimWhite(text.substr(cut + 1));
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find(KNewline, start);
+        if (end == std::string_view::npos) end = rest.size();
+        if (end > start) lines.emplace_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t end = line.find(KSeparator, start);
+        if (end == std::string_view::npos) end = line.size();
+        if (end > start) tokens.emplace_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+std::vector<std::string> ObjectChange::BodyLines(std::string_view text) {
+    if (text.find_first_of(" \n") == std::string_view::npos)
+        throw ObjectDeserializationException("Malformed message " + std::string(text));
+    return SplitMessage(text);
+}
+
+void ObjectChange::Read(std::string_view text, const std::function<void()>& parse) {
+    try {
+        parse();
+    } catch (const MissingDataError&) {
+        throw ObjectDeserializationException("Missing data, " + std::string(text), std::current_exception());
+    } catch (const MalformedTokenError&) {
+        throw ObjectDeserializationException("Malformed message, " + std::string(text), std::current_exception());
+    }
+}
+
+// ---- InstanceChange and its family
+
+void InstanceChange::ParseData(const std::vector<std::string>& lines) {
+    if (lines.size() != 1)
+        throw ObjectDeserializationException("Expected a single content line, got " + std::to_string(lines.size()));
+    ParseLine(lines.front());
+}
+
+void InstanceChange::ParseLine(std::string_view line) {
+    TokenReader tokens(Tokenize(line));
+    OnParse(tokens);
+}
+
+void InstanceChange::OnParse(TokenReader& tokens) { InstanceId = tokens.Int(); }
+
+std::string InstanceChange::Decode(std::string_view text) {
+    if (text.empty()) return {};
+    auto decoded = engine::Base64Decode(text);
+    if (!decoded) throw MalformedTokenError(std::string(text));
+    return *decoded;
+}
+
+void PositionChange::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    Position.first = tokens.Int();
+    Position.second = tokens.Int();
+}
+
+void ObjectMoveBegin::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    const int n = tokens.Int();
+    if (n < 0) throw std::out_of_range("negative path length " + std::to_string(n));
+    Path = ReadCells(tokens, n);
+    TotalTime = tokens.Float();
+    ElapsedTime = tokens.Float();
+    Speed = tokens.Float();
+}
+
+void ObjectSpawned::OnParse(TokenReader& tokens) {
+    PositionChange::OnParse(tokens);
+    OwnerId = tokens.Int();
+    DisplayId = tokens.Int();
+    Name = Decode(WithoutQuotes(tokens.Text()));
+}
+
+bool ObjectSpawned::IsReadyInFrame(ControlledObjectController&, bool) {
+    engine::LogInfo("ObjectSpawned.IsReadyInFrame");
+    return true;
+}
+
+void ObjectDespawned::OnParse(TokenReader& tokens) {
+    PositionChange::OnParse(tokens);
+    Reason = tokens.Int();
+}
+
+void ObjectTransition::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    DisplayId = tokens.Int();
+}
+
+void ObjectNamed::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    Name = Decode(tokens.Text());
+}
+
+void ObjectAbilities::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    if (tokens.AtEnd()) {
+        Abilities.reset();
+        ActiveAbility = -1;
+        return;
+    }
+    Abilities = ReadIntList(tokens.Text());
+    ActiveAbility = tokens.Int();
+}
+
+void ObjectSatiety::OnParse(TokenReader& tokens) {
+    InstanceChange::OnParse(tokens);
+    Value = tokens.Int();
+    Capacity = tokens.Int();
+}
+
+void ControlledObjectUpdate::OnParse(TokenReader& tokens) {
+    PositionChange::OnParse(tokens);
+    OwnerId = tokens.Int();
+    DisplayId = tokens.Int();
+    Name = Decode(WithoutQuotes(tokens.Text()));
+    const int n = tokens.Int();
+    if (n > 0) {
+        Path = ReadCells(tokens, n);
+        TotalTime = tokens.Float();
+        ElapsedTime = tokens.Float();
+        Speed = tokens.Float();
+    } else {
+        Path.reset();
+        TotalTime = ElapsedTime = Speed = 0;
+    }
+    auto abilities = ReadIntList(tokens.Text());
+    if (!abilities.empty() && abilities.front() == -1) {
+        Abilities.reset();
+        ActiveAbility = -1;
+        tokens.Text();  // the active token that follows is skipped
+    } else {
+        Abilities = std::move(abilities);
+        ActiveAbility = tokens.Int();
+    }
+    Food = tokens.Int();
+    MaxFood = tokens.Int();
+}
+
+void ObjectUpdate::ParseData(const std::vector<std::string>& lines) {
+    changes.clear();
+    for (const auto& line : lines) {
+        auto change = std::make_shared<ControlledObjectUpdate>();
+        change->ParseLine(line);
+        changes.push_back(std::move(change));
+    }
+}
+
+// ---- application to the creature
+
+void ObjectMoveBegin::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectMoveEnd::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectSpawned::Execute(ControlledObjectController& target) {
+    engine::LogInfo("OjbectSpawned.Execute");
+    target.Execute(*this);
+}
+void ObjectTransition::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectNamed::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectAbilities::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectSatiety::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ControlledObjectUpdate::Execute(ControlledObjectController& target) { target.Execute(*this); }
+void ObjectDespawned::Execute(ControlledObjectController& target) {
+    static_cast<ChangeStream<ControlledObjectController>&>(target).Execute(*this);
+}
+void ObjectUpdate::Execute(ControlledObjectController& target) {
+    static_cast<ChangeStream<ControlledObjectController>&>(target).Execute(*this);
+}
+
+}  // namespace game

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/ChangeStream.h"
+#include "core/FrameCounter.h"
+#include "core/PreUpdateManager.h"
+#include "engine/Log.h"
+#include "support/EngineFixture.h"
+
+using namespace game;
+
+namespace {
+
+class Target;
+
+// A record whose readiness and failure the test decides.
+class Probe : public DeferrableChange<Target> {
+public:
+    Probe(std::string name, bool ready, bool fails = false) : name(std::move(name)), ready(ready), fails(fails) {}
+    void Execute(Target& target) override;
+    bool IsReady(Target&, bool first) override {
+        firstCalls += first ? 1 : 0;
+        return ready;
+    }
+    std::string name;
+    bool ready;
+    bool fails;
+    int firstCalls = 0;
+};
+
+class FrameProbe : public FrameChange<Target> {
+public:
+    explicit FrameProbe(std::string name) : name(std::move(name)) {}
+    void Execute(Target& target) override;
+    bool IsReadyInFrame(Target&, bool first) override {
+        ++frameCalls;
+        return true;
+    }
+    std::string name;
+    int frameCalls = 0;
+};
+
+// A record type the target has no overload for.
+class Unhandled : public DeferrableChange<Target> {
+public:
+    void Execute(Target& target) override;
+    bool IsReady(Target&, bool) override { return true; }
+};
+
+class Target : public ChangeStream<Target> {
+public:
+    using ChangeStream<Target>::Execute;
+    void Execute(Probe& p) {
+        if (p.fails) throw std::runtime_error("probe failed: " + p.name);
+        applied.push_back(p.name);
+    }
+    void Execute(FrameProbe& p) { applied.push_back(p.name); }
+    std::vector<std::string> applied;
+};
+
+void Probe::Execute(Target& t) { t.Execute(*this); }
+void FrameProbe::Execute(Target& t) { t.Execute(*this); }
+void Unhandled::Execute(Target& t) { static_cast<ChangeStream<Target>&>(t).Execute(*this); }
+
+class ChangeStreamTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        FrameCounter::Reset();
+        NewScene();
+        manager = engine::GameObject::Create("PreUpdate")->AddComponent<PreUpdateManager>();
+        target = engine::GameObject::Create("Target")->AddComponent<Target>();
+    }
+    PreUpdateManager* manager = nullptr;
+    Target* target = nullptr;
+};
+
+TEST_F(ChangeStreamTest, CommitNumbersAndAppliesReadyRecordsAtOnceOnlyWhenNothingWaits) {
+    EXPECT_EQ(target->latestCommitId(), 0);
+    auto a = std::make_shared<Probe>("a", true);
+    target->Commit(a);
+    EXPECT_EQ(a->commitId, 1);
+    EXPECT_EQ(a->firstCalls, 1);
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"a"}));
+
+    auto b = std::make_shared<Probe>("b", false);
+    auto c = std::make_shared<Probe>("c", true);
+    target->Commit(b);
+    target->Commit(c);
+    EXPECT_EQ(c->firstCalls, 1) << "readiness is asked even when the record will queue";
+    EXPECT_EQ(target->applied.size(), 1u) << "a ready record waits behind one that is not";
+    ASSERT_TRUE(target->hasPendingCommit());
+    EXPECT_EQ(target->pendingCommitId(), 2);
+    EXPECT_EQ(target->latestCommitId(), 3);
+
+    Step();
+    EXPECT_EQ(target->applied.size(), 1u);
+    b->ready = true;
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(target->hasPendingCommit());
+}
+
+TEST_F(ChangeStreamTest, FrameBoundRecordsApplyOnlyAfterTheTickMoves) {
+    auto r = std::make_shared<FrameProbe>("tile");
+    target->Commit(r);
+    Step(3);
+    EXPECT_TRUE(target->applied.empty());
+    EXPECT_EQ(r->frameCalls, 0) << "the record's own rule is not asked while the tick is unchanged";
+    FrameCounter::Tick();
+    FrameCounter::Tick();
+    EXPECT_TRUE(target->applied.empty()) << "nothing applies outside the drain";
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"tile"}));
+}
+
+TEST_F(ChangeStreamTest, AlwaysReadyRecordDoesNotOvertakeFrameBoundOnes) {
+    target->Commit(std::make_shared<FrameProbe>("tile1"));
+    target->Commit(std::make_shared<FrameProbe>("tile2"));
+    target->Commit(std::make_shared<Probe>("chunk", true));
+    Step();
+    EXPECT_TRUE(target->applied.empty());
+    FrameCounter::Tick();
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"tile1", "tile2", "chunk"}));
+}
+
+TEST_F(ChangeStreamTest, FailingRecordIsLostEndsItsStreamsDrainButNotTheOtherListeners) {
+    engine::LogCapture log;
+    int laterListener = 0;
+    auto sub = manager->preUpdateEvent().Subscribe([&] { ++laterListener; });
+
+    auto hold = std::make_shared<Probe>("hold", false);
+    target->Commit(hold);
+    target->Commit(std::make_shared<Probe>("bad", true, true));
+    target->Commit(std::make_shared<Probe>("after", true));
+    hold->ready = true;
+
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"hold"}));
+    EXPECT_EQ(target->pendingCount(), 1u) << "the failed record is gone, the one behind it waits";
+    EXPECT_EQ(laterListener, 1) << "listeners after the failing stream still run";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "probe failed: bad"));
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"hold", "after"}));
+}
+
+TEST_F(ChangeStreamTest, TryDequeueHandsOutQueuedRecordsInOrderWithoutAskingReadiness) {
+    target->Commit(std::make_shared<Probe>("p1", false));
+    target->Commit(std::make_shared<Probe>("p2", false));
+    std::shared_ptr<DeferrableChange<Target>> out;
+    std::vector<int> ids;
+    while (target->TryDequeuePendingCommit(out)) ids.push_back(out->commitId);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(out);
+}
+
+TEST_F(ChangeStreamTest, RecordWithoutOverloadRaisesNotImplemented) {
+    EXPECT_THROW(target->Commit(std::make_shared<Unhandled>()), NotImplementedChange);
+    EXPECT_FALSE(target->hasPendingCommit());
+}
+
+TEST_F(ChangeStreamTest, DisabledStreamIsNotDrainedButStillAppliesReadyCommits) {
+    target->Commit(std::make_shared<Probe>("x", true));
+    target->SetEnabled(false);
+    target->Commit(std::make_shared<Probe>("y", true));
+    auto z = std::make_shared<FrameProbe>("z");
+    target->Commit(z);
+    FrameCounter::Tick();
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"x", "y"}));
+    target->SetEnabled(true);
+    Step();
+    EXPECT_EQ(target->applied, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(ChangeStreamTest, StreamEnabledWithoutManagerNeverSubscribes) {
+    NewScene("other");
+    auto* lonely = engine::GameObject::Create("Lonely")->AddComponent<Target>();
+    EXPECT_FALSE(lonely->subscribedToPreUpdate());
+    engine::GameObject::Create("Late")->AddComponent<PreUpdateManager>();
+    lonely->Commit(std::make_shared<Probe>("q", false));
+    Step(2);
+    EXPECT_FALSE(lonely->subscribedToPreUpdate());
+    EXPECT_TRUE(lonely->hasPendingCommit());
+}
+
+TEST_F(ChangeStreamTest, SecondManagerInTheSceneIsIgnored) {
+    auto* second = engine::GameObject::Create("Second")->AddComponent<PreUpdateManager>();
+    EXPECT_EQ(PreUpdateManager::singleton(), manager);
+    EXPECT_FALSE(second->destroyed());
+}
+
+}  // namespace
