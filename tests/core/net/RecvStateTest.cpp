@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/net/IRemoteIOHandle.h"
+#include "core/net/RecvState.h"
+
+using namespace game;
+
+namespace {
+
+// Feeds each receive in turn; returns the messages each receive completed (one list per receive).
+std::vector<std::vector<std::string>> Feed(RecvState& state, const std::vector<std::string>& receives) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& r : receives) {
+        state.completed.clear();
+        state.Consume(reinterpret_cast<const uint8_t*>(r.data()), r.size());
+        out.push_back(state.completed);
+    }
+    return out;
+}
+
+struct FramingCase {
+    const char* name;
+    std::vector<std::string> receives;
+    std::vector<std::vector<std::string>> deliveries;
+};
+
+TEST(RecvStateTest, ReceiveSequencesAndTheirDeliveries) {
+    const std::string twelve = "0123456789ab";
+    const FramingCase cases[] = {
+        {"two messages in one receive", {"A#B#"}, {{"A", "B"}}},
+        {"split over two receives", {"AB", "D#"}, {{}, {"ABD"}}},
+        {"leading backslash dropped", {"\\X#"}, {{"X"}}},
+        {"inner backslash kept", {"Y\\Z#"}, {{"Y\\Z"}}},
+        {"backslash alone in a receive", {"\\", "Q#"}, {{}, {"Q"}}},
+        {"backslash of a later message", {"A#\\B#"}, {{"A", "B"}}},
+        {"length-first with # inside", {"$3#a#b"}, {{"a#b"}}},
+        {"length-first then #-ended", {"$5#ab", "cde#Q#"}, {{}, {"abcde", "", "Q"}}},
+        {"length header split", {"$1", "2#", twelve}, {{}, {}, {twelve}}},
+        {"header with blanks", {"$ 2 #hi"}, {{"hi"}}},
+        {"zero length", {"$0#K#"}, {{"", "K"}}},
+        {"lone end mark", {"#"}, {{""}}},
+        {"payload byte by byte", {"$", "3", "#", "x", "y", "z"}, {{}, {}, {}, {}, {}, {"xyz"}}},
+        {"binary payload", {std::string("$3#\0\xff#", 6)}, {{std::string("\0\xff#", 3)}}},
+        {"message after payload in same receive", {"$2#abMX\n1#"}, {{"ab", "MX\n1"}}},
+    };
+    for (const auto& c : cases) {
+        RecvState state;
+        EXPECT_EQ(Feed(state, c.receives), c.deliveries) << c.name;
+    }
+}
+
+TEST(RecvStateTest, SameMessagesWhateverTheSplit) {
+    const std::string stream = "SN\n1\n2\n3\nS\nL\n#$6#MC\n#\xff\x01\\PU\n1 2#FM\n#";
+    const std::vector<std::string> whole = [&] {
+        RecvState s;
+        s.Consume(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+        return s.completed;
+    }();
+    ASSERT_EQ(whole.size(), 4u);
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
+        RecvState s;
+        s.Consume(reinterpret_cast<const uint8_t*>(stream.data()), cut);
+        s.Consume(reinterpret_cast<const uint8_t*>(stream.data()) + cut, stream.size() - cut);
+        EXPECT_EQ(s.completed, whole) << "cut at " << cut;
+    }
+    RecvState bytewise;
+    for (char c : stream) bytewise.Consume(reinterpret_cast<const uint8_t*>(&c), 1);
+    EXPECT_EQ(bytewise.completed, whole);
+}
+
+TEST(RecvStateTest, MalformedHeadersAreErrors) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a number", "$x#"},
+        {"negative", "$-5#abc"},
+        {"two gigabytes", "$2147483648#"},
+        {"beyond the cap", "$1025#"},
+        {"beyond 64 bits", "$99999999999999999999999#"},
+        {"header that never ends", "$" + std::string(100, '1')},
+        {"#-ended message beyond the cap", std::string(2000, 'A')},
+    };
+    for (const auto& c : cases) {
+        RecvState state(1024);
+        EXPECT_THROW(state.Consume(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                     MalformedStreamException)
+            << c.name;
+    }
+    RecvState atCap(1024);
+    const std::string ok = "$1024#" + std::string(1024, 'z');
+    EXPECT_TRUE(atCap.Consume(reinterpret_cast<const uint8_t*>(ok.data()), ok.size()));
+}
+
+}  // namespace
