@@ -1,0 +1,74 @@
+#include "world/MapCellToken.h"
+
+#include <charconv>
+
+namespace game {
+
+std::vector<std::string_view> SplitKeepEmpty(std::string_view text, char sep) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = text.find(sep, start);
+        if (p == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+std::optional<int> ParseDecimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+int Number(std::string_view piece, std::string_view whole) {
+    auto v = ParseDecimal(piece);
+    if (!v) throw MapFormatError("Input string was not in a correct format: \"" + std::string(whole) + "\"");
+    return *v;
+}
+
+std::vector<std::string> Items(const std::vector<std::string_view>& pieces) {
+    std::vector<std::string> items;
+    for (size_t i = 1; i < pieces.size(); ++i) items.emplace_back(pieces[i]);
+    return items;
+}
+
+}  // namespace
+
+MapCellToken MapCellToken::Parse(std::string_view token) {
+    const auto commas = SplitKeepEmpty(token, ',');
+    const auto fields = SplitKeepEmpty(commas[0], ':');
+    // Three fields, or seven with the change log. Four to six cannot be read either way.
+    if (fields.size() < 3 || (fields.size() > 3 && fields.size() < 7))
+        throw MapFormatError("Map cell token has " + std::to_string(fields.size()) + " fields: \"" +
+                             std::string(token) + "\"");
+    MapCellToken t;
+    t.biome = Number(fields[0], token);
+    t.floorId = Number(fields[1], token);
+    t.objectId = Number(fields[2], token);
+    if (fields.size() > 3) {
+        t.playerId = Number(fields[3], token);
+        t.actionType = Number(fields[4], token);
+        t.targetId = Number(fields[5], token);
+        t.newTargetId = Number(fields[6], token);
+    }
+    t.items = Items(commas);
+    return t;
+}
+
+MapTileContent MapTileContent::Parse(std::string_view content) {
+    const auto commas = SplitKeepEmpty(content, ',');
+    MapTileContent c;
+    c.objectId = Number(commas[0], content);
+    c.items = Items(commas);
+    return c;
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+// One value per cell of a square window, in slot order: slot = x + dimension * y (rows of increasing y, each
+// from left to right).
+#include <vector>
+
+namespace game {
+
+template <typename T>
+class TTileDataList {
+public:
+    TTileDataList() = default;
+    TTileDataList(int dimension, const T& value)
+        : m_list(static_cast<size_t>(dimension) * static_cast<size_t>(dimension), value), m_dimension(dimension) {}
+
+    std::vector<T>& list() { return m_list; }
+    const std::vector<T>& list() const { return m_list; }
+    int dimension() const { return m_dimension; }
+
+    T& at(int x, int y) { return m_list[static_cast<size_t>(x) + static_cast<size_t>(m_dimension) * y]; }
+    const T& at(int x, int y) const { return m_list[static_cast<size_t>(x) + static_cast<size_t>(m_dimension) * y]; }
+
+    // For every slot (x, y) whose source cell (x - x2src, y - y2src) lies inside the window, takes the source's
+    // value of that cell; other slots keep their value. The source has the same dimension.
+    void CopyFrom(const TTileDataList& src, int x2src, int y2src) {
+        const int d = m_dimension;
+        for (int y = 0; y < d; ++y) {
+            const int sy = y - y2src;
+            if (sy < 0 || sy >= d) continue;
+            for (int x = 0; x < d; ++x) {
+                const int sx = x - x2src;
+                if (sx < 0 || sx >= d) continue;
+                at(x, y) = src.at(sx, sy);
+            }
+        }
+    }
+
+private:
+    std::vector<T> m_list;
+    int m_dimension = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world/MapCellToken.h"
+#include "world/TTileDataList.h"
+#include "world/TileChangeLog.h"
+
+using namespace game;
+
+namespace {
+
+struct TokenCase {
+    const char* text;
+    bool ok;
+    MapCellToken expect;
+};
+
+class CellTokenCases : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(CellTokenCases, Parses) {
+    const auto& tc = GetParam();
+    if (!tc.ok) {
+        EXPECT_THROW(MapCellToken::Parse(tc.text), MapFormatError) << tc.text;
+        return;
+    }
+    MapCellToken t = MapCellToken::Parse(tc.text);
+    EXPECT_EQ(t.biome, tc.expect.biome);
+    EXPECT_EQ(t.floorId, tc.expect.floorId);
+    EXPECT_EQ(t.objectId, tc.expect.objectId);
+    EXPECT_EQ(t.playerId, tc.expect.playerId);
+    EXPECT_EQ(t.actionType, tc.expect.actionType);
+    EXPECT_EQ(t.targetId, tc.expect.targetId);
+    EXPECT_EQ(t.newTargetId, tc.expect.newTargetId);
+    EXPECT_EQ(t.items, tc.expect.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, CellTokenCases,
+    ::testing::Values(TokenCase{"3:0:0", true, {3, 0, 0, 0, 0, 0, 0, {}}},
+                      TokenCase{"5:0:0:-1:2:33:0", true, {5, 0, 0, -1, 2, 33, 0, {}}},
+                      TokenCase{"1:900:292:17:2:0:31,31,33:34:34", true, {1, 900, 292, 17, 2, 0, 31, {"31", "33:34:34"}}},
+                      TokenCase{"-1:0:30", true, {-1, 0, 30, 0, 0, 0, 0, {}}},
+                      TokenCase{"2:0:292,31,", true, {2, 0, 292, 0, 0, 0, 0, {"31", ""}}},
+                      TokenCase{"", false, {}},
+                      TokenCase{"3:0", false, {}},
+                      TokenCase{"3:0:0:5", false, {}},       // four pieces: neither form
+                      TokenCase{"3:0:0:5:1:2", false, {}},   // six pieces: neither form
+                      TokenCase{"3:x:0", false, {}},
+                      TokenCase{"3: 0:0", false, {}},
+                      TokenCase{"3:0:99999999999", false, {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(MapTileContent, ObjectAndItems) {
+    auto c = MapTileContent::Parse("292,31,33:34");
+    EXPECT_EQ(c.objectId, 292);
+    EXPECT_EQ(c.items, (std::vector<std::string>{"31", "33:34"}));
+    EXPECT_EQ(MapTileContent::Parse("0").objectId, 0);
+    EXPECT_THROW(MapTileContent::Parse("a,1"), MapFormatError);
+    EXPECT_THROW(MapTileContent::Parse(""), MapFormatError);
+}
+
+TEST(TTileDataList, CopyFromShiftsContentAndKeepsUncoveredSlots) {
+    TTileDataList<int> src(4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) src.at(x, y) = 10 * x + y;
+    TTileDataList<int> dst(4, -1);
+    dst.CopyFrom(src, -2, 1);  // slot (x, y) takes source (x + 2, y - 1)
+    EXPECT_EQ(dst.at(0, 1), src.at(2, 0));
+    EXPECT_EQ(dst.at(1, 3), src.at(3, 2));
+    EXPECT_EQ(dst.at(0, 0), -1) << "source row -1 is outside";
+    EXPECT_EQ(dst.at(2, 1), -1) << "source column 4 is outside";
+    EXPECT_EQ(dst.list().size(), 16u);
+}
+
+TEST(TileChangeLog, HeldPlayerIdsAreStoredPositive) {
+    EXPECT_EQ(TileChangeLog(-17, 1, "", "", 0, 0).playerId, 17);
+    EXPECT_EQ(TileChangeLog(-1, 1, "", "", 0, 0).playerId, -1);
+    EXPECT_EQ(TileChangeLog(12, 1, "", "", 0, 0).playerId, 12);
+}
+
+struct UiCase {
+    int action;
+    const char* target;
+    const char* newTarget;
+    const char* prefix;
+    const char* expect;
+};
+
+class TileChangeLogUi : public ::testing::TestWithParam<UiCase> {};
+
+TEST_P(TileChangeLogUi, BuildsTheLine) {
+    const auto& c = GetParam();
+    TileChangeLog log(42, c.action, c.target, c.newTarget, 3, 4);
+    EXPECT_EQ(log.getUIString(c.prefix), c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, TileChangeLogUi,
+    ::testing::Values(UiCase{0, "Stone", "Basket", "Stone", ""},
+                      UiCase{7, "Stone", "Basket", "", ""},
+                      UiCase{1, "", "Stone", "", "(Latest: ID42 took Stone)"},
+                      UiCase{1, "Basket", "Stone", "", "(Latest: ID42 removed Stone from Basket)"},
+                      UiCase{2, "", "Stone", "Basket", "Basket (Latest: ID42 left Stone)"},
+                      UiCase{2, "Basket", "Stone", "", "(Latest: ID42 added Stone to Basket)"},
+                      UiCase{3, "Stone", "Sharp Stone", "", "(Latest: ID42 changed Stone to Sharp Stone)"},
+                      UiCase{4, "Stone", "Basket", "Here", "Here (Latest: ID42 replaced Stone with Basket)"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
