@@ -1,5 +1,6 @@
 #include "world/WorldText.h"
 
+#include "core/CultureManager.h"
 #include "world/MapCellToken.h"
 
 namespace game {
@@ -27,9 +28,9 @@ std::string WorldText::Fill(const std::string& pattern, const std::vector<std::s
 }
 
 std::string WorldText::FormatUi(const std::string& pattern, const std::vector<std::string>& args) {
-    return Fill(pattern, args);
+    return CultureManager::Format(Tr::ui(pattern), args);
 }
 
-std::string WorldText::ObjectName(const std::string& description) { return description; }
+std::string WorldText::ObjectName(const std::string& description) { return Tr::objects(description); }
 
 }  // namespace game

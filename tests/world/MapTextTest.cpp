@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GameFixture.h"
 #include "world/MapCellToken.h"
 #include "world/TTileDataList.h"
 #include "world/TileChangeLog.h"
@@ -88,7 +89,8 @@ struct UiCase {
     const char* expect;
 };
 
-class TileChangeLogUi : public ::testing::TestWithParam<UiCase> {};
+// The patterns go through the localization front, which reads the built-in term tables.
+class TileChangeLogUi : public testsupport::GameTest, public ::testing::WithParamInterface<UiCase> {};
 
 TEST_P(TileChangeLogUi, BuildsTheLine) {
     const auto& c = GetParam();
