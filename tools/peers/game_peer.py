@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""A local game server for tests: listens on 127.0.0.1, greets each client with "SN", records every command
+the client sends, and plays a scripted stream of server messages.
+
+Usage:
+  game_peer.py [--port N] [--script FILE] [--record FILE] [--send TEXT ...] [--bytewise] [--no-sn]
+               [--close] [--connections N]
+
+Prints "PORT <n>" on its first output line once it listens. The script format is described in
+docs/protocol.md ("The local game peer").
+"""
+import argparse
+import codecs
+import json
+import socket
+import sys
+import threading
+import time
+import zlib
+
+
+def frame_hash(payload: bytes, backslash: bool = False) -> bytes:
+    return (b"\\" if backslash else b"") + payload + b"#"
+
+
+def frame_length(payload: bytes) -> bytes:
+    return b"$" + str(len(payload)).encode() + b"#" + payload
+
+
+def to_bytes(text) -> bytes:
+    # Texts in scripts stand for bytes 0-255 (latin-1), so any byte can be written as \u00XX.
+    return text.encode("latin-1")
+
+
+class Client:
+    def __init__(self, conn, record):
+        self.conn = conn
+        self.record = record
+        self.commands = []
+        self.cond = threading.Condition()
+        self.closed = False
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        buf = b""
+        try:
+            while True:
+                data = self.conn.recv(4096)
+                if not data:
+                    break
+                buf += data
+                while b"#" in buf:
+                    cmd, buf = buf.split(b"#", 1)
+                    text = cmd.decode("latin-1")
+                    with self.cond:
+                        self.commands.append(text)
+                        self.cond.notify_all()
+                    self.record(text)
+        except OSError:
+            pass
+        with self.cond:
+            self.closed = True
+            self.cond.notify_all()
+
+    def wait_for(self, prefix, timeout):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for i, c in enumerate(self.commands):
+                    if c.startswith(prefix):
+                        del self.commands[: i + 1]
+                        return True
+                left = deadline - time.monotonic()
+                if self.closed or left <= 0:
+                    return False
+                self.cond.wait(left)
+
+    def send_segments(self, data: bytes, split=None, bytewise=False, pause=0.002):
+        """Sends data as separate TCP segments: at the given cut positions, or one byte per segment."""
+        if bytewise:
+            cuts = list(range(1, len(data)))
+        else:
+            cuts = sorted(c for c in (split or []) if 0 < c < len(data))
+        start = 0
+        for cut in cuts + [len(data)]:
+            self.conn.sendall(data[start:cut])
+            start = cut
+            if cut != len(data):
+                # Give each piece its own segment (no-delay is set; the pause lets the client read it alone).
+                time.sleep(pause)
+
+
+def build(step):
+    """The bytes of one scripted message step."""
+    if "mc" in step:
+        mc = step["mc"]
+        head = "MC\n%d %d %d %d\n" % (mc["w"], mc["h"], mc["x"], mc["y"])
+        return frame_length(to_bytes(head) + b"#" + zlib.compress(to_bytes(mc["cells"])))
+    if "cm" in step:
+        inner = to_bytes(step["cm"])
+        if not step.get("innerFramed", False):
+            inner += b"#"
+        return frame_length(b"CM\n#" + zlib.compress(inner))
+    if "fm" in step:
+        return frame_hash(b"FM\n")
+    if "raw" in step:
+        return to_bytes(step["raw"])
+    text = to_bytes(step["send"])
+    if step.get("framing", "hash") == "length":
+        return frame_length(text)
+    return frame_hash(text, step.get("backslash", False))
+
+
+def sn_message(args):
+    return "SN\n%s\n%d\n%d\n%s\n%s\n" % (args.sn_first, args.sn_seq, args.sn_version, args.server_id, args.lineage_id)
+
+
+def serve(conn, args, script, out):
+    lock = threading.Lock()
+
+    def record(text):
+        with lock:
+            out.write(text.replace("\n", "\\n") + "\n")
+            out.flush()
+
+    client = Client(conn, record)
+    steps = list(script.get("steps", []))
+    if script.get("sn", not args.no_sn):
+        steps.insert(0, {"send": sn_message(args), "bytewise": args.bytewise})
+    for step in steps:
+        if "expect" in step:
+            if not client.wait_for(step["expect"], step.get("timeout", 20)):
+                sys.stderr.write("game_peer: no %s from the client\n" % step["expect"])
+                break
+            continue
+        if step.get("close"):
+            break
+        data = build(step)
+        try:
+            client.send_segments(data, step.get("split"), step.get("bytewise", False))
+        except OSError:
+            break
+    else:
+        if not (script.get("close", False) or args.close):
+            # Keep the connection until the client closes it.
+            client.reader.join()
+    try:
+        conn.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    conn.close()
+    client.reader.join(timeout=5)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--script", help="JSON script file")
+    ap.add_argument("--record", help="file that gets every client command, one per line (default: stdout)")
+    ap.add_argument("--send", action="append", default=[], help="a message to send (hash framing); repeatable")
+    ap.add_argument("--bytewise", action="store_true", help="send the SN greeting one byte per segment")
+    ap.add_argument("--no-sn", action="store_true", help="do not greet with SN")
+    ap.add_argument("--close", action="store_true", help="close the connection after the script")
+    ap.add_argument("--connections", type=int, default=1, help="connections to serve before exiting")
+    ap.add_argument("--sn-first", default="0/0")
+    ap.add_argument("--sn-seq", type=int, default=4242)
+    ap.add_argument("--sn-version", type=int, default=1)
+    ap.add_argument("--server-id", default="localpeer")
+    ap.add_argument("--lineage-id", default="none")
+    args = ap.parse_args()
+
+    script = {"steps": []}
+    if args.script:
+        with open(args.script, "r", encoding="utf-8") as f:
+            script = json.load(f)
+    script.setdefault("steps", [])
+    # Command-line messages take escapes ("\\n" for a line break).
+    script["steps"] = [{"send": codecs.decode(s, "unicode_escape")} for s in args.send] + script["steps"]
+
+    out = open(args.record, "a", encoding="utf-8") if args.record else sys.stdout
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", args.port))
+    srv.listen(4)
+    print("PORT %d" % srv.getsockname()[1], flush=True)
+    for _ in range(args.connections):
+        conn, _ = srv.accept()
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        serve(conn, args, script, out)
+    srv.close()
+
+
+if __name__ == "__main__":
+    main()
