@@ -7,9 +7,89 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 
 namespace engine {
+
+namespace {
+
+Key ToKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_AC_BACK: return Key::Back;
+        default: return Key::None;
+    }
+}
+
+// Hands the platform's events of one frame to the input service; false when the window was closed.
+bool PumpPlatformEvents(Engine& eng, Input& input) {
+    // Window coordinates to renderer pixels (they differ on high-density screens).
+    Vec2 scale{1, 1}, size{static_cast<float>(eng.config().width), static_cast<float>(eng.config().height)};
+    if (auto* r = eng.renderer()) {
+        const Vec2Int out = r->outputSize();
+        size = {static_cast<float>(out.x), static_cast<float>(out.y)};
+        if (SDL_Window* w = SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus()) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(w, &ww, &wh);
+            if (ww > 0 && wh > 0) scale = {out.x / static_cast<float>(ww), out.y / static_cast<float>(wh)};
+        }
+    }
+    auto button = [](uint8_t b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : 2; };
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // touches come as fingers
+                Vec2 p{ev.button.x * scale.x, ev.button.y * scale.y};
+                input.Inject(ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown(p, button(ev.button.button))
+                                                            : InputEvent::MouseUp(p, button(ev.button.button)));
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                input.Inject(InputEvent::MouseMove({ev.motion.x * scale.x, ev.motion.y * scale.y}));
+                break;
+            case SDL_MOUSEWHEEL: input.Inject(InputEvent::Wheel({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)})); break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse is finger 0 already
+                Vec2 p{ev.tfinger.x * size.x, ev.tfinger.y * size.y};
+                const int64_t f = static_cast<int64_t>(ev.tfinger.fingerId);
+                input.Inject(ev.type == SDL_FINGERDOWN     ? InputEvent::FingerDown(f, p)
+                             : ev.type == SDL_FINGERMOTION ? InputEvent::FingerMove(f, p)
+                                                           : InputEvent::FingerUp(f, p));
+                break;
+            }
+            case SDL_KEYDOWN: {
+                Key k = ToKey(ev.key.keysym.sym);
+                if (k != Key::None) input.Inject(InputEvent::KeyPress(k));
+                break;
+            }
+            case SDL_TEXTINPUT: input.Inject(InputEvent::Typed(ev.text.text)); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Inject(InputEvent{InputEvent::Kind::FocusLost});
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+}  // namespace
 
 App::App(LaunchOptions options) : m_options(std::move(options)) {
     if (m_options.headless) {
@@ -46,15 +126,20 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
         return 2;
     }
     const bool headless = m_options.headless;
+    Input& input = Input::Get();
+    input.textInputHook = [](bool on) {
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    };
+    SDL_StopTextInput();
     int frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
-        SDL_Event ev;
-        // Platform events reach the input service through the before-frame hook; the window close ends the loop.
-        while (SDL_PeepEvents(&ev, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
-            SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT);
-            eng.Quit();
-        }
+        // Platform events reach the input service, which reads them in the before-frame hook; closing the
+        // window ends the loop.
+        if (!PumpPlatformEvents(eng, input)) eng.Quit();
         if (eng.quitRequested()) break;
         float delta = eng.config().fixedDelta;
         if (!headless) {

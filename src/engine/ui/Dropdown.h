@@ -1,0 +1,53 @@
+#pragma once
+// A dropdown: shows the chosen option in its caption; pressing it opens the list of options below it (above
+// when there is no room) over everything else, with a blocker behind that closes it; choosing an option sets
+// the value, reports it and closes the list.
+#include <string>
+#include <vector>
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+namespace engine::ui {
+
+class Dropdown : public Selectable {
+public:
+    struct Option {
+        std::string text;
+        std::optional<Sprite> image;
+    };
+    std::vector<Option> options;
+    Ref<Text> captionText;
+    Ref<Image> captionImage;
+    float itemHeight = 32;
+    int itemFontSize = 18;
+    Color listColor{0.97f, 0.97f, 0.97f, 1};
+    Color itemTextColor{0.15f, 0.15f, 0.15f, 1};
+    Color checkedColor{0.75f, 0.85f, 1, 1};
+    Event<int>& onValueChanged() { return m_onValueChanged; }
+
+    int value() const { return m_value; }
+    void SetValue(int v, bool notify = true);
+    void RefreshShownValue();
+    void AddOptions(const std::vector<std::string>& texts);
+    void ClearOptions();
+
+    bool isExpanded() const { return static_cast<bool>(m_list); }
+    void Show();
+    void Hide();
+    // The list's option buttons while it is open (in option order).
+    std::vector<GameObject*> listItems() const;
+
+    void Start() override { RefreshShownValue(); }
+    void OnDisable() override;
+    void OnDestroy() override { Hide(); }
+    uint32_t pointerEvents() const override { return Selectable::pointerEvents() | kPointerClick; }
+    void OnPointerClick(PointerEventData&) override;
+
+private:
+    int m_value = 0;
+    Ref<GameObject> m_list, m_blocker;
+    Event<int> m_onValueChanged;
+};
+
+}  // namespace engine::ui

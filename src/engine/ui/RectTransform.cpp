@@ -1,0 +1,131 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/ui/Canvas.h"
+
+namespace engine::ui {
+
+namespace {
+// The root canvas of a UI sits on this object (a canvas inside another is an ordinary element).
+const Canvas* RootCanvasOn(const GameObject& o) {
+    auto* c = o.GetComponent<Canvas>();
+    return c && CanvasOf(o.parent()) == nullptr ? c : nullptr;
+}
+}  // namespace
+
+Affine Affine::Inverse() const {
+    const float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return {};
+    const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+Affine Affine::RotateScale(float degrees, Vec2 s) {
+    const float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
+}
+
+float Affine::rotationDegrees() const { return std::atan2(b, a) * kRad2Deg; }
+Vec2 Affine::scale() const {
+    const float sx = std::sqrt(a * a + b * b);
+    const float det = a * d - b * c;
+    return {sx, sx > 1e-9f ? det / sx : 0};
+}
+
+RectTransform* RectOf(GameObject* obj) {
+    if (!obj) return nullptr;
+    if (auto* r = obj->GetComponent<RectTransform>()) return r;
+    return obj->AddComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::parentRect() const {
+    GameObject* p = gameObject().parent();
+    return p ? p->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::ParentRect() const {
+    if (auto* c = RootCanvasOn(gameObject())) {
+        Vec2 s = c->canvasSize();
+        return Rect(-s.x / 2, -s.y / 2, s.x, s.y);
+    }
+    if (auto* p = parentRect()) return p->rect();
+    return Rect(0, 0, 0, 0);
+}
+
+Vec2 RectTransform::size() const {
+    if (auto* c = RootCanvasOn(gameObject())) return c->canvasSize();
+    const Rect pr = ParentRect();
+    return {(anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x, (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y};
+}
+
+Rect RectTransform::rect() const {
+    const Vec2 s = size();
+    return Rect(-pivot.x * s.x, -pivot.y * s.y, s.x, s.y);
+}
+
+void RectTransform::SetSize(Vec2 s) {
+    const Rect pr = ParentRect();
+    sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * pr.width, s.y - (anchorMax.y - anchorMin.y) * pr.height};
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float value) {
+    Vec2 s = size();
+    (horizontal ? s.x : s.y) = value;
+    SetSize(s);
+}
+
+void RectTransform::Stretch(float left, float bottom, float right, float top) {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {-(left + right), -(bottom + top)};
+    anchoredPosition = {left * (1 - pivot.x) - right * pivot.x, bottom * (1 - pivot.y) - top * pivot.y};
+}
+
+void RectTransform::Anchor(Vec2 at, Vec2 pivotAt, Vec2 position, Vec2 s) {
+    anchorMin = anchorMax = at;
+    pivot = pivotAt;
+    anchoredPosition = position;
+    sizeDelta = s;
+}
+
+Affine RectTransform::LocalToCanvas() const {
+    const GameObject& o = gameObject();
+    const Vec3 sc = o.localScale();
+    const Affine own = Affine::RotateScale(o.localRotation(), {sc.x, sc.y});
+    if (RootCanvasOn(o)) return own;
+    RectTransform* parent = parentRect();
+    const Rect pr = ParentRect();
+    // The pivot's place in the parent's units.
+    const Vec2 anchorRef{pr.x + pr.width * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
+                         pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
+    const Affine local = Affine::Translate(anchorRef + anchoredPosition) * own;
+    return parent ? parent->LocalToCanvas() * local : local;
+}
+
+void RectTransform::CanvasCorners(Vec2 out[4]) const {
+    const Rect r = rect();
+    const Affine m = LocalToCanvas();
+    out[0] = m.Apply({r.x, r.y});
+    out[1] = m.Apply({r.x, r.yMax()});
+    out[2] = m.Apply({r.xMax(), r.yMax()});
+    out[3] = m.Apply({r.xMax(), r.y});
+}
+
+Rect RectTransform::CanvasBounds() const {
+    Vec2 c[4];
+    CanvasCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
+    const Vec2 local = LocalToCanvas().Inverse().Apply(p);
+    return rect().Contains(local);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,58 @@
+#pragma once
+// The rectangle of a UI object inside its parent's rectangle: anchors (0..1 of the parent, y up), a pivot
+// (0..1 of its own rectangle), a size added to the anchors' span, and the pivot's position from the anchor
+// point. The object's local rotation (degrees about z) and scale apply about the pivot. Everything is in
+// canvas units; the canvas maps them to screen pixels.
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine::ui {
+
+// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Affine operator*(const Affine& o) const {  // this after o
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+                b * o.tx + d * o.ty + ty};
+    }
+    Affine Inverse() const;
+    static Affine Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
+    static Affine RotateScale(float degrees, Vec2 s);
+    float rotationDegrees() const;
+    Vec2 scale() const;
+};
+
+class RectTransform : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};
+    Vec2 sizeDelta{100, 100};
+
+    // The rectangle about the pivot, in its own units: (-pivot * size, size).
+    Rect rect() const;
+    Vec2 size() const;
+    void SetSize(Vec2 size);  // keeps the anchors; sets sizeDelta so that the rectangle has this size
+    void SetSizeWithCurrentAnchors(bool horizontal, float value);
+    // Stretch to the parent's whole rectangle (with insets left, bottom, right, top).
+    void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+    // Anchored at one point of the parent (anchorMin = anchorMax = at) with the given pivot.
+    void Anchor(Vec2 at, Vec2 pivotAt, Vec2 position, Vec2 size);
+
+    // Own units to the canvas's units.
+    Affine LocalToCanvas() const;
+    // The four corners in canvas units (bottom left, top left, top right, bottom right).
+    void CanvasCorners(Vec2 out[4]) const;
+    Rect CanvasBounds() const;  // axis-aligned bounds of the corners
+    bool ContainsCanvasPoint(Vec2 p) const;
+
+    // The parent's rectangle (the canvas's for a child of the canvas).
+    Rect ParentRect() const;
+    RectTransform* parentRect() const;
+};
+
+// The rect transform of an object, added when it has none.
+RectTransform* RectOf(GameObject* obj);
+
+}  // namespace engine::ui
