@@ -2,6 +2,7 @@
 
 #include "engine/Graphics.h"
 #include "engine/Log.h"
+#include "world/CatalogueScene.h"
 
 namespace game {
 
@@ -33,6 +34,7 @@ const char* FirstScene() { return "sample"; }
 void SetupGame(engine::App& app) {
     auto& scenes = app.engine().scenes();
     scenes.Register("sample", BuildSampleScene);
+    scenes.Register("catalogue", BuildCatalogueScene);
 }
 
 }  // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+// What object instances need of the world map they belong to (WorldMap implements it): the node that holds
+// the objects lying on the map, the window's dimension and local coordinates (draw order), the objects and
+// floors of cells (expansion pieces), and pooled creation.
+#include "engine/Object.h"
+
+namespace game {
+
+class ObjectController;
+
+class IObjectMap {
+public:
+    virtual ~IObjectMap() = default;
+    // Objects lying on the map are direct children of this node.
+    virtual engine::GameObject* mapNode() const = 0;
+    virtual int dimension() const = 0;
+    // Grid coordinate to window index: coordinate + dimension / 2 - centre.
+    virtual int ToLocalX(int gridX) const = 0;
+    virtual int ToLocalY(int gridY) const = 0;
+    // The cell's object or floor object; none for an empty cell or one outside the window.
+    virtual ObjectController* GetObject(int gridX, int gridY) const = 0;
+    virtual ObjectController* GetFloor(int gridX, int gridY) const = 0;
+    // A pooled instance of the id bound to this map; none for an id without a template.
+    virtual ObjectController* CreateNewObject(int objectId) = 0;
+};
+
+}  // namespace game

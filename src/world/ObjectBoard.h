@@ -1,0 +1,38 @@
+#pragma once
+// A fixed square of cells that holds objects without streaming: the developer catalogue lays out object kinds
+// on it, and tests use it as the map their objects belong to. Objects placed on it are children of its node.
+#include <map>
+
+#include "engine/Object.h"
+#include "world/IObjectMap.h"
+
+namespace game {
+
+class ObjectBoard : public engine::Component, public IObjectMap {
+public:
+    int boardDimension = 64;
+    engine::Vec2Int centre{};
+
+    engine::GameObject* mapNode() const override { return &gameObject(); }
+    int dimension() const override { return boardDimension; }
+    int ToLocalX(int gridX) const override { return gridX + boardDimension / 2 - centre.x; }
+    int ToLocalY(int gridY) const override { return gridY + boardDimension / 2 - centre.y; }
+    ObjectController* GetObject(int gridX, int gridY) const override;
+    ObjectController* GetFloor(int gridX, int gridY) const override;
+    ObjectController* CreateNewObject(int objectId) override;
+
+    // Creates an object and lays it on a cell (a floor goes to the cell's floor layer); none for an unknown id.
+    ObjectController* Place(int objectId, engine::Vec2Int cell);
+    // Lays an existing object on a cell.
+    void Put(ObjectController* obj, engine::Vec2Int cell);
+    // Takes an object off the board (its node is detached, keeping its world position).
+    bool Remove(ObjectController* obj);
+
+private:
+    std::map<engine::Vec2Int, engine::Ref<ObjectController>> m_objects, m_floors;
+};
+
+// Makes sure the sorting layers of the world exist, lowest first: "Ground", "Floor", "Objects".
+void InstallWorldSortingLayers();
+
+}  // namespace game

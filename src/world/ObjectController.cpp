@@ -1,0 +1,434 @@
+#include "world/ObjectController.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "world/ContainerController.h"
+#include "world/ExpansionSwitches.h"
+#include "world/IObjectMap.h"
+#include "world/ObjectPartController.h"
+#include "world/SortingOrderController.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+
+std::mt19937& Rng() {
+    static std::mt19937 rng(std::random_device{}());
+    return rng;
+}
+
+float RoundHalfEven(float v) { return std::nearbyint(v); }
+
+}  // namespace
+
+void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data, std::vector<RootAnimData> rootAnims) {
+    m_data = std::move(data);
+    m_rootAnimations = std::move(rootAnims);
+}
+
+void ObjectController::Awake() {
+    if (!m_data) m_data = std::make_shared<ObjectRawData>();
+    engine::GameObject* visual = gameObject().FindChild("Parts");
+    m_visualRoot = engine::Ref<engine::GameObject>(visual);
+    if (visual) m_visualScale = visual->localScale();
+    m_sortController = engine::Ref<SortingOrderController>(gameObject().GetComponentInChildren<SortingOrderController>(true));
+    m_parts = visual ? visual->GetComponentsInChildren<ObjectPartController>(true) : std::vector<ObjectPartController*>{};
+
+    // Shadows: direct children of the visual root below every body part that hold no foot.
+    m_shadows.clear();
+    bool anyBody = false;
+    float lowestBody = std::numeric_limits<float>::max();
+    for (auto* p : m_parts)
+        if (p->isBody) {
+            anyBody = true;
+            lowestBody = std::min(lowestBody, p->originalPos.y);
+        }
+    if (anyBody) {
+        for (auto* p : m_parts) {
+            if (p->gameObject().parent() != visual || p->originalPos.y >= lowestBody) continue;
+            bool hasFoot = false;
+            for (auto* q : p->gameObject().GetComponentsInChildren<ObjectPartController>(true))
+                if (q->isFrontFoot || q->isBackFoot) hasFoot = true;
+            if (!hasFoot) m_shadows.push_back(p);
+        }
+    }
+
+    // The lowest part and the distance from its position down to its sprite's bottom edge.
+    m_lowestPart = engine::Ref<engine::GameObject>(visual ? visual : &gameObject());
+    m_lowestOffset = 0;
+    float lowestY = std::numeric_limits<float>::max();
+    for (auto* p : m_parts) {
+        const float y = p->gameObject().position().y;
+        if (y <= lowestY) {
+            lowestY = y;
+            m_lowestPart = engine::Ref<engine::GameObject>(&p->gameObject());
+            auto* r = p->gameObject().GetComponent<engine::SpriteRenderer>();
+            m_lowestOffset = (r && r->sprite) ? -(r->sprite->pivot.y * r->sprite->rect.height) / r->sprite->pixelsPerUnit : 0;
+        }
+    }
+
+    m_anySpriteBehindPlayer = false;
+    for (auto* p : m_parts)
+        if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
+
+    m_switchClothingControllers = gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false);
+    m_switchPremiumControllers = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
+    for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
+}
+
+void ObjectController::Start() { SetCurrentAge(m_age); }
+
+void ObjectController::Update() {
+    const float dt = engine::GetTime().deltaTime();
+    if (ownedByWorld() || m_forceSnapOnce) {
+        if (AdvanceSlide(dt)) PlaceNode();
+        else m_forceSnapOnce = false;
+    }
+    if (!m_animStack.empty()) {
+        TimedAnim& top = *m_animStack.back();
+        const double now = engine::GetTime().time();
+        if (top.startTime < 0) {
+            top.startTime = now;
+            ChangeAnimType(top.type);
+        } else if (now - top.startTime >= top.duration - 1e-6) {
+            m_animStack.pop_back();
+            if (m_animStack.size() == 1) SetAnimationType(m_animStack.back()->type);
+        }
+    }
+    if (!m_animPaused) {
+        const float step = dt * m_animScaler;
+        m_currAnimTime += step;
+        if (m_animBlend > 0.001f) {
+            m_animBlend -= 3.33f * step;
+            m_prevAnimTime += step;
+        }
+        if (m_currAnimType == EAnimType::moving) m_rotAnimTime += step;
+    }
+}
+
+void ObjectController::LateUpdate() {
+    engine::GameObject* proxies = m_behindPlayerProxiesNode.get();
+    if (!proxies) return;
+    proxies->SetLocalPosition({0, 0, 0});
+    for (auto& [proxyRef, part] : m_behindPoxiesToOriginals) {
+        engine::GameObject* proxy = proxyRef.get();
+        if (!proxy || !part || part->destroyed()) continue;
+        proxy->SetPosition(part->gameObject().position());
+        proxy->SetRotation(part->gameObject().rotation());
+        proxy->SetLocalScale(part->gameObject().localScale());
+    }
+    if (!m_data->rideable) proxies->SetLocalPosition({-m_posOffset.x, -m_posOffset.y, 0});
+    if (auto* sort = m_behindPlayerProxies.get()) {
+        if (!ownedByWorld()) sort->SetOrderOverride(true, 0);
+        else sort->SetOrderOverride(false, 0);
+    }
+}
+
+void ObjectController::ResetInstance() {
+    m_age = 0;
+    m_gridWdPos = {};
+    m_posOffset = {};
+    gameObject().SetLocalRotation(0);
+    SetVisualFlipped(false);
+    m_forceSnapOnce = false;
+    m_moveSpeed = 0;
+    m_currAnimType = EAnimType::ground;
+    m_currAnimTime = m_prevAnimTime = m_rotAnimTime = m_animBlend = 0;
+    m_animStack.clear();
+    m_armsFrozen = false;
+    m_animPaused = false;
+    m_animScaler = 1;
+    m_collidable = true;
+    m_highlightId = 0;
+    m_map.reset();
+    justCreatedEvent.Clear();
+    justUsedEvent.Clear();
+    justAteEvent.Clear();
+    aboutToDecayEvent.Clear();
+    aboutToRecycleEvent.Clear();
+}
+
+ContainerController* ObjectController::container() const { return GetComponent<ContainerController>(); }
+
+bool ObjectController::visualFlipped() const {
+    auto* v = m_visualRoot.get();
+    return v && v->localScale().x < 0;
+}
+
+float ObjectController::lowestWdPosY() const {
+    auto* lowest = m_lowestPart.get();
+    return (lowest ? lowest->position().y : gameObject().position().y) + m_lowestOffset;
+}
+
+bool ObjectController::ownedByWorld() const {
+    auto* map = m_map.get();
+    return map && map->mapNode() && gameObject().parent() == map->mapNode();
+}
+
+namespace {
+engine::Vec2 OriginOf(ObjectPartController* p) {
+    return (p && p->gameObject().activeInHierarchy()) ? p->originalPos : engine::Vec2{};
+}
+}  // namespace
+
+engine::Vec2 ObjectController::headOriginPos() const { return OriginOf(m_currHead.get()); }
+engine::Vec2 ObjectController::bodyOriginPos() const { return OriginOf(m_currBody.get()); }
+engine::Vec2 ObjectController::frontFootOriginPos() const { return OriginOf(m_currFrontFoot.get()); }
+engine::Vec2 ObjectController::backFootOriginPos() const { return OriginOf(m_currBackFoot.get()); }
+
+engine::Vec2 ObjectController::heldOffset() const {
+    return m_data->person ? m_data->heldOffset : m_data->heldOffset - m_data->centerOffset;
+}
+
+void ObjectController::SetHideLegs(bool hide) {
+    if (hide == m_hideLegs) return;
+    m_hideLegs = hide;
+    for (auto* s : m_shadows) SetPartTreeEnabled(s, !hide);
+    SetCurrentAge(m_age);
+}
+
+void ObjectController::SetCurrentAge(float age) {
+    const float old = m_age;
+    m_age = age;
+    agingEvent.Raise(old, age);
+}
+
+void ObjectController::PlaceNode() {
+    const float z = gameObject().localPosition().z;
+    gameObject().SetLocalPosition({m_gridWdPos.x + m_posOffset.x, m_gridWdPos.y + m_posOffset.y, z});
+}
+
+void ObjectController::SetGridPosition(float x, float y) {
+    m_gridWdPos = {x, y};
+    PlaceNode();
+}
+
+void ObjectController::SetGridPosition(float oldX, float oldY, float newX, float newY) {
+    m_posOffset += engine::Vec2{oldX - newX, oldY - newY};
+    m_gridWdPos = {newX, newY};
+    PlaceNode();
+    if (m_posOffset.x > 0) SetVisualFlipped(true);
+}
+
+void ObjectController::SnapToGridPosition(float x, float y) {
+    m_gridWdPos = {x, y};
+    const engine::Vec3 p = gameObject().localPosition();
+    m_posOffset = engine::Vec2{p.x, p.y} - m_gridWdPos;
+    m_moveSpeed = 3;
+    SetAnimationType(EAnimType::moving);
+    SetAnimationType(EAnimType::ground);
+    m_forceSnapOnce = true;
+}
+
+void ObjectController::SetMoveSpeed(float speed) {
+    m_moveSpeed = speed;
+    SetAnimationType(speed > 0 ? EAnimType::moving : EAnimType::ground);
+}
+
+bool ObjectController::AdvanceSlide(float dt) {
+    if (m_moveSpeed <= 0 || m_posOffset.SqrLength() <= kTiny) return false;
+    const float step = m_moveSpeed * dt;
+    const float len = m_posOffset.Length();
+    if (len < step) {
+        m_posOffset = {};
+        m_moveSpeed = 0;
+        SetAnimationType(EAnimType::ground);
+        return true;
+    }
+    m_posOffset -= m_posOffset * (step / len);
+    return true;
+}
+
+const RootAnimData* ObjectController::GetRootAnimationDataForType(EAnimType type) const {
+    for (auto& r : m_rootAnimations)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+void ObjectController::ChangeAnimType(EAnimType type) {
+    if (type == m_currAnimType) return;
+    m_prevAnimTime = m_currAnimTime;
+    const RootAnimData* root = GetRootAnimationDataForType(type);
+    m_currAnimTime = (root && root->randomStartPhase) ? std::uniform_real_distribution<float>(0.f, 100.f)(Rng()) : 0.f;
+    m_animBlend = 1;
+    m_currAnimType = type;
+    animEvent.Raise(type);
+}
+
+void ObjectController::SetAnimationType(EAnimType type) {
+    ChangeAnimType(type);
+    m_animStack.clear();
+}
+
+void ObjectController::StackAnimation(EAnimType type, float duration) {
+    if (m_animStack.empty()) m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{m_currAnimType, -1, -1}));
+    m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{type, duration, -1}));
+}
+
+void ObjectController::SetVisualFlipped(bool flip) {
+    auto* v = m_visualRoot.get();
+    if (!v) return;
+    const bool locked = m_data->noFlip ||
+                        (m_data->permanent && (m_data->blocksWalking || m_data->behindPlayer || m_anySpriteBehindPlayer));
+    engine::Vec3 s = m_visualScale;
+    if (!locked && flip) s.x = -s.x;
+    v->SetLocalScale(s);
+}
+
+void ObjectController::ReconcileFlipState() {
+    const bool mirrored = visualFlipped() != (gameObject().localScale().x < 0);
+    gameObject().SetLocalScale({1, 1, 1});
+    SetVisualFlipped(mirrored);
+}
+
+void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
+    m_highlightId = id;
+    highlightedEvent.Raise(id, layerOverride);
+}
+
+void ObjectController::SetArmsFrozen(bool frozen) {
+    if (frozen == m_armsFrozen) return;
+    m_armsFrozen = frozen;
+    armsFrozenEvent.Raise(frozen);
+}
+
+void ObjectController::SetCollidable(bool collidable) {
+    m_collidable = collidable;
+    collidableEvent.Raise(collidable);
+}
+
+void ObjectController::SyncStateFrom(const ObjectController& source) {
+    m_currAnimType = source.m_currAnimType;
+    m_currAnimTime = source.m_currAnimTime;
+    m_prevAnimTime = source.m_prevAnimTime;
+    m_rotAnimTime = source.m_rotAnimTime;
+    m_animBlend = source.m_animBlend;
+    animEvent.Raise(m_currAnimType);
+}
+
+void ObjectController::StepOnFloor(ObjectController* floor) { stepOnFloorEvent.Raise(floor); }
+
+engine::Vec2Int ObjectController::RoundedCell() const {
+    const engine::Vec3 p = gameObject().position();
+    return {static_cast<int>(RoundHalfEven(p.x)), static_cast<int>(RoundHalfEven(p.y))};
+}
+
+void ObjectController::JustCreated(engine::Vec2Int cell) { justCreatedEvent.Raise(this, cell); }
+void ObjectController::JustUsed(engine::Vec2Int cell) { justUsedEvent.Raise(this, cell); }
+void ObjectController::JustUsed() { JustUsed(RoundedCell()); }
+void ObjectController::JustAte(engine::Vec2Int cell) { justAteEvent.Raise(this, cell); }
+void ObjectController::AboutToDecay(engine::Vec2Int cell) { aboutToDecayEvent.Raise(this, cell); }
+void ObjectController::AboutToDecay() { AboutToDecay(RoundedCell()); }
+
+void ObjectController::WearMode(bool wear) {
+    for (auto* s : m_switchClothingControllers) s->UpdateVisual(wear);
+    for (auto* p : m_switchPremiumControllers) p->UpdateVisual(m_premiumLook && wear);
+}
+
+engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartController* part) {
+    if (!part) return nullptr;
+    if (!m_behindPlayerProxiesNode) {
+        auto* node = engine::GameObject::Create("BehindPlayerProxies", &gameObject());
+        node->SetLayer(engine::Layers::NameToLayer("Objects"));
+        auto* group = node->AddComponent<engine::SortingGroup>();
+        group->sortingLayer = "Objects";
+        auto* sort = node->AddComponent<SortingOrderController>();
+        sort->SetBehindPlayer(true);
+        m_behindPlayerProxiesNode = engine::Ref<engine::GameObject>(node);
+        m_behindPlayerProxies = engine::Ref<SortingOrderController>(sort);
+    }
+    auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayerProxiesNode.get());
+    proxy->SetLayer(engine::Layers::NameToLayer("Objects"));
+    auto* r = proxy->AddComponent<engine::SpriteRenderer>();
+    proxy->SetPosition(part->gameObject().position());
+    proxy->SetRotation(part->gameObject().rotation());
+    proxy->SetLocalScale(part->gameObject().localScale());
+    m_behindPoxiesToOriginals.emplace_back(engine::Ref<engine::GameObject>(proxy), part);
+    return r;
+}
+
+void ObjectController::SetPartTreeEnabled(ObjectPartController* part, bool enable) {
+    auto* visual = m_visualRoot.get();
+    if (!part || !visual) return;
+    engine::GameObject* node = &part->gameObject();
+    while (node->parent() && node->parent() != visual) node = node->parent();
+    if (node->parent() == visual) node->SetActive(enable);
+}
+
+void ObjectController::MoveChildren(ObjectPartController* from, ObjectPartController* to) {
+    if (!from || !to || from == to || from->destroyed()) return;
+    auto kids = from->gameObject().children();
+    for (auto& child : kids) {
+        // The part's own authored sub-parts stay; what was attached to it (a hat, a held object) moves.
+        auto* own = child->GetComponent<ObjectPartController>();
+        if (own && own->mainObj() == this) continue;
+        child->SetParent(&to->gameObject(), false);
+    }
+}
+
+void ObjectController::SetLegTree(ObjectPartController* part) { SetPartTreeEnabled(part, !m_hideLegs); }
+
+void ObjectController::SetCurrentHead(ObjectPartController* part) {
+    // Riding leaves the head in view: only feet and shadows follow the hidden legs.
+    MoveChildren(m_currHead.get(), part);
+    m_currHead = engine::Ref<ObjectPartController>(part);
+}
+
+void ObjectController::SetCurrentBody(ObjectPartController* part) { m_currBody = engine::Ref<ObjectPartController>(part); }
+
+void ObjectController::SetCurrentFrontFoot(ObjectPartController* part) {
+    MoveChildren(m_currFrontFoot.get(), part);
+    m_currFrontFoot = engine::Ref<ObjectPartController>(part);
+    SetLegTree(part);
+}
+
+void ObjectController::SetCurrentBackFoot(ObjectPartController* part) {
+    MoveChildren(m_currBackFoot.get(), part);
+    m_currBackFoot = engine::Ref<ObjectPartController>(part);
+    SetLegTree(part);
+}
+
+void ObjectController::SetCurrentBackHand(ObjectPartController* part) {
+    MoveChildren(m_currBackHand.get(), part);
+    m_currBackHand = engine::Ref<ObjectPartController>(part);
+}
+
+void ObjectController::SetCurrentFrontHand(ObjectPartController* part) {
+    MoveChildren(m_currFrontHand.get(), part);
+    m_currFrontHand = engine::Ref<ObjectPartController>(part);
+}
+
+void ObjectController::SetCurrentOtherPart(ObjectPartController* part) {
+    for (auto* s : m_shadows)
+        if (s == part) SetPartTreeEnabled(part, !m_hideLegs);
+}
+
+bool ObjectController::Equals(const ObjectController* a, const ObjectController* b) {
+    if (!a || !b) return a == b;
+    return a->id() == b->id() && a->gameObject().position() == b->gameObject().position();
+}
+
+ObjectPartController* ObjectController::currentBody() const { return m_currBody.get(); }
+
+ObjectPartController* ObjectController::currentFrontFoot() const { return m_currFrontFoot.get(); }
+
+ObjectPartController* ObjectController::currentBackFoot() const { return m_currBackFoot.get(); }
+
+ObjectPartController* ObjectController::currentBackHand() const { return m_currBackHand.get(); }
+
+ObjectPartController* ObjectController::currentFrontHand() const { return m_currFrontHand.get(); }
+
+int ObjectController::highlightId() const { return m_highlightId; }
+
+engine::GameObject* ObjectController::visualRoot() const { return m_visualRoot.get(); }
+
+ObjectPartController* ObjectController::currentHead() const { return m_currHead.get(); }
+SortingOrderController* ObjectController::sortController() const { return m_sortController.get(); }
+
+}  // namespace game

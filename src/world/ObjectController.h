@@ -1,0 +1,202 @@
+#pragma once
+// The root component of every object instance: ties it to its definition and world map, keeps its cell and the
+// slide toward it, its age, its animation type and clocks, mirroring, highlight and collidable state, the
+// body-part roles of its parts and the draw proxies of parts drawn behind players, and raises the object events.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "world/IObjectMap.h"
+#include "world/IResetable.h"
+#include "world/ObjectEnums.h"
+#include "world/ObjectRawData.h"
+#include "world/SpriteAnimData.h"
+
+namespace game {
+
+class IObjectMap;
+class ObjectPartController;
+class SortingOrderController;
+class ContainerController;
+class ObjectSwitchClothingController;
+class PremiumVisualController;
+
+class ObjectController : public engine::Component, public IResetable {
+public:
+    struct TimedAnim {
+        EAnimType type = EAnimType::ground;
+        float duration = -1;    // -1: only remembers the type to return to
+        double startTime = -1;  // game time; -1 until it starts
+    };
+
+    // ---- events
+    engine::Event<float, float> agingEvent;                      // old age, new age
+    engine::Event<EAnimType> animEvent;
+    engine::Event<bool> armsFrozenEvent;
+    engine::Event<int, const std::string&> highlightedEvent;     // highlight id, layer override
+    engine::Event<bool> collidableEvent;
+    engine::Event<ObjectController*> stepOnFloorEvent;           // the floor stepped on
+    engine::Event<ObjectController*, engine::Vec2Int> justCreatedEvent;
+    engine::Event<ObjectController*, engine::Vec2Int> justUsedEvent;
+    engine::Event<ObjectController*, engine::Vec2Int> justAteEvent;
+    engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
+    engine::Event<ObjectController*> aboutToRecycleEvent;
+
+    // Given by the template before the instance wakes.
+    void SetDefinition(std::shared_ptr<const ObjectRawData> data, std::vector<RootAnimData> rootAnims);
+
+    // ---- lifecycle
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void ResetInstance() override;
+    void PostReset() override {}
+
+    // ---- views
+    const ObjectRawData& rawData() const { return *m_data; }
+    int id() const { return m_overridenId > 0 ? m_overridenId : m_data->id; }
+    bool isUsedOrVarObject() const { return m_overridenId > 0; }
+    int overridenId() const { return m_overridenId; }
+    void SetOverridenId(int id) { m_overridenId = id; }
+    IObjectMap* worldMap() const { return m_map.get(); }
+    void SetWorldMap(IObjectMap* map) { m_map = engine::Ref<IObjectMap>(map); }
+    float currentAge() const { return m_age; }
+    float moveSpeed() const { return m_moveSpeed; }
+    EAnimType currentAnimType() const { return m_currAnimType; }
+    float currAnimTime() const { return m_currAnimTime; }
+    float prevAnimTime() const { return m_prevAnimTime; }
+    float rotAnimTime() const { return m_rotAnimTime; }
+    void SetCurrAnimTime(float t) { m_currAnimTime = t; }
+    void SetPrevAnimTime(float t) { m_prevAnimTime = t; }
+    void SetRotAnimTime(float t) { m_rotAnimTime = t; }
+    float animBlend() const { return m_animBlend; }
+    bool armsFrozen() const { return m_armsFrozen; }
+    bool animPaused() const { return m_animPaused; }
+    void SetAnimPaused(bool p) { m_animPaused = p; }
+    float animScaler() const { return m_animScaler; }
+    void SetAnimScaler(float s) { m_animScaler = s; }
+    ObjectPartController* currentHead() const;
+    ObjectPartController* currentBody() const;
+    ObjectPartController* currentFrontFoot() const;
+    ObjectPartController* currentBackFoot() const;
+    ObjectPartController* currentBackHand() const;
+    ObjectPartController* currentFrontHand() const;
+    int highlightId() const;
+    bool collidable() const { return m_collidable; }
+    bool hideLegs() const { return m_hideLegs; }
+    void SetHideLegs(bool hide);
+    bool premiumLook() const { return m_premiumLook; }
+    void SetPremiumLook(bool p) { m_premiumLook = p; }
+    SortingOrderController* sortController() const;
+    engine::GameObject* visualRoot() const;
+    engine::Vec2 gridWdPos() const { return m_gridWdPos; }
+    engine::Vec2 posOffset() const { return m_posOffset; }
+    bool forceSnapping() const { return m_forceSnapOnce; }
+    bool isContainer() const { return m_data->numSlots > 0; }
+    ContainerController* container() const;
+    bool isHomeMarker() const { return m_data->homeMarker; }
+    bool isFloor() const { return m_data->floor; }
+    bool visualFlipped() const;
+    float lowestWdPosY() const;
+    bool ownedByWorld() const;
+    engine::Vec2 headOriginPos() const;
+    engine::Vec2 bodyOriginPos() const;
+    engine::Vec2 frontFootOriginPos() const;
+    engine::Vec2 backFootOriginPos() const;
+    engine::Vec2 heldOffset() const;
+    engine::Vec2 clothingOffset() const { return m_data->clothingOffset; }
+    bool debugSnapFlag() const { return false; }
+    void SetDebugSnapFlag(bool) {}
+    const std::vector<ObjectPartController*>& parts() const { return m_parts; }
+    const std::vector<ObjectPartController*>& shadows() const { return m_shadows; }
+    const std::vector<std::unique_ptr<TimedAnim>>& animStack() const { return m_animStack; }
+
+    // ---- operations
+    void SetCurrentAge(float age);
+    void SetGridPosition(float x, float y);
+    void SetGridPosition(float oldX, float oldY, float newX, float newY);
+    void SnapToGridPosition(float x, float y);
+    void SetMoveSpeed(float speed);
+    void SetAnimationType(EAnimType type);
+    void StackAnimation(EAnimType type, float duration);
+    void SetVisualFlipped(bool flip);
+    void ReconcileFlipState();
+    void SetHighlighted(int id, const std::string& layerOverride = "");
+    void SetArmsFrozen(bool frozen);
+    void SetCollidable(bool collidable);
+    void SyncStateFrom(const ObjectController& source);
+    void StepOnFloor(ObjectController* floor);
+    void JustCreated(engine::Vec2Int cell);
+    void JustUsed(engine::Vec2Int cell);
+    void JustUsed();
+    void JustAte(engine::Vec2Int cell);
+    void AboutToDecay(engine::Vec2Int cell);
+    void AboutToDecay();
+    void WearMode(bool wear);
+    engine::SpriteRenderer* GetBehindPlayerRenderer(ObjectPartController* part);
+    // The single root entry of a type, or none. Authored data carries at most one per type (checked at load).
+    const RootAnimData* GetRootAnimationDataForType(EAnimType type) const;
+    void SetPartTreeEnabled(ObjectPartController* part, bool enable);
+    void SetCurrentHead(ObjectPartController* part);
+    void SetCurrentBody(ObjectPartController* part);
+    void SetCurrentFrontFoot(ObjectPartController* part);
+    void SetCurrentBackFoot(ObjectPartController* part);
+    void SetCurrentBackHand(ObjectPartController* part);
+    void SetCurrentFrontHand(ObjectPartController* part);
+    void SetCurrentOtherPart(ObjectPartController* part);
+    static bool Equals(const ObjectController* a, const ObjectController* b);
+
+    engine::GameObject* behindPlayerProxies() const { return m_behindPlayerProxiesNode.get(); }
+
+private:
+    void ChangeAnimType(EAnimType type);
+    bool AdvanceSlide(float dt);
+    void PlaceNode();
+    void MoveChildren(ObjectPartController* from, ObjectPartController* to);
+    void SetLegTree(ObjectPartController* part);
+    engine::Vec2Int RoundedCell() const;
+
+    std::shared_ptr<const ObjectRawData> m_data;
+    engine::Ref<ObjectPartController> m_currHead, m_currBody, m_currFrontFoot, m_currBackFoot, m_currBackHand,
+        m_currFrontHand;
+    bool m_hideLegs = false;
+    bool m_premiumLook = false;
+    engine::Ref<SortingOrderController> m_sortController;
+    engine::Ref<engine::GameObject> m_visualRoot;
+    engine::Ref<engine::GameObject> m_lowestPart;
+    float m_lowestOffset = 0;
+    engine::Vec3 m_visualScale{1, 1, 1};
+    float m_age = 0;
+    engine::Vec2 m_gridWdPos{};
+    engine::Vec2 m_posOffset{};
+    bool m_forceSnapOnce = false;
+    float m_moveSpeed = 0;
+    EAnimType m_currAnimType = EAnimType::ground;
+    float m_currAnimTime = 0;
+    float m_prevAnimTime = 0;
+    float m_rotAnimTime = 0;
+    float m_animBlend = 0;
+    bool m_armsFrozen = false;
+    bool m_animPaused = false;
+    float m_animScaler = 1;
+    std::vector<ObjectSwitchClothingController*> m_switchClothingControllers;
+    std::vector<PremiumVisualController*> m_switchPremiumControllers;
+    std::vector<std::unique_ptr<TimedAnim>> m_animStack;
+    bool m_collidable = true;
+    int m_highlightId = 0;
+    int m_overridenId = -1;
+    bool m_anySpriteBehindPlayer = false;
+    engine::Ref<SortingOrderController> m_behindPlayerProxies;
+    engine::Ref<engine::GameObject> m_behindPlayerProxiesNode;
+    std::vector<std::pair<engine::Ref<engine::GameObject>, ObjectPartController*>> m_behindPoxiesToOriginals;
+    std::vector<ObjectPartController*> m_shadows;
+    std::vector<RootAnimData> m_rootAnimations;
+    engine::Ref<IObjectMap> m_map;
+    std::vector<ObjectPartController*> m_parts;
+};
+
+}  // namespace game

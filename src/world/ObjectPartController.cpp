@@ -1,0 +1,189 @@
+#include "world/ObjectPartController.h"
+
+#include "engine/Log.h"
+#include "world/ObjectController.h"
+
+namespace game {
+
+void ObjectPartController::Awake() {
+    m_renderer = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
+    if (auto* r = m_renderer.get()) {
+        if (spriteAdditiveBlend) r->blend = additiveBlendMaterial;
+        m_origSortOrder = r->sortingOrder;
+        m_initialMPB = r->properties;
+    }
+    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    m_collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
+    const engine::Vec3 lp = gameObject().localPosition();
+    m_origLocalPos = {lp.x, lp.y};
+    ObjectController* obj = m_mainObj.get();
+    if (!obj) return;
+    if (ageRanged()) {
+        if (ageStart < 0) SetCurrentBodyPart();
+        m_objectSubs += obj->agingEvent.Subscribe([this](float o, float n) { OnAging(o, n); });
+    } else {
+        SetCurrentBodyPart();
+    }
+    m_objectSubs += obj->highlightedEvent.Subscribe([this](int id, const std::string& l) { OnHighlighted(id, l); });
+    m_objectSubs += obj->collidableEvent.Subscribe([this](bool) { ApplyCollidable(); });
+}
+
+void ObjectPartController::OnDestroy() {
+    m_objectSubs.Clear();
+    m_rendererSubs.Clear();
+}
+
+void ObjectPartController::Start() {
+    ObjectController* obj = m_mainObj.get();
+    if (obj && !obj->isUsedOrVarObject() && obj->rawData().numUses >= 2 && appearAfterUse) {
+        gameObject().SetActive(false);
+    }
+    if (spriteBehindPlayer && obj) {
+        if (auto* own = m_renderer.get()) {
+            auto mask = own->maskInteraction;
+            auto props = own->properties;
+            auto sprite = own->sprite;
+            const engine::Color color = own->color;
+            const int order = own->sortingOrder;
+            const std::string layer = own->sortingLayer;
+            own->SetEnabled(false);
+            if (auto* proxy = obj->GetBehindPlayerRenderer(this)) {
+                proxy->maskInteraction = mask;
+                proxy->properties = props;
+                proxy->sprite = sprite;
+                proxy->color = color;
+                proxy->sortingOrder = order;
+                proxy->sortingLayer = layer;
+                proxy->gameObject().SetLayer(gameObject().layer());
+                m_renderer = engine::Ref<engine::SpriteRenderer>(proxy);
+            }
+        }
+    }
+    WatchRenderer();
+    auto* r = m_renderer.get();
+    if (!r || r->isVisible()) BecameVisible();
+    else BecameInvisible();
+}
+
+void ObjectPartController::WatchRenderer() {
+    m_rendererSubs.Clear();
+    if (auto* r = m_renderer.get()) {
+        m_rendererSubs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
+        m_rendererSubs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
+    }
+}
+
+void ObjectPartController::BecameVisible() {
+    m_partEnabled = true;
+    ApplyCollidable();
+    if (auto* obj = m_mainObj.get()) OnHighlighted(obj->highlightId(), "");
+}
+
+void ObjectPartController::BecameInvisible() {
+    m_partEnabled = false;
+    if (auto* c = m_collider.get()) c->SetEnabled(false);
+}
+
+void ObjectPartController::ApplyCollidable() {
+    auto* c = m_collider.get();
+    auto* obj = m_mainObj.get();
+    if (c) c->SetEnabled(obj && obj->collidable() && m_partEnabled);
+}
+
+void ObjectPartController::ResetInstance() {
+    if (auto* obj = m_mainObj.get()) {
+        (void)obj;
+        OnHighlighted(0, "");
+        ApplyCollidable();
+    }
+    auto* r = m_renderer.get();
+    if (!r || r->isVisible()) BecameVisible();
+    else BecameInvisible();
+}
+
+void ObjectPartController::OnAging(float, float newAge) {
+    if (newAge < ageStart || newAge >= ageEnd) {
+        gameObject().SetActive(false);
+    } else if (!m_hide) {
+        gameObject().SetActive(true);
+        SetCurrentBodyPart();
+    }
+}
+
+void ObjectPartController::SetLayerOnRenderers(int layer) {
+    gameObject().SetLayer(layer);
+    if (auto* r = m_renderer.get()) r->gameObject().SetLayer(layer);
+}
+
+void ObjectPartController::OnHighlighted(int id, const std::string& layerOverride) {
+    auto* r = m_renderer.get();
+    if (id > 0) {
+        SetLayerOnRenderers(engine::Layers::NameToLayer("Highlighted"));
+        if (r) {
+            auto props = r->properties;
+            props.SetFloat("_HighlightId", static_cast<float>(id));
+            r->properties = props;
+            r->maskInteraction = engine::SpriteMaskInteraction::None;
+        }
+    } else if (id < 0) {
+        SetLayerOnRenderers(engine::Layers::NameToLayer(layerOverride.empty() ? "Preview" : layerOverride));
+        if (r) {
+            r->properties = m_initialMPB;
+            r->maskInteraction = id == -1 ? engine::SpriteMaskInteraction::VisibleOutsideMask
+                                          : engine::SpriteMaskInteraction::VisibleInsideMask;
+        }
+    } else {
+        SetLayerOnRenderers(engine::Layers::NameToLayer("Objects"));
+        if (r) {
+            r->properties = m_initialMPB;
+            r->maskInteraction = engine::SpriteMaskInteraction::None;
+        }
+    }
+}
+
+void ObjectPartController::SetHide(bool hide) {
+    m_hide = hide;
+    gameObject().SetActive(!hide);
+}
+
+bool ObjectPartController::floor() const {
+    auto* obj = m_mainObj.get();
+    return obj && obj->rawData().floor;
+}
+
+int ObjectPartController::sortingOrderOffset() const {
+    auto* r = m_renderer.get();
+    return r ? r->sortingOrder - m_origSortOrder : 0;
+}
+
+void ObjectPartController::SetSortingOrderOffset(int offset) {
+    if (auto* r = m_renderer.get()) r->sortingOrder = m_origSortOrder + offset;
+}
+
+engine::Vec2 ObjectPartController::localPosOffset() const {
+    const engine::Vec3 lp = gameObject().localPosition();
+    return engine::Vec2{lp.x, lp.y} - m_origLocalPos;
+}
+
+void ObjectPartController::SetLocalPosOffset(engine::Vec2 offset) {
+    const float z = gameObject().localPosition().z;
+    gameObject().SetLocalPosition({m_origLocalPos.x + offset.x, m_origLocalPos.y + offset.y, z});
+}
+
+void ObjectPartController::SetCurrentBodyPart() {
+    ObjectController* obj = m_mainObj.get();
+    if (!obj) return;
+    if (isHead) obj->SetCurrentHead(this);
+    else if (isBody) obj->SetCurrentBody(this);
+    else if (isFrontFoot) obj->SetCurrentFrontFoot(this);
+    else if (isBackFoot) obj->SetCurrentBackFoot(this);
+    else if (isBackHand) obj->SetCurrentBackHand(this);
+    else if (isPartOfArm && gameObject().childCount() == 0) obj->SetCurrentFrontHand(this);
+    else obj->SetCurrentOtherPart(this);
+}
+
+bool ObjectPartController::hide() const { return m_hide; }
+
+ObjectController* ObjectPartController::mainObj() const { return m_mainObj.get(); }
+
+}  // namespace game

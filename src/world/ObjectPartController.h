@@ -1,0 +1,84 @@
+#pragma once
+// One sprite part of an object: its age range, its body-part role in a person, its use-state marks, whether it
+// draws behind players, and how it follows the object's highlight and collidable state.
+#include "engine/Event.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "engine/Physics2D.h"
+#include "world/IResetable.h"
+
+namespace game {
+
+class ObjectController;
+
+// The authored fields of a sprite part (shared with the part descriptions of templates).
+struct PartFields {
+    int spriteId = 0;
+    float ageStart = 0;
+    float ageEnd = 0;
+    bool invisibleWhenHolding = false;
+    bool invisibleWhenWorn = false;
+    bool behindSlots = false;
+    bool isHead = false;
+    bool isBody = false;
+    bool isBackFoot = false;
+    bool isFrontFoot = false;
+    bool isBackHand = false;
+    bool isPartOfArm = false;
+    bool vanishAfterUse = false;
+    bool appearAfterUse = false;
+    engine::Vec2 originalPos{};
+    int originalIndex = -1;
+    bool spriteBehindPlayer = false;
+    bool spriteAdditiveBlend = false;
+};
+
+class ObjectPartController : public engine::Component, public IResetable, public PartFields {
+public:
+    engine::BlendMode additiveBlendMaterial = engine::BlendMode::Additive;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void ResetInstance() override;
+    void PostReset() override {}
+
+    bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
+    engine::SpriteRenderer* renderer() const { return m_renderer.get(); }
+    engine::Collider2D* collider() const { return m_collider.get(); }
+    ObjectController* mainObj() const;
+    bool hide() const;
+    void SetHide(bool hide);
+    bool floor() const;
+    int originalSortingOrder() const { return m_origSortOrder; }
+    int sortingOrderOffset() const;
+    void SetSortingOrderOffset(int offset);
+    engine::Vec2 localPosOffset() const;
+    void SetLocalPosOffset(engine::Vec2 offset);
+    // Reports the part's role to its object.
+    void SetCurrentBodyPart();
+    // The component follows its renderer's visibility (out of view it costs nothing and cannot be hit).
+    bool partEnabled() const { return m_partEnabled; }
+
+private:
+    void OnAging(float oldAge, float newAge);
+    void OnHighlighted(int id, const std::string& layerOverride);
+    void ApplyCollidable();
+    void BecameVisible();
+    void BecameInvisible();
+    void WatchRenderer();
+    void SetLayerOnRenderers(int layer);
+
+    engine::Ref<engine::SpriteRenderer> m_renderer;
+    engine::Ref<engine::Collider2D> m_collider;
+    engine::Ref<ObjectController> m_mainObj;
+    bool m_hide = false;
+    int m_origSortOrder = 0;
+    engine::Vec2 m_origLocalPos{};
+    engine::MaterialProperties m_initialMPB;
+    bool m_partEnabled = true;
+    engine::SubscriptionSet m_objectSubs;
+    engine::SubscriptionSet m_rendererSubs;
+};
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#include "world/ObjectPool.h"
+
+#include "engine/Log.h"
+
+namespace game {
+
+void PooledObject::Awake() {
+    m_resetables = gameObject().GetComponentsInChildren<IResetable>(true);
+    m_collected = true;
+}
+
+void PooledObject::SetInPool(bool inPool) {
+    m_inPool = inPool;
+    if (inPool) return;
+    if (!m_collected) Awake();
+    for (auto* r : m_resetables) r->ResetInstance();
+    for (auto* r : m_resetables) r->PostReset();
+}
+
+ObjectPool::ObjectPool(std::shared_ptr<const PoolTemplate> srcTemplate) : m_srcTemplate(std::move(srcTemplate)) {}
+
+ObjectPool::~ObjectPool() = default;
+
+engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
+    if (instantiated) *instantiated = false;
+    while (!m_available.empty()) {
+        auto ref = m_available.back();
+        m_available.pop_back();
+        PooledObject* po = ref.get();
+        if (!po) continue;
+        engine::GameObject& go = po->gameObject();
+        go.SetParent(nullptr, false);
+        go.SetActive(true);
+        po->SetInPool(false);
+        return po->origin();
+    }
+    if (!m_srcTemplate) return nullptr;
+    engine::GameObject* clone = m_srcTemplate->Instantiate(nullptr);
+    if (!clone) return nullptr;
+    auto* po = clone->AddComponent<PooledObject>();
+    po->m_origin = engine::Ref<engine::GameObject>(clone);
+    po->m_source = this;
+    po->SetInPool(false);
+    m_instances.emplace_back(clone);
+    if (instantiated) *instantiated = true;
+    return clone;
+}
+
+void ObjectPool::RecycleInstance(PooledObject* cached, engine::GameObject* hiddenRoot) {
+    if (!cached) return;
+    if (cached->inPool()) {
+        engine::LogError("Try to recycle an already recycled object.");
+        return;
+    }
+    cached->m_inPool = true;
+    cached->gameObject().SetParent(hiddenRoot, false);
+    m_available.emplace_back(cached);
+}
+
+void ObjectPool::ClearAllInstances() {
+    for (auto& ref : m_instances) {
+        if (auto* go = ref.get()) {
+            go->SetParent(nullptr, false);
+            engine::GameObject::DestroyImmediate(go);
+        }
+    }
+    m_instances.clear();
+    m_available.clear();
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// One pool per template: parked instances handed out again (most recently parked first), and the marker
+// component that every pooled instance carries.
+#include <memory>
+#include <vector>
+
+#include "engine/Object.h"
+#include "world/IResetable.h"
+#include "world/PoolTemplate.h"
+
+namespace game {
+
+class ObjectPool;
+
+class PooledObject : public engine::Component {
+public:
+    void Awake() override;
+
+    bool inPool() const { return m_inPool; }
+    // false resets the instance: ResetInstance on every resettable component, then PostReset on every one.
+    void SetInPool(bool inPool);
+    ObjectPool* source() const { return m_source; }
+    engine::GameObject* origin() const { return m_origin.get(); }
+    const std::vector<IResetable*>& resetables() const { return m_resetables; }
+
+private:
+    friend class ObjectPool;
+    std::vector<IResetable*> m_resetables;
+    bool m_collected = false;
+    bool m_inPool = false;
+    ObjectPool* m_source = nullptr;
+    engine::Ref<engine::GameObject> m_origin;
+};
+
+class ObjectPool {
+public:
+    explicit ObjectPool(std::shared_ptr<const PoolTemplate> srcTemplate);
+    ~ObjectPool();
+
+    int instances() const { return static_cast<int>(m_instances.size()); }
+    bool isOpen() const { return m_open; }
+    const PoolTemplate* srcTemplate() const { return m_srcTemplate.get(); }
+
+    // A parked instance, or a new copy of the template; instantiated tells which.
+    engine::GameObject* GetInstance(bool* instantiated = nullptr);
+    void RecycleInstance(PooledObject* cached, engine::GameObject* hiddenRoot);
+    // Destroys every instance, in use or parked.
+    void ClearAllInstances();
+    void Close() { m_open = false; }
+    size_t availableCount() const { return m_available.size(); }
+
+private:
+    std::shared_ptr<const PoolTemplate> m_srcTemplate;
+    std::vector<engine::Ref<PooledObject>> m_available;
+    std::vector<engine::Ref<engine::GameObject>> m_instances;
+    bool m_open = true;
+};
+
+}  // namespace game

@@ -1,0 +1,332 @@
+#include "world/ObjectTemplate.h"
+
+#include <map>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
+#include "engine/Log.h"
+#include "engine/Physics2D.h"
+#include "world/ClothingController.h"
+#include "world/ContainerController.h"
+#include "world/ContainerSlotController.h"
+#include "world/ExpansionSwitches.h"
+#include "world/NudityController.h"
+#include "world/ObjectController.h"
+#include "world/ObjectExpansionController.h"
+#include "world/ObjectPartController.h"
+#include "world/SortingOrderController.h"
+#include "world/SpriteAnimController.h"
+
+namespace game {
+
+namespace {
+
+std::optional<engine::Color> ParseColor(const std::string& text) {
+    std::string c = text;
+    if (!c.empty() && c[0] == '#') c = c.substr(1);
+    if (c.size() == 3) c = std::string{c[0], c[0], c[1], c[1], c[2], c[2]};
+    if (c.size() == 6) c += "ff";
+    if (c.size() != 8) return std::nullopt;
+    uint8_t v[4];
+    for (int i = 0; i < 4; ++i) {
+        try {
+            v[i] = static_cast<uint8_t>(std::stoi(c.substr(i * 2, 2), nullptr, 16));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    return engine::Color::FromBytes(v[0], v[1], v[2], v[3]);
+}
+
+template <typename T>
+void Get(const nlohmann::json& j, const char* key, T& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (it->is_boolean()) out = it->get<bool>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (it->is_string()) out = it->get<std::string>();
+    } else {
+        if (it->is_number()) out = it->get<T>();
+    }
+}
+
+bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
+    if (!j.is_object()) return error = "a part is not a record", false;
+    Get(j, "name", p.name);
+    Get(j, "sprite", p.sprite);
+    p.isPart = !p.sprite.empty();
+    Get(j, "part", p.isPart);
+    if (auto it = j.find("pivot"); it != j.end() && !ReadVec2(*it, p.pivot)) return error = "bad pivot of " + p.name, false;
+    Get(j, "ppu", p.ppu);
+    if (p.ppu <= 0) return error = "bad ppu of " + p.name, false;
+    if (auto it = j.find("color"); it != j.end()) {
+        auto c = it->is_string() ? ParseColor(it->get<std::string>()) : std::nullopt;
+        if (!c) return error = "bad color of " + p.name, false;
+        p.color = *c;
+    }
+    Get(j, "order", p.order);
+    if (auto it = j.find("pos"); it != j.end() && !ReadVec2(*it, p.pos)) return error = "bad pos of " + p.name, false;
+    Get(j, "rot", p.rot);
+    if (auto it = j.find("scale"); it != j.end() && !ReadVec2(*it, p.scale)) return error = "bad scale of " + p.name, false;
+    Get(j, "active", p.active);
+    Get(j, "spriteId", p.spriteId);
+    Get(j, "ageStart", p.ageStart);
+    Get(j, "ageEnd", p.ageEnd);
+    Get(j, "invisibleWhenHolding", p.invisibleWhenHolding);
+    Get(j, "invisibleWhenWorn", p.invisibleWhenWorn);
+    Get(j, "behindSlots", p.behindSlots);
+    std::string role;
+    Get(j, "role", role);
+    if (role == "head") p.isHead = true;
+    else if (role == "body") p.isBody = true;
+    else if (role == "backFoot") p.isBackFoot = true;
+    else if (role == "frontFoot") p.isFrontFoot = true;
+    else if (role == "backHand") p.isBackHand = true;
+    else if (!role.empty()) return error = "unknown role '" + role + "' of " + p.name, false;
+    Get(j, "arm", p.isPartOfArm);
+    Get(j, "vanishAfterUse", p.vanishAfterUse);
+    Get(j, "appearAfterUse", p.appearAfterUse);
+    Get(j, "index", p.originalIndex);
+    Get(j, "behindPlayer", p.spriteBehindPlayer);
+    Get(j, "additive", p.spriteAdditiveBlend);
+    Get(j, "collider", p.collider);
+    Get(j, "premium", p.premium);
+    if (auto it = j.find("anims"); it != j.end()) {
+        if (!it->is_array()) return error = "anims of " + p.name + " is not a list", false;
+        for (auto& a : *it) {
+            SpriteAnimData d;
+            if (!d.LoadFrom(a, error)) return error += " in " + p.name, false;
+            p.anims.push_back(d);
+        }
+    }
+    if (auto it = j.find("switchSide"); it != j.end() && it->is_object()) {
+        PartDesc::SideSwitch s;
+        Get(*it, "small", s.small);
+        Get(*it, "extended", s.extended);
+        std::string side;
+        Get(*it, "side", side);
+        s.north = side == "north";
+        s.south = side == "south";
+        s.east = side == "east";
+        s.west = side == "west";
+        p.switchSide = s;
+    }
+    if (auto it = j.find("switchCorner"); it != j.end() && it->is_object()) {
+        PartDesc::CornerSwitch s;
+        Get(*it, "small", s.small);
+        Get(*it, "extendedSide", s.extendedSide);
+        Get(*it, "extendedPole", s.extendedPole);
+        Get(*it, "corner", s.corner);
+        Get(*it, "extended", s.extended);
+        std::string at;
+        Get(*it, "at", at);
+        s.north_east = at == "north_east";
+        s.north_west = at == "north_west";
+        s.south_east = at == "south_east";
+        s.south_west = at == "south_west";
+        p.switchCorner = s;
+    }
+    if (auto it = j.find("switchClothing"); it != j.end() && it->is_object()) {
+        PartDesc::ClothingSwitch s;
+        Get(*it, "worn", s.worn);
+        Get(*it, "default", s.defaultLook);
+        p.switchClothing = s;
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) return error = "children of " + p.name + " is not a list", false;
+        for (auto& c : *it) {
+            PartDesc child;
+            if (!ParsePart(c, child, error)) return false;
+            p.children.push_back(std::move(child));
+        }
+    }
+    return true;
+}
+
+void Walk(std::vector<PartDesc>& parts, const std::function<void(PartDesc&)>& fn) {
+    for (auto& p : parts) {
+        fn(p);
+        Walk(p.children, fn);
+    }
+}
+
+void Walk(const std::vector<PartDesc>& parts, const std::function<void(const PartDesc&)>& fn) {
+    for (auto& p : parts) {
+        fn(p);
+        Walk(p.children, fn);
+    }
+}
+
+// A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that
+// bounds and the lowest edge are the same headless.
+std::optional<engine::Sprite> LoadPartSprite(const PartDesc& p) {
+    auto& res = engine::Engine::Current().resources();
+    auto s = res.LoadSprite(p.sprite, p.pivot, p.ppu);
+    if (!s) engine::LogWarning("Missing sprite " + p.sprite + " of part " + p.name);
+    return s;
+}
+
+engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, std::vector<std::function<void()>>& links) {
+    auto* go = engine::GameObject::Create(p.name.empty() ? "Part" : p.name, parent);
+    go->SetActive(p.active);
+    go->SetLayer(engine::Layers::NameToLayer("Objects"));
+    go->SetLocalPosition({p.pos.x, p.pos.y, 0});
+    go->SetLocalRotation(p.rot);
+    go->SetLocalScale({p.scale.x, p.scale.y, 1});
+    if (!p.sprite.empty()) {
+        auto* sr = go->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = LoadPartSprite(p);
+        sr->sortingLayer = "Objects";
+        sr->sortingOrder = p.order;
+        sr->color = p.color;
+        if (p.collider) go->AddComponent<engine::Collider2D>();
+    }
+    if (p.isPart) {
+        auto* part = go->AddComponent<ObjectPartController>();
+        static_cast<PartFields&>(*part) = p;
+        part->originalPos = p.pos;
+    }
+    if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
+    if (p.premium) go->AddComponent<PremiumVisualController>();
+    for (auto& c : p.children) BuildPart(c, go, links);
+    auto find = [go](const std::string& name) {
+        return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));
+    };
+    if (p.switchSide) {
+        auto* s = go->AddComponent<ObjectSwitchSideController>();
+        s->smallVisual = find(p.switchSide->small);
+        s->extendedVisual = find(p.switchSide->extended);
+        s->north = p.switchSide->north;
+        s->south = p.switchSide->south;
+        s->east = p.switchSide->east;
+        s->west = p.switchSide->west;
+    }
+    if (p.switchCorner) {
+        auto* s = go->AddComponent<ObjectSwitchCornerController>();
+        s->smallVisual = find(p.switchCorner->small);
+        s->extendedSideVisual = find(p.switchCorner->extendedSide);
+        s->extendedPoleVisual = find(p.switchCorner->extendedPole);
+        s->cornerVisual = find(p.switchCorner->corner);
+        s->extendedVisual = find(p.switchCorner->extended);
+        s->north_east = p.switchCorner->north_east;
+        s->north_west = p.switchCorner->north_west;
+        s->south_east = p.switchCorner->south_east;
+        s->south_west = p.switchCorner->south_west;
+    }
+    if (p.switchClothing) {
+        auto* s = go->AddComponent<ObjectSwitchClothingController>();
+        s->wornVisual = find(p.switchClothing->worn);
+        s->defaultVisual = find(p.switchClothing->defaultLook);
+    }
+    return go;
+}
+
+}  // namespace
+
+void ObjectTemplate::ForEachPart(const std::function<void(PartDesc&)>& fn) { Walk(parts, fn); }
+void ObjectTemplate::ForEachPart(const std::function<void(const PartDesc&)>& fn) const { Walk(parts, fn); }
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j, std::string& error) {
+    if (!j.is_object()) return error = "the template is not a record", nullptr;
+    auto t = std::make_shared<ObjectTemplate>();
+    auto data = std::make_shared<ObjectRawData>();
+    auto def = j.find("definition");
+    if (def == j.end()) return error = "the template has no definition", nullptr;
+    if (!data->LoadFrom(*def, error)) return nullptr;
+    if (data->id <= 0) return error = "the definition has no id", nullptr;
+    if (data->numUses < 1) return error = "numUses below 1", nullptr;
+    std::string name;
+    Get(j, "name", name);
+    t->SetName(name.empty() ? data->description : name);
+    if (auto it = j.find("visualScale"); it != j.end() && !ReadVec2(*it, t->visualScale)) return error = "bad visualScale", nullptr;
+    if (auto it = j.find("rootAnims"); it != j.end() && it->is_array()) {
+        std::set<EAnimType> seen;
+        for (auto& a : *it) {
+            RootAnimData r;
+            if (!r.LoadFrom(a, error)) return nullptr;
+            if (!seen.insert(r.type).second) return error = "two root animation entries of one type", nullptr;
+            t->rootAnims.push_back(r);
+        }
+    }
+    if (auto it = j.find("slots"); it != j.end() && it->is_array()) {
+        for (auto& s : *it) {
+            SlotDesc d;
+            if (auto p = s.find("pos"); p != s.end() && !ReadVec2(*p, d.pos)) return error = "bad slot pos", nullptr;
+            Get(s, "vert", d.vert);
+            t->slots.push_back(d);
+        }
+    }
+    if (data->numSlots > 0 && static_cast<int>(t->slots.size()) != data->numSlots)
+        return error = "numSlots differs from the number of slots", nullptr;
+    if (auto it = j.find("expansion"); it != j.end() && it->is_string()) {
+        auto e = ParseExpansionType(it->get<std::string>());
+        if (!e) return error = "unknown expansion type", nullptr;
+        t->expansion = *e;
+    }
+    if (auto it = j.find("parts"); it != j.end()) {
+        if (!it->is_array()) return error = "parts is not a list", nullptr;
+        for (auto& p : *it) {
+            PartDesc d;
+            if (!ParsePart(p, d, error)) return nullptr;
+            t->parts.push_back(std::move(d));
+        }
+    }
+    // Part numbers: authored ones kept, the others given in hierarchy order; each unique within the object.
+    std::set<int> used;
+    t->ForEachPart([&](const PartDesc& p) {
+        if (p.isPart && p.originalIndex >= 0) used.insert(p.originalIndex);
+    });
+    int next = 0;
+    bool duplicate = false;
+    std::set<int> seen;
+    t->ForEachPart([&](PartDesc& p) {
+        if (!p.isPart) return;
+        if (p.originalIndex < 0) {
+            while (used.count(next)) ++next;
+            p.originalIndex = next++;
+        }
+        if (!seen.insert(p.originalIndex).second) duplicate = true;
+    });
+    if (duplicate) return error = "two parts with the same index", nullptr;
+    t->data = data;
+    return t;
+}
+
+engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) const {
+    auto* root = engine::GameObject::Create(name(), parent);
+    root->SetActive(false);
+    root->SetLayer(engine::Layers::NameToLayer("Objects"));
+    auto* obj = root->AddComponent<ObjectController>();
+    obj->SetDefinition(data, rootAnims);
+    obj->SetOverridenId(overridenId);
+    auto* group = root->AddComponent<engine::SortingGroup>();
+    group->sortingLayer = "Objects";
+    root->AddComponent<SortingOrderController>();
+    auto* visual = engine::GameObject::Create("Parts", root);
+    visual->SetLocalScale({visualScale.x, visualScale.y, 1});
+    std::vector<std::function<void()>> links;
+    for (auto& p : parts) BuildPart(p, visual, links);
+    if (data->numSlots > 0) {
+        auto* container = root->AddComponent<ContainerController>();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            auto* slotNode = engine::GameObject::Create("Slot " + std::to_string(i), root);
+            slotNode->SetLocalPosition({slots[i].pos.x, slots[i].pos.y, 0});
+            auto* slot = slotNode->AddComponent<ContainerSlotController>();
+            slot->slotPos = slots[i].pos;
+            slot->slotVert = slots[i].vert;
+            container->slots.push_back(slot);
+        }
+    }
+    if (data->person) {
+        root->AddComponent<ClothingController>();
+        root->AddComponent<NudityController>();
+    }
+    if (expansion != EExpansionType::None) root->AddComponent<ObjectExpansionController>()->expansion_type = expansion;
+    if (!parent || parent->activeInHierarchy()) root->SetActive(true);
+    else root->SetActive(true);  // stays inactive in its hierarchy until its parent is active
+    return root;
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// The template of one object kind, read from its JSON record (the format is in data/README.md): the definition,
+// the root's animation settings, the container slots, the expansion type and the tree of sprite parts.
+// Instantiate builds a live instance: a root with ObjectController, SortingOrderController and the kind's other
+// components, and the child "Parts" under which the part tree hangs. A prototype (a used or variant state) is
+// a copy of the template with an overriding id, its own name and adjusted part activity.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+#include "world/ObjectEnums.h"
+#include "world/ObjectPartController.h"
+#include "world/ObjectRawData.h"
+#include "world/PoolTemplate.h"
+#include "world/SpriteAnimData.h"
+
+namespace game {
+
+struct PartDesc : PartFields {
+    std::string name;
+    // Drawing: a node without a sprite is a plain node (no part) unless isPart says otherwise.
+    std::string sprite;
+    engine::Vec2 pivot{0.5f, 0.5f};
+    float ppu = 128;
+    engine::Color color = engine::Color::White();
+    int order = 0;
+    // Placement.
+    engine::Vec2 pos{};
+    float rot = 0;  // degrees
+    engine::Vec2 scale{1, 1};
+    bool active = true;
+    bool isPart = false;
+    bool collider = true;
+    std::vector<SpriteAnimData> anims;
+    // Looks switched by the piece's surroundings or wear (node names within this node's subtree).
+    struct SideSwitch {
+        std::string small, extended;
+        bool north = false, south = false, east = false, west = false;
+    };
+    struct CornerSwitch {
+        std::string small, extendedSide, extendedPole, corner, extended;
+        bool north_east = false, north_west = false, south_east = false, south_west = false;
+    };
+    struct ClothingSwitch {
+        std::string worn, defaultLook;
+    };
+    std::optional<SideSwitch> switchSide;
+    std::optional<CornerSwitch> switchCorner;
+    std::optional<ClothingSwitch> switchClothing;
+    bool premium = false;
+    std::vector<PartDesc> children;
+};
+
+struct SlotDesc {
+    engine::Vec2 pos{};
+    bool vert = false;
+};
+
+class ObjectTemplate : public PoolTemplate {
+public:
+    std::shared_ptr<const ObjectRawData> data;
+    std::vector<RootAnimData> rootAnims;
+    engine::Vec2 visualScale{1, 1};
+    std::vector<SlotDesc> slots;
+    EExpansionType expansion = EExpansionType::None;
+    std::vector<PartDesc> parts;
+    int overridenId = -1;  // a prototype's dummy id
+
+    // Parses a template record. Nothing (and the reason in error) when it does not hold a valid template.
+    static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
+
+    engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
+
+    // Every part description in hierarchy order (depth first, parents before children).
+    void ForEachPart(const std::function<void(PartDesc&)>& fn);
+    void ForEachPart(const std::function<void(const PartDesc&)>& fn) const;
+};
+
+}  // namespace game

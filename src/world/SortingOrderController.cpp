@@ -1,0 +1,71 @@
+#include "world/SortingOrderController.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "world/IObjectMap.h"
+#include "world/ObjectController.h"
+
+namespace game {
+
+void SortingOrderController::Awake() {
+    m_group = engine::Ref<engine::SortingGroup>(GetComponent<engine::SortingGroup>());
+    if (!m_group) {
+        auto* g = gameObject().AddComponent<engine::SortingGroup>();
+        g->sortingLayer = "Objects";
+        m_group = engine::Ref<engine::SortingGroup>(g);
+    }
+    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+}
+
+void SortingOrderController::Start() {
+    auto* obj = m_mainObj.get();
+    if (obj && obj->rawData().floor && m_group) m_group->sortingLayer = "Floor";
+}
+
+int SortingOrderController::order() const { return m_group ? m_group->sortingOrder : 0; }
+
+IObjectMap* SortingOrderController::worldMap() const {
+    auto* obj = m_mainObj.get();
+    return obj ? obj->worldMap() : nullptr;
+}
+
+void SortingOrderController::SetOrderOverride(bool enable, int order) {
+    m_overriden = enable;
+    if (enable && m_group) m_group->sortingOrder = order;
+}
+
+int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, float nodeX, int bonus) {
+    const int d = map.dimension();
+    const float r = std::floor(lowestY);
+    const float f = lowestY - r;
+    const int localRow = map.ToLocalY(static_cast<int>(r));
+    const float frac = f > std::numeric_limits<float>::denorm_min() ? f * 0.5f : 0.f;
+    const int rowTerm = static_cast<int>(std::floor((static_cast<float>(d - localRow) - frac) * static_cast<float>(d)));
+    const int column = map.ToLocalX(static_cast<int>(std::floor(nodeX)));
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(bonus + column + rowTerm) & 0xffffu));
+}
+
+void SortingOrderController::Recompute() {
+    auto* obj = m_mainObj.get();
+    auto* group = m_group.get();
+    IObjectMap* map = worldMap();
+    if (!obj || !group || !map) return;
+    const ObjectRawData& data = obj->rawData();
+    int bonus = 0;
+    if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));
+    else if (data.behindPlayer || m_behindPlayer) bonus = -(map->dimension() / 2);
+    float y = obj->lowestWdPosY();
+    if (m_mainPlayer) {
+        ObjectController* held = m_mainPlayer();
+        if (held && held->rawData().rideable) y = std::min(y, held->lowestWdPosY());
+    }
+    group->sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);
+}
+
+void SortingOrderController::LateUpdate() {
+    if (!m_overriden) Recompute();
+}
+
+}  // namespace game

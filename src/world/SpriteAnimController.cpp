@@ -1,0 +1,177 @@
+#include "world/SpriteAnimController.h"
+
+#include <cmath>
+#include <limits>
+
+#include "world/ObjectController.h"
+#include "world/ObjectPartController.h"
+
+namespace game {
+
+namespace {
+constexpr float kTwoPi = 2.f * engine::kPi;
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+}  // namespace
+
+void SpriteAnimController::Awake() {
+    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    m_sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
+    m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
+    if (auto* obj = m_mainObj.get()) {
+        m_subs += obj->animEvent.Subscribe([this](EAnimType t) { SwitchType(t); });
+        if (m_objectPart && m_objectPart->isPartOfArm)
+            m_subs += obj->armsFrozenEvent.Subscribe([this](bool frozen) {
+                auto* o = m_mainObj.get();
+                SwitchType(frozen ? EAnimType::moving : (o ? o->currentAnimType() : EAnimType::ground));
+            });
+    }
+    m_rotAnimData = LastOfType(EAnimType::moving);
+    if (m_rotAnimData && !(m_rotAnimData->rotPerSec > 0)) m_rotAnimData = nullptr;
+    const engine::Vec3 lp = gameObject().localPosition();
+    m_initOffset = {lp.x, lp.y};
+    m_initRotation = gameObject().localRotation() * engine::kDeg2Rad;
+    if (auto* r = m_sprite.get()) {
+        m_subs += r->becameVisibleEvent().Subscribe([this] { m_visible = true; });
+        m_subs += r->becameInvisibleEvent().Subscribe([this] { m_visible = false; });
+    }
+    ResetInstance();
+}
+
+void SpriteAnimController::OnDestroy() { m_subs.Clear(); }
+
+const SpriteAnimData* SpriteAnimController::LastOfType(EAnimType type) const {
+    const SpriteAnimData* found = nullptr;
+    for (auto& d : m_data)
+        if (d.type == type) found = &d;
+    return found;
+}
+
+bool SpriteAnimController::FrozenArm() const {
+    auto* obj = m_mainObj.get();
+    auto* part = m_objectPart.get();
+    return obj && part && obj->armsFrozen() && part->isPartOfArm;
+}
+
+void SpriteAnimController::ResetInstance() {
+    m_activeAnimType = EAnimType::endAnimType;
+    m_prevAnimType = EAnimType::ground;
+    m_activeAnimData = m_prevAnimData = nullptr;
+    gameObject().SetLocalPosition({m_initOffset.x, m_initOffset.y, gameObject().localPosition().z});
+    gameObject().SetLocalRotation(m_initRotation * engine::kRad2Deg);
+    if (m_mainObj) {
+        SwitchType(EAnimType::ground);
+        Evaluate(0, 0, 0, 0);
+    }
+    auto* r = m_sprite.get();
+    m_visible = !r || r->isVisible() || !r->sprite;
+}
+
+void SpriteAnimController::SwitchType(EAnimType type) {
+    if (type == m_activeAnimType) return;
+    m_prevAnimData = m_activeAnimData;
+    m_prevAnimType = m_activeAnimType;
+    if (FrozenArm()) type = EAnimType::moving;
+    m_activeAnimType = type;
+    m_activeAnimData = LastOfType(type);
+}
+
+float SpriteAnimController::EvalRecordTime(const SpriteAnimData* d, float clock) {
+    if (!d || clock < d->startPauseSec) return 0;
+    const float t = clock - d->startPauseSec;
+    if (d->pauseSec < 0.0001f) return t;
+    const float cycle = d->durationSec + d->pauseSec;
+    const float n = std::floor(t / cycle);
+    return n * d->durationSec + std::min(t - n * cycle, d->durationSec);
+}
+
+float SpriteAnimController::EvalTime(const SpriteAnimData* d, float clock) const {
+    if (FrozenArm()) return 0;
+    return EvalRecordTime(d, clock);
+}
+
+engine::Vec2 SpriteAnimController::EvalPos(const SpriteAnimData* d, float t) {
+    if (!d) return {};
+    return {d->offset.x + d->xAmp * std::sin(kTwoPi * (d->xOscPerSec * t + d->xPhase)),
+            d->offset.y + d->yAmp * std::sin(kTwoPi * (d->yOscPerSec * t + d->yPhase))};
+}
+
+float SpriteAnimController::EvalRot(const SpriteAnimData* d, float t) {
+    if (!d) return 0;
+    return -kTwoPi * (d->rotPerSec * t + d->rotPhase);
+}
+
+float SpriteAnimController::EvalRocking(const SpriteAnimData* d, float t) {
+    if (!d) return 0;
+    return -kTwoPi * d->rockAmp * std::sin(kTwoPi * (d->rockOscPerSec * t + d->rockPhase));
+}
+
+engine::Vec2 SpriteAnimController::GetRotCenter(const SpriteAnimData* d) { return d ? d->rotationCenterOffset : engine::Vec2{}; }
+
+bool SpriteAnimController::IsAnimatingRot(const SpriteAnimData* d) {
+    if (!d) return false;
+    return d->rotPerSec > kTiny || std::fabs(d->rotPhase) > kTiny || d->rockOscPerSec > kTiny ||
+           std::fabs(d->rockPhase) > kTiny;
+}
+
+float SpriteAnimController::EvalAlpha(const SpriteAnimData* d, float t) {
+    if (!d) return 1;
+    float c = std::cos(kTwoPi * (d->alphaOscPerSec * t + d->alphaPhase));
+    const float s = c > 0 ? 1.f : -1.f;
+    if (d->alphaHardness > 0.999f) c = s;
+    else if (d->alphaHardness > 0.001f) c = s * std::pow(std::fabs(c), 1.f / (10.f * d->alphaHardness + 1.f));
+    const float mid = (d->alphaMax + d->alphaMin) / 2;
+    return mid + c * (d->alphaMax - mid);
+}
+
+float SpriteAnimController::EvalAlphaBlend(const SpriteAnimData* d1, float a1, const SpriteAnimData* d2, float a2, float blend) {
+    if ((d1 && d1->alphaHardness > 0.999f) || (d2 && d2->alphaHardness > 0.999f)) return blend < 0.5f ? a1 : a2;
+    return a2 * blend + (1 - blend) * a1;
+}
+
+engine::Vec2 SpriteAnimController::EvalRotTranslation(engine::Vec2 c, float angle) {
+    return {c.x * (1 - std::cos(angle)) + c.y * std::sin(angle), c.y * (1 - std::cos(angle)) - c.x * std::sin(angle)};
+}
+
+void SpriteAnimController::Evaluate(float currClock, float prevClock, float rotClock, float blend) {
+    const SpriteAnimData* act = m_activeAnimData;
+    const float t = EvalTime(act, currClock);
+    engine::Vec2 pos = EvalPos(act, t);
+    float alpha = EvalAlpha(act, t);
+    float rock = EvalRocking(act, t);
+    float spin = EvalRot(act, t);
+    engine::Vec2 center = GetRotCenter(act);
+
+    float r = 0;
+    if (m_rotAnimData) {
+        r = EvalRot(m_rotAnimData, EvalTime(m_rotAnimData, rotClock));
+        if (m_activeAnimType == EAnimType::moving || !IsAnimatingRot(act)) spin = r;
+    }
+    if (blend > 0.001f) {
+        const SpriteAnimData* prev = m_prevAnimData;
+        const float pt = EvalTime(prev, prevClock);
+        const engine::Vec2 ppos = EvalPos(prev, pt);
+        const float palpha = EvalAlpha(prev, pt);
+        const float prock = EvalRocking(prev, pt);
+        float pspin = EvalRot(prev, pt);
+        if (m_rotAnimData && (m_prevAnimType == EAnimType::moving || !IsAnimatingRot(prev))) pspin = r;
+        const engine::Vec2 pcenter = GetRotCenter(prev);
+        pos = pos + (ppos - pos) * blend;
+        center = center + (pcenter - center) * blend;
+        spin = (1 - blend) * spin + blend * pspin;
+        rock = (1 - blend) * rock + blend * prock;
+        alpha = EvalAlphaBlend(act, alpha, prev, palpha, blend);
+    }
+    const engine::Vec2 shift = EvalRotTranslation(center, spin + rock);
+    gameObject().SetLocalPosition({pos.x + shift.x + m_initOffset.x, pos.y + shift.y + m_initOffset.y, 0});
+    gameObject().SetLocalRotation((spin + rock + m_initRotation) * engine::kRad2Deg);
+    if (auto* sr = m_sprite.get()) sr->color = sr->color.WithAlpha(alpha);
+}
+
+void SpriteAnimController::Update() {
+    if (!m_visible || m_activeAnimType == EAnimType::free) return;
+    auto* obj = m_mainObj.get();
+    if (!obj) return;
+    Evaluate(obj->currAnimTime(), obj->prevAnimTime(), obj->rotAnimTime(), obj->animBlend());
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+// Turns the object's animation clocks into a part's local offset, rotation and alpha every frame: sine
+// oscillations, a steady spin, a rocking sway, a pulsing alpha, optional work-and-pause cycles, and a blend from
+// the previous animation type's pose to the new one.
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "world/IResetable.h"
+#include "world/SpriteAnimData.h"
+
+namespace game {
+
+class ObjectController;
+class ObjectPartController;
+
+class SpriteAnimController : public engine::Component, public IResetable {
+public:
+    void SetData(std::vector<SpriteAnimData> data) { m_data = std::move(data); }
+    const std::vector<SpriteAnimData>& data() const { return m_data; }
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void ResetInstance() override;
+    void PostReset() override {}
+
+    EAnimType activeAnimType() const { return m_activeAnimType; }
+    EAnimType prevAnimType() const { return m_prevAnimType; }
+
+    // Pure evaluation of one record (none gives the defaults).
+    float EvalTime(const SpriteAnimData* d, float clock) const;
+    static engine::Vec2 EvalPos(const SpriteAnimData* d, float t);
+    static float EvalRot(const SpriteAnimData* d, float t);
+    static float EvalRocking(const SpriteAnimData* d, float t);
+    static engine::Vec2 GetRotCenter(const SpriteAnimData* d);
+    static bool IsAnimatingRot(const SpriteAnimData* d);
+    static float EvalAlpha(const SpriteAnimData* d, float t);
+    static float EvalAlphaBlend(const SpriteAnimData* d1, float a1, const SpriteAnimData* d2, float a2, float blend);
+    static engine::Vec2 EvalRotTranslation(engine::Vec2 c, float angle);
+    // Pure time mapping of a record (without the frozen-arms rule).
+    static float EvalRecordTime(const SpriteAnimData* d, float clock);
+
+    // Evaluates the pose for the given clocks and applies it to the part.
+    void Evaluate(float currClock, float prevClock, float rotClock, float blend);
+
+private:
+    void SwitchType(EAnimType type);
+    const SpriteAnimData* LastOfType(EAnimType type) const;
+    bool FrozenArm() const;
+
+    std::vector<SpriteAnimData> m_data;
+    engine::Vec2 m_initOffset{};
+    float m_initRotation = 0;  // radians
+    EAnimType m_activeAnimType = EAnimType::endAnimType;
+    EAnimType m_prevAnimType = EAnimType::ground;
+    const SpriteAnimData* m_activeAnimData = nullptr;
+    const SpriteAnimData* m_prevAnimData = nullptr;
+    const SpriteAnimData* m_rotAnimData = nullptr;
+    engine::Ref<ObjectController> m_mainObj;
+    engine::Ref<ObjectPartController> m_objectPart;
+    engine::Ref<engine::SpriteRenderer> m_sprite;
+    engine::SubscriptionSet m_subs;
+    bool m_visible = true;
+};
+
+}  // namespace game
