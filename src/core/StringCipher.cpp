@@ -29,13 +29,18 @@ std::string DeriveKey(const std::string& passPhrase, const std::string& salt) {
 void RunCbc(std::string& data, const std::string& key, const std::string& iv, bool encipher) {
     MCRYPT td = mcrypt_module_open(const_cast<char*>("rijndael-256"), nullptr, const_cast<char*>("cbc"), nullptr);
     if (td == MCRYPT_FAILED) throw StringCipherError("cipher not available");
-    std::unique_ptr<void, void (*)(MCRYPT)> guard(td, [](MCRYPT t) {
-        mcrypt_generic_deinit(t);
-        mcrypt_module_close(t);
-    });
+    struct Closer {
+        MCRYPT td;
+        bool initialised = false;
+        ~Closer() {
+            if (initialised) mcrypt_generic_deinit(td);
+            mcrypt_module_close(td);
+        }
+    } guard{td};
     if (mcrypt_enc_get_block_size(td) != int(kBlock)) throw StringCipherError("unexpected cipher block size");
     std::string k = key, v = iv;
     if (mcrypt_generic_init(td, k.data(), int(k.size()), v.data()) < 0) throw StringCipherError("cipher init failed");
+    guard.initialised = true;
     int rc = encipher ? mcrypt_generic(td, data.data(), int(data.size()))
                       : mdecrypt_generic(td, data.data(), int(data.size()));
     if (rc != 0) throw StringCipherError("cipher failed");

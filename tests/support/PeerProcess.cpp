@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace testsupport {
@@ -33,7 +34,12 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
     std::string line;
     char c;
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    if (line.rfind("PORT ", 0) == 0) m_port = std::atoi(line.c_str() + 5);
+    if (line.rfind("PORT ", 0) == 0) {
+        m_port = std::atoi(line.c_str() + 5);
+    } else if (auto j = nlohmann::json::parse(line, nullptr, false); j.is_object()) {
+        m_info = j;
+        if (j.contains("port") && j["port"].is_number_integer()) m_port = j["port"].get<int>();
+    }
     // Keep draining the peer's output so that it never blocks on a full pipe.
     std::thread([fd = out[0]] {
         char buf[4096];
@@ -65,6 +71,17 @@ void PeerProcess::Kill() {
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+std::vector<nlohmann::json> ReadJsonLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_discarded()) out.push_back(j);
+    }
+    return out;
 }
 
 }  // namespace testsupport

@@ -1,8 +1,11 @@
 #pragma once
 // Runs one of the local peers of tools/peers/ as a child process for the length of a test: starts it,
-// reads the port from its first output line ("PORT <n>"), and ends it when dropped.
+// reads its first output line - "PORT <n>", or a JSON object with "port" and whatever else the peer tells
+// (the head peer gives its public key) - and ends it when dropped.
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace testsupport {
 
@@ -16,6 +19,8 @@ public:
 
     int port() const { return m_port; }
     bool running() const { return m_port > 0; }
+    // The first line when it was a JSON object (else an empty object).
+    const nlohmann::json& info() const { return m_info; }
     // Waits (at most timeoutSeconds) for the peer to exit by itself; true when it did.
     bool WaitExit(double timeoutSeconds);
     void Kill();
@@ -23,6 +28,10 @@ public:
 private:
     int m_pid = -1;
     int m_port = 0;
+    nlohmann::json m_info = nlohmann::json::object();
 };
+
+// The lines of a record file written by a peer, each parsed as JSON (a missing file gives none).
+std::vector<nlohmann::json> ReadJsonLines(const std::string& path);
 
 }  // namespace testsupport
