@@ -2,7 +2,9 @@
 
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
+#include "lobby/HeadServerWebRequest.h"
 #include "lobby/VersionManager.h"
+#include "players/PlayerDeathInfoManager.h"
 
 namespace game {
 
@@ -11,6 +13,9 @@ void ResetProcessWideState() {
     GlobalSettingsManager::SetAudioMixer(nullptr);
     CultureManager::ResetInstance();
     VersionManager::ResetInstance();
+    PlayerDeathInfoManager::ResetInstance();
+    PlayerRejectionInfoManager::ResetInstance();
+    HeadServerWebRequest::ResetHeadChoice();
 }
 
 }  // namespace game

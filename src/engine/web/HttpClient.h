@@ -49,6 +49,10 @@ public:
                                               std::function<void(HttpResponse)> onComplete) = 0;
 };
 
+// Escapes a text for a query value: its UTF-8 bytes, with every byte other than letters, digits and "-_.~" as
+// %XX (upper-case hexadecimal).
+std::string UrlEscape(const std::string& text);
+
 // The client of the current engine's services, else the process-wide curl client.
 IHttpClient& GetHttpClient();
 // The process-wide curl client (lives until the process ends; aborts and joins its transfers then).
