@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(AccountManagerTest, ObtainsTheAccountFromTheHeadServer) {
-    ASSERT_TRUE(s_peer->ready());
+    ASSERT_TRUE(s_peer->running());
     PinPeer();
     HeadsAt(PeerUrl(), PeerUrl());
     prefs().SetOverride("DesktopLoginId", "login-1");
