@@ -50,8 +50,8 @@ void Dress(ObjectController* person, float age, const std::vector<int>& pieces) 
     if (!clothing) return;
     clothing->SetCurrentAge(age);
     for (size_t i = 0; i < pieces.size() && i < 7; ++i) {
-        ContainedInfo tree(pieces[i]);
-        if (i == 5 && pieces[i] == 198) tree.contained = {ContainedInfo(31), ContainedInfo(33)};
+        ContainedInfo tree{pieces[i], {}};
+        if (i == 5 && pieces[i] == 198) tree.contained = {ContainedInfo{31, {}}, ContainedInfo{33, {}}};
         clothing->ChangeClothing(static_cast<int>(i), &tree);
     }
 }

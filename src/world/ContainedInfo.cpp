@@ -47,8 +47,8 @@ void ContainerUtils::ParseString(const std::vector<std::string>& tokens, Contain
             }
         }
         pieces.push_back(cur);
-        ContainedInfo child(ParseId(pieces[0]));
-        for (size_t i = 1; i < pieces.size(); ++i) child.contained.emplace_back(ParseId(pieces[i]));
+        ContainedInfo child{ParseId(pieces[0]), {}};
+        for (size_t i = 1; i < pieces.size(); ++i) child.contained.push_back(ContainedInfo{ParseId(pieces[i]), {}});
         tree.contained.push_back(std::move(child));
     }
 }
@@ -74,7 +74,7 @@ std::string ContainedInfo::ToString() const {
 std::optional<ContainedInfo> ContainedInfo::FromString(std::string_view text) {
     try {
         auto pieces = SplitKeepEmpty(text, ',');
-        ContainedInfo tree(ContainerUtils::ParseId(pieces[0]));
+        ContainedInfo tree{ContainerUtils::ParseId(pieces[0]), {}};
         ContainerUtils::ParseString({pieces.begin() + 1, pieces.end()}, tree, ":");
         return tree;
     } catch (const std::invalid_argument&) {

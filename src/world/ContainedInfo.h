@@ -14,8 +14,6 @@ struct ContainedInfo {
     int32_t objectId = 0;  // may be a used or variant id; 0 an empty slot
     std::vector<ContainedInfo> contained;  // in slot order
 
-    ContainedInfo() = default;
-    explicit ContainedInfo(int32_t id) : objectId(id) {}
     bool operator==(const ContainedInfo&) const = default;
 
     // The text form of one object with its contents: "330,120:31:31,0,57".
