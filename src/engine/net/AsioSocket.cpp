@@ -66,7 +66,7 @@ class AsioSocketFactory;
 
 class AsioTcpSocket : public ITcpSocket, public std::enable_shared_from_this<AsioTcpSocket> {
 public:
-    AsioTcpSocket(asio::io_context& io, bool v6) : m_io(io), m_socket(io), m_v6(v6) {}
+    AsioTcpSocket(asio::io_context& io) : m_io(io), m_socket(io) {}
 
     void AsyncConnect(const Endpoint& endpoint, Done done) override {
         auto self = shared_from_this();
@@ -128,7 +128,6 @@ private:
 
     asio::io_context& m_io;
     asio::ip::tcp::socket m_socket;
-    bool m_v6;
 };
 
 class AsioSocketFactory : public ISocketFactory {
@@ -163,8 +162,9 @@ public:
         return out;
     }
 
-    std::shared_ptr<ITcpSocket> CreateTcpSocket(bool v6) override {
-        auto s = std::make_shared<AsioTcpSocket>(m_io, v6);
+    std::shared_ptr<ITcpSocket> CreateTcpSocket(bool) override {
+        // The socket opens in the endpoint's address family when it connects.
+        auto s = std::make_shared<AsioTcpSocket>(m_io);
         std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_sockets, [](const std::weak_ptr<AsioTcpSocket>& w) { return w.expired(); });
         m_sockets.push_back(s);
