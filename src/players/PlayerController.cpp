@@ -1,12 +1,25 @@
 #include "players/PlayerController.h"
 
+#include <cmath>
+
 #include "players/PlayerManager.h"
+#include "world/ObjectController.h"
 
 namespace game {
 
 bool PlayerController::isSelf() const {
     auto* mgr = PlayerManager::singleton();
     return mgr && mgr->selfPlayer() == this;
+}
+
+ObjectController* PlayerController::personObject() const { return m_person.get(); }
+
+void PlayerController::SetPersonObject(ObjectController* person) { m_person = engine::Ref<ObjectController>(person); }
+
+engine::Vec2Int PlayerController::GetGridPos(bool) const {
+    const engine::GameObject* shown = m_person ? m_person->gameObjectPtr() : gameObjectPtr();
+    const engine::Vec3 p = shown->position();
+    return {static_cast<int>(std::nearbyint(p.x)), static_cast<int>(std::nearbyint(p.y))};
 }
 
 // The effects of the records that the avatar's own rules apply (status, food, walking, speech, names,

@@ -1,14 +1,19 @@
 #pragma once
 // One shown player: its state and the change stream that applies its update records in order.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ChangeStream.h"
 #include "core/UpdateRecords.h"
+#include "engine/Math.h"
 #include "players/IPlayerObject.h"
+#include "world/ContainedInfo.h"
 
 namespace game {
+
+class ObjectController;
 
 class PlayerController : public ChangeStream<PlayerController>, public IPlayerObject {
 public:
@@ -30,6 +35,22 @@ public:
     void SetMoveSpeed(float speed) { m_moveSpeed = speed; }
     // The player registry knows this player as the self player.
     bool isSelf() const;
+
+    // ---- what the world map reads of the player
+    // The person object that shows the player, or none.
+    ObjectController* personObject() const;
+    void SetPersonObject(ObjectController* person);
+    // What the player holds: an object id, 0 nothing, below -1 a held player's id negated.
+    int holdingId() const { return m_holdingId; }
+    void SetHoldingId(int id) { m_holdingId = id; }
+    // The player's grid cell (its object's position rounded half to even); forceOnPath: the cell on its
+    // walking path, which is the same while it stands.
+    engine::Vec2Int GetGridPos(bool forceOnPath) const;
+    // What the player last dropped, where (a world position) and mirrored or not: a dropped object appears
+    // there and settles into its cell.
+    std::optional<ContainedInfo> lastDroppedInfo;
+    engine::Vec3 lastDroppedPos{};
+    bool lastDroppedFlip = false;
 
     // ---- state set by the records
     float heat() const { return m_heat; }
@@ -54,6 +75,8 @@ public:
 
 private:
     int m_playerId = 0;
+    engine::Ref<ObjectController> m_person;
+    int m_holdingId = 0;
     float m_moveSpeed = 0;
     float m_heat = 0;
     int m_curseLevel = 0;

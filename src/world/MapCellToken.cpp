@@ -4,7 +4,7 @@
 
 namespace game {
 
-std::vector<std::string_view> SplitKeepEmpty(std::string_view text, char sep) {
+std::vector<std::string_view> SplitViews(std::string_view text, char sep) {
     std::vector<std::string_view> out;
     size_t start = 0;
     for (;;) {
@@ -34,17 +34,21 @@ int Number(std::string_view piece, std::string_view whole) {
     return *v;
 }
 
-std::vector<std::string> Items(const std::vector<std::string_view>& pieces) {
+// The contained items after the first piece; each is an id, or an id and sub-item ids joined by ":".
+std::vector<std::string> Items(const std::vector<std::string_view>& pieces, std::string_view whole) {
     std::vector<std::string> items;
-    for (size_t i = 1; i < pieces.size(); ++i) items.emplace_back(pieces[i]);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        for (auto id : SplitViews(pieces[i], ':')) Number(id, whole);
+        items.emplace_back(pieces[i]);
+    }
     return items;
 }
 
 }  // namespace
 
 MapCellToken MapCellToken::Parse(std::string_view token) {
-    const auto commas = SplitKeepEmpty(token, ',');
-    const auto fields = SplitKeepEmpty(commas[0], ':');
+    const auto commas = SplitViews(token, ',');
+    const auto fields = SplitViews(commas[0], ':');
     // Three fields, or seven with the change log. Four to six cannot be read either way.
     if (fields.size() < 3 || (fields.size() > 3 && fields.size() < 7))
         throw MapFormatError("Map cell token has " + std::to_string(fields.size()) + " fields: \"" +
@@ -59,15 +63,15 @@ MapCellToken MapCellToken::Parse(std::string_view token) {
         t.targetId = Number(fields[5], token);
         t.newTargetId = Number(fields[6], token);
     }
-    t.items = Items(commas);
+    t.items = Items(commas, token);
     return t;
 }
 
 MapTileContent MapTileContent::Parse(std::string_view content) {
-    const auto commas = SplitKeepEmpty(content, ',');
+    const auto commas = SplitViews(content, ',');
     MapTileContent c;
     c.objectId = Number(commas[0], content);
-    c.items = Items(commas);
+    c.items = Items(commas, content);
     return c;
 }
 

@@ -41,7 +41,7 @@ struct MapTileContent {
 };
 
 // Splitting helpers shared by the map's text forms: every separator splits, empty pieces are kept.
-std::vector<std::string_view> SplitKeepEmpty(std::string_view text, char sep);
+std::vector<std::string_view> SplitViews(std::string_view text, char sep);
 // A whole decimal integer (optional leading "-"), or nothing.
 std::optional<int> ParseDecimal(std::string_view text);
 

@@ -88,7 +88,9 @@ TEST_F(UpdateRecordsTest, ChunkAndOriginApplyDuringCommitWhenTheMapQueueIsEmpty)
     origin->origin = {5, -7};
     map.Commit(origin);
     EXPECT_EQ(map.origin(), (std::pair<int, int>{5, -7}));
-    map.Commit(std::make_shared<MapTileUpdate>());
+    auto tile = std::make_shared<MapTileUpdate>();
+    tile->content = "0";  // an empty cell: a tile change the map can apply
+    map.Commit(tile);
     auto later = std::make_shared<MapOriginUpdate>();
     later->origin = {1, 1};
     map.Commit(later);

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"5:0:0:-1:2:33:0", true, {5, 0, 0, -1, 2, 33, 0, {}}},
                       TokenCase{"1:900:292:17:2:0:31,31,33:34:34", true, {1, 900, 292, 17, 2, 0, 31, {"31", "33:34:34"}}},
                       TokenCase{"-1:0:30", true, {-1, 0, 30, 0, 0, 0, 0, {}}},
-                      TokenCase{"2:0:292,31,", true, {2, 0, 292, 0, 0, 0, 0, {"31", ""}}},
+                      TokenCase{"2:0:292,31,", false, {}},    // an empty item
+                      TokenCase{"2:0:292,31:x", false, {}},  // a sub-item that is no number
                       TokenCase{"", false, {}},
                       TokenCase{"3:0", false, {}},
                       TokenCase{"3:0:0:5", false, {}},       // four pieces: neither form

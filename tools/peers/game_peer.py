@@ -91,12 +91,26 @@ class Client:
                 time.sleep(pause)
 
 
+def chunk_cells(mc):
+    """The cell text of a map chunk: "cells" as given, or every cell "fill" (default "0:0:0") with the tokens
+    of "set" ({"dx,dy": token}, offsets from the chunk's corner) in their places."""
+    if "cells" in mc:
+        return mc["cells"]
+    w, h = mc["w"], mc["h"]
+    cells = [mc.get("fill", "0:0:0")] * (w * h)
+    for key, token in mc.get("set", {}).items():
+        dx, dy = (int(v) for v in key.split(","))
+        if 0 <= dx < w and 0 <= dy < h:
+            cells[dy * w + dx] = token
+    return " ".join(cells)
+
+
 def build(step):
     """The bytes of one scripted message step."""
     if "mc" in step:
         mc = step["mc"]
         head = "MC\n%d %d %d %d\n" % (mc["w"], mc["h"], mc["x"], mc["y"])
-        return frame_length(to_bytes(head) + b"#" + zlib.compress(to_bytes(mc["cells"])))
+        return frame_length(to_bytes(head) + b"#" + zlib.compress(to_bytes(chunk_cells(mc))))
     if "cm" in step:
         inner = to_bytes(step["cm"])
         if not step.get("innerFramed", False):

@@ -1,0 +1,55 @@
+#include "world/GroundTile.h"
+
+#include <memory>
+
+#include "engine/Engine.h"
+
+namespace game {
+
+namespace {
+
+// The tile template "GroundTilePrefab": a node with a child (named by "renderer") that draws the tile's
+// sprite on the given sorting layer.
+struct TileTemplate {
+    std::string name = "GroundTile";
+    std::string renderer = "Tile";
+    std::string sortingLayer = "Ground";
+    engine::Vec2 pivot{0.5f, 0.5f};
+};
+
+const TileTemplate& Template() {
+    static std::unique_ptr<TileTemplate> s_template;
+    static std::string s_root;
+    auto& res = engine::Engine::Current().resources();
+    if (!s_template || s_root != res.root()) {
+        s_template = std::make_unique<TileTemplate>();
+        s_root = res.root();
+        if (res.FindFileQuiet("GroundTilePrefab"))
+            if (auto json = res.LoadJson("GroundTilePrefab"); json && json->is_object()) {
+                auto& t = *s_template;
+                t.name = json->value("name", t.name);
+                t.renderer = json->value("renderer", t.renderer);
+                t.sortingLayer = json->value("sortingLayer", t.sortingLayer);
+                if (auto p = json->find("pivot"); p != json->end() && p->is_array() && p->size() == 2 &&
+                                                  (*p)[0].is_number() && (*p)[1].is_number())
+                    t.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
+            }
+    }
+    return *s_template;
+}
+
+}  // namespace
+
+void GroundTile::Awake() { m_renderer = GetComponentInChildren<engine::SpriteRenderer>(true); }
+
+engine::GameObject* GroundTile::Build(engine::GameObject* parent) {
+    const TileTemplate& t = Template();
+    auto* tile = engine::GameObject::Create(t.name, parent);
+    auto* child = engine::GameObject::Create(t.renderer, tile);
+    auto* sr = child->AddComponent<engine::SpriteRenderer>();
+    sr->sortingLayer = t.sortingLayer;
+    tile->AddComponent<GroundTile>();
+    return tile;
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// One pooled ground tile: a sprite renderer showing one cell's biome tile.
+#include <climits>
+
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+
+namespace game {
+
+class GroundTile : public engine::Component {
+public:
+    void Awake() override;
+
+    int frameId = 0;         // the frame count of the last frame that needed it
+    int biomeId = INT_MAX;   // the biome whose sprite it shows (none yet)
+    engine::SpriteRenderer* biomeRenderer() const { return m_renderer; }
+
+    // A new tile made from the template "GroundTilePrefab" (without one: a tile on the sorting layer
+    // "Ground").
+    static engine::GameObject* Build(engine::GameObject* parent);
+
+private:
+    engine::SpriteRenderer* m_renderer = nullptr;
+};
+
+}  // namespace game

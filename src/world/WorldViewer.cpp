@@ -1,0 +1,354 @@
+#include "world/WorldViewer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GlobalSettingsManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "world/BiomeTextureInfo.h"
+#include "world/GroundTile.h"
+#include "world/ObjectController.h"
+#include "world/WorldMap.h"
+
+namespace game {
+
+using engine::Vec2;
+using engine::Vec2Int;
+using engine::Vec3;
+
+namespace {
+
+int PositiveMod(int a, int n) {
+    const int m = a % n;
+    return m < 0 ? m + n : m;
+}
+
+// Rounds half to even, as the grid conversions do.
+int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+const int WorldViewer::kMapVariation[31 * 31] = {
+#define ROW(s)                                                                                                  \
+    s[0] - '0', s[1] - '0', s[2] - '0', s[3] - '0', s[4] - '0', s[5] - '0', s[6] - '0', s[7] - '0', s[8] - '0', \
+        s[9] - '0', s[10] - '0', s[11] - '0', s[12] - '0', s[13] - '0', s[14] - '0', s[15] - '0', s[16] - '0',  \
+        s[17] - '0', s[18] - '0', s[19] - '0', s[20] - '0', s[21] - '0', s[22] - '0', s[23] - '0', s[24] - '0', \
+        s[25] - '0', s[26] - '0', s[27] - '0', s[28] - '0', s[29] - '0', s[30] - '0'
+    ROW("1100000100000001100010011000000"), ROW("0001110001100011110100111100000"),
+    ROW("0011110001100011110000100100111"), ROW("0011010100000001100000111000110"),
+    ROW("0000000110011000000001000000000"), ROW("0100000000111100001100011100010"),
+    ROW("0110011000111100001100011000010"), ROW("0000011000011000001000000000000"),
+    ROW("1110000000000000100000000011001"), ROW("1111000011000000110000110010011"),
+    ROW("1110110001100000110110100000011"), ROW("0100110000001100000010001000000"),
+    ROW("0000100000001000010000001000000"), ROW("0000000111000001110000000010000"),
+    ROW("1100000011001011110010000110000"), ROW("0110000100011011000011000000000"),
+    ROW("0000000000010001100001000000000"), ROW("0000110011000000001000001100011"),
+    ROW("0001110001011001101110001001111"), ROW("1001111000011001001110000001111"),
+    ROW("1000110000100000000100000011110"), ROW("0000001110000000000000010000000"),
+    ROW("0000001011001101100000110000000"), ROW("0000001111001001110000000000110"),
+    ROW("0110000010000000100000001100111"), ROW("0010000000010011000110000110000"),
+    ROW("0000001000111010001100000000000"), ROW("1100111000110000100000110000000"),
+    ROW("1100110001100001111000110000110"), ROW("0001100000001001110000100000110"),
+    ROW("0100000110011000000000000000000"),
+#undef ROW
+};
+
+// ---------------------------------------------------------------- lifecycle
+
+void WorldViewer::Awake() {
+    m_camera = GetComponent<engine::Camera>();
+}
+
+void WorldViewer::Start() {
+    m_group = engine::GameObject::Create("Biomes");
+    auto* border = engine::GameObject::Create("CellBorder_0");
+    border->SetLayer(engine::Layers::NameToLayer(kHighlightedLayerName));
+    auto* sr = border->AddComponent<engine::SpriteRenderer>();
+    sr->sprite = engine::Engine::Current().resources().LoadSprite("Others/cellBorder", {0.5f, 0.5f}, 64);
+    sr->sortingLayer = "Floor";
+    sr->sortingOrder = 1 << 30;  // above every floor, below the objects
+    border->SetActive(false);
+    m_cellBorder = border->ref();
+    // The highlight pass: the renderers on the highlight layer are outlined over the frame in the highlight
+    // colour, in frames with at least one highlight group.
+    m_highlightPass = gameObject().AddComponent<engine::OutlinePass>();
+    m_highlightPass->layer = engine::Layers::NameToLayer(kHighlightedLayerName);
+    m_highlightPass->color = m_highlightColor;
+    m_highlightPass->SetEnabled(false);
+    m_highlighted.clear();
+    m_started = true;
+    UpdateCameraSize(true);
+}
+
+void WorldViewer::OnDestroy() {
+    m_groundTiles.clear();
+    if (auto* g = m_group.get()) engine::GameObject::Destroy(g);
+    if (auto* b = m_cellBorder.get()) engine::GameObject::Destroy(b);
+}
+
+void WorldViewer::EarlyUpdate() {
+    UpdateCameraSize(false);
+    if (m_highlightPass) {
+        m_highlightPass->color = m_highlightColor;
+        m_highlightPass->SetEnabled(!m_highlighted.empty());
+    }
+}
+
+void WorldViewer::LateUpdate() { AfterFrame(engine::GetTime().deltaTime()); }
+
+void WorldViewer::AfterFrame(float dt) {
+    Follow(dt);
+    UpdateGround();
+}
+
+WorldMap* WorldViewer::map() const { return m_map.get(); }
+void WorldViewer::SetWorldMap(WorldMap* map) { m_map = engine::Ref<WorldMap>(map); }
+
+// ---------------------------------------------------------------- camera size
+
+engine::Vec2Int WorldViewer::ScreenSize() const {
+    auto& eng = engine::Engine::Current();
+    if (auto* r = eng.renderer()) return r->outputSize();
+    return {eng.config().width, eng.config().height};
+}
+
+bool WorldViewer::isScreenLandScape() const {
+    const Vec2Int s = ScreenSize();
+    return s.x >= s.y;
+}
+
+void WorldViewer::UpdateCameraSize(bool force) {
+    if (!m_camera) return;
+    auto& settings = GlobalSettingsManager::instance();
+    const int level = settings.cameraSizeLevel();
+    const bool land = isScreenLandScape();
+    if (!force && land == m_scrLandScape && level == m_cameraSizeLevel) return;
+    m_cameraSizeLevel = level;
+    const float h = settings.halfWdSizeAlongLongestAxis();
+    const Vec2Int s = ScreenSize();
+    m_scrLandScape = land;
+    if (!land || s.x <= 0)
+        m_camera->orthographicSize = h;
+    else
+        m_camera->orthographicSize = h / static_cast<float>(s.x) * static_cast<float>(s.y);
+}
+
+engine::Vec2 WorldViewer::wdSize() const {
+    if (!m_camera) return {};
+    const Vec2Int s = ScreenSize();
+    const float aspect = s.y > 0 ? static_cast<float>(s.x) / static_cast<float>(s.y) : 1.f;
+    return {2 * m_camera->orthographicSize * aspect, 2 * m_camera->orthographicSize};
+}
+
+// ---------------------------------------------------------------- following and free movement
+
+void WorldViewer::SetTrackTarget(engine::GameObject* target, bool freeMove) {
+    m_target = target ? target->ref() : engine::Ref<engine::GameObject>();
+    m_freeMove = freeMove;
+    m_fmVector = {};
+    m_fmDir = {};
+    m_fmSpeed = 0;
+}
+
+void WorldViewer::AddFreeMovement(engine::Vec2 curr, float deltaTime) {
+    m_fmVector += Vec3(curr.x, curr.y, 0);
+    if (deltaTime > 0) {
+        m_fmDir = curr / deltaTime;
+        m_fmSpeed = 0;
+    }
+}
+
+void WorldViewer::FreeMovementDone() {
+    m_fmSpeed = m_fmDir.Length();
+    if (m_fmSpeed > 0) m_fmDir = m_fmDir.Normalized();
+}
+
+void WorldViewer::Follow(float dt) {
+    auto* target = m_target.get();
+    if (!target) return;
+    engine::GameObject& cam = gameObject();
+    const Vec3 tp = target->position();
+    Vec3 pos = cam.position();
+    if (!m_freeMove) {
+        cam.SetPosition(Vec3(tp.x, tp.y + 0.5f, pos.z) + m_wdTrackOffset);
+        return;
+    }
+    if (m_fmSpeed > 0) {
+        m_fmVector += Vec3(m_fmDir.x, m_fmDir.y, 0) * (m_fmSpeed * dt);
+        m_fmSpeed -= std::max(m_fmSpeed * 5.f, 5.f) * dt;
+        if (m_fmSpeed < 0) m_fmSpeed = 0;
+    }
+    if (m_fmVector.x != 0 || m_fmVector.y != 0) {
+        pos = pos - Vec3(m_fmVector.x, m_fmVector.y, 0);
+        m_fmVector = {};
+    }
+    const Vec2 follow(tp.x, tp.y + 0.5f);
+    const Vec2 offset = follow - pos.xy();
+    const Vec2 quarter = wdSize() * 0.25f;
+    const Vec2 clamped(std::clamp(offset.x, -quarter.x, quarter.x), std::clamp(offset.y, -quarter.y, quarter.y));
+    constexpr float kEps = 1e-5f;
+    if (std::fabs(clamped.x - offset.x) > kEps || std::fabs(clamped.y - offset.y) > kEps)
+        pos = Vec3(follow.x - clamped.x, follow.y - clamped.y, pos.z);
+    cam.SetPosition(pos);
+}
+
+// ---------------------------------------------------------------- ground tiles
+
+GroundTile* WorldViewer::TakeTile(engine::GameObject* parent) {
+    while (!m_tilePool.empty()) {
+        GroundTile* tile = m_tilePool.back().get();
+        m_tilePool.pop_back();
+        if (!tile) continue;
+        tile->gameObject().SetActive(true);
+        return tile;
+    }
+    engine::GameObject* obj = GroundTile::Build(parent);
+    return obj ? obj->GetComponent<GroundTile>() : nullptr;
+}
+
+void WorldViewer::GiveTile(GroundTile* tile) {
+    tile->gameObject().SetActive(false);
+    m_tilePool.push_back(engine::Ref<GroundTile>(tile));
+}
+
+const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
+    const int key = biome == -1 ? 99999 : biome;
+    auto it = m_biomeInfos.find(key);
+    if (it != m_biomeInfos.end()) return it->second.get();
+    auto info = BiomeTextureInfo::Load(engine::Engine::Current().resources(), key);
+    if (!info && key != 99999) {
+        // A biome without a record is drawn as an unknown one.
+        engine::LogWarning("No ground textures for biome " + std::to_string(key) + "; drawn as unknown ground");
+        const BiomeTextureInfo* unknown = GetBiomeInfo(99999);
+        m_biomeInfos[key] = unknown ? m_biomeInfos[99999] : nullptr;
+        return unknown;
+    }
+    m_biomeInfos[key] = info;
+    return info.get();
+}
+
+GroundTile* WorldViewer::groundTileAt(int gx, int gy) const {
+    auto it = m_groundTiles.find(ToKey(gx, gy));
+    return it == m_groundTiles.end() ? nullptr : it->second.get();
+}
+
+void WorldViewer::UpdateGround() {
+    WorldMap* map = m_map.get();
+    if (!map || !map->gotAnyUpdate() || !m_camera || !m_started) return;
+    ++m_frameCount;
+    const int d = map->dimension();
+    const Vec2Int screen = ScreenSize();
+    const float aspect = screen.y > 0 ? static_cast<float>(screen.x) / static_cast<float>(screen.y) : 1.f;
+    const int a = static_cast<int>(std::ceil(m_camera->orthographicSize));
+    const int b = static_cast<int>(std::ceil(aspect * m_camera->orthographicSize));
+    const Vec3 cp = gameObject().position();
+    const int cx = map->ToLocalX(RoundHalfEven(cp.x)), cy = map->ToLocalY(RoundHalfEven(cp.y));
+    const int x0 = std::clamp(cx - b - 2, 0, d - 1), x1 = std::clamp(cx + b + 2, 0, d - 1);
+    const int y0 = std::clamp(cy - a - 2, 0, d - 1), y1 = std::clamp(cy + a, 0, d - 1);
+    const auto& biomes = map->biomes();
+    engine::GameObject* group = m_group.get();
+    for (int my = y0; my <= y1; ++my) {
+        for (int mx = x0; mx <= x1; ++mx) {
+            const int gx = map->ToWorldX(mx), gy = map->ToWorldY(my);
+            const int biome = biomes.at(mx, my);
+            const uint64_t key = ToKey(gx, gy);
+            GroundTile* tile = nullptr;
+            auto it = m_groundTiles.find(key);
+            if (it != m_groundTiles.end()) tile = it->second.get();
+            if (!tile) {
+                tile = TakeTile(group);
+                if (!tile) continue;
+                tile->gameObject().SetLocalPosition(Vec3(static_cast<float>(gx), static_cast<float>(gy), 0));
+                tile->biomeId = INT_MAX;
+                m_groundTiles[key] = engine::Ref<GroundTile>(tile);
+            }
+            if (tile->biomeId != biome) {
+                if (auto* r = tile->biomeRenderer()) {
+                    const BiomeTextureInfo* info = GetBiomeInfo(biome);
+                    if (info && info->numTilesX > 0 && info->numTilesY > 0) {
+                        const int tx = PositiveMod(gx, info->numTilesX), ty = PositiveMod(gy, info->numTilesY);
+                        const size_t index = static_cast<size_t>(tx + ty * info->numTilesX);
+                        const bool variation =
+                            info->biomeId < 100 && kMapVariation[(std::abs(gy) % 31) * 31 + (std::abs(gx) % 31)] == 1;
+                        const auto& set = variation ? info->tileSprites_B : info->tileSprites_A;
+                        if (index < set.size()) r->sprite = set[index];
+                        else if (index < info->tileSprites_A.size()) r->sprite = info->tileSprites_A[index];
+                    } else {
+                        r->sprite.reset();
+                    }
+                }
+                tile->biomeId = biome;
+            }
+            tile->frameId = m_frameCount;
+            if (auto* r = tile->biomeRenderer()) r->sortingOrder = mx + d * (d - my);
+        }
+    }
+    for (auto it = m_groundTiles.begin(); it != m_groundTiles.end();) {
+        GroundTile* tile = it->second.get();
+        if (!tile || tile->frameId != m_frameCount) {
+            if (tile) GiveTile(tile);
+            it = m_groundTiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- highlight groups
+
+void WorldViewer::SetHighlightColor(engine::Color c) {
+    m_highlightColor = c;
+    if (m_highlightPass) m_highlightPass->color = c;
+}
+
+void WorldViewer::SetHighlightedObject(ObjectController* obj, bool highlight) {
+    if (!obj) return;
+    const int id = SetHighlightedObject(obj->gameObjectPtr(), obj->highlightId(), highlight);
+    obj->SetHighlighted(id);
+}
+
+int WorldViewer::SetHighlightedObject(engine::GameObject* obj, int id, bool highlight) {
+    auto group = m_highlighted.end();
+    if (id > 0)
+        group = std::find_if(m_highlighted.begin(), m_highlighted.end(), [&](auto& g) { return g.id == id; });
+    if (!highlight) {
+        if (group != m_highlighted.end()) {
+            auto& objs = group->objs;
+            objs.erase(std::remove_if(objs.begin(), objs.end(),
+                                      [&](auto& r) { return !r.get() || r.get() == obj; }),
+                       objs.end());
+            if (objs.empty()) m_highlighted.erase(group);
+        }
+        return 0;
+    }
+    if (group != m_highlighted.end()) return group->id;
+    // Ids are never reused while the viewer lives, so that a new group never shares an id with a live one.
+    HighlightedObjects g;
+    g.id = ++m_nextGroupId;
+    if (obj) g.objs.push_back(obj->ref());
+    m_highlighted.push_back(std::move(g));
+    return m_highlighted.back().id;
+}
+
+void WorldViewer::SetHighlightedGrid(engine::Vec2Int cell, bool highlight) {
+    engine::GameObject* border = m_cellBorder.get();
+    if (!border) return;
+    const std::string& name = border->name();
+    const auto us = name.rfind('_');
+    const int current = us == std::string::npos ? 0 : std::atoi(name.c_str() + us + 1);
+    const int id = SetHighlightedObject(border, current, highlight);
+    if (id != current) {
+        border->SetName("CellBorder_" + std::to_string(id));
+        if (highlight) {
+            border->SetActive(true);
+            if (auto* sr = border->GetComponent<engine::SpriteRenderer>())
+                sr->properties.SetFloat("_HighlightId", static_cast<float>(id));
+        } else {
+            border->SetActive(false);
+        }
+    }
+    border->SetPosition(Vec3(static_cast<float>(cell.x), static_cast<float>(cell.y), 0));
+}
+
+}  // namespace game

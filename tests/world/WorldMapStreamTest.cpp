@@ -1,0 +1,341 @@
+// A scripted stream of map chunks and tile changes against the real object catalogue: the objects, floors and
+// change logs it leaves, and the events of each change in their order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/FrameCounter.h"
+#include "core/PreUpdateManager.h"
+#include "core/UpdateRecords.h"
+#include "engine/Log.h"
+#include "support/GameFixture.h"
+#include "world/ContainerController.h"
+#include "world/GridPathFinder.h"
+#include "world/MapCellToken.h"
+#include "world/ObjectController.h"
+#include "world/ObjectEnums.h"
+#include "world/ObjectManager.h"
+#include "world/WorldMap.h"
+
+using namespace game;
+using engine::Vec2Int;
+
+namespace {
+
+constexpr int kBush = 30, kBerry = 31, kStone = 33, kBasket = 292;
+
+class WorldMapStreamTest : public testsupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        NewScene();
+        engine::GameObject::Create("PreUpdateManager")->AddComponent<PreUpdateManager>();
+        catalogue = engine::GameObject::Create("ObjectManager")->AddComponent<ObjectManager>();
+        map = engine::GameObject::Create("WorldMap")->AddComponent<WorldMap>();
+        Step();
+        ASSERT_TRUE(catalogue->EnsureLoaded());
+        // Every instance the catalogue hands out reports its events into the trace.
+        created = catalogue->objectCreatedEvent.Subscribe([this](ObjectController* o, bool) { Watch(o); });
+        floorId = FindId([](const ObjectRawData& d) { return d.floor; });
+        blockingId = FindId([](const ObjectRawData& d) { return d.blocksWalking && !d.wide && !d.floor; });
+        ASSERT_GT(floorId, 0) << "the data set has a floor";
+        ASSERT_GT(blockingId, 0) << "the data set has a blocking object";
+    }
+    int FindId(const std::function<bool(const ObjectRawData&)>& pred) {
+        const ObjectFactoryInfo* fi = catalogue->factoryInfo();
+        for (int id = 1; fi && id <= fi->originalMaxId; ++id)
+            if (catalogue->GetTemplate(id))
+                if (const ObjectRawData* d = catalogue->GetPrototypeRawData(id); d && pred(*d)) return id;
+        return 0;
+    }
+    void Watch(ObjectController* o) {
+        const std::string name = std::to_string(o->id());
+        subs.push_back(o->aboutToDecayEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+            trace.push_back("decay " + name + " " + c.ToString());
+        }));
+        subs.push_back(o->justCreatedEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+            trace.push_back("created " + name + " " + c.ToString());
+        }));
+        subs.push_back(o->justUsedEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+            trace.push_back("used " + name + " " + c.ToString());
+        }));
+        subs.push_back(o->aboutToRecycleEvent.Subscribe([=, this](ObjectController* r) {
+            trace.push_back("recycle " + name);
+            recycled.insert(r);
+        }));
+    }
+    void Chunk(int x, int y, int w, int h, const std::string& text) {
+        auto c = std::make_shared<MapChunkUpdate>();
+        c->wdPosX = x;
+        c->wdPosY = y;
+        c->chunkWidth = w;
+        c->chunkHeight = h;
+        c->chunkData = text;
+        map->Commit(c);
+    }
+    // One "MX" line's record, applied after the next frame mark.
+    void Tile(int x, int y, int floor, const std::string& content, int responsible, int action, int target,
+              int newTarget, int oldX = 0, int oldY = 0, float speed = 0) {
+        auto t = std::make_shared<MapTileUpdate>();
+        t->wdPosX = x;
+        t->wdPosY = y;
+        t->floorId = floor;
+        t->content = content;
+        t->responsibleId = responsible;
+        t->actionType = action;
+        t->target = target;
+        t->newTarget = newTarget;
+        t->oldPosX = oldX;
+        t->oldPosY = oldY;
+        t->speed = speed;
+        map->Commit(t);
+        FrameCounter::Tick();
+        Step();
+    }
+    int IdAt(int x, int y) {
+        ObjectController* o = map->GetObject(x, y);
+        return o ? o->id() : 0;
+    }
+    int FloorAt(int x, int y) {
+        ObjectController* o = map->GetFloor(x, y);
+        return o ? o->id() : 0;
+    }
+    // Objects and floors of the lists, and the map's children: the same set (no orphan is left drawn).
+    void ExpectNoOrphans() {
+        std::set<const engine::GameObject*> listed;
+        for (auto& r : map->objects().list())
+            if (auto* o = r.get()) listed.insert(o->gameObjectPtr());
+        for (auto& r : map->floorObjs().list())
+            if (auto* o = r.get()) listed.insert(o->gameObjectPtr());
+        std::set<const engine::GameObject*> children;
+        for (auto& c : map->gameObject().children())
+            if (c->activeSelf()) children.insert(c.get());
+        EXPECT_EQ(listed, children);
+    }
+    std::vector<std::string> Take() {
+        auto t = trace;
+        trace.clear();
+        return t;
+    }
+
+    ObjectManager* catalogue = nullptr;
+    WorldMap* map = nullptr;
+    engine::Subscription created;
+    std::vector<engine::Subscription> subs;
+    std::vector<std::string> trace;
+    std::set<ObjectController*> recycled;
+    int floorId = 0, blockingId = 0;
+};
+
+TEST_F(WorldMapStreamTest, ChunkPlacesObjectsFloorsContentsAndLogs) {
+    const std::string f = std::to_string(floorId);
+    Chunk(0, 0, 4, 1, "1:0:33 1:" + f + ":0 1:0:292:5:2:31:292,31,31 2:0:0");
+    EXPECT_EQ(IdAt(0, 0), kStone);
+    EXPECT_EQ(map->GetObject(0, 0)->gameObject().parent(), map->gameObjectPtr());
+    EXPECT_EQ(map->GetObject(0, 0)->gridWdPos(), (engine::Vec2{0, 0}));
+    EXPECT_EQ(FloorAt(1, 0), floorId);
+    EXPECT_EQ(IdAt(1, 0), 0);
+    ASSERT_EQ(IdAt(2, 0), kBasket);
+    ContainerController* basket = map->GetObject(2, 0)->container();
+    ASSERT_NE(basket, nullptr);
+    EXPECT_EQ(basket->containCount(), 2);
+    EXPECT_EQ(map->GetBiome(3, 0), 2);
+    ASSERT_NE(map->GetTileChange(2, 0), nullptr);
+    EXPECT_EQ(map->GetTileChange(2, 0)->playerId, 5);
+    EXPECT_FALSE(map->GetTileChange(2, 0)->target.empty()) << "named after the object";
+    ExpectNoOrphans();
+
+    // The same chunk again re-creates nothing.
+    ObjectController* stone = map->GetObject(0, 0);
+    Take();
+    Chunk(0, 0, 4, 1, "1:0:33 1:" + f + ":0 1:0:292,31,31 2:0:0");
+    EXPECT_EQ(map->GetObject(0, 0), stone);
+    EXPECT_TRUE(Take().empty());
+    // A changed cell replaces its object; the displaced one is recycled at the end of the chunk.
+    Chunk(0, 0, 1, 1, "1:0:30");
+    EXPECT_EQ(IdAt(0, 0), kBush);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 33"}));
+    ExpectNoOrphans();
+}
+
+TEST_F(WorldMapStreamTest, TileChangesFireTheirEventsInOrder) {
+    const std::string f = std::to_string(floorId);
+    Chunk(0, 0, 6, 1, "1:0:33 1:0:0 1:0:292,31 1:0:0 1:0:0 1:0:0");
+    Take();
+
+    // Decay: no responsible player, the object goes; no creation follows.
+    Tile(0, 0, 0, "0", -1, 0, 0, 0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"decay 33 (0, 0)", "recycle 33"}));
+    EXPECT_EQ(IdAt(0, 0), 0);
+
+    // Creation by a player, with a new floor: the object's creation, then the floor's.
+    Tile(1, 0, floorId, "31", 7, 2, 0, 31);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"created 31 (1, 0)", "created " + f + " (1, 0)"}));
+    EXPECT_EQ(IdAt(1, 0), kBerry);
+    EXPECT_EQ(FloorAt(1, 0), floorId);
+    ASSERT_NE(map->GetTileChange(1, 0), nullptr);
+    EXPECT_EQ(map->GetTileChange(1, 0)->actionType, TileChangeLog::ADD);
+    EXPECT_TRUE(map->GetTileChange(1, 0)->target.empty());
+    EXPECT_FALSE(map->GetTileChange(1, 0)->newTarget.empty());
+
+    // A change of one kind into another by a player: the old one goes, the new one is created.
+    Tile(1, 0, floorId, "33", 7, 3, 31, 33);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 31", "created 33 (1, 0)"}));
+
+    // A container's contents change in place: the container stays, no creation.
+    ObjectController* basket = map->GetObject(2, 0);
+    Tile(2, 0, 0, "292,31,31", 7, 2, 292, 31);
+    EXPECT_EQ(map->GetObject(2, 0), basket);
+    EXPECT_EQ(basket->container()->containCount(), 2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 31"})) << "the old contents are recycled";
+
+    // A slide into an empty cell moves the same instance; its old cell empties.
+    Tile(4, 0, 0, "292,31,31", 7, 0, 0, 0, 2, 0, 2.5f);
+    EXPECT_EQ(map->GetObject(4, 0), basket);
+    EXPECT_EQ(map->GetObject(2, 0), nullptr);
+    EXPECT_EQ(basket->gridWdPos(), (engine::Vec2{4, 0}));
+    EXPECT_FLOAT_EQ(basket->moveSpeed(), 2.5f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"created 292 (4, 0)"}));
+    ExpectNoOrphans();
+
+    // The floor goes: recycled, no event of creation.
+    Tile(1, 0, 0, "33", 7, 0, 0, 0);
+    EXPECT_EQ(FloorAt(1, 0), 0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle " + f}));
+}
+
+TEST_F(WorldMapStreamTest, SlidesWithinOneCellNeverTouchARecycledObject) {
+    Chunk(0, 0, 3, 1, "1:0:33 1:0:292 1:0:0");
+    ObjectController* stone = map->GetObject(0, 0);
+    Take();
+    // Same kind: the object stays itself and is not recycled.
+    Tile(0, 0, 0, "33", 7, 0, 0, 0, 0, 0, 1.5f);
+    EXPECT_EQ(map->GetObject(0, 0), stone);
+    EXPECT_EQ(recycled.count(stone), 0u);
+    EXPECT_TRUE(Take().empty());
+    // Another kind: a new instance takes over, the old one is recycled once.
+    Tile(0, 0, 0, "30", 7, 0, 0, 0, 0, 0, 1.5f);
+    ASSERT_NE(map->GetObject(0, 0), nullptr);
+    EXPECT_EQ(IdAt(0, 0), kBush);
+    EXPECT_NE(map->GetObject(0, 0), stone);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 33", "created 30 (0, 0)"}));
+    ExpectNoOrphans();
+    // From a cell outside the window: a new instance slides in.
+    Tile(2, 0, 0, "31", 7, 0, 0, 0, 500, 0, 1);
+    ASSERT_EQ(IdAt(2, 0), kBerry);
+    EXPECT_EQ(map->GetObject(2, 0)->gridWdPos(), (engine::Vec2{2, 0}));
+    ExpectNoOrphans();
+}
+
+TEST_F(WorldMapStreamTest, AChunkFailingPartWayLeavesNoOrphan) {
+    std::string text;
+    for (int i = 0; i < 32; ++i) text += (i ? " " : "") + std::string("1:0:33");
+    Chunk(-32, 0, 32, 1, text);  // centre (-16, 0): x from -48 to 15
+    Take();
+    // The next chunk moves the centre to (40, 0); the stones left of x = 8 leave the window, and a bad token
+    // stops the chunk part-way.
+    EXPECT_THROW(Chunk(39, 0, 3, 1, "1:0:31 1:0:x 1:0:31"), MapFormatError);
+    ExpectNoOrphans();
+    int recycledStones = 0;
+    for (auto& line : Take()) recycledStones += line == "recycle 33";
+    EXPECT_EQ(recycledStones, 32);
+    EXPECT_EQ(IdAt(39, 0), kBerry) << "cells before the bad token stay applied";
+    EXPECT_EQ(IdAt(41, 0), 0);
+}
+
+TEST_F(WorldMapStreamTest, ResetRecyclesEverything) {
+    Chunk(0, 0, 2, 1, "1:" + std::to_string(floorId) + ":33 1:0:31");
+    map->Reset();
+    EXPECT_EQ(map->GetObject(0, 0), nullptr);
+    EXPECT_EQ(map->GetFloor(0, 0), nullptr);
+    ExpectNoOrphans();
+    EXPECT_FALSE(map->gotAnyUpdate());
+}
+
+// ---- paths, around objects of the data set
+
+class WorldMapPathTest : public WorldMapStreamTest {
+protected:
+    // Draws the cells around (0, 0), top row first: '#' a blocking object, '.' nothing. Row r of n has y
+    // = (n - 1 - r) - n / 2, column c has x = c - width / 2.
+    void Draw(const std::vector<std::string>& rows) {
+        const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+        std::string text;
+        for (int r = h - 1; r >= 0; --r)
+            for (int c = 0; c < w; ++c) {
+                if (!text.empty()) text += ' ';
+                text += rows[r][c] == '#' ? "1:0:" + std::to_string(blockingId) : "1:0:0";
+            }
+        x0 = -w / 2;
+        y0 = -h / 2;
+        Chunk(x0, y0, w, h, text);
+    }
+    int x0 = 0, y0 = 0;
+};
+
+TEST_F(WorldMapPathTest, StraightAroundAWallUnreachableAndBeyond) {
+    Draw({".........",
+          "....#....",
+          "....#....",
+          "....#....",
+          "....#....",
+          "....#....",
+          "........."});
+    // Straight along the free bottom row.
+    auto straight = map->CalculatePath({-4, -3}, {-4, -3}, {-1, -3}, ENeighbourGrid::None);
+    ASSERT_TRUE(straight);
+    EXPECT_EQ(*straight, (std::vector<Vec2Int>{{-4, -3}, {-3, -3}, {-2, -3}, {-1, -3}}));
+    // Around the wall at x = 0.
+    auto around = map->CalculatePath({-2, 0}, {-2, 0}, {2, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(around);
+    EXPECT_EQ(around->front(), (Vec2Int{-2, 0}));
+    EXPECT_EQ(around->back(), (Vec2Int{2, 0}));
+    for (auto c : *around) EXPECT_FALSE(c.x == 0 && c.y >= -2 && c.y <= 2) << "through the wall at " << c.ToString();
+    // Onto the wall itself: unreachable, so the walk goes to the nearest reachable cell and ends there.
+    auto blocked = map->CalculatePath({-3, 0}, {-3, 0}, {0, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->back(), (Vec2Int{-1, 0}));
+    // Own cell: the player's cell twice.
+    EXPECT_EQ(*map->CalculatePath({1, 1}, {1, 1}, {1, 1}, ENeighbourGrid::None),
+              (std::vector<Vec2Int>{{1, 1}, {1, 1}}));
+    // Beside a target: the shortest of the sides asked for; one already beside gives its own cell twice.
+    auto beside = map->CalculatePath({-3, 0}, {-3, 0}, {0, 0}, ENeighbourGrid::All);
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(beside->back(), (Vec2Int{-1, 0})) << "the west side is nearest";
+    EXPECT_EQ(*map->CalculatePath({-1, 0}, {-1, 0}, {0, 0}, ENeighbourGrid::West),
+              (std::vector<Vec2Int>{{-1, 0}, {-1, 0}}));
+    // Beyond the 32 x 32 search grid: no path, and a logged error.
+    engine::LogCapture log;
+    EXPECT_FALSE(map->CalculatePath({0, 0}, {0, 0}, {16, 0}, ENeighbourGrid::None));
+    EXPECT_FALSE(map->CalculatePath({0, 0}, {0, 0}, {15, 0}, ENeighbourGrid::East));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "[IndexOutOfRangeException Caught]\n  Player Obj Pos: 0, 0;\n  Player Path Pos: 0, 0;\n  "
+                             "Dest Pos: 16, 0\n  isNeighbor: None"));
+    EXPECT_TRUE(log.Contains("isNeighbor: East"));
+}
+
+TEST_F(WorldMapPathTest, EverySideBlockedGivesNone) {
+    Draw({".....",
+          "..#..",
+          ".#.#.",
+          "..#..",
+          "....."});
+    EXPECT_FALSE(map->CalculatePath({-2, -2}, {-2, -2}, {0, 0}, ENeighbourGrid::All));
+    // Asked for the cell itself, the walk ends at the nearest reachable cell.
+    auto near = map->CalculatePath({-2, -2}, {-2, -2}, {0, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(GridPathFinder::Distance(near->back(), {0, 0}), 14) << "a diagonal neighbour of the boxed cell";
+}
+
+TEST_F(WorldMapPathTest, CellsOutsideTheWindowAreNotWalkable) {
+    Draw({"...", "...", "..."});  // centre (0, 0): the window's x runs from -32 to 31
+    auto path = map->CalculatePath({-30, 0}, {-30, 0}, {-40, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->back(), (Vec2Int{-32, 0})) << "stops at the window's edge";
+}
+
+}  // namespace
