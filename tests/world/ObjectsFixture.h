@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Graphics.h"
 #include "support/EngineFixture.h"
 #include "world/ObjectBoard.h"
 #include "world/ObjectController.h"
@@ -24,6 +25,9 @@ protected:
         manager = managers->template AddComponent<game::ObjectManager>();
         transitions = managers->template AddComponent<game::TransitionManager>();
         board = engine::GameObject::Create("Board")->template AddComponent<game::ObjectBoard>();
+        // A camera over the board, so that parts come into view (parts out of view are not animated).
+        auto* cam = engine::GameObject::Create("Camera")->template AddComponent<engine::Camera>();
+        cam->orthographicSize = 12;
         this->Step();
     }
 

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "world/ObjectPartController.h"
+#include "world/ObjectsFixture.h"
+#include "world/SortingOrderController.h"
+
+using namespace game;
+using testsupport::ObjectsScene;
+
+namespace {
+
+class InstanceTest : public ObjectsScene {
+protected:
+    // Steps the frame clock by about the given seconds.
+    void Run(float seconds) { Step(static_cast<int>(seconds * 60.f + 0.5f)); }
+};
+
+TEST_F(InstanceTest, StackedAnimationsPlayLastPushedFirstThenReturn) {
+    ObjectController* o = board->Place(33, {0, 0});
+    std::vector<EAnimType> seen;
+    auto sub = o->animEvent.Subscribe([&](EAnimType t) { seen.push_back(t); });
+    o->StackAnimation(EAnimType::eating, 1);
+    o->StackAnimation(EAnimType::doing, 2);
+    Run(0.1f);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::doing);
+    Run(1.8f);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::doing);
+    Run(0.3f);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::eating);
+    Run(1.2f);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::ground);
+    EXPECT_EQ(seen, (std::vector<EAnimType>{EAnimType::doing, EAnimType::eating, EAnimType::ground}));
+    EXPECT_TRUE(o->animStack().empty());
+    // Another type from elsewhere abandons the stack.
+    o->StackAnimation(EAnimType::eating, 5);
+    Step();
+    o->SetAnimationType(EAnimType::held);
+    EXPECT_TRUE(o->animStack().empty());
+}
+
+TEST_F(InstanceTest, SnapRaisesMovingThenGroundAndSlidesAtThreeCellsASecond) {
+    ObjectController* o = board->Place(33, {0, 0});
+    std::vector<EAnimType> seen;
+    auto sub = o->animEvent.Subscribe([&](EAnimType t) { seen.push_back(t); });
+    o->SnapToGridPosition(3, 0);
+    EXPECT_EQ(seen, (std::vector<EAnimType>{EAnimType::moving, EAnimType::ground}));
+    EXPECT_FLOAT_EQ(o->moveSpeed(), 3);
+    Run(0.5f);
+    EXPECT_NEAR(o->gameObject().localPosition().x, 1.5f, 0.06f);
+    Run(0.6f);
+    EXPECT_FLOAT_EQ(o->gameObject().localPosition().x, 3);
+    EXPECT_FLOAT_EQ(o->moveSpeed(), 0);
+}
+
+TEST_F(InstanceTest, ASlideFromTheRightMirrorsUnlessThePieceIsFixed) {
+    ObjectController* stone = board->Place(33, {0, 0});
+    stone->SetGridPosition(1, 0, 0, 0);
+    EXPECT_TRUE(stone->visualFlipped());
+    EXPECT_FLOAT_EQ(stone->posOffset().x, 1);
+    ObjectController* wall = board->Place(620, {4, 0});
+    wall->SetGridPosition(5, 0, 4, 0);
+    EXPECT_FALSE(wall->visualFlipped());
+    ObjectController* fence = board->Place(622, {6, 0});  // permanent with a part behind players
+    fence->SetVisualFlipped(true);
+    EXPECT_FALSE(fence->visualFlipped());
+}
+
+TEST_F(InstanceTest, EventsRaiseAsTheyShould) {
+    ObjectController* o = board->Place(33, {2, 3});
+    int aging = 0, collidable = 0, frozen = 0;
+    auto a = o->agingEvent.Subscribe([&](float, float) { ++aging; });
+    auto c = o->collidableEvent.Subscribe([&](bool) { ++collidable; });
+    auto f = o->armsFrozenEvent.Subscribe([&](bool) { ++frozen; });
+    o->SetCurrentAge(o->currentAge());
+    o->SetCollidable(o->collidable());
+    o->SetArmsFrozen(false);
+    EXPECT_EQ(aging, 1);
+    EXPECT_EQ(collidable, 1);
+    EXPECT_EQ(frozen, 0);
+    engine::Vec2Int usedAt{-1, -1};
+    o->justUsedEvent.AddListener([&](ObjectController*, engine::Vec2Int cell) { usedAt = cell; });
+    o->gameObject().SetLocalPosition({2.5f, 3.5f, 0});  // halves go to the even cell
+    o->JustUsed();
+    EXPECT_EQ(usedAt, (engine::Vec2Int{2, 4}));
+}
+
+TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
+    ObjectController* o = board->Place(30, {0, 0});
+    Step();
+    auto* part = o->parts().front();
+    o->SetHighlighted(7);
+    EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Highlighted"));
+    EXPECT_FLOAT_EQ(part->renderer()->properties.GetFloat("_HighlightId"), 7);
+    o->SetHighlighted(-1);
+    EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview"));
+    EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleOutsideMask);
+    EXPECT_FALSE(part->renderer()->properties.HasFloat("_HighlightId"));
+    o->SetHighlighted(-2, "Preview2");
+    EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview2"));
+    EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleInsideMask);
+    o->SetHighlighted(0);
+    EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Objects"));
+}
+
+TEST_F(InstanceTest, APartDrawnBehindPlayersDrawsThroughAProxyAtTheCell) {
+    ObjectController* fence = board->Place(622, {0, 0});
+    Step();
+    engine::GameObject* proxies = fence->behindPlayerProxies();
+    ASSERT_NE(proxies, nullptr);
+    ASSERT_NE(proxies->FindChild("Proxy_rails"), nullptr);
+    auto* own = fence->gameObject().FindDescendant("rails")->GetComponent<engine::SpriteRenderer>();
+    EXPECT_FALSE(own->enabled());
+    auto* sort = proxies->GetComponent<SortingOrderController>();
+    ASSERT_NE(sort, nullptr);
+    EXPECT_TRUE(sort->behindPlayer());
+    // Off the map the proxies' order is fixed at 0.
+    board->Remove(fence);
+    Step();
+    EXPECT_TRUE(sort->overriden());
+    EXPECT_EQ(sort->order(), 0);
+}
+
+TEST(SortingOrderTest, TheWorkedExample) {
+    struct Map : IObjectMap {
+        engine::GameObject* mapNode() const override { return nullptr; }
+        int dimension() const override { return 64; }
+        int ToLocalX(int x) const override { return x + 32; }
+        int ToLocalY(int y) const override { return y + 32; }
+        ObjectController* GetObject(int, int) const override { return nullptr; }
+        ObjectController* GetFloor(int, int) const override { return nullptr; }
+        ObjectController* CreateNewObject(int) override { return nullptr; }
+    } map;
+    EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.0f, 5.3f, 0), 1445);
+    EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.0f, 5.3f, -32), 1413);
+    EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.0f, 5.3f, 4), 1449);
+    EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.4f, 5.3f, 0), 1432);
+}
+
+TEST_F(InstanceTest, BonusesOfYoungChildrenBehindPlayerObjectsAndFloors) {
+    ObjectController* adult = board->Place(347, {0, 0});
+    ObjectController* baby = board->Place(347, {2, 0});
+    ObjectController* grass = board->Place(623, {4, 0});
+    ObjectController* stone = board->Place(33, {6, 0});
+    ObjectController* floor = board->Place(610, {8, 0});
+    Step();
+    adult->SetCurrentAge(30);
+    baby->SetCurrentAge(1);
+    Step();
+    auto order = [&](ObjectController* o, float dx) {
+        return SortingOrderController::ComputeOrder(*board, o->lowestWdPosY(), o->gameObject().position().x + dx, 0);
+    };
+    EXPECT_EQ(adult->sortController()->order(), order(adult, 0));
+    EXPECT_EQ(baby->sortController()->order(), order(baby, 0) + 4);
+    EXPECT_EQ(grass->sortController()->order(), order(grass, 0) - 32);
+    EXPECT_EQ(stone->sortController()->order(), order(stone, 0));
+    EXPECT_EQ(floor->sortController()->group()->sortingLayer, "Floor");
+    EXPECT_EQ(stone->sortController()->group()->sortingLayer, "Objects");
+    // A row lower draws over.
+    ObjectController* lower = board->Place(33, {6, -1});
+    Step();
+    EXPECT_GT(lower->sortController()->order(), stone->sortController()->order());
+}
+
+}  // namespace

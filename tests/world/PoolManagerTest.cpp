@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/Log.h"
+#include "support/EngineFixture.h"
+#include "world/PoolManager.h"
+
+using namespace game;
+
+namespace {
+
+// Records the reset calls of an instance.
+class Probe : public engine::Component, public IResetable {
+public:
+    std::vector<std::string>* calls = nullptr;
+    void ResetInstance() override {
+        if (calls) calls->push_back(gameObject().name() + ".reset");
+    }
+    void PostReset() override {
+        if (calls) calls->push_back(gameObject().name() + ".post");
+    }
+};
+
+class PoolTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        NewScene("pools");
+        PoolManager::instance().Purge();
+        tmpl = std::make_shared<PoolTemplate>("thing", [this](engine::GameObject* parent) {
+            auto* root = engine::GameObject::Create("thing" + std::to_string(++made), parent);
+            root->AddComponent<Probe>()->calls = &calls;
+            auto* child = engine::GameObject::Create("child", root);
+            child->AddComponent<Probe>()->calls = &calls;
+            return root;
+        });
+    }
+    std::shared_ptr<PoolTemplate> tmpl;
+    std::vector<std::string> calls;
+    int made = 0;
+};
+
+TEST_F(PoolTest, ANewInstanceIsResetBeforeItIsHandedOut) {
+    bool instantiated = false;
+    auto* a = PoolManager::instance().GetInstance(tmpl, &instantiated);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(instantiated);
+    EXPECT_EQ(calls, (std::vector<std::string>{"thing1.reset", "child.reset", "thing1.post", "child.post"}));
+    PoolManager::instance().RecycleInstance(a);
+    calls.clear();
+    auto* again = PoolManager::instance().GetInstance(tmpl, &instantiated);
+    EXPECT_EQ(again, a);
+    EXPECT_FALSE(instantiated);
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(again->activeInHierarchy());
+    EXPECT_EQ(again->parent(), nullptr);
+}
+
+TEST_F(PoolTest, RecycledInstancesAreParkedAndHandedOutLastFirst) {
+    auto& pools = PoolManager::instance();
+    auto* a = pools.GetInstance(tmpl);
+    auto* b = pools.GetInstance(tmpl);
+    pools.RecycleInstance(a);
+    pools.RecycleInstance(b);
+    EXPECT_FALSE(a->activeInHierarchy());
+    EXPECT_EQ(a->parent(), pools.hiddenRoot());
+    EXPECT_EQ(pools.GetInstance(tmpl), b);
+    EXPECT_EQ(pools.GetInstance(tmpl), a);
+    EXPECT_EQ(pools.GetPool(tmpl, false)->instances(), 2);
+}
+
+TEST_F(PoolTest, ADoubleRecycleIsLoggedOnceAndParksOnce) {
+    auto& pools = PoolManager::instance();
+    auto* a = pools.GetInstance(tmpl);
+    engine::LogCapture log;
+    pools.RecycleInstance(a);
+    pools.RecycleInstance(a);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains("Try to recycle an already recycled object."));
+    EXPECT_EQ(pools.GetPool(tmpl, false)->availableCount(), 1u);
+    pools.RecycleInstance(nullptr);
+}
+
+TEST_F(PoolTest, PurgeDestroysEveryInstanceAndForgetsThePools) {
+    auto& pools = PoolManager::instance();
+    engine::Ref<engine::GameObject> inUse(pools.GetInstance(tmpl));
+    engine::Ref<engine::GameObject> parked(pools.GetInstance(tmpl));
+    pools.RecycleInstance(parked.get());
+    pools.Purge();
+    EXPECT_FALSE(inUse);
+    EXPECT_FALSE(parked);
+    EXPECT_EQ(pools.GetPool(tmpl, false), nullptr);
+    bool instantiated = false;
+    EXPECT_NE(pools.GetInstance(tmpl, &instantiated), nullptr);
+    EXPECT_TRUE(instantiated);
+}
+
+TEST_F(PoolTest, AnInstanceFromNoPoolIsDestroyedAndADestroyedParkedOneIsSkipped) {
+    auto& pools = PoolManager::instance();
+    engine::Ref<engine::GameObject> loose(engine::GameObject::Create("loose"));
+    pools.RecycleInstance(loose.get());
+    Step();
+    EXPECT_FALSE(loose);
+    auto* a = pools.GetInstance(tmpl);
+    auto* b = pools.GetInstance(tmpl);
+    pools.RecycleInstance(a);
+    pools.RecycleInstance(b);
+    engine::GameObject::DestroyImmediate(b);
+    EXPECT_EQ(pools.GetInstance(tmpl), a);
+}
+
+TEST_F(PoolTest, ADelayedRecycleWaitsItsTime) {
+    auto& pools = PoolManager::instance();
+    auto* a = pools.GetInstance(tmpl);
+    pools.RecycleInstance(a, 0.5f);
+    Step(10);
+    EXPECT_TRUE(a->activeInHierarchy());
+    Step(30);
+    EXPECT_FALSE(a->activeInHierarchy());
+}
+
+}  // namespace

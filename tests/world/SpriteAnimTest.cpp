@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "world/ObjectsFixture.h"
+#include "world/SpriteAnimController.h"
+
+using namespace game;
+using testsupport::ObjectsScene;
+
+namespace {
+
+using SA = SpriteAnimController;
+
+TEST(SpriteAnimEvalTest, PausesHoldTheAnimatedTime) {
+    SpriteAnimData d;
+    d.durationSec = 1;
+    d.pauseSec = 1;
+    struct Case {
+        float clock, t;
+    };
+    for (auto c : {Case{0.5f, 0.5f}, Case{1.5f, 1.0f}, Case{2.5f, 1.5f}, Case{3.9f, 2.0f}}) EXPECT_NEAR(SA::EvalRecordTime(&d, c.clock), c.t, 1e-5) << c.clock;
+    SpriteAnimData start;
+    start.startPauseSec = 2;
+    EXPECT_EQ(SA::EvalRecordTime(&start, 1.9f), 0);
+    EXPECT_NEAR(SA::EvalRecordTime(&start, 2.5f), 0.5f, 1e-5);
+    EXPECT_EQ(SA::EvalRecordTime(nullptr, 3), 0);
+}
+
+TEST(SpriteAnimEvalTest, PoseFunctions) {
+    SpriteAnimData d;
+    d.offset = {0.1f, 0.2f};
+    d.xOscPerSec = 1;
+    d.xAmp = 0.5f;
+    d.yAmp = 0.3f;
+    d.yPhase = 0.25f;
+    const engine::Vec2 p = SA::EvalPos(&d, 0.25f);
+    EXPECT_NEAR(p.x, 0.6f, 1e-5);
+    EXPECT_NEAR(p.y, 0.5f, 1e-5);
+    d.rotPerSec = 1;
+    EXPECT_NEAR(SA::EvalRot(&d, 0.25f), -engine::kPi / 2, 1e-5);  // a quarter turn clockwise
+    EXPECT_TRUE(SA::IsAnimatingRot(&d));
+    EXPECT_FALSE(SA::IsAnimatingRot(nullptr));
+    EXPECT_EQ(SA::EvalPos(nullptr, 1), (engine::Vec2{}));
+    EXPECT_EQ(SA::EvalAlpha(nullptr, 1), 1);
+    const engine::Vec2 shift = SA::EvalRotTranslation({1, 0}, engine::kPi);
+    EXPECT_NEAR(shift.x, 2, 1e-5);
+    EXPECT_NEAR(shift.y, 0, 1e-5);
+}
+
+TEST(SpriteAnimEvalTest, AHardAlphaBlinksAndSwitchesAtHalfBlend) {
+    SpriteAnimData blink;
+    blink.alphaOscPerSec = 1;
+    blink.alphaHardness = 1;
+    blink.alphaMin = 0.2f;
+    blink.alphaMax = 0.8f;
+    EXPECT_NEAR(SA::EvalAlpha(&blink, 0.1f), 0.8f, 1e-5);
+    EXPECT_NEAR(SA::EvalAlpha(&blink, 0.4f), 0.2f, 1e-5);
+    EXPECT_EQ(SA::EvalAlphaBlend(&blink, 0.8f, nullptr, 1.f, 0.49f), 0.8f);
+    EXPECT_EQ(SA::EvalAlphaBlend(&blink, 0.8f, nullptr, 1.f, 0.5f), 1.f);
+    SpriteAnimData soft = blink;
+    soft.alphaHardness = 0;
+    EXPECT_NEAR(SA::EvalAlphaBlend(&soft, 0.8f, &soft, 0.2f, 0.25f), 0.65f, 1e-5);
+}
+
+class PartAnimTest : public ObjectsScene {};
+
+TEST_F(PartAnimTest, AWheelSpinsOnlyWhileItsCartMoves) {
+    ObjectController* cart = board->Place(651, {0, 0});
+    Step();
+    engine::GameObject* wheel = cart->gameObject().FindDescendant("wheel");
+    ASSERT_NE(wheel->GetComponent<SpriteAnimController>(), nullptr);
+    cart->SetAnimationType(EAnimType::moving);
+    Step(15);  // a quarter second: a quarter turn clockwise
+    const float turned = wheel->localRotation();
+    EXPECT_NEAR(std::fmod(turned + 360.f, 360.f), 270.f, 8.f);
+    cart->SetAnimationType(EAnimType::ground);
+    Step(60);
+    // The ground record animates no rotation: the wheel keeps its last angle once the blend is over.
+    EXPECT_NEAR(wheel->localRotation(), turned, 8.f);
+}
+
+TEST_F(PartAnimTest, ArmsFrozenHoldTheMovingPoseAtTimeZero) {
+    ObjectController* p = board->Place(347, {0, 0});
+    Step();
+    p->SetCurrentAge(30);
+    engine::GameObject* arm = p->gameObject().FindDescendant("front_arm_adult");
+    auto* anim = arm->GetComponent<SpriteAnimController>();
+    ASSERT_NE(anim, nullptr);
+    const float rest = arm->localRotation();
+    p->SetArmsFrozen(true);
+    EXPECT_EQ(anim->activeAnimType(), EAnimType::moving);
+    p->SetAnimationType(EAnimType::eating);
+    EXPECT_EQ(anim->activeAnimType(), EAnimType::moving);
+    Step(40);
+    // rockPhase 0.5 at time 0: sin(pi) = 0, so the frozen pose is the authored angle.
+    EXPECT_NEAR(arm->localRotation(), rest, 0.5f);
+    p->SetArmsFrozen(false);
+    EXPECT_EQ(anim->activeAnimType(), EAnimType::eating);
+}
+
+}  // namespace
