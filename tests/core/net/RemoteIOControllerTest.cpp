@@ -278,6 +278,26 @@ TEST_F(RemoteIOControllerTest, ConnectFailures) {
     EXPECT_EQ(io->contextCount(), 0u);
 }
 
+TEST_F(RemoteIOControllerTest, ReconnectFromTheCloseCallbackConnectsAgainOneFrameLater) {
+    Connect();
+    auto first = socket;
+    handle->SetCloseCB([this](IRemoteIOHandle& h, std::exception_ptr) {
+        ++closes;
+        h.ClientReconnect();
+    });
+    handle->ClientReconnect();
+    EXPECT_EQ(factory->last, first) << "an open connection does not reconnect";
+    first->Receive("");
+    Step();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(factory->last, first) << "the reconnect waits one frame";
+    Step();
+    ASSERT_NE(factory->last, first);
+    factory->last->connectDone(nullptr);
+    Step();
+    EXPECT_EQ(accepts, (std::vector<bool>{true, true}));
+}
+
 TEST(SocketErrorTest, PlatformCodesMapToTheRejectionNumbering) {
     struct Case {
         int err, code;
