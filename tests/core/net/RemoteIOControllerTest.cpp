@@ -173,7 +173,9 @@ TEST_F(RemoteIOControllerTest, CloseAndErrorPaths) {
         EXPECT_EQ(socket->shutdownCalled, c.shutdownExpected);
         EXPECT_TRUE(socket->closed);
         EXPECT_EQ(io->contextCount(), 0u);
-        if (c.logged) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        }
         handle->OutputString("late");
         Step();
         EXPECT_TRUE(socket->inFlight.empty()) << "a closed handle does nothing";
