@@ -18,7 +18,7 @@ bool LoadSprites(engine::Resources& res, const nlohmann::json& list, const std::
         if (!sprite) return false;
         // One tile covers one cell: the sprite's width is one world unit, and a hair more, so that
         // neighbouring tiles overlap instead of leaving a seam where pixels round apart.
-        sprite->pixelsPerUnit = sprite->rect.width > 0 ? sprite->rect.width * 0.985f : 1;
+        sprite->pixelsPerUnit = sprite->rect.width > 0 ? sprite->rect.width * 0.96f : 1;
         out.push_back(*sprite);
     }
     return true;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
+#include "world/PoolTemplate.h"
 
 namespace game {
 
@@ -50,6 +51,12 @@ engine::GameObject* GroundTile::Build(engine::GameObject* parent) {
     sr->sortingLayer = t.sortingLayer;
     tile->AddComponent<GroundTile>();
     return tile;
+}
+
+const std::shared_ptr<const PoolTemplate>& GroundTile::poolTemplate() {
+    static const std::shared_ptr<const PoolTemplate> s_template =
+        std::make_shared<PoolTemplate>("GroundTilePrefab", [](engine::GameObject* parent) { return Build(parent); });
+    return s_template;
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "world/BiomeTextureInfo.h"
 #include "world/GroundTile.h"
 #include "world/ObjectController.h"
+#include "world/PoolManager.h"
 #include "world/WorldMap.h"
 
 namespace game {
@@ -196,21 +197,13 @@ void WorldViewer::Follow(float dt) {
 // ---------------------------------------------------------------- ground tiles
 
 GroundTile* WorldViewer::TakeTile(engine::GameObject* parent) {
-    while (!m_tilePool.empty()) {
-        GroundTile* tile = m_tilePool.back().get();
-        m_tilePool.pop_back();
-        if (!tile) continue;
-        tile->gameObject().SetActive(true);
-        return tile;
-    }
-    engine::GameObject* obj = GroundTile::Build(parent);
-    return obj ? obj->GetComponent<GroundTile>() : nullptr;
+    engine::GameObject* obj = PoolManager::instance().GetInstance(GroundTile::poolTemplate());
+    if (!obj) return nullptr;
+    obj->SetParent(parent, false);
+    return obj->GetComponent<GroundTile>();
 }
 
-void WorldViewer::GiveTile(GroundTile* tile) {
-    tile->gameObject().SetActive(false);
-    m_tilePool.push_back(engine::Ref<GroundTile>(tile));
-}
+void WorldViewer::GiveTile(GroundTile* tile) { PoolManager::instance().RecycleInstance(&tile->gameObject()); }
 
 const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
     const int key = biome == -1 ? 99999 : biome;

@@ -107,7 +107,6 @@ private:
     int m_nextGroupId = 0;
     engine::Color m_highlightColor = engine::Color::Green();
     engine::OutlinePass* m_highlightPass = nullptr;
-    std::vector<engine::Ref<GroundTile>> m_tilePool;
     bool m_started = false;
 };
 

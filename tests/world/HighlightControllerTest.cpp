@@ -137,3 +137,76 @@ TEST(WorldViewerGroups, IdsOfLiveGroupsNeverRepeat) {
 }
 
 }  // namespace
+
+// ---- the highlight pass, drawn
+
+#include "core/UpdateRecords.h"
+#include "world/WorldMap.h"
+#include "world/WorldScene.h"
+
+namespace {
+
+class HighlightDrawTest : public testsupport::GameTest {
+protected:
+    engine::EngineConfig Config() override {
+        auto c = engine::EngineConfig::Test();
+        c.withRenderer = true;
+        c.width = 320;
+        c.height = 240;
+        return c;
+    }
+    void SetUp() override {
+        GameTest::SetUp();
+        NewScene();
+        world = BuildWorldScene();
+        ctrl = engine::GameObject::Create("Interaction")->AddComponent<HighlightController>();
+        ctrl->SetViewer(world.viewer);
+        Step();
+        auto chunk = std::make_shared<MapChunkUpdate>();
+        chunk->chunkWidth = chunk->chunkHeight = 3;
+        chunk->wdPosX = chunk->wdPosY = -1;
+        chunk->chunkData = "-1:0:0 -1:0:0 -1:0:0 -1:0:0 -1:0:33 -1:0:0 -1:0:0 -1:0:0 -1:0:0";  // a stone on unknown ground
+        world.map->Commit(chunk);
+        world.viewer->gameObject().SetPosition({0, 0, -10});
+    }
+    // Pixels of the last frame close to a pure colour.
+    int Count(engine::Color c) {
+        engine::Image img;
+        if (!eng().renderer()->ReadPixels(img)) return -1;
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const engine::Color p = img.PixelAt(x, y);
+                if (std::abs(p.r - c.r) < 0.1f && std::abs(p.g - c.g) < 0.1f && std::abs(p.b - c.b) < 0.1f) ++n;
+            }
+        return n;
+    }
+    WorldSceneObjects world;
+    HighlightController* ctrl = nullptr;
+};
+
+TEST_F(HighlightDrawTest, OutlineIsGreenAndRedWhileLocked) {
+    Step();
+    EXPECT_EQ(Count(Color::Green()), 0);
+    ObjectController* stone = world.map->GetObject(0, 0);
+    ASSERT_NE(stone, nullptr);
+    ctrl->MarkSingleHighlight(stone, 0);
+    Step();
+    const int green = Count(Color::Green());
+    EXPECT_GT(green, 20) << "an outline around the stone";
+    ctrl->NothingHighlighted(false);
+    ctrl->MarkLockedOnHighlight(stone);
+    Step();
+    EXPECT_EQ(Count(Color::Green()), 0);
+    EXPECT_GT(Count(Color::Red()), 20);
+    ctrl->NothingHighlighted(true);
+    Step();
+    EXPECT_EQ(Count(Color::Red()), 0);
+    EXPECT_EQ(Count(Color::Green()), 0) << "no group, no pass";
+    // A highlighted cell shows its border.
+    ctrl->MarkSingleHighlight(engine::Vec2Int{1, 0}, 0);
+    Step();
+    EXPECT_GT(Count(Color::Green()), 20);
+}
+
+}  // namespace
