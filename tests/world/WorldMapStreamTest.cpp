@@ -19,6 +19,8 @@
 #include "world/ObjectController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
 #include "world/WorldMap.h"
 
 using namespace game;
@@ -254,6 +256,73 @@ TEST_F(WorldMapStreamTest, ResetRecyclesEverything) {
     EXPECT_EQ(map->GetFloor(0, 0), nullptr);
     ExpectNoOrphans();
     EXPECT_FALSE(map->gotAnyUpdate());
+}
+
+// ---- changes made by a shown player
+
+class WorldMapPlayerTest : public WorldMapStreamTest {
+protected:
+    void SetUp() override {
+        WorldMapStreamTest::SetUp();
+        auto* players = engine::GameObject::Create("Players")->AddComponent<PlayerManager>();
+        player = engine::GameObject::Create("player7")->AddComponent<PlayerController>();
+        player->SetPlayerId(7);
+        players->AddPlayer(player);
+        person = catalogue->CreateNewObject(kStone, nullptr);  // stands for the player's person object
+        ASSERT_NE(person, nullptr);
+        player->SetPersonObject(person);
+        Step();
+    }
+    PlayerController* player = nullptr;
+    ObjectController* person = nullptr;
+};
+
+TEST_F(WorldMapPlayerTest, ADroppedObjectAppearsWhereThePlayerLetItGo) {
+    Chunk(0, 0, 4, 1, "1:0:0 1:0:0 1:0:0 1:0:0");
+    player->lastDroppedInfo = ContainedInfo{kBerry, {}};
+    player->lastDroppedPos = {3.4f, 0.6f, 0};
+    player->lastDroppedFlip = true;
+    Take();
+    Tile(3, 0, 0, "31", 7, 2, 0, 31);
+    ObjectController* berry = map->GetObject(3, 0);
+    ASSERT_NE(berry, nullptr);
+    EXPECT_EQ(berry->id(), kBerry);
+    EXPECT_EQ(berry->gridWdPos(), (engine::Vec2{3, 0})) << "settles into its cell";
+    // It starts where it was let go and glides into its cell (one frame of the glide has passed).
+    EXPECT_GT(berry->gameObject().position().x, 3.3f);
+    EXPECT_GT(berry->gameObject().position().y, 0.5f);
+    EXPECT_TRUE(berry->visualFlipped());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"used 33 (0, 0)", "created 31 (3, 0)"}))
+        << "the dropper's person is used first, then the object is created";
+
+    // Another object than the one dropped: no dropper, it appears in its cell.
+    Tile(2, 0, 0, "33", 7, 2, 0, 33);
+    EXPECT_EQ(map->GetObject(2, 0)->gameObject().position(), (engine::Vec3{2, 0, 0}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"created 33 (2, 0)"}));
+}
+
+TEST_F(WorldMapPlayerTest, AnEmptyHandedPlayerUsingAContainer) {
+    Chunk(0, 0, 3, 1, "1:0:0 1:0:0 1:0:292,31");
+    ObjectController* basket = map->GetObject(2, 0);
+    Take();
+    Tile(2, 0, 0, "292,31,31", 7, 2, 292, 31);
+    EXPECT_EQ(map->GetObject(2, 0), basket);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"used 292 (2, 0)", "used 33 (2, 0)", "recycle 31"}));
+    EXPECT_EQ(basket->container()->containCount(), 2);
+    // A player with something in hand: no use events, only the new contents.
+    player->SetHoldingId(kStone);
+    Tile(2, 0, 0, "292,31", 7, 1, 292, 31);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 31", "recycle 31"}));
+    EXPECT_EQ(basket->container()->containCount(), 1);
+}
+
+TEST_F(WorldMapPlayerTest, PathStartsAtThePlayersCell) {
+    Chunk(0, 0, 1, 1, "1:0:0");
+    player->gameObject().SetPosition({2, 1, 0});
+    person->gameObject().SetPosition({2.2f, 0.9f, 0});
+    auto path = map->CalculatePath(*player, {4, 1}, ENeighbourGrid::None);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (std::vector<Vec2Int>{{2, 1}, {3, 1}, {4, 1}}));
 }
 
 // ---- paths, around objects of the data set
