@@ -14,7 +14,7 @@ namespace game::MapObjects {
 namespace {
 
 ContainedInfo ItemsTree(int objectId, const std::vector<std::string>& items) {
-    ContainedInfo tree(objectId);
+    ContainedInfo tree{objectId, {}};
     ContainerUtils::ParseString(items, tree, ":");
     return tree;
 }
