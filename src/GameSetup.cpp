@@ -1,7 +1,10 @@
 #include "GameSetup.h"
 
 #include "engine/Graphics.h"
+#include "core/DirectConnect.h"
+#include "core/GameScene.h"
 #include "engine/Log.h"
+#include "players/EndScreens.h"
 #include "world/CatalogueScene.h"
 
 namespace game {
@@ -35,6 +38,10 @@ void SetupGame(engine::App& app) {
     auto& scenes = app.engine().scenes();
     scenes.Register("sample", BuildSampleScene);
     scenes.Register("catalogue", BuildCatalogueScene);
+    scenes.Register("game", BuildGameScene);
+    scenes.Register("death", BuildDeathScene);
+    scenes.Register("rejected", BuildRejectedScene);
+    if (!app.options().connect.empty()) scenes.Register(DirectConnect::kSceneName, DirectConnectScene(app.options().connect));
 }
 
 }  // namespace game

@@ -35,7 +35,7 @@ engine::Routine AccountManager::ObtainAccount() {
     while (!sdk->IsPlayerLoggedIn(channel, loginId)) {
         auto finished = std::make_shared<bool>(false);
         sdk->ForcePlayerLogin([finished](bool) { *finished = true; });
-        co_await engine::Until([finished] { return *finished; });
+        while (!*finished) co_await engine::NextFrame();
     }
     engine::LogInfo("Player logged in:");
     engine::LogInfo("  Channel: " + channel);

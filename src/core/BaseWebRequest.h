@@ -5,7 +5,7 @@
 // per-frame routine waits while keepWaiting() holds and then reads the outcome:
 //
 //   auto req = HeadServerWebRequest::GetAccount(uid);
-//   co_await engine::While([req] { return req->keepWaiting(); });
+//   while (req->keepWaiting()) co_await engine::NextFrame();
 //   if (req->anyException()) ... req->exceptionMsg() ...
 //
 // Request objects are made by factories (std::make_shared, then Initialize) and used once.

@@ -98,6 +98,8 @@ std::optional<LaunchOptions> LaunchOptions::Parse(int argc, const char* const* a
                 error = "option --connect needs HOST:PORT, not '" + o.connect + "'";
                 return std::nullopt;
             }
+            // Straight into the game (through the small "connect" scene), unless another scene was named.
+            if (o.startScene.empty()) o.startScene = "connect";
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;

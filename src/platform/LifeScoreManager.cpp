@@ -20,10 +20,11 @@ void LifeScoreManager::Start() {
 
 engine::Routine LifeScoreManager::StartStep() {
     // the stored values are enciphered under the account password: wait until the account request has ended
-    co_await engine::Until([] {
+    auto accountPending = [] {
         auto* a = AccountManager::singleton();
-        return !a || !a->processing();
-    });
+        return a && a->processing();
+    };
+    while (accountPending()) co_await engine::NextFrame();
     m_lifeScore = Utilities::SecureDeserializeFromPrefs<int32_t>(kLifeScoreTag, Phrase());
     m_lastRewardThreshold = Utilities::SecureDeserializeFromPrefs<int32_t>(kLastRewardThresholdTag, Phrase());
     m_initialized = true;

@@ -97,6 +97,7 @@ public:
         }
         for (auto& r : running)
             if (r.thread.joinable()) r.thread.join();
+        curl_global_cleanup();
     }
 
     std::shared_ptr<HttpTransfer> Get(const HttpRequestOptions& options,

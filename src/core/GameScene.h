@@ -1,0 +1,9 @@
+#pragma once
+// The scene "game": the pre-update manager, the game's event manager, the player registry and the session.
+#include "engine/Scene.h"
+
+namespace game {
+
+void BuildGameScene(engine::Scene& scene);
+
+}  // namespace game
