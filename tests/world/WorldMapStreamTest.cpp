@@ -400,6 +400,25 @@ TEST_F(WorldMapPathTest, EverySideBlockedGivesNone) {
     EXPECT_EQ(GridPathFinder::Distance(near->back(), {0, 0}), 14) << "a diagonal neighbour of the boxed cell";
 }
 
+TEST_F(WorldMapPathTest, AWideObjectBlocksItsRow) {
+    const int wideId = FindId([](const ObjectRawData& d) {
+        return d.wide && d.leftBlockingRadius == 1 && d.rightBlockingRadius == 1;
+    });
+    ASSERT_GT(wideId, 0) << "the data set has a wide object one cell to each side";
+    // A wide object at (0, 0) blocks (-1, 0) to (1, 0); the walk from the left to the right goes around it.
+    Chunk(-3, -2, 7, 5, "1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 "
+                        "1:0:0 1:0:0 1:0:0 1:0:" + std::to_string(wideId) + " 1:0:0 1:0:0 1:0:0 "
+                        "1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0 1:0:0");
+    auto path = map->CalculatePath({-2, 0}, {-2, 0}, {2, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(path);
+    for (auto c : *path) EXPECT_FALSE(c.y == 0 && c.x >= -1 && c.x <= 1) << c.ToString();
+    EXPECT_EQ(path->back(), (Vec2Int{2, 0}));
+    // The cell beside the table on its row is blocked too: a walk there ends next to it.
+    auto beside = map->CalculatePath({-2, 0}, {-2, 0}, {-1, 0}, ENeighbourGrid::None);
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(beside->back(), (Vec2Int{-2, 0}));
+}
+
 TEST_F(WorldMapPathTest, CellsOutsideTheWindowAreNotWalkable) {
     Draw({"...", "...", "..."});  // centre (0, 0): the window's x runs from -32 to 31
     auto path = map->CalculatePath({-30, 0}, {-30, 0}, {-40, 0}, ENeighbourGrid::None);

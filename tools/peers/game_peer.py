@@ -150,6 +150,9 @@ def serve(conn, args, script, out):
             continue
         if step.get("close"):
             break
+        if "wait" in step:
+            time.sleep(float(step["wait"]))
+            continue
         data = build(step)
         try:
             client.send_segments(data, step.get("split"), step.get("bytewise", False))
