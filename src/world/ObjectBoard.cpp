@@ -1,6 +1,7 @@
 #include "world/ObjectBoard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Graphics.h"
 #include "world/ObjectController.h"
@@ -46,6 +47,17 @@ ObjectController* ObjectBoard::Place(int objectId, engine::Vec2Int cell) {
 }
 
 bool ObjectBoard::Remove(ObjectController* obj) {
+    if (!obj) return false;
+    const engine::Vec2 g = obj->gridWdPos();
+    const engine::Vec2Int cell{static_cast<int>(std::lround(g.x)), static_cast<int>(std::lround(g.y))};
+    for (auto* store : {&m_objects, &m_floors}) {
+        auto it = store->find(cell);
+        if (it != store->end() && it->second.get() == obj) {
+            store->erase(it);
+            obj->gameObject().SetParent(nullptr, true);
+            return true;
+        }
+    }
     for (auto* store : {&m_objects, &m_floors})
         for (auto it = store->begin(); it != store->end(); ++it)
             if (it->second.get() == obj) {

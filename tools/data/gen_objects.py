@@ -490,7 +490,7 @@ for oid, tone, male in ((19, "medium", False), (347, "medium", True), (351, "dar
                         (1628, "light", False), (1629, "darkest", True), (10045, "tovan", True), (10046, "asian", False)):
     tag = "person_%s_%s" % (tone, "m" if male else "f")
     person_sprites(tag, SKINS[tone], HAIR[tone], male)
-    person(oid, "%s %s#person" % ("Man" if male else "Woman", tone.capitalize()), tag, male, extra=oid >= 10000)
+    person(oid, "%s#person, %s skin" % ("Man" if male else "Woman", tone), tag, male, extra=oid >= 10000)
 
 
 # ---------------------------------------------------------------- id space
@@ -550,6 +550,9 @@ BIOMES = {0: ("grassland", "#5aa34a", "#4c9240"), 1: ("desert", "#e3c77a", "#d6b
           3: ("swamp", "#4f6b3a", "#5d7a44"), 100: ("deepwater", "#2f5f9f", "#2a568f"), 99999: ("unknown", "#8a8a8a", "#6e6e6e")}
 
 
+ZH_NAMES = {'Gooseberry Bush': '醋栗丛', 'Picked Gooseberry Bush': '摘光的醋栗丛', 'Gooseberry': '醋栗', 'Big Hard Rock': '大硬石', 'Stone': '石头', 'Sharp Stone': '尖石', 'Seeding Wild Carrot': '结籽的野胡萝卜', 'Dug Wild Carrot': '挖出的野胡萝卜', 'Wild Carrot': '野胡萝卜', 'Wild Carrot Plant': '野胡萝卜苗', 'Tule Reeds': '香蒲', 'Tule Stumps': '香蒲残茬', 'Harvested Tule': '割下的香蒲', 'Reed Bundle': '芦苇捆', 'Deep Tilled Row': '深耕垄', 'Straw': '稻草', 'Clay Bowl': '陶碗', 'Bowl of Water': '一碗水', 'Basket': '篮子', 'Basket of Soil': '一篮土', 'Carrot Seed Head': '胡萝卜种穗', 'Dry Planted Carrots': '干的胡萝卜苗床', 'Wet Planted Carrots': '浇过水的胡萝卜苗床', 'Carrot Row': '胡萝卜垄', 'Carrot': '胡萝卜', 'Barrel Cactus': '桶形仙人掌', 'Fruiting Barrel Cactus': '结果的桶形仙人掌', 'Cactus Fruit': '仙人掌果', 'Burdock': '牛蒡', 'Wild Onion Plant': '野葱', 'Dug Burdock': '挖出的牛蒡', 'Burdock Root': '牛蒡根', 'Wild Onion': '野葱头', 'Fertile Soil Pile': '肥土堆', 'Tule Stumps with Basket': '香蒲残茬和篮子', 'Banana Tree': '香蕉树', 'Banana': '香蕉', 'Domestic Sheep': '家羊', 'Beagle Puppy': '比格幼犬', 'Poodle Puppy': '贵宾幼犬', 'Beagle': '比格犬', 'Poodle': '贵宾犬', 'Sealskin Coat': '海豹皮大衣', 'Backpack': '背包', 'Wool Hat': '羊毛帽', 'Leather Shoe': '皮鞋', 'Wool Skirt': '羊毛裙', 'Rope Belt': '绳腰带', 'Wooden Floor': '木地板', 'Stone Road': '石路', 'Stone Wall': '石墙', 'Long Table': '长桌', 'Fence': '栅栏', 'Tall Grass': '高草', 'Ditch': '水沟', 'Flint Knife': '燧石刀', 'Fishing Pole': '钓竿', 'Home Marker': '家园标记', 'Hand Cart': '手推车', 'Gate': '大门', 'Wild Flower': '野花', 'Berry Pie': '浆果派', 'Man': '男人', 'Woman': '女人'}
+
+
 def write(path, data, text=False):
     path = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -559,6 +562,33 @@ def write(path, data, text=False):
         else:
             json.dump(data, f, indent=1, sort_keys=False)
             f.write("\n")
+
+
+BLOCK_BEGIN = "# ---- object names (written by tools/data/gen_objects.py)\n"
+BLOCK_END = "# ---- end of object names\n"
+
+
+def write_terms():
+    """The "objects/" terms of every kind's name, in a block of their own in each language's term table."""
+    names = sorted({t["definition"]["description"].split("#")[0] for t, _ in TEMPLATES.values()})
+    for lang in ("en", "zh"):
+        path = os.path.join(ROOT, "Localization", lang + ".po")
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        if BLOCK_BEGIN in text:
+            head, rest = text.split(BLOCK_BEGIN, 1)
+            tail = rest.split(BLOCK_END, 1)[1] if BLOCK_END in rest else ""
+        else:
+            head, tail = text if text.endswith("\n") else text + "\n", ""
+        block = BLOCK_BEGIN
+        for n in names:
+            shown = n if lang == "en" else ZH_NAMES.get(n, n)
+            block += '\nmsgid "objects/%s"\nmsgstr "%s"\n' % (n, shown)
+        block += "\n" + BLOCK_END
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(head.rstrip("\n") + "\n\n" + block + tail)
 
 
 def main():
@@ -586,6 +616,7 @@ def main():
                                                       "tileSprites_A": tiles_a, "tileSprites_B": tiles_b})
     write("GroundTilePrefab.json", {"name": "GroundTile", "renderer": "Tile", "sortingLayer": "Ground", "pivot": [0.5, 0.5], "ppu": PPU})
     write("Others/cellBorder.sprite.json", {"width": 128, "height": 128, "shapes": [rect(3, 3, 122, 122, "#00000000", "#ffffffff", 5, 10)]})
+    write_terms()
     print("objects: %d kinds, %d sprites, %d + %d rules" % (len(TEMPLATES), len(SPRITES), len(RULES), len(EXTRA_RULES)))
 
 
