@@ -3,6 +3,7 @@
 #include "engine/Graphics.h"
 #include "core/DirectConnect.h"
 #include "core/GameScene.h"
+#include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
 #include "players/EndScreens.h"
 #include "world/CatalogueScene.h"
@@ -42,6 +43,7 @@ void SetupGame(engine::App& app) {
     scenes.Register("death", BuildDeathScene);
     scenes.Register("rejected", BuildRejectedScene);
     if (!app.options().connect.empty()) scenes.Register(DirectConnect::kSceneName, DirectConnectScene(app.options().connect));
+    scenes.Register("gallery", BuildGalleryScene);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 
@@ -134,6 +135,11 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
             SDL_StopTextInput();
     };
     SDL_StopTextInput();
+    // Sound: silent headless, else SDL_mixer when the device opens.
+    if (!eng.GetService<AudioSystem>()) {
+        std::unique_ptr<IAudioBackend> audio = headless ? nullptr : CreateSdlMixerAudio();
+        AudioSystem::Install(eng, audio ? std::move(audio) : CreateSilentAudio());
+    }
     int frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {

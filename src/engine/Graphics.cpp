@@ -365,19 +365,35 @@ bool OutlinePass::Run(IRenderer& renderer) {
     renderer.ClearTarget(Color::Clear());
     DrawList(*cam, renderer, list, [](const Renderable&) { return std::optional<Color>(Color::White()); });
     renderer.SetTarget(nullptr);
-    // The silhouettes at offsets around the shape make the outline; the renderers go on top again.
+    // The silhouettes at offsets around the shape make the outline (only the part of the target that holds
+    // them is copied); the renderers go on top again.
     const auto tex = m_target->texture();
     const int t = std::max(1, thickness);
-    static const int dirs[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (auto& d : dirs) {
-        DrawQuad q;
-        q.texture = tex.get();
-        q.src = Rect(0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height));
-        q.center = {static_cast<float>(d[0] * t), static_cast<float>(d[1] * t)};
-        q.pivot = {0, 0};
-        q.size = {static_cast<float>(tex->width), static_cast<float>(tex->height)};
-        q.color = color;
-        renderer.Draw(q);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Renderable* r : list) {
+        const Rect b = r->WorldBounds();
+        const Vec2 a = cam->WorldToScreen({b.x, b.yMax()}, screen), c = cam->WorldToScreen({b.xMax(), b.y}, screen);
+        x0 = std::min(x0, a.x);
+        y0 = std::min(y0, a.y);
+        x1 = std::max(x1, c.x);
+        y1 = std::max(y1, c.y);
+    }
+    x0 = std::clamp(std::floor(x0) - 1, 0.f, static_cast<float>(tex->width));
+    y0 = std::clamp(std::floor(y0) - 1, 0.f, static_cast<float>(tex->height));
+    x1 = std::clamp(std::ceil(x1) + 1, 0.f, static_cast<float>(tex->width));
+    y1 = std::clamp(std::ceil(y1) + 1, 0.f, static_cast<float>(tex->height));
+    if (x1 > x0 && y1 > y0) {
+        static const int dirs[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (auto& d : dirs) {
+            DrawQuad q;
+            q.texture = tex.get();
+            q.src = Rect(x0, y0, x1 - x0, y1 - y0);
+            q.center = {x0 + d[0] * t, y0 + d[1] * t};
+            q.pivot = {0, 0};
+            q.size = {x1 - x0, y1 - y0};
+            q.color = color;
+            renderer.Draw(q);
+        }
     }
     DrawList(*cam, renderer, list, nullptr);
     return true;

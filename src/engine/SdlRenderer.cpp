@@ -76,6 +76,7 @@ public:
     }
     ~SdlRenderer() override {
         m_targets.clear();
+        m_white.reset();
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         if (m_surface) SDL_FreeSurface(m_surface);
         if (m_window) SDL_DestroyWindow(m_window);
@@ -128,6 +129,22 @@ public:
         m_draws.push_back(rec);
         if (!m_renderer) return;
         SDL_FRect dst{rec.screen.x, rec.screen.y, q.size.x, q.size.y};
+        if (!q.texture && q.rotation != 0) {
+            // A turned flat rectangle: a white texel stretched and turned.
+            if (!m_white) {
+                Image px;
+                px.width = px.height = 1;
+                px.rgba = {255, 255, 255, 255};
+                m_white = std::static_pointer_cast<SdlTexture>(CreateTexture(px, "white"));
+            }
+            DrawQuad turned = q;
+            turned.texture = m_white.get();
+            turned.src = Rect(0, 0, 1, 1);
+            m_draws.pop_back();
+            Draw(turned);
+            m_draws.back().what = "rect";
+            return;
+        }
         if (!q.texture) {
             SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(q.blend));
             SDL_SetRenderDrawColor(m_renderer, q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8());
@@ -291,6 +308,7 @@ private:
     int m_currentTarget = 0;
     Image m_last;
     bool m_haveLast = false;
+    std::shared_ptr<SdlTexture> m_white;
 };
 
 }  // namespace

@@ -166,6 +166,7 @@ void LayoutTree(GameObject* obj) {
         }
     if (auto* g = obj->GetComponent<LayoutGroup>(); g && g->enabled()) g->Arrange();
     for (auto& ch : std::vector<std::shared_ptr<GameObject>>(obj->children())) LayoutTree(ch.get());
+    if (auto* rt = obj->GetComponent<RectTransform>()) rt->CheckSizeChange();
 }
 
 }  // namespace engine::ui

@@ -129,3 +129,18 @@ bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
 }
 
 }  // namespace engine::ui
+
+namespace engine::ui {
+
+void RectTransform::CheckSizeChange() {
+    const Vec2 s = size();
+    if (s == m_lastSize) return;
+    const bool first = m_lastSize.x < 0;
+    m_lastSize = s;
+    if (first) return;
+    for (auto& c : std::vector<std::shared_ptr<Component>>(gameObject().components()))
+        if (auto* l = dynamic_cast<RectChangeListener*>(c.get()); l && c->isActiveAndEnabled())
+            l->OnRectTransformDimensionsChange();
+}
+
+}  // namespace engine::ui

@@ -23,6 +23,13 @@ struct Affine {
     Vec2 scale() const;
 };
 
+// Components told when their object's rectangle changes size (found as the UI lays out, once a frame).
+class RectChangeListener {
+public:
+    virtual ~RectChangeListener() = default;
+    virtual void OnRectTransformDimensionsChange() = 0;
+};
+
 class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
@@ -50,6 +57,12 @@ public:
     // The parent's rectangle (the canvas's for a child of the canvas).
     Rect ParentRect() const;
     RectTransform* parentRect() const;
+
+    // Tells the listeners on this object when the size differs from the last check.
+    void CheckSizeChange();
+
+private:
+    Vec2 m_lastSize{-1, -1};
 };
 
 // The rect transform of an object, added when it has none.
