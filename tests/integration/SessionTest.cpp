@@ -1,0 +1,277 @@
+// The online session end to end against the local head server (HTTPS, key made at test time and pinned) and
+// the local game server: account, login, the ends of a session and the screens they lead to.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "core/AccountManager.h"
+#include "core/CertificateValidator.h"
+#include "core/DirectConnect.h"
+#include "core/GameController.h"
+#include "core/GameScene.h"
+#include "core/ProcessWideState.h"
+#include "core/Utilities.h"
+#include "engine/Base64.h"
+#include "engine/Log.h"
+#include "engine/net/Socket.h"
+#include "lobby/GameServerManager.h"
+#include "platform/LifeScoreManager.h"
+#include "players/EndScreens.h"
+#include "players/PlayerDeathInfoManager.h"
+#include "support/PeerProcess.h"
+#include "support/UiFixture.h"
+
+using namespace game;
+
+namespace {
+
+std::string HmacSha1Hex(const std::string& key, const std::string& data) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    HMAC(EVP_sha1(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()), data.size(), md,
+         &n);
+    char buf[3];
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        snprintf(buf, sizeof buf, "%02X", md[i]);
+        out += buf;
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) out.push_back(line);
+    return out;
+}
+
+class SessionTest : public testsupport::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ResetProcessWideState();
+        auto& scenes = eng().scenes();
+        scenes.Register("game", BuildGameScene);
+        scenes.Register("death", BuildDeathScene);
+        scenes.Register("rejected", BuildRejectedScene);
+    }
+    void TearDown() override {
+        m_game.reset();
+        m_head.reset();
+        ResetProcessWideState();
+        UiTest::TearDown();
+    }
+    engine::Preferences& prefs() { return static_cast<engine::Preferences&>(eng().prefs()); }
+
+    void StartHead(bool pinned = true) {
+        m_head = std::make_unique<testsupport::PeerProcess>("head_peer.py",
+                                                            std::vector<std::string>{"--record", m_dir.File("head.jsonl")});
+        ASSERT_TRUE(m_head->running());
+        const std::string url = "https://127.0.0.1:" + std::to_string(m_head->port()) + "/";
+        prefs().SetOverride("HeadServer1", url);
+        prefs().SetOverride("HeadServer2", url);
+        prefs().SetOverride(CertificateValidator::kPubKeySetting,
+                            pinned ? m_head->info()["pubkey"].get<std::string>() : std::string("3082020A00"));
+    }
+    void StartGame(const std::string& script, std::vector<std::string> extra = {}) {
+        std::ofstream(m_dir.File("game.json")) << script;
+        std::vector<std::string> args{"--script", m_dir.File("game.json"), "--record", m_dir.File("commands.txt")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_game = std::make_unique<testsupport::PeerProcess>("game_peer.py", args);
+        ASSERT_TRUE(m_game->running());
+    }
+    // The direct way in to the game peer (as --connect does).
+    void ConnectToGamePeer() {
+        const std::string address = "127.0.0.1:" + std::to_string(m_game->port());
+        eng().scenes().Register(DirectConnect::kSceneName, DirectConnectScene(address));
+        eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
+    }
+    // Frames (with a short real pause each, for the peers' answers) until pred holds.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 4000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+    std::string Scene() { return eng().scenes().activeScene() ? eng().scenes().activeScene()->name() : ""; }
+    bool SceneIs(const std::string& name) { return Scene() == name; }
+    // The texts drawn once the screen has settled (its OK button works after one second).
+    std::vector<std::string> SettledTexts() {
+        Step(70);
+        auto texts = DrawnTexts();
+        std::vector<std::string> out;
+        for (auto& t : texts)
+            if (!t.empty() && t.rfind("sprite", 0) != 0) out.push_back(t);
+        return out;
+    }
+    std::string IssuedPassword(const std::string& uid) {
+        for (auto& line : testsupport::ReadJsonLines(m_dir.File("head.jsonl")))
+            if (line["query"].value("user_id", "") == uid && line["issued"].is_string()) return line["issued"];
+        return "";
+    }
+    static bool HasLatinLetter(const std::string& s) {
+        for (char c : s)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+        return false;
+    }
+
+    testsupport::TempDir m_dir;
+    std::unique_ptr<testsupport::PeerProcess> m_head, m_game;
+};
+
+const char* kAcceptThenClose =
+    R"({"close": true, "steps": [{"expect": "LOGIN"}, {"send": "ACCEPTED\n"}, {"close": true}]})";
+
+TEST_F(SessionTest, LogsInWithOneSignedLoginAndEndsInTheDeathScreenWhenThePeerCloses) {
+    StartHead();
+    StartGame(kAcceptThenClose);
+    engine::LogCapture log;
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
+    EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::Disconnected);
+    EXPECT_TRUE(log.Contains("Accepted"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Connection closed."));
+    auto texts = SettledTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Connection lost"), texts.end());
+
+    m_game->WaitExit(20);
+    auto commands = Lines(m_dir.File("commands.txt"));
+    ASSERT_EQ(commands.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(commands[0], m, std::regex("LOGIN (\\S+) ([0-9A-F]{40}) dummy 0  (\\S+)")))
+        << commands[0];
+    const std::string uid = m[1], signature = m[2], params = m[3];
+    const std::string password = IssuedPassword(uid);
+    ASSERT_FALSE(password.empty());
+    EXPECT_EQ(signature, HmacSha1Hex(password, "4242" + params));
+    auto json = nlohmann::ordered_json::parse(*engine::Base64Decode(params));
+    EXPECT_EQ(json["mode"], 0);
+    EXPECT_EQ(json["targetId"], -1);
+    EXPECT_EQ(json.begin().key(), "firstLanguage");
+    // no secret reaches the log
+    for (auto& l : log.lines()) {
+        EXPECT_EQ(l.text.find(password), std::string::npos) << l.text;
+        EXPECT_EQ(l.text.find(signature), std::string::npos) << l.text;
+    }
+}
+
+TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
+    StartHead();
+    StartGame(R"({"sn": false, "steps": []})");
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] {
+        auto* s = GameController::singleton();
+        return s && s->connection();
+    }));
+    RunUntil([] { return false; }, 150);
+    EXPECT_TRUE(SceneIs("game"));
+    m_game->Kill();
+    EXPECT_TRUE(Lines(m_dir.File("commands.txt")).empty());
+}
+
+TEST_F(SessionTest, AnUnpinnedHeadKeyFailsTheAccountAndNothingIsSigned) {
+    StartHead(false);
+    StartGame(kAcceptThenClose);
+    engine::LogCapture log;
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); })) << Scene();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "head server request failed: "));
+    EXPECT_TRUE(log.Contains("pinned"));
+    ASSERT_TRUE(AccountManager::singleton());
+    EXPECT_FALSE(AccountManager::singleton()->userPwd());
+    auto texts = SettledTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Internal error"), texts.end());
+    m_game->WaitExit(20);
+    for (auto& c : Lines(m_dir.File("commands.txt"))) EXPECT_EQ(c.rfind("LOGIN", 0), std::string::npos) << c;
+}
+
+// Straight into "game" with a server record of the lobby's hand-off.
+class HandOffTest : public SessionTest {
+protected:
+    void PlayOn(const GameServerInfo& server) {
+        NewScene("setup");
+        auto& servers = GameServerManager::CreateIfMissing();
+        servers.publicServer = std::make_shared<GameServerInfo>(server);
+        eng().scenes().LoadSceneNow("game");
+    }
+};
+
+TEST_F(HandOffTest, AnEmptyAddressIsAnUnknownFailure) {
+    PlayOn(GameServerInfo::ForAddress("", 0));
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); }));
+    auto& r = PlayerRejectionInfoManager::instance();
+    EXPECT_EQ(r.rejectionReason, ERejectionReason::UnknownException);
+    EXPECT_EQ(r.exceptionCode, -199);
+    auto texts = SettledTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Unknown error"), texts.end());
+}
+
+TEST_F(HandOffTest, AClosedPortIsARefusedSocket) {
+    PlayOn(GameServerInfo::ForAddress("127.0.0.1", 1));
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); }));
+    auto& r = PlayerRejectionInfoManager::instance();
+    EXPECT_EQ(r.rejectionReason, ERejectionReason::SocketException);
+    EXPECT_EQ(r.exceptionCode, engine::SocketError::ConnectionRefused);
+    auto texts = SettledTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Socket error: 10061"), texts.end());
+}
+
+TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
+    auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
+    server.type = 2 << 2;
+    PlayOn(server);
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); }));
+    EXPECT_EQ(PlayerRejectionInfoManager::instance().rejectionReason, ERejectionReason::MissingTicket);
+}
+
+TEST_F(SessionTest, EncipheredValuesUnderTheIssuedPassword) {
+    StartHead();
+    NewScene("setup");
+    auto& account = AccountManager::CreateIfMissing();
+    ASSERT_TRUE(RunUntil([&] { return !account.processing(); }));
+    ASSERT_TRUE(account.userPwd());
+    auto& scores = LifeScoreManager::CreateIfMissing();
+    ASSERT_TRUE(RunUntil([&] { return scores.Initialized(); }));
+    scores.SetLifeScore(1234);
+    EXPECT_EQ(Utilities::SecureDeserializeFromPrefs<int32_t>("PlayerLifeScore", *account.userPwd()), 1234);
+    // a tampered stored value: the default and the warning, no crash
+    std::string stored = eng().prefs().GetString("PlayerLifeScore");
+    stored[70] = stored[70] == 'Q' ? 'R' : 'Q';
+    eng().prefs().SetString("PlayerLifeScore", stored);
+    engine::LogCapture log;
+    EXPECT_EQ(Utilities::SecureDeserializeFromPrefs<int32_t>("PlayerLifeScore", *account.userPwd()), 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Error occurred when deserializing features."));
+}
+
+TEST_F(SessionTest, WithChineseFirstEveryScreenTextIsChinese) {
+    prefs().SetOverride("FirstLanguage", "zh");
+    StartHead();
+    StartGame(kAcceptThenClose);
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
+    auto deathTexts = SettledTexts();
+    ASSERT_GE(deathTexts.size(), 6u);
+    for (auto& t : deathTexts) EXPECT_FALSE(HasLatinLetter(t)) << t;
+    // and the rejection screen, for every reason
+    for (int reason = 1; reason <= 12; ++reason) {
+        PlayerRejectionInfoManager::instance().rejectionReason = static_cast<ERejectionReason>(reason);
+        PlayerRejectionInfoManager::instance().exceptionCode = 10061;
+        PlayerRejectionInfoManager::instance().observerMode = reason % 2 == 0;
+        eng().scenes().LoadSceneNow("rejected");
+        auto texts = SettledTexts();
+        ASSERT_GE(texts.size(), 3u);
+        for (auto& t : texts) EXPECT_FALSE(HasLatinLetter(t)) << reason << ": " << t;
+    }
+}
+
+}  // namespace
