@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the client, starts the local head server and game server of tools/peers/ on 127.0.0.1 and runs the
 # client connected to them: it fetches its account over HTTPS (the head server's key, made at start, is
-# pinned for this run), logs in to the game server, and when that server closes the connection the death
-# screen shows. The peers stop when the client ends. Extra arguments go to the client (see --help).
+# pinned for this run), logs in to the game server and shows the world it sends; when that server closes the
+# connection the death screen shows. The peers stop when the client ends. Extra arguments go to the client
+# (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh --target onelife >/dev/null
@@ -31,10 +32,9 @@ HEAD_INFO=$(first_line "$RUN_DIR/head.out" "${PIDS[-1]}")
 HEAD_PORT=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["port"])' "$HEAD_INFO")
 HEAD_KEY=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["pubkey"])' "$HEAD_INFO")
 
-cat >"$RUN_DIR/game.json" <<'JSON'
-{"close": true, "steps": [{"expect": "LOGIN", "timeout": 120}, {"send": "ACCEPTED\n"}, {"fm": true}, {"close": true}]}
-JSON
-python3 -u tools/peers/game_peer.py --script "$RUN_DIR/game.json" --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
+# The game server sends a world (map chunks around the cell (0, 0), tile changes, frame marks), keeps it for 30
+# seconds and closes the connection (tools/peers/world_demo.json, described in docs/protocol.md).
+python3 -u tools/peers/game_peer.py --script tools/peers/world_demo.json --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
 PIDS+=($!)
 GAME_PORT=$(first_line "$RUN_DIR/game.out" "${PIDS[-1]}" | sed 's/^PORT //')
 

@@ -20,6 +20,8 @@
 #include "privateservers/PrivateServerManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
+#include "world/WorldMap.h"
+#include "world/WorldViewer.h"
 
 namespace game {
 
@@ -101,11 +103,32 @@ void GameController::StartSession() {
         RecvLoginResponse(false, ERejectionReason::MissingTicket);
         return;
     }
+    // The world map and the viewer that shows it.
+    m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
+    m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
+    if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_worldMap.get());
     // 9. connect (a failed host-name lookup reports at once)
     auto* io = gameObject().AddComponent<RemoteIOController>();
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
                    *m_server->addr, m_server->port);
+}
+
+WorldMap* GameController::worldMap() const { return m_worldMap.get(); }
+WorldViewer* GameController::worldViewer() const { return m_worldViewer.get(); }
+
+// ---- map records
+
+void GameController::RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+void GameController::RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
 }
 
 // ---- connection

@@ -26,6 +26,8 @@ namespace game {
 
 class CommandController;
 class ServerMessageParser;
+class WorldMap;
+class WorldViewer;
 
 class GameController : public ChangeStream<GameController>, public IServerMessageProcessor, public IFeatureCombo {
 public:
@@ -51,9 +53,10 @@ public:
     void RecvSequenceNumber(const std::string& serverId, const std::string& lineageId, int currPlayers,
                             int maxPlayers, int sequenceNumber, int requiredVersion) override;
     void RecvLoginResponse(bool accepted, ERejectionReason reason) override;
-    void RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate>) override {}
-    void RecvMapTileUpdate(std::shared_ptr<MapTileUpdate>) override {}
-    void RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate>) override {}
+    // Map records go to the world map's stream.
+    void RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) override;
+    void RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) override;
+    void RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) override;
     void RecvPlayerStatusUpdate(int, std::shared_ptr<PlayerStatusUpdate>) override {}
     void RecvPlayerDeathUpdate(int, std::shared_ptr<PlayerDeathUpdate>) override {}
     void RecvPlayerDyingUpdate(int, std::shared_ptr<PlayerDyingUpdate>) override {}
@@ -116,6 +119,9 @@ public:
     bool apocalypseTriggered() const { return m_apocalypseTriggered; }
     // The server entry of this session (none when no usable server was chosen).
     const std::optional<GameServerInfo>& server() const { return m_server; }
+    // The world map and its viewer, bound when the session starts (none when the scene has none).
+    WorldMap* worldMap() const;
+    WorldViewer* worldViewer() const;
     // Whether the session has ended (a scene change to "death" or "rejected" was requested).
     bool ended() const { return m_ended; }
 
@@ -148,6 +154,8 @@ private:
     bool m_privateIsPowerUser = false;
     bool m_hasAnyValidPrivateServer = false;
     std::vector<int> m_features;
+    engine::Ref<WorldMap> m_worldMap;
+    engine::Ref<WorldViewer> m_worldViewer;
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
     engine::Subscription m_selfDeathSub;

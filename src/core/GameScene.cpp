@@ -6,6 +6,7 @@
 #include "engine/Graphics.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/WorldScene.h"
 
 namespace game {
 
@@ -15,6 +16,8 @@ void BuildGameScene(engine::Scene&) {
     engine::GameObject::Create("PreUpdateManager")->AddComponent<PreUpdateManager>();
     engine::GameObject::Create("GameEventManager")->AddComponent<GameEventManager>();
     engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
+    // The object catalogue, the world map and the viewer on the main camera.
+    BuildWorldScene();
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 

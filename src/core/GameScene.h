@@ -1,5 +1,6 @@
 #pragma once
-// The scene "game": the pre-update manager, the game's event manager, the player registry and the session.
+// The scene "game": the pre-update manager, the game's event manager, the player registry, the world (object
+// catalogue, world map and its viewer) and the session.
 #include "engine/Scene.h"
 
 namespace game {
