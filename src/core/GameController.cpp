@@ -20,6 +20,7 @@
 #include "privateservers/PrivateServerManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
+#include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
 
@@ -106,7 +107,11 @@ void GameController::StartSession() {
     // The world map and the viewer that shows it.
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
-    if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_worldMap.get());
+    if (auto* viewer = m_worldViewer.get()) {
+        viewer->SetWorldMap(m_worldMap.get());
+        // What the world view highlights (the interaction layer drives it).
+        gameObject().AddComponent<HighlightController>()->SetViewer(viewer);
+    }
     // 9. connect (a failed host-name lookup reports at once)
     auto* io = gameObject().AddComponent<RemoteIOController>();
     io->InitClient([this](bool ok, std::exception_ptr e,

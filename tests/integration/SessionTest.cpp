@@ -26,6 +26,10 @@
 #include "players/PlayerDeathInfoManager.h"
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
+#include "core/FrameCounter.h"
+#include "world/HighlightController.h"
+#include "world/WorldMap.h"
+#include "world/WorldViewer.h"
 
 using namespace game;
 
@@ -272,6 +276,41 @@ TEST_F(SessionTest, WithChineseFirstEveryScreenTextIsChinese) {
         ASSERT_GE(texts.size(), 3u);
         for (auto& t : texts) EXPECT_FALSE(HasLatinLetter(t)) << reason << ": " << t;
     }
+}
+
+TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
+    StartHead();
+    std::ifstream demo(std::string(GAME_PEERS_DIR) + "/world_demo.json");
+    ASSERT_TRUE(demo.good());
+    StartGame(std::string(std::istreambuf_iterator<char>(demo), {}));
+    ConnectToGamePeer();
+    // Seventeen chunks, then a frame mark, the tile changes and another frame mark.
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && FrameCounter::ticks() >= 2; })) << Scene();
+    Step(3);
+    auto* session = GameController::singleton();
+    ASSERT_NE(session, nullptr);
+    WorldMap* map = session->worldMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(session->worldViewer()->map(), map);
+    auto* highlight = session->GetComponent<HighlightController>();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(highlight->viewer(), session->worldViewer());
+    EXPECT_TRUE(map->gotAnyUpdate());
+    EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
+    EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));
+    ASSERT_NE(map->GetObject(0, -2), nullptr) << "the stone of the tile change";
+    EXPECT_EQ(map->GetObject(0, -2)->id(), 33);
+    ASSERT_NE(map->GetObject(-2, 2), nullptr);
+    EXPECT_EQ(map->GetObject(-2, 2)->id(), 292);
+    int ground = 0, objects = 0;
+    for (const auto& d : eng().renderer()->lastFrameDraws()) {
+        if (d.what.rfind("Biomes/", 0) == 0) ++ground;
+        else if (d.what.rfind("ObjectSprites/", 0) == 0) ++objects;
+    }
+    EXPECT_GT(ground, 60) << "ground tiles fill the view";
+    EXPECT_GT(objects, 5) << "objects stand on it";
+    // Beside the build's data folder, for a look at what was drawn.
+    EXPECT_TRUE(eng().renderer()->SaveScreenshot(std::string(GAME_BUILD_DATA_DIR) + "/../game-session.png"));
 }
 
 }  // namespace
