@@ -65,6 +65,8 @@ void GameController::StartSession() {
     auto* servers = GameServerManager::singleton();
     m_observerMode = servers && servers->isObserverMode;
     m_observerTarget = servers ? servers->observeTargetId : -1;
+    if (auto* players = PlayerManager::singleton())
+        players->InitSession(m_observerMode, m_observerMode && servers && servers->enableObserverBanish);
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
     if (auto* events = GameEventManager::singleton())

@@ -18,6 +18,11 @@
 namespace game {
 
 class PlayerController;
+}  // namespace game
+namespace engine::ui {
+class Graphic;
+}
+namespace game {
 
 // A value that resolves once; then-steps run when it resolves (at once when it already has).
 class Promise {
@@ -94,6 +99,16 @@ public:
         static bool PlayerIsAtTarget(const PlayerController& player, engine::Vec2Int cell);
         static engine::Vec2 Random2();
         static engine::Vec3 Random3();
+    };
+
+    class Color {
+    public:
+        // Every frame the image's alpha follows the ping-pong of the game time over one second (all blinking
+        // images share the phase); an image blinks at most once at a time (a second Blink is logged and ignored).
+        static void Blink(engine::ui::Graphic* image);
+        // Stops the blinking; the image keeps the alpha it had. An image that does not blink is logged.
+        static void StopBlink(engine::ui::Graphic* image);
+        static bool IsBlinking(engine::ui::Graphic* image);
     };
 
     // The elements in chunks of nSize (the last holds the rest); nSize must be positive.

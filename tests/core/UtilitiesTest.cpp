@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "support/GameFixture.h"
 
 using game::Utilities;
@@ -62,6 +63,34 @@ TEST_F(UtilitiesTest, SplitListChunks) {
     EXPECT_TRUE(Utilities::SplitList(&none, 3).empty());
     EXPECT_TRUE(Utilities::SplitList<int>(nullptr, 3).empty());
     EXPECT_THROW(Utilities::SplitList(&seven, 0), std::invalid_argument);
+}
+
+}  // namespace
+
+#include "engine/ui/Controls.h"
+
+namespace {
+
+class BlinkTest : public testsupport::GameTest {};
+
+TEST_F(BlinkTest, AlphaPingPongsOverTheGameTimeAndStays) {
+    NewScene();
+    auto* canvas = engine::ui::CreateCanvas("c");
+    auto* img = engine::ui::CreatePanel("p", &canvas->gameObject(), engine::Color(1, 0, 0, 1));
+    Utilities::Color::Blink(img);
+    EXPECT_TRUE(Utilities::Color::IsBlinking(img));
+    for (int i = 0; i < 30; ++i) m_engine->Frame(0.05f);  // 1.5 s
+    EXPECT_NEAR(img->color.a, 0.5f, 0.06f);
+    EXPECT_FLOAT_EQ(img->color.r, 1.f);
+    engine::LogCapture log;
+    Utilities::Color::Blink(img);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "already blinks"));
+    Utilities::Color::StopBlink(img);
+    const float kept = img->color.a;
+    for (int i = 0; i < 5; ++i) m_engine->Frame(0.05f);
+    EXPECT_FLOAT_EQ(img->color.a, kept);
+    Utilities::Color::StopBlink(img);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "does not blink"));
 }
 
 }  // namespace
