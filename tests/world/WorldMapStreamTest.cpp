@@ -249,6 +249,27 @@ TEST_F(WorldMapStreamTest, AChunkFailingPartWayLeavesNoOrphan) {
     EXPECT_EQ(IdAt(41, 0), 0);
 }
 
+TEST_F(WorldMapStreamTest, TakingAnObjectOffTheMap) {
+    Chunk(0, 0, 2, 1, "1:0:33 1:0:31");
+    ObjectController* stone = map->GetObject(0, 0);
+    ASSERT_NE(stone, nullptr);
+    stone->gameObject().SetLocalPosition({0.25f, 0.5f, 0});
+    map->gameObject().SetPosition({1, 1, 0});
+    const engine::Vec3 before = stone->gameObject().position();
+    EXPECT_TRUE(map->OwnObject(stone));
+    EXPECT_TRUE(map->RmvObject(stone));
+    EXPECT_EQ(map->GetObject(0, 0), nullptr);
+    EXPECT_FALSE(map->OwnObject(stone));
+    EXPECT_EQ(stone->gameObject().position(), before) << "it keeps its world position";
+    EXPECT_FALSE(map->RmvObject(stone)) << "the map no longer holds it";
+    EXPECT_FALSE(map->RmvObject(nullptr));
+    EXPECT_EQ(map->CreateNewObject(0), nullptr);
+    EXPECT_EQ(map->CreateNewObject(999999), nullptr) << "an id without a template";
+    ObjectController* made = map->CreateNewObject(kStone);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(map->OwnObject(made)) << "made, not yet placed";
+}
+
 TEST_F(WorldMapStreamTest, ResetRecyclesEverything) {
     Chunk(0, 0, 2, 1, "1:" + std::to_string(floorId) + ":33 1:0:31");
     map->Reset();
