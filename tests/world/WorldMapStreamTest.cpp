@@ -21,6 +21,7 @@
 #include "world/ObjectManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/TransitionManager.h"
 #include "world/WorldMap.h"
 
 using namespace game;
@@ -289,6 +290,7 @@ protected:
         player = engine::GameObject::Create("player7")->AddComponent<PlayerController>();
         player->SetPlayerId(7);
         players->AddPlayer(player);
+        engine::GameObject::Create("TransitionManager")->AddComponent<TransitionManager>();
         person = catalogue->CreateNewObject(kStone, nullptr);  // stands for the player's person object
         ASSERT_NE(person, nullptr);
         player->SetPersonObject(person);
@@ -335,6 +337,25 @@ TEST_F(WorldMapPlayerTest, AnEmptyHandedPlayerUsingAContainer) {
     Tile(2, 0, 0, "292,31", 7, 1, 292, 31);
     EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 31", "recycle 31"}));
     EXPECT_EQ(basket->container()->containCount(), 1);
+}
+
+TEST_F(WorldMapPlayerTest, ACellChangedByAHeldPlayerIsCreatedFromTheRuleOfWhatItHolds) {
+    // The rule "clay bowl on bowl of water gives bowl of water in hand and clay bowl on the ground": a clay bowl
+    // appearing next to a held player who now holds a bowl of water came from a clay bowl, so it is not new.
+    constexpr int kClayBowl = 235, kBowlOfWater = 382;
+    ASSERT_NE(TransitionManager::singleton()->GetTransFromProduct(kBowlOfWater, kClayBowl), nullptr);
+    Chunk(0, 0, 2, 1, "1:0:0 1:0:0");
+    Take();
+    player->SetHoldingId(kBowlOfWater);
+    Tile(0, 0, 0, "235", -7, 2, 0, kClayBowl);
+    EXPECT_EQ(IdAt(0, 0), kClayBowl);
+    EXPECT_TRUE(Take().empty()) << "no creation";
+    // Holding nothing, the same change is a creation.
+    player->SetHoldingId(0);
+    Tile(1, 0, 0, "235", -7, 2, 0, kClayBowl);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"created 235 (1, 0)"}));
+    ASSERT_NE(map->GetTileChange(1, 0), nullptr);
+    EXPECT_EQ(map->GetTileChange(1, 0)->playerId, 7) << "a held player's id is kept positive";
 }
 
 TEST_F(WorldMapPlayerTest, PathStartsAtThePlayersCell) {
