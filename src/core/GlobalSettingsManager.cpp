@@ -42,7 +42,13 @@ GlobalSettingsManager::GlobalSettingsManager() {
     cameraSizeOverride = 0;
 }
 
+// A setting overridden for this run (--set) is applied but not stored, so the override never outlives the run.
+static bool OverriddenForThisRun(const char* key) {
+    return engine::Engine::Current().prefs().overrides().count(key) != 0;
+}
+
 void GlobalSettingsManager::StoreInt(const char* key, int value) {
+    if (OverriddenForThisRun(key)) return;
     Prefs().SetInt(key, value);
     Prefs().Save();
 }
@@ -53,6 +59,7 @@ void GlobalSettingsManager::StoreBool(bool& field, const char* key, bool value) 
 }
 
 void GlobalSettingsManager::StoreString(const char* key, const std::string& value) {
+    if (OverriddenForThisRun(key)) return;
     Prefs().SetString(key, value);
     Prefs().Save();
 }

@@ -134,3 +134,26 @@ TEST_F(GlobalSettingsManagerTest, AboutInfoIsSeenPerFullVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlobalSettingsManagerTest, ARunOverrideIsAppliedButNeverStored) {
+    testsupport::TempDir dir;
+    m_engine.reset();
+    game::ResetProcessWideState();
+    engine::EngineConfig cfg;
+    cfg.dataDir = dir.path();
+    m_engine = std::make_unique<engine::Engine>(cfg);
+    eng().prefs().SetString("FirstLanguage", "en");
+    eng().prefs().Save();
+    static_cast<engine::Preferences&>(eng().prefs()).SetOverride("FirstLanguage", "zh");
+    auto& s = GlobalSettingsManager::instance();
+    EXPECT_EQ(s.firstLanguage(), "zh");
+    EXPECT_EQ(engine::Localization::Current().currentLanguageCode(), "zh");
+    s.SetFirstLanguage("zh");
+    engine::Preferences onDisk(dir.File("prefs.json"));
+    EXPECT_EQ(onDisk.GetString("FirstLanguage"), "en");
+    EXPECT_EQ(onDisk.GetInt("TargetFPSLevel", -1), 1);  // keys without an override are stored as usual
+}
+
+}  // namespace
