@@ -53,7 +53,7 @@ const Recording& Stream() {
 }
 
 struct Quiet {
-    Quiet() { engine::SetConsoleLevel(engine::LogLevel::Error); }
+    Quiet() { engine::SilenceConsole(); }
 };
 
 // One pass: receives of 1024 bytes through the reader, every completed message through the parser.

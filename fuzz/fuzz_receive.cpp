@@ -16,7 +16,7 @@
 namespace {
 
 struct Harness {
-    Harness() : engine(engine::EngineConfig::Test()) { engine::SetConsoleLevel(engine::LogLevel::Error); }
+    Harness() : engine(engine::EngineConfig::Test()) { engine::SilenceConsole(); }
     engine::Engine engine;
     game::BasicServerMessageProcessor processor;
 };

@@ -61,6 +61,11 @@ bool LogToFile(const std::string& path) {
     }
 }
 
+void SilenceConsole() {
+    auto& sinks = Logger()->sinks();
+    if (!sinks.empty()) sinks.front()->set_level(spdlog::level::off);
+}
+
 void SetConsoleLevel(LogLevel level) {
     auto& sinks = Logger()->sinks();
     if (sinks.empty()) return;

@@ -22,6 +22,8 @@ void LogError(std::string_view text);
 bool LogToFile(const std::string& path);
 // Only warnings and errors reach the console (tests keep their output short).
 void SetConsoleLevel(LogLevel level);
+// Nothing reaches the console (fuzzing and benchmarks); captures and the log file still get every line.
+void SilenceConsole();
 
 // Collects every line logged while it lives (for tests). Nested captures each see every line.
 class LogCapture {
