@@ -54,7 +54,9 @@ void WaitAwaitable::await_suspend(std::coroutine_handle<Routine::promise_type> h
     if (!s) return;
     auto& eng = Engine::Current();
     s->wait = kind;
-    s->condition = condition;
+    // Moved, not copied: g++ 12 may destroy the awaitable temporary of a co_await twice, which is harmless
+    // only while the temporary owns nothing.
+    s->condition = std::move(condition);
     s->setFrame = eng.routineFrame();
     if (kind == WaitKind::Seconds) s->resumeAt = eng.time().time() + seconds;
     if (kind == WaitKind::UnscaledSeconds) s->resumeAt = eng.time().unscaledTime() + seconds;

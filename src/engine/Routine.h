@@ -10,6 +10,12 @@
 //       co_await Child(self);                 // waits for another routine to finish
 //   }
 //   component->StartRoutine(Blink(this));
+//
+// g++ 12 may destroy a temporary of a co_await expression twice. A condition lambda that captures anything
+// with a destructor (a shared_ptr, a string) must therefore be bound to a local first:
+//       auto pending = [req] { return req->keepWaiting(); };
+//       co_await engine::While(pending);
+// Capture-less lambdas and lambdas capturing only references or raw pointers are fine inline.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

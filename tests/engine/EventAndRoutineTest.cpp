@@ -124,3 +124,30 @@ TEST_F(RoutineTest, StoppedWithItsObject) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Routine WaitOnEachRequest(int rounds, int& finished) {
+    for (int i = 0; i < rounds; ++i) {
+        auto req = std::make_shared<int>(0);
+        engine::Engine::Current().time();
+        auto pending = [req] { return ++*req < 3; };
+        co_await engine::While(pending);
+        if (*req == 3) ++finished;
+    }
+}
+
+class RoutineCaptureTest : public testsupport::EngineTest {};
+
+// A condition that captures a per-iteration object is kept alive exactly as long as the wait.
+TEST_F(RoutineCaptureTest, CapturingConditionsInALoop) {
+    NewScene();
+    struct Host : engine::Component {};
+    auto* host = engine::GameObject::Create("host")->AddComponent<Host>();
+    int finished = 0;
+    host->StartRoutine(WaitOnEachRequest(4, finished));
+    Step(20);
+    EXPECT_EQ(finished, 4);
+}
+
+}  // namespace
