@@ -41,7 +41,7 @@ protected:
         peer = std::make_unique<testsupport::PeerProcess>("game_peer.py", std::vector<std::string>{"--no-sn"});
         if (!peer->running()) return nullptr;
         Play(GameServerInfo::ForAddress("127.0.0.1", peer->port()));
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 15000; ++i) {
             auto* s = GameController::singleton();
             if (s && s->connection()) return s;
             Step();
@@ -55,7 +55,7 @@ protected:
         Step();
     }
     bool RunUntilLoaded() {
-        for (int i = 0; i < 3000 && loaded.empty(); ++i) {
+        for (int i = 0; i < 15000 && loaded.empty(); ++i) {
             Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

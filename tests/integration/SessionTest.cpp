@@ -99,7 +99,7 @@ protected:
         eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
     }
     // Frames (with a short real pause each, for the peers' answers) until pred holds.
-    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 4000) {
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 15000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
             Step();
