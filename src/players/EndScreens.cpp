@@ -6,6 +6,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/LifeScoreManager.h"
+#include "platform/RatePrompt.h"
+#include "platform/SdkManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "world/ObjectManager.h"
 
@@ -102,7 +104,9 @@ engine::Routine DeathUIController::Show() {
 }
 
 void DeathUIController::OnClicked() {
-    // The rate prompt is armed here on a platform that has one (tutorialMode false and 900 s of play or more).
+    auto& r = PlayerDeathInfoManager::instance();
+    if (!r.tutorialMode && r.sessionTime >= 900.f && RatePrompt::HasRatingAddress(SdkManager::kChannelName))
+        RatePrompt::ArmShowOnce();
     ReturnToLobby();
 }
 

@@ -143,3 +143,41 @@ TEST_F(EndScreensTest, RejectionScreenForAnObserver) {
 }
 
 }  // namespace
+
+#include "platform/RatePrompt.h"
+
+namespace {
+
+TEST_F(EndScreensTest, LeavingALongGameArmsTheRatePromptOnce) {
+    auto& prefs = static_cast<engine::Preferences&>(eng().prefs());
+    struct Row {
+        float seconds;
+        bool tutorial;
+        bool address;
+        EDeathReason reason;
+        bool armed;
+    } rows[] = {
+        {899.9f, false, true, EDeathReason::Hunger, false},
+        {900.f, false, true, EDeathReason::Hunger, true},
+        {5000.f, true, true, EDeathReason::Hunger, false},
+        {5000.f, false, false, EDeathReason::Hunger, false},
+        {901.f, false, true, EDeathReason::ManuallyQuit, true},
+    };
+    for (auto& row : rows) {
+        prefs.DeleteKey(RatePrompt::kArmedTag);
+        prefs.SetString("RatingAddress.official", row.address ? "https://rate.example/app" : "");
+        auto& r = PlayerDeathInfoManager::instance();
+        r.sessionTime = row.seconds;
+        r.tutorialMode = row.tutorial;
+        r.deathReason = row.reason;
+        eng().scenes().LoadSceneNow("death");
+        Step(62);
+        if (row.reason != EDeathReason::ManuallyQuit) ClickOk();
+        Step();
+        EXPECT_EQ(RatePrompt::armed(), row.armed) << row.seconds;
+    }
+    EXPECT_TRUE(RatePrompt::TakeShowOnce());
+    EXPECT_FALSE(RatePrompt::TakeShowOnce());
+}
+
+}  // namespace
