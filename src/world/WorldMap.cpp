@@ -397,6 +397,7 @@ std::optional<std::vector<Vec2Int>> WorldMap::CalculatePath(Vec2Int p, Vec2Int o
     const Vec2Int base{p.x - kPathHalf, p.y - kPathHalf};
     const Vec2Int start{kPathHalf, kPathHalf};
     auto inside = [](Vec2Int c) { return c.x >= 0 && c.y >= 0 && c.x < kPathGrid && c.y < kPathGrid; };
+    // Only the four side flags are acted on; a set of diagonal flags alone names no side at all.
     const int flags = static_cast<int>(neighbor) & 15;
     static constexpr struct {
         int flag;
@@ -442,7 +443,7 @@ std::optional<std::vector<Vec2Int>> WorldMap::CalculatePath(Vec2Int p, Vec2Int o
     };
     const std::vector<Vec2Int> stay{p, p};
 
-    if (flags == 0) {
+    if (neighbor == ENeighbourGrid::None) {
         auto path = finder.FindPath(start, target);
         if (path.empty()) return stay;
         if (path.size() >= 2) return toGrid(std::move(path));

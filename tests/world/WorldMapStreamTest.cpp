@@ -419,6 +419,11 @@ TEST_F(WorldMapPathTest, StraightAroundAWallUnreachableAndBeyond) {
     EXPECT_EQ(beside->back(), (Vec2Int{-1, 0})) << "the west side is nearest";
     EXPECT_EQ(*map->CalculatePath({-1, 0}, {-1, 0}, {0, 0}, ENeighbourGrid::West),
               (std::vector<Vec2Int>{{-1, 0}, {-1, 0}}));
+    // Diagonal flags are never acted on: alone they name no side, so there is no way.
+    EXPECT_FALSE(map->CalculatePath({-3, 0}, {-3, 0}, {-3, 3}, ENeighbourGrid::NorthWest));
+    auto withDiagonal = map->CalculatePath({-3, 0}, {-3, 0}, {-3, 3}, ENeighbourGrid::NorthWest | ENeighbourGrid::South);
+    ASSERT_TRUE(withDiagonal);
+    EXPECT_EQ(withDiagonal->back(), (Vec2Int{-3, 2}));
     // Beyond the 32 x 32 search grid: no path, and a logged error.
     engine::LogCapture log;
     EXPECT_FALSE(map->CalculatePath({0, 0}, {0, 0}, {16, 0}, ENeighbourGrid::None));
