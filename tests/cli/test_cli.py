@@ -58,6 +58,13 @@ with tempfile.TemporaryDirectory() as d:
     check("screenshot not blank", os.path.exists(shot) and png_is_not_blank(shot))
 
 with tempfile.TemporaryDirectory() as d:
+    shot = os.path.join(d, "gallery.png")
+    r = run(["--headless", "--gallery", "--frames", "10", "--screenshot", shot, "--data-dir", d])
+    check("gallery run exits 0", r.returncode == 0, r.stderr[-2000:])
+    check("gallery screenshot not blank", os.path.exists(shot) and png_is_not_blank(shot))
+    check("gallery ready", "gallery ready" in r.stdout + r.stderr, (r.stdout + r.stderr)[-1000:])
+
+with tempfile.TemporaryDirectory() as d:
     with open(os.path.join(d, "prefs.json"), "w") as f:
         f.write("{ this is not json")
     log = os.path.join(d, "client.log")

@@ -6,8 +6,12 @@
 
 namespace engine::ui {
 
+void Canvas::OnDestroy() {
+    if (auto* rt = gameObject().GetComponent<RectTransform>(); rt && rt->m_canvas == this) rt->m_canvas = nullptr;
+}
+
 void Canvas::Awake() {
-    RectOf(&gameObject());
+    RectOf(&gameObject())->m_canvas = this;
     UiSystem::Get();  // canvases are laid out, drawn and take pointers through it
 }
 
@@ -83,7 +87,8 @@ bool GroupBlocksRaycasts(const GameObject* obj) {
 Canvas* CanvasOf(const GameObject* obj) {
     Canvas* found = nullptr;
     for (const GameObject* o = obj; o; o = o->parent())
-        if (auto* c = o->GetComponent<Canvas>()) found = c;  // the outermost
+        if (auto* rt = o->GetComponent<RectTransform>(); rt && rt->canvasHere())
+            found = const_cast<Canvas*>(rt->canvasHere());  // the outermost
     return found;
 }
 

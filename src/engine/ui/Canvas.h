@@ -17,6 +17,7 @@ public:
     float constantScale = 1;          // for ConstantPixelSize
 
     void Awake() override;
+    void OnDestroy() override;
 
     // The screen in pixels (the renderer's, else the engine's configured size).
     static Vec2Int ScreenSize();

@@ -6,8 +6,8 @@ namespace engine::ui {
 
 namespace {
 // The root canvas of a UI sits on this object (a canvas inside another is an ordinary element).
-const Canvas* RootCanvasOn(const GameObject& o) {
-    auto* c = o.GetComponent<Canvas>();
+const Canvas* RootCanvasOn(const RectTransform& rt, const GameObject& o) {
+    const Canvas* c = rt.canvasHere();
     return c && CanvasOf(o.parent()) == nullptr ? c : nullptr;
 }
 }  // namespace
@@ -43,7 +43,7 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Rect RectTransform::ParentRect() const {
-    if (auto* c = RootCanvasOn(gameObject())) {
+    if (auto* c = RootCanvasOn(*this, gameObject())) {
         Vec2 s = c->canvasSize();
         return Rect(-s.x / 2, -s.y / 2, s.x, s.y);
     }
@@ -52,7 +52,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vec2 RectTransform::size() const {
-    if (auto* c = RootCanvasOn(gameObject())) return c->canvasSize();
+    if (auto* c = RootCanvasOn(*this, gameObject())) return c->canvasSize();
     const Rect pr = ParentRect();
     return {(anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x, (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y};
 }
@@ -91,7 +91,7 @@ Affine RectTransform::LocalToCanvas() const {
     const GameObject& o = gameObject();
     const Vec3 sc = o.localScale();
     const Affine own = Affine::RotateScale(o.localRotation(), {sc.x, sc.y});
-    if (RootCanvasOn(o)) return own;
+    if (RootCanvasOn(*this, o)) return own;
     RectTransform* parent = parentRect();
     const Rect pr = ParentRect();
     // The pivot's place in the parent's units.

@@ -8,6 +8,8 @@
 
 namespace engine::ui {
 
+class Canvas;
+
 // A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -58,11 +60,15 @@ public:
     Rect ParentRect() const;
     RectTransform* parentRect() const;
 
+    const Canvas* canvasHere() const { return m_canvas; }
+
     // Tells the listeners on this object when the size differs from the last check.
     void CheckSizeChange();
 
 private:
+    friend class Canvas;
     Vec2 m_lastSize{-1, -1};
+    Canvas* m_canvas = nullptr;  // the canvas on this object, if any
 };
 
 // The rect transform of an object, added when it has none.

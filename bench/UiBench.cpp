@@ -1,0 +1,65 @@
+// UI frames: N texts on a canvas (drawn from their cached textures), N changing texts (laid out and
+// rendered anew every frame), and the layout and hit test of a list of N buttons.
+#include <benchmark/benchmark.h>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/ui/Controls.h"
+
+namespace {
+
+struct UiBenchWorld {
+    explicit UiBenchWorld(bool renderer) {
+        engine::SetConsoleLevel(engine::LogLevel::Error);
+        engine::EngineConfig cfg;
+        cfg.withRenderer = renderer;
+        cfg.width = 1280;
+        cfg.height = 720;
+        eng = std::make_unique<engine::Engine>(cfg);
+        eng->scenes().Register("b", [](engine::Scene&) {});
+        eng->scenes().LoadSceneNow("b");
+        canvas = engine::ui::CreateCanvas("Canvas");
+    }
+    std::unique_ptr<engine::Engine> eng;
+    engine::ui::Canvas* canvas;
+};
+
+void BM_UiFrameOfTexts(benchmark::State& state) {
+    UiBenchWorld w(true);
+    const bool changing = state.range(1) != 0;
+    std::vector<engine::ui::Text*> texts;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* t = engine::ui::CreateText("t", &w.canvas->gameObject(), "Text 文字 " + std::to_string(i), 18);
+        t->rectTransform()->anchoredPosition = {static_cast<float>((i * 37) % 1000 - 500), static_cast<float>((i * 23) % 600 - 300)};
+        texts.push_back(t);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (changing)
+            for (auto* t : texts) t->text = std::to_string(frame) + " 帧";
+        w.eng->Step();
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UiFrameOfTexts)->Args({10, 0})->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
+
+void BM_UiLayoutAndHitTest(benchmark::State& state) {
+    UiBenchWorld w(false);
+    auto* list = engine::ui::CreateScrollView("list", &w.canvas->gameObject());
+    for (int i = 0; i < state.range(0); ++i)
+        engine::ui::CreateButton("row", &list->content->gameObject(), "row")
+            ->gameObject()
+            .AddComponent<engine::ui::LayoutElement>()
+            ->preferredHeight = 30;
+    auto& in = engine::Input::Get();
+    for (auto _ : state) {
+        in.Inject(engine::InputEvent::MouseMove({640, 360}));
+        w.eng->Step();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UiLayoutAndHitTest)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

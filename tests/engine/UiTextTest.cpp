@@ -1,0 +1,235 @@
+// Text: rich-text tags, line breaking for words and CJK, auto-size, preferred sizes and alignment.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Controls.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Utf8.h"
+#include "support/UiFixture.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+std::vector<std::string> Lines(const TextLayoutResult& l) {
+    std::vector<std::string> out;
+    for (auto& line : l.lines) {
+        std::u32string s;
+        for (auto& c : line.chars) s.push_back(c.cp);
+        out.push_back(EncodeUtf8(s));
+    }
+    return out;
+}
+
+// The width of a text at a size, unwrapped.
+float WidthOf(const std::string& t, int size) { return LayoutText(ParseRichText(t, Color::White(), false), size, 1, 0).width; }
+
+TEST(UiTextLayout, TheCjkFontIsFoundAndDrawsBothScripts) {
+    auto& fonts = FontLibrary::Get();
+    ASSERT_TRUE(fonts.available());
+    EXPECT_NE(fonts.files().front().find("wqy"), std::string::npos);
+    EXPECT_GT(fonts.Advance(U'中', 20), 15);
+    EXPECT_GT(fonts.Advance(U'a', 20), 5);
+}
+
+TEST(UiTextLayout, ColorTagsNestAndUnknownTagsStayText) {
+    struct Case {
+        std::string text;
+        std::string plain;
+        std::vector<std::pair<size_t, Color>> colours;  // index in plain -> colour
+    };
+    const Color base = Color::White();
+    const Case cases[] = {
+        {"a<color=#ff0000>b</color>c", "abc", {{0, base}, {1, Color::Red()}, {2, base}}},
+        {"<color=red>x<color=#00ff0080>y</color>z</color>", "xyz",
+         {{0, Color::Red()}, {1, Color::FromBytes(0, 255, 0, 128)}, {2, Color::Red()}}},
+        {"<color=#0f0>g</color>", "g", {{0, Color::FromBytes(0, 255, 0)}}},
+        {"<color=nocolour>n</color>", "<color=nocolour>n</color>", {}},  // unknown value: kept, and the close with it
+        {"<b>bold</b> 2 < 3", "bold 2 < 3", {}},
+        {"未<color=yellow>完</color>", "未完", {{1, Color(1, 1, 0)}}},
+    };
+    for (const Case& c : cases) {
+        auto chars = ParseRichText(c.text, base, true);
+        std::u32string s;
+        for (auto& ch : chars) s.push_back(ch.cp);
+        EXPECT_EQ(EncodeUtf8(s), c.plain) << c.text;
+        for (auto& [i, col] : c.colours) {
+            ASSERT_LT(i, chars.size());
+            EXPECT_EQ(chars[i].color, col) << c.text << " at " << i;
+        }
+    }
+    // Without rich text the tags are text.
+    EXPECT_EQ(ParseRichText("<color=red>x</color>", base, false).size(), 20u);
+}
+
+TEST(UiTextLayout, BreaksBetweenWordsAndBetweenCjkCharacters) {
+    const int size = 20;
+    // Room for "hello world" but not "hello world again".
+    const float w = WidthOf("hello world", size) + 2;
+    auto words = LayoutText(ParseRichText("hello world again", Color::White(), false), size, 1, w);
+    EXPECT_EQ(Lines(words), (std::vector<std::string>{"hello world", "again"}));
+    // CJK breaks between any two characters...
+    const float four = WidthOf("一二三四", size) + 1;
+    auto cjk = LayoutText(ParseRichText("一二三四五六七八九", Color::White(), false), size, 1, four);
+    EXPECT_EQ(Lines(cjk), (std::vector<std::string>{"一二三四", "五六七八", "九"}));
+    // ...but a closing mark never starts a line and an opening one never ends it.
+    auto punct = LayoutText(ParseRichText("一二三四，五六", Color::White(), false), size, 1, four);
+    EXPECT_EQ(Lines(punct), (std::vector<std::string>{"一二三", "四，五六"}));
+    auto open = LayoutText(ParseRichText("一二三「四五", Color::White(), false), size, 1, four);
+    EXPECT_EQ(Lines(open), (std::vector<std::string>{"一二三", "「四五"}));
+    // Latin next to CJK may break; a word longer than the line breaks inside.
+    auto mixed = LayoutText(ParseRichText("一二三abc", Color::White(), false), size, 1, WidthOf("一二三a", size) + 1);
+    EXPECT_EQ(Lines(mixed), (std::vector<std::string>{"一二三", "abc"}));
+    auto longWord = LayoutText(ParseRichText("mmmmmmmmmm", Color::White(), false), size, 1, WidthOf("mmmm", size) + 1);
+    EXPECT_EQ(Lines(longWord), (std::vector<std::string>{"mmmm", "mmmm", "mm"}));
+    // Line breaks in the text are kept.
+    auto nl = LayoutText(ParseRichText("a\nb", Color::White(), false), size, 1, 0);
+    EXPECT_EQ(Lines(nl), (std::vector<std::string>{"a", "b"}));
+}
+
+class UiTextTest : public testsupport::UiTest {};
+
+TEST_F(UiTextTest, PreferredHeightGrowsWithLinesAndLineSpacing) {
+    Text* t = CreateText("t", root, "one", 20);
+    t->rectTransform()->sizeDelta = {WidthOf("one two", 20) + 2, 30};
+    const float one = t->preferredHeight();
+    t->text = "one two one two";
+    EXPECT_FLOAT_EQ(t->preferredHeight(), 2 * one);
+    t->lineSpacing = 1.5f;
+    EXPECT_FLOAT_EQ(t->preferredHeight(), 3 * one);
+    t->horizontalOverflow = Text::Overflow::Overflow;  // no wrapping: one line
+    EXPECT_FLOAT_EQ(t->preferredHeight(), 1.5f * one);
+    EXPECT_FLOAT_EQ(t->preferredWidth(), WidthOf("one two one two", 20));
+}
+
+TEST_F(UiTextTest, BestFitPicksTheLargestSizeThatFits) {
+    Text* t = CreateText("t", root, "Fits the box", 14);
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 10;
+    t->resizeTextMaxSize = 40;
+    t->horizontalOverflow = Text::Overflow::Overflow;
+    t->rectTransform()->sizeDelta = {WidthOf("Fits the box", 24) + 1, 200};
+    EXPECT_EQ(t->BestFitSize(), 24);
+    t->rectTransform()->sizeDelta = {2000, 200};
+    EXPECT_EQ(t->BestFitSize(), 40);  // at most the largest
+    t->rectTransform()->sizeDelta = {5, 5};
+    EXPECT_EQ(t->BestFitSize(), 10);  // at least the smallest
+    t->resizeTextForBestFit = false;
+    EXPECT_EQ(t->BestFitSize(), 14);
+}
+
+TEST_F(UiTextTest, DrawsChineseAndEnglishAlignedInItsRectangle) {
+    struct Case {
+        TextAnchor anchor;
+        bool left, right, top, bottom;  // which edges the drawn text touches (within a pixel or two)
+    };
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, true, false, true, false},
+        {TextAnchor::MiddleCenter, false, false, false, false},
+        {TextAnchor::LowerRight, false, true, false, true},
+    };
+    Text* t = CreateText("t", root, "English 中文", 20, Color::White(), TextAnchor::UpperLeft);
+    t->rectTransform()->sizeDelta = {400, 100};
+    for (const Case& c : cases) {
+        t->alignment = c.anchor;
+        Step();
+        const DrawRecord* rec = nullptr;
+        for (auto& d : eng().renderer()->lastFrameDraws())
+            if (d.what == "English 中文") rec = &d;
+        ASSERT_TRUE(rec);
+        const Rect box(120, 130, 400, 100);  // the rectangle on the 640 x 360 screen
+        EXPECT_EQ(std::fabs(rec->screen.x - box.x) < 2, c.left);
+        EXPECT_EQ(std::fabs(rec->screen.xMax() - box.xMax()) < 2, c.right);
+        EXPECT_EQ(std::fabs(rec->screen.y - box.y) < 2, c.top);
+        EXPECT_EQ(std::fabs(rec->screen.yMax() - box.yMax()) < 2, c.bottom);
+    }
+    // Glyphs of both scripts reach the screen in the text's colour.
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color(1, 0, 0, 1);
+    Step();
+    engine::Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    int red = 0;
+    for (int y = 130; y < 230; ++y)
+        for (int x = 120; x < 520; ++x)
+            if (img.PixelAt(x, y).R8() > 200 && img.PixelAt(x, y).G8() < 60) ++red;
+    EXPECT_GT(red, 150);
+}
+
+TEST_F(UiTextTest, TruncatesLinesThatDoNotFitUnlessAllowedToOverflow) {
+    Text* t = CreateText("t", root, "一二三四五六七八九十", 20);
+    t->rectTransform()->sizeDelta = {WidthOf("一二三", 20) + 1, 30};
+    Step();
+    EXPECT_TRUE(Drew("一二三"));
+    t->verticalOverflow = Text::VerticalOverflow::Overflow;
+    Step();
+    EXPECT_TRUE(Drew("一二三\n四五六\n七八九\n十"));
+}
+
+TEST_F(UiTextTest, LayoutGroupsPlaceChildrenInSiblingOrder) {
+    auto* list = GameObject::Create("list", root);
+    RectOf(list)->sizeDelta = {200, 300};
+    auto* v = list->AddComponent<VerticalLayoutGroup>();
+    v->padding = {10, 10, 5, 5};
+    v->spacing = 4;
+    std::vector<RectTransform*> kids;
+    for (int i = 0; i < 3; ++i) {
+        auto* k = CreatePanel("k" + std::to_string(i), list);
+        k->gameObject().AddComponent<LayoutElement>()->preferredHeight = 20.f + 10 * i;
+        kids.push_back(k->rectTransform());
+    }
+    Step();
+    // Canvas units: the list spans x -100..100, y -150..150; children from the top down.
+    struct Want { float x, yTop, w, h; };
+    const Want want[] = {{-90, 145, 180, 20}, {-90, 121, 180, 30}, {-90, 87, 180, 40}};
+    for (int i = 0; i < 3; ++i) {
+        const Rect b = kids[i]->CanvasBounds();
+        EXPECT_FLOAT_EQ(b.x, want[i].x) << i;
+        EXPECT_FLOAT_EQ(b.yMax(), want[i].yTop) << i;
+        EXPECT_FLOAT_EQ(b.width, want[i].w) << i;
+        EXPECT_FLOAT_EQ(b.height, want[i].h) << i;
+    }
+    EXPECT_EQ(PreferredSizeOf(*list).y, 5 + 20 + 4 + 30 + 4 + 40 + 5);
+    // A grid with a fixed column count fills rows left to right.
+    auto* gridObj = GameObject::Create("grid", root);
+    RectOf(gridObj)->sizeDelta = {100, 100};
+    auto* g = gridObj->AddComponent<GridLayoutGroup>();
+    g->cellSize = {30, 20};
+    g->spacing = {5, 5};
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 2;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 3; ++i) cells.push_back(CreatePanel("c", gridObj)->rectTransform());
+    Step();
+    EXPECT_EQ(cells[0]->CanvasBounds(), Rect(-50, 30, 30, 20));
+    EXPECT_EQ(cells[1]->CanvasBounds(), Rect(-15, 30, 30, 20));
+    EXPECT_EQ(cells[2]->CanvasBounds(), Rect(-50, 5, 30, 20));
+}
+
+TEST_F(UiTextTest, CanvasScalesToTheScreenBetweenWidthAndHeight) {
+    canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas->referenceResolution = {1280, 720};  // the screen is 640 x 360: half
+    for (float match : {0.f, 0.5f, 1.f}) {
+        canvas->matchWidthOrHeight = match;
+        EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+        EXPECT_FLOAT_EQ(canvas->canvasSize().x, 1280);
+    }
+    canvas->referenceResolution = {640, 720};  // width ratio 1, height ratio 0.5
+    canvas->matchWidthOrHeight = 0;
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 1);
+    canvas->matchWidthOrHeight = 1;
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+    canvas->matchWidthOrHeight = 0.5f;
+    EXPECT_NEAR(canvas->scaleFactor(), std::sqrt(0.5f), 1e-5);
+    // A button anchored at the top right keeps its place on the screen.
+    canvas->matchWidthOrHeight = 1;
+    Button* b = CreateButton("corner", root, "corner");
+    b->rectTransform()->Anchor({1, 1}, {1, 1}, {0, 0}, {100, 40});
+    Step();
+    const Vec2 p = ScreenOf(&b->gameObject(), {1, 1});
+    EXPECT_NEAR(p.x, 640, 1e-3);
+    EXPECT_NEAR(p.y, 0, 1e-3);
+    EXPECT_NEAR(ScreenOf(&b->gameObject(), {0, 0}).x, 640 - 50, 1e-3);
+}
+
+}  // namespace
