@@ -38,6 +38,14 @@ python3 -u tools/peers/game_peer.py --script tools/peers/world_demo.json --recor
 PIDS+=($!)
 GAME_PORT=$(first_line "$RUN_DIR/game.out" "${PIDS[-1]}" | sed 's/^PORT //')
 
-./build/onelife --connect "127.0.0.1:$GAME_PORT" \
+# Without a display (a server, a container) the client runs headless for the length of the session and leaves a
+# screenshot of its last frame.
+EXTRA=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
+  EXTRA=(--headless --frames 600 --screenshot session.png)
+  echo "No display: running headless; the last frame goes to $(pwd)/session.png" >&2
+fi
+
+./build/onelife "${EXTRA[@]}" --connect "127.0.0.1:$GAME_PORT" \
   --set "HeadServer1=https://127.0.0.1:$HEAD_PORT/" --set "HeadServer2=https://127.0.0.1:$HEAD_PORT/" \
   --set "PinnedPubKey=$HEAD_KEY" "$@"
