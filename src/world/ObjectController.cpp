@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "world/ContainerController.h"
+#include "world/ControlledObjectController.h"
 #include "world/ExpansionSwitches.h"
 #include "world/IObjectMap.h"
 #include "world/ObjectPartController.h"
@@ -169,6 +170,11 @@ float ObjectController::lowestWdPosY() const {
 bool ObjectController::ownedByWorld() const {
     auto* map = m_map.get();
     return map && map->mapNode() && gameObject().parent() == map->mapNode();
+}
+
+ControlledObjectController* ObjectController::parentController() const {
+    auto* parent = gameObject().parent();
+    return parent ? parent->GetComponent<ControlledObjectController>() : nullptr;
 }
 
 namespace {

@@ -21,6 +21,7 @@ class IObjectMap;
 class ObjectPartController;
 class SortingOrderController;
 class ContainerController;
+class ControlledObjectController;
 class ObjectSwitchClothingController;
 class PremiumVisualController;
 
@@ -103,6 +104,8 @@ public:
     bool visualFlipped() const;
     float lowestWdPosY() const;
     bool ownedByWorld() const;
+    // The companion creature whose body this object is (the controller on the parent node), or none.
+    ControlledObjectController* parentController() const;
     engine::Vec2 headOriginPos() const;
     engine::Vec2 bodyOriginPos() const;
     engine::Vec2 frontFootOriginPos() const;

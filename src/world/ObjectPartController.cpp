@@ -76,7 +76,7 @@ void ObjectPartController::WatchRenderer() {
 void ObjectPartController::BecameVisible() {
     m_partEnabled = true;
     ApplyCollidable();
-    if (auto* obj = m_mainObj.get()) OnHighlighted(obj->highlightId(), "");
+    if (auto* obj = m_mainObj.get()) OnHighlighted(obj->highlightId(), engine::Layers::LayerToName(gameObject().layer()));
 }
 
 void ObjectPartController::BecameInvisible() {

@@ -51,6 +51,12 @@ r = run(["--help"])
 check("--help lists the options", r.returncode == 0 and "--screenshot" in r.stdout and "--set" in r.stdout)
 
 with tempfile.TemporaryDirectory() as d:
+    shot = os.path.join(d, "catalogue.png")
+    r = run(["--headless", "--frames", "30", "--catalogue", "--screenshot", shot, "--data-dir", d])
+    check("catalogue run exits 0", r.returncode == 0, r.stderr[-2000:])
+    check("catalogue screenshot not blank", os.path.exists(shot) and png_is_not_blank(shot))
+
+with tempfile.TemporaryDirectory() as d:
     shot = os.path.join(d, "out.png")
     r = run(["--headless", "--frames", "120", "--screenshot", shot, "--data-dir", d])
     check("headless run exits 0", r.returncode == 0, r.stderr[-2000:])

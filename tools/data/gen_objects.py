@@ -318,7 +318,7 @@ obj(198, "Backpack#container, worn on the back", [
     ], switchClothing={"worn": "pack_worn", "default": "pack_default"}),
     part("premium_star", "ObjectSprites/premium_star", (-0.2, 0.6), (0.5, 0.5), order=5, premium=True),
 ], containable=True, clothing="Backpack", numSlots=3, slotSize=1,
-    slots=[{"pos": [-0.15, -0.1]}, {"pos": [0.0, -0.1]}, {"pos": [0.15, -0.1]}])
+    slots=[{"pos": [-0.24, 0.2]}, {"pos": [-0.24, 0.32]}, {"pos": [-0.24, 0.44]}])
 
 sprite("wool_hat", 72, 48, [poly([[6, 44], [14, 14], [36, 2], [58, 14], [66, 44]], "#c0392b", "#6e1e16", 3), rect(2, 36, 68, 10, WHITE, "#888", 2, 4)])
 simple(601, "Wool Hat#hat", "ObjectSprites/wool_hat", base=-0.3, containable=True, clothing="Hat", clothingOffset=[0, 0.72])
@@ -442,7 +442,7 @@ def person_sprites(tag, skin, hair, male):
         sprite("%s_body_%s" % (tag, age), bw + 8, bh + 8, [rect(4, 4, bw, bh, skin, "#5a3b25", 2, int(12 * k)),
                                                          rect(4, 4 + bh // 2, bw, bh // 2, shirt, None, 0, int(6 * k))])
         lw, lh = int(14 * k), int(20 * k)
-        sprite("%s_upper_%s" % (tag, age), lw + 4, lh + 4, [rect(2, 2, lw, lh, skin, "#5a3b25", 2, lw // 2)])
+        sprite("%s_upper_%s" % (tag, age), lw + 4, lh + 4, [rect(2, 2, lw, lh, shirt if age != "baby" else skin, "#5a3b25", 2, lw // 2)])
         sprite("%s_lower_%s" % (tag, age), lw + 4, lh + 4, [rect(2, 2, lw, lh - 4, skin, "#5a3b25", 2, lw // 2), circle(2 + lw / 2, lh - 2, lw / 2 + 1, skin)])
         sprite("%s_foot_%s" % (tag, age), int(24 * k) + 4, int(14 * k) + 4, [rect(2, 2, int(24 * k), int(14 * k), "#6b4a2e", "#2a1808", 2, 5)])
         if age == "adult":
@@ -491,6 +491,11 @@ for oid, tone, male in ((19, "medium", False), (347, "medium", True), (351, "dar
     tag = "person_%s_%s" % (tone, "m" if male else "f")
     person_sprites(tag, SKINS[tone], HAIR[tone], male)
     person(oid, "%s#person, %s skin" % ("Man" if male else "Woman", tone), tag, male, extra=oid >= 10000)
+
+
+# The plain look of an avatar whose person object is not known yet.
+sprite("Extra/yellow_head", 76, 76, [circle(38, 38, 34, YELLOW, "#9a7d10", 3), circle(50, 32, 4, "#333333")])
+sprite("Extra/yellow_body", 72, 96, [rect(4, 4, 64, 88, YELLOW, "#9a7d10", 3, 16)])
 
 
 # ---------------------------------------------------------------- id space
