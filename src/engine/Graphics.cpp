@@ -1,6 +1,7 @@
 #include "engine/Graphics.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <array>
 
 #include "engine/Engine.h"
@@ -146,12 +147,14 @@ public:
                     return;
                 }
         });
+        std::unordered_set<const Renderable*> seen;
+        seen.reserve(now.size());
+        for (auto& n : now) seen.insert(n.get());
         std::vector<Ref<Renderable>> left;
         for (auto& old : m_visible) {
             Renderable* r = old.get();
             if (!r || !r->m_visible) continue;
-            if (std::none_of(now.begin(), now.end(), [r](const Ref<Renderable>& n) { return n.get() == r; }))
-                left.push_back(old);
+            if (!seen.count(r)) left.push_back(old);
         }
         m_visible = now;
         for (auto& r : left)
