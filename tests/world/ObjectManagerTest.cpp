@@ -126,6 +126,14 @@ TEST_F(IdSpaceExample, AMissingTemplateIsSearchedOnce) {
     EXPECT_EQ(mgr->templateLookups(), before + 1);
 }
 
+TEST_F(IdSpaceExample, ATemplateWithTwoRootEntriesOfOneTypeIsRefused) {
+    Write("ObjectPrefabs/60.json", R"({"definition": {"id": 60, "description": "Twice"},
+        "rootAnims": [{"type": "moving"}, {"type": "moving", "randomStartPhase": true}]})");
+    engine::LogCapture log;
+    EXPECT_EQ(mgr->CreateNewObject(60, board, true), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "two root animation entries of one type"));
+}
+
 TEST_F(IdSpaceExample, AGapIdBetweenTheOriginalsAndTheFirstDummyIdNamesNothing) {
     Write("Index/ObjectFactoryInfo.json", R"({"originalMaxId": 100, "nextObjectId": 106, "useableObjIds": [[30, 4]]})");
     NewScene("gap");
@@ -211,6 +219,16 @@ TEST_F(ObjectsScene, ReuseDropsThePerUseListenersAndRaisesCreation) {
     EXPECT_EQ(b->worldMap(), board);
     b->JustUsed({0, 0});
     EXPECT_EQ(used, 0);
+    // A reused person keeps its parts' own aging listeners: its heads still take turns.
+    ObjectController* person = manager->CreateNewObject(347, board, true);
+    Step();
+    manager->RecycleObject(person);
+    ObjectController* again = manager->CreateNewObject(347, board, true);
+    ASSERT_EQ(again, person);
+    again->SetCurrentAge(30);
+    EXPECT_EQ(again->currentHead()->gameObject().name(), "head_adult");
+    again->SetCurrentAge(1);
+    EXPECT_EQ(again->currentHead()->gameObject().name(), "head_baby");
     // Without pooling the instance never returns to a pool: recycling destroys it.
     ObjectController* loose = manager->CreateNewObject(33, board, false);
     engine::Ref<engine::GameObject> looseRef(&loose->gameObject());
