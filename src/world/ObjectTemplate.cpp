@@ -301,17 +301,20 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     auto* obj = root->AddComponent<ObjectController>();
     obj->SetDefinition(data, rootAnims);
     obj->SetOverridenId(overridenId);
-    auto* group = root->AddComponent<engine::SortingGroup>();
-    group->sortingLayer = "Objects";
-    root->AddComponent<SortingOrderController>();
+    // The object's sorting group sits on its visual root, so that its behind-player proxies (a sibling of the
+    // visual root) sort on their own among all objects, while worn pieces and contents sort inside it.
     auto* visual = engine::GameObject::Create("Parts", root);
+    visual->SetLayer(engine::Layers::NameToLayer("Objects"));
     visual->SetLocalScale({visualScale.x, visualScale.y, 1});
+    auto* group = visual->AddComponent<engine::SortingGroup>();
+    group->sortingLayer = "Objects";
+    visual->AddComponent<SortingOrderController>();
     std::vector<std::function<void()>> links;
     for (auto& p : parts) BuildPart(p, visual, links);
     if (data->numSlots > 0) {
         auto* container = root->AddComponent<ContainerController>();
         for (size_t i = 0; i < slots.size(); ++i) {
-            auto* slotNode = engine::GameObject::Create("Slot " + std::to_string(i), root);
+            auto* slotNode = engine::GameObject::Create("Slot " + std::to_string(i), visual);
             slotNode->SetLocalPosition({slots[i].pos.x, slots[i].pos.y, 0});
             auto* slot = slotNode->AddComponent<ContainerSlotController>();
             slot->slotPos = slots[i].pos;
