@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "world/ContainerController.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectsFixture.h"
 #include "world/SortingOrderController.h"
@@ -65,6 +66,33 @@ TEST_F(InstanceTest, ASlideFromTheRightMirrorsUnlessThePieceIsFixed) {
     ObjectController* fence = board->Place(622, {6, 0});  // permanent with a part behind players
     fence->SetVisualFlipped(true);
     EXPECT_FALSE(fence->visualFlipped());
+}
+
+TEST_F(InstanceTest, AMoveSpeedWithoutAnOffsetKeepsMoving) {
+    ObjectController* o = board->Place(33, {0, 0});
+    o->SetMoveSpeed(2);
+    Step(10);
+    EXPECT_FLOAT_EQ(o->moveSpeed(), 2);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::moving);
+    o->SetMoveSpeed(0);
+    EXPECT_EQ(o->currentAnimType(), EAnimType::ground);
+}
+
+TEST_F(InstanceTest, APutIntoAMirroredBasketFoldsTheMirrorAndUnmirrors) {
+    ObjectController* basket = board->Place(292, {0, 0});
+    basket->SetVisualFlipped(true);
+    ASSERT_TRUE(basket->visualFlipped());
+    ObjectController* stone = board->Place(33, {1, 0});
+    stone->SetVisualFlipped(true);
+    board->Remove(stone);
+    ASSERT_TRUE(basket->container()->PushBack(stone));
+    EXPECT_FALSE(stone->visualFlipped());
+    EXPECT_FLOAT_EQ(stone->gameObject().localScale().x, 1);
+    EXPECT_LT(stone->gameObject().lossyScale().x, 0);  // it shows mirrored with its basket
+    ObjectController* out = basket->container()->PopBack();
+    ASSERT_EQ(out, stone);
+    EXPECT_TRUE(stone->visualFlipped());  // the basket's mirror moved into its visual root
+    EXPECT_GT(stone->gameObject().localScale().x, 0);
 }
 
 TEST_F(InstanceTest, EventsRaiseAsTheyShould) {
