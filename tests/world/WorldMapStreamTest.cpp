@@ -234,6 +234,48 @@ TEST_F(WorldMapStreamTest, SlidesWithinOneCellNeverTouchARecycledObject) {
     ExpectNoOrphans();
 }
 
+// Slides from another cell: what is recycled, what is created, in which order, and where everything ends.
+TEST_F(WorldMapStreamTest, SlidesFromAnotherCell) {
+    struct Case {
+        const char* name;
+        int x, responsible;
+        const char* content;
+        int oldX;
+        std::vector<std::string> trace;
+        int idAt;           // at the cell afterwards
+        bool sameInstance;  // the object of the old cell itself moved
+    };
+    // Cells 0..5 along y = 0: stone, basket, nothing, bush, nothing, nothing.
+    const Case cases[] = {
+        {"onto an occupied cell, same kind", 3, 7, "33", 0, {"recycle 30", "created 33 (3, 0)"}, kStone, true},
+        {"changing kind on the way", 2, 7, "30", 0, {"recycle 33", "created 30 (2, 0)"}, kBush, false},
+        {"decay of what stood there comes first", 3, -1, "33", 0,
+         {"decay 30 (3, 0)", "recycle 30", "created 33 (3, 0)"}, kStone, true},
+        {"from an empty cell inside the window", 4, 7, "31", 5, {"created 31 (4, 0)"}, kBerry, false},
+        {"into nothing", 2, 7, "0", 0, {"recycle 33"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        map->Reset();
+        Chunk(0, 0, 6, 1, "1:0:33 1:0:292 1:0:0 1:0:30 1:0:0 1:0:0");
+        ObjectController* moving = map->GetObject(c.oldX, 0);
+        Take();
+        Tile(c.x, 0, 0, c.content, c.responsible, 0, 0, 0, c.oldX, 0, 2.f);
+        EXPECT_EQ(Take(), c.trace) << c.name;
+        EXPECT_EQ(IdAt(c.x, 0), c.idAt) << c.name;
+        EXPECT_EQ(map->GetObject(c.oldX, 0), nullptr) << c.name << ": the old cell is empty";
+        if (c.sameInstance) {
+            EXPECT_EQ(map->GetObject(c.x, 0), moving) << c.name;
+        }
+        if (ObjectController* o = map->GetObject(c.x, 0)) {
+            EXPECT_EQ(o->gridWdPos(), (engine::Vec2{static_cast<float>(c.x), 0})) << c.name;
+            EXPECT_NEAR(o->gameObject().localPosition().x, static_cast<float>(c.oldX), 0.5f)
+                << c.name << ": slides in from the old cell";
+            EXPECT_FLOAT_EQ(o->moveSpeed(), 2.f) << c.name;
+        }
+        ExpectNoOrphans();
+    }
+}
+
 TEST_F(WorldMapStreamTest, AChunkFailingPartWayLeavesNoOrphan) {
     std::string text;
     for (int i = 0; i < 32; ++i) text += (i ? " " : "") + std::string("1:0:33");
@@ -409,7 +451,7 @@ TEST_F(WorldMapPathTest, StraightAroundAWallUnreachableAndBeyond) {
     // Onto the wall itself: unreachable, so the walk goes to the nearest reachable cell and ends there.
     auto blocked = map->CalculatePath({-3, 0}, {-3, 0}, {0, 0}, ENeighbourGrid::None);
     ASSERT_TRUE(blocked);
-    EXPECT_EQ(blocked->back(), (Vec2Int{-1, 0}));
+    EXPECT_EQ(*blocked, (std::vector<Vec2Int>{{-3, 0}, {-2, 0}, {-1, 0}})) << "a whole walk, not the cell alone";
     // Own cell: the player's cell twice.
     EXPECT_EQ(*map->CalculatePath({1, 1}, {1, 1}, {1, 1}, ENeighbourGrid::None),
               (std::vector<Vec2Int>{{1, 1}, {1, 1}}));
@@ -432,6 +474,31 @@ TEST_F(WorldMapPathTest, StraightAroundAWallUnreachableAndBeyond) {
                              "[IndexOutOfRangeException Caught]\n  Player Obj Pos: 0, 0;\n  Player Path Pos: 0, 0;\n  "
                              "Dest Pos: 16, 0\n  isNeighbor: None"));
     EXPECT_TRUE(log.Contains("isNeighbor: East"));
+}
+
+TEST_F(WorldMapPathTest, TheShortestOfTheSidesAskedForWins) {
+    Draw({".........", ".........", ".........", ".........", ".........", ".........", "........."});
+    struct Case {
+        const char* name;
+        Vec2Int from;
+        ENeighbourGrid flags;
+        Vec2Int end;
+        size_t cells;
+    } cases[] = {
+        // To (0, 0) from (3, 0): north and south take 4 cells, west 5, east 3.
+        {"a later side that is shorter", {3, 0}, ENeighbourGrid::All, {1, 0}, 3},
+        {"only the sides asked for", {3, 0}, ENeighbourGrid::Pole, {0, 1}, 4},
+        // From (0, 3) west and east are equally far: the earlier one wins.
+        {"ties keep the earlier side", {0, 3}, ENeighbourGrid::Side, {-1, 0}, 4},
+        {"north when it is nearest", {0, 3}, ENeighbourGrid::All, {0, 1}, 3},
+    };
+    for (const auto& c : cases) {
+        auto path = map->CalculatePath(c.from, c.from, {0, 0}, c.flags);
+        ASSERT_TRUE(path) << c.name;
+        EXPECT_EQ(path->front(), c.from) << c.name;
+        EXPECT_EQ(path->back(), c.end) << c.name;
+        EXPECT_EQ(path->size(), c.cells) << c.name;
+    }
 }
 
 TEST_F(WorldMapPathTest, EverySideBlockedGivesNone) {

@@ -70,6 +70,18 @@ TEST_F(WorldMapWindowTest, FirstChunkAfterAResetFixesTheAnchor) {
         EXPECT_EQ(map->GetBiome(g.x + 1, g.y + 1), 7) << c.name;
         EXPECT_EQ(map->ToAbsolute(g), (Vec2Int{c.x, c.y})) << c.name;
         EXPECT_TRUE(map->gotAnyUpdate());
+        // A tile change names its cell absolutely too: it lands on the grid cell of the same server cell.
+        MapTileUpdate tile;
+        tile.wdPosX = c.x + 1;
+        tile.wdPosY = c.y + 1;
+        tile.content = "0";
+        tile.responsibleId = 9;
+        tile.actionType = TileChangeLog::ADD;
+        map->Execute(tile);
+        const TileChangeLog* log = map->GetTileChange(g.x + 1, g.y + 1);
+        ASSERT_NE(log, nullptr) << c.name;
+        EXPECT_EQ((Vec2Int{log->x, log->y}), (Vec2Int{g.x + 1, g.y + 1})) << c.name;
+        EXPECT_EQ(map->GetTileChange(g.x, g.y), nullptr) << c.name;
     }
 }
 
