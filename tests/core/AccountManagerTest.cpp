@@ -48,6 +48,21 @@ protected:
     static inline std::unique_ptr<testsupport::TempDir> s_record;
 };
 
+// Expected ids computed separately (Python's hashlib over the channel name followed by the login id).
+TEST(AccountUserUidTest, DerivedFromChannelAndLoginAsUpperCaseMd5) {
+    struct Row {
+        const char* channel;
+        const char* loginId;
+        const char* uid;
+    } rows[] = {
+        {"official", "abc", "specialAndroid-D11781BB6F71F63F8B0C535D9697570E"},
+        {"official", "login-1", "specialAndroid-3674166F76B84C703DD0419829C3DF75"},
+        {"", "x", "specialAndroid-9DD4E461268C8034F5C8564E155C67A6"},
+        {"steam", "76561198000000000", "specialAndroid-4B67D9D1E10584E86259057C03E67A6F"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(AccountManager::DeriveUserUid(r.channel, r.loginId), r.uid) << r.loginId;
+}
+
 TEST_F(AccountManagerTest, ObtainsTheAccountFromTheHeadServer) {
     ASSERT_TRUE(s_peer->running());
     PinPeer();

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "core/net/RemoteIOController.h"
 #include "core/net/ServerMessageParser.h"
 #include "engine/Log.h"
+#include "engine/Zlib.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "support/EngineFixture.h"
@@ -193,6 +196,67 @@ TEST_F(GamePeerTest, MalformedLengthHeadersCloseTheConnection) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Malformed data from the game server"));
         EXPECT_EQ(io->contextCount(), 0u);
     }
+}
+
+// Script texts stand for bytes (one code point per byte).
+std::string ScriptBytes(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Hostile messages on an open connection: each is logged and dropped, the connection stays open and the
+// message after them still arrives.
+TEST_F(GamePeerTest, HostileMessagesAreLoggedAndDroppedWhileTheStreamGoesOn) {
+    const std::string bomb = engine::ZlibDeflate(std::string(64u << 20, '0'), 9);
+    std::string nested = "FM\n";
+    for (int i = 0; i < 40; ++i) nested = "CM\n#" + engine::ZlibDeflate(nested);
+    struct Row {
+        const char* name;
+        std::string payload;
+        bool fails;           // logged as an error (else skipped without a word, as a short tile line is)
+        const char* logged;   // a fragment of the error line, when it is fixed
+    };
+    const Row rows[] = {
+        {"non-numeric fields", "PU\nx y z\n", true, "'x'"},
+        {"short tile line", "MX\n1 2\n", false, nullptr},
+        {"non-numeric responsible", "MX\n1 2 3 0 bad 0 0 0\n", true, " +Failed convertion from bad to an int."},
+        {"non-numeric heat", "HX\nabc\n", true, "'abc'"},
+        {"extra greeting line", "SN\n1\n2\n3\n4\n5\n6\n", true, "Wrong format"},
+        {"chunk head short", "MC\n1 1 0\n#" + engine::ZlibDeflate("1:2:3"), true, "Wrong number"},
+        {"zlib bomb in a chunk", "MC\n1 1 0 0\n#" + bomb, true, "Compressed payload of MC"},
+        {"zlib bomb in a wrapper", "CM\n#" + bomb, true, "Compressed payload of CM"},
+        {"chunk not zlib", "MC\n1 1 0 0\n#not zlib at all", true, "Compressed payload of MC"},
+        {"wrappers nested deep", nested, true, "nested deeper than"},
+    };
+    nlohmann::json steps = nlohmann::json::array({{{"expect", "LOGIN"}}, {{"send", "ACCEPTED\n"}}});
+    for (const auto& r : rows) steps.push_back({{"send", ScriptBytes(r.payload)}, {"framing", "length"}});
+    steps.push_back({{"fm", true}});
+    testsupport::PeerProcess peer("game_peer.py", {"--script", Script({{"steps", steps}})});
+    ASSERT_TRUE(peer.running());
+    engine::LogCapture log;
+    Connect(peer.port());
+    ASSERT_TRUE(PumpUntil([&] { return !processor.calls.empty() && processor.calls.back() == "RecvFrameComplete()"; }));
+    EXPECT_EQ(processor.calls, (std::vector<std::string>{"RecvSequenceNumber(localpeer,none,0,0,4242,1)",
+                                                         "RecvLoginResponse(true,0)", "RecvFrameComplete()"}));
+    EXPECT_FALSE(closed) << "hostile messages do not end the connection";
+    const auto failing = std::count_if(std::begin(rows), std::end(rows), [](const Row& r) { return r.fails; });
+    EXPECT_GE(log.Count(engine::LogLevel::Error), size_t(failing));
+    for (const auto& r : rows) {
+        if (r.logged) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, r.logged)) << r.name;
+        }
+    }
+    handle->CloseConnection();
+    Step();
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(GamePeerTest, ClientCommandsLeaveInOrderAndTheClientCanClose) {

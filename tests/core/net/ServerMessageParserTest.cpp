@@ -128,6 +128,32 @@ TEST_F(ServerMessageParserTest, MapMessages) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, " +This entire line is 1 2 3 4 bad 6 7 8"));
 }
 
+// The greeting and the map chunk fail with their own texts; nothing reaches the processor.
+TEST_F(ServerMessageParserTest, GreetingAndChunkFailuresCarryTheirTexts) {
+    struct Case {
+        std::string message;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"SN\nx\n17\n24\nbigserver\nlin42\nsixth", "Wrong format"},
+        {"SN\nx\n17\n24\nbigserver", "Wrong format"},
+        {"SN\n\nx\n17\n24\nbigserver\nlin42", "Wrong format"},
+        {"MC\n1 1 0 0\n", "Wrong format"},
+        {Compressed("MC\n1 1 0\n", "1:2:3"), "Wrong number"},
+        {Compressed("MC\n1 1 0 0 0\n", "1:2:3"), "Wrong number"},
+        {Compressed("MC\n1  1 0 0\n", "1:2:3"), "Wrong number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Parse(c.message);
+            ADD_FAILURE() << "no failure for " << c.message;
+        } catch (const ServerMessageFormatException& e) {
+            EXPECT_STREQ(e.what(), c.what) << c.message;
+        }
+    }
+    EXPECT_TRUE(proc.calls.empty());
+}
+
 TEST_F(ServerMessageParserTest, CompressedWrapper) {
     const std::string pu = "PU\n5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 -1\n#";
     EXPECT_EQ(Calls(Compressed("CM\n", pu)), (std::vector<std::string>{"RecvPlayerStatusUpdate(5,record)"}));
