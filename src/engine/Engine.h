@@ -8,7 +8,9 @@
 //   3. EarlyUpdate, then Update of every active component (by execution order, then order of adding)
 //   4. routines waiting for the next frame, a time or a condition resume
 //   5. LateUpdate
-//   6. cameras draw (then outline passes and the visibility test); routines waiting for the end of the frame resume; the after-frame hook runs
+//   6. cameras draw (then the outline passes and the visibility test); the after-frame hook runs (the UI
+//      lays out and draws its canvases there, see ui/EventSystem.h); routines waiting for the end of the
+//      frame resume
 //   7. objects destroyed during the frame go; a requested scene load takes effect
 #include <functional>
 #include <memory>

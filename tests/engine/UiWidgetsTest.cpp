@@ -243,3 +243,39 @@ TEST_F(UiWidgetsTest, InputFieldTakesTypedTextUpToItsLimit) {
 }
 
 }  // namespace
+
+#include "engine/Log.h"
+#include "engine/ui/Templates.h"
+
+namespace {
+
+TEST_F(UiWidgetsTest, TemplatesAreInstantiatedUnderARootInSiblingOrder) {
+    eng().scenes().RegisterTemplate("Row", [](GameObject* parent) {
+        Button* b = CreateButton("Row", parent, "row");
+        b->gameObject().AddComponent<LayoutElement>()->preferredHeight = 30;
+        return &b->gameObject();
+    });
+    auto* list = GameObject::Create("list", root);
+    RectOf(list)->sizeDelta = {200, 200};
+    list->AddComponent<VerticalLayoutGroup>();
+    std::vector<GameObject*> rows;
+    for (const char* label : {"first", "second", "third"}) {
+        GameObject* row = InstantiateUnder("Row", list);
+        ASSERT_TRUE(row);
+        row->GetComponentInChildren<Text>()->text = label;
+        rows.push_back(row);
+    }
+    GameObject* top = InstantiateUnder("Row", list, 0);
+    top->GetComponentInChildren<Text>()->text = "top";
+    Step();
+    std::vector<std::string> order;
+    for (auto& ch : list->children()) order.push_back(ch->GetComponentInChildren<Text>()->text);
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "first", "second", "third"}));
+    EXPECT_GT(ScreenOf(top).y, 0);
+    EXPECT_LT(ScreenOf(top).y, ScreenOf(rows[0]).y);  // laid out in that order, downwards
+    engine::LogCapture log;
+    EXPECT_EQ(InstantiateUnder("Missing", list), nullptr);
+    EXPECT_TRUE(log.Contains("template not found: Missing"));
+}
+
+}  // namespace
