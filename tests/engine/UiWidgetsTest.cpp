@@ -279,3 +279,41 @@ TEST_F(UiWidgetsTest, TemplatesAreInstantiatedUnderARootInSiblingOrder) {
 }
 
 }  // namespace
+
+#include "engine/Graphics.h"
+
+namespace {
+
+// World sprites inside a panel: a camera draws them off screen and an image shows that texture.
+TEST_F(UiWidgetsTest, ACameraTargetShownInAnImage) {
+    auto* camObj = GameObject::Create("preview camera");
+    camObj->SetPosition({100, 0, -10});  // away from anything else
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 1.8f;
+    cam->targetTexture = eng().renderer()->CreateTarget();
+    cam->targetClear = Color(0, 0, 0, 1);
+    engine::Image px;
+    px.width = px.height = 20;
+    px.rgba.assign(20 * 20 * 4, 0);
+    for (int i = 0; i < 400; ++i) px.rgba[i * 4] = px.rgba[i * 4 + 3] = 255;  // red
+    auto* obj = GameObject::Create("previewed");
+    obj->SetPosition({100, 0, 0});
+    auto* sr = obj->AddComponent<SpriteRenderer>();
+    Sprite s;
+    s.texture = eng().renderer()->CreateTexture(px, "red");
+    s.rect = Rect(0, 0, 20, 20);
+    sr->sprite = s;
+    // The image shows the middle 40 x 40 pixels of the target, scaled to 200 x 200.
+    ui::Image* view = CreatePanel("preview", root, Color::White());
+    view->rectTransform()->sizeDelta = {200, 200};
+    Sprite shown;
+    shown.texture = cam->targetTexture->texture();
+    shown.rect = Rect(300, 160, 40, 40);
+    view->sprite = shown;
+    Step();
+    EXPECT_TRUE(SameColor(PixelAt({320, 180}), Color::Red()));   // the sprite, enlarged five times
+    EXPECT_TRUE(SameColor(PixelAt({275, 180}), Color::Red()));    // from 270 to 370
+    EXPECT_TRUE(SameColor(PixelAt({250, 180}), Color::Black()));  // the target's background round it
+}
+
+}  // namespace
