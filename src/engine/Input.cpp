@@ -24,8 +24,11 @@ int Input::SmallFingerId(int64_t platformId, bool add) {
     for (auto& [p, s] : m_fingerIds)
         if (p == platformId) return s;
     if (!add) return -1;
+    // The smallest id neither held by a finger nor still listed for one that lifted this frame.
     int id = 1;
-    while (std::any_of(m_fingerIds.begin(), m_fingerIds.end(), [id](auto& f) { return f.second == id; })) ++id;
+    while (std::any_of(m_fingerIds.begin(), m_fingerIds.end(), [id](auto& f) { return f.second == id; }) ||
+           std::any_of(m_touches.begin(), m_touches.end(), [id](const Touch& t) { return t.fingerId == id; }))
+        ++id;
     m_fingerIds.emplace_back(platformId, id);
     return id;
 }
@@ -76,7 +79,22 @@ void Input::ProcessFrame() {
 
     auto events = std::move(m_queue);
     m_queue.clear();
-    for (auto& e : events) {
+    // A finger that goes down and up within one frame is seen as down in this frame and up in the next, so
+    // that a quick tap still reaches the UI as a press and a release: the release and every later event wait.
+    auto wentDownNow = [&](int id) {
+        for (auto& t : m_touches)
+            if (t.fingerId == id) return t.phase == TouchPhase::Began;
+        return false;
+    };
+    for (size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& e = events[i];
+        const bool lift = (e.kind == InputEvent::Kind::MouseUp && e.button == 0 && wentDownNow(0)) ||
+                          ((e.kind == InputEvent::Kind::FingerUp || e.kind == InputEvent::Kind::FingerCancel) &&
+                           wentDownNow(SmallFingerId(e.finger, false)));
+        if (lift) {
+            m_queue.insert(m_queue.begin(), events.begin() + static_cast<long>(i), events.end());
+            break;
+        }
         switch (e.kind) {
             case InputEvent::Kind::MouseDown:
                 if (e.button >= 0 && e.button < 3) {

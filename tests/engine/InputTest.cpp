@@ -91,3 +91,30 @@ TEST_F(InputOverUiTest, FingersOverElementsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputOverUiTest, ATapWithinOneFrameStillClicks) {
+    auto* b = engine::ui::CreateButton("b", root, "b");
+    int clicks = 0;
+    auto sub = b->onClick().Subscribe([&] { ++clicks; });
+    Step();
+    for (auto e : {InputEvent::MouseDown({320, 180}), InputEvent::MouseUp({320, 180})}) input().Inject(e);
+    Step();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Began);
+    Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
+    // The same for a touch-screen finger, and what came after the lift keeps its order.
+    for (auto e : {InputEvent::FingerDown(4, {320, 180}), InputEvent::FingerUp(4, {320, 180}), InputEvent::FingerDown(5, {10, 10})})
+        input().Inject(e);
+    Step();
+    Step();
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(input().touchCount(), 2);
+    EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(input().GetTouch(1).phase, TouchPhase::Began);
+}
+
+}  // namespace
