@@ -230,6 +230,15 @@ TEST_F(HandOffTest, AClosedPortIsARefusedSocket) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Socket error: 10061"), texts.end());
 }
 
+// A port beyond the 16-bit range is not read modulo 65536 (which would reach another service).
+TEST_F(HandOffTest, APortOutOfRangeIsAnUnknownFailure) {
+    PlayOn(GameServerInfo::ForAddress("127.0.0.1", 65536 + 1));
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); }));
+    auto& r = PlayerRejectionInfoManager::instance();
+    EXPECT_EQ(r.rejectionReason, ERejectionReason::UnknownException);
+    EXPECT_EQ(r.exceptionCode, -200);
+}
+
 TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
     auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
     server.type = 2 << 2;

@@ -1,6 +1,7 @@
 #include "core/net/RemoteIOController.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/PreUpdateManager.h"
 #include "engine/Engine.h"
@@ -31,6 +32,14 @@ bool IsMalformedStream(const std::exception_ptr& e) {
     } catch (...) {
         return false;
     }
+}
+
+// A port outside 0-65535 would otherwise wrap around (or be read modulo 2^16 by the resolver) and reach
+// another service on that host.
+void CheckPort(int port) {
+    if (port < 0 || port > 65535)
+        throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'port': " +
+                                std::to_string(port) + ")");
 }
 
 engine::Routine ReconnectNextFrame(RemoteIOController* self, RemoteAcceptCB cb, engine::Endpoint ep) {
@@ -97,6 +106,7 @@ std::string RemoteIOController::AsciiText(const std::string& bytes) {
 void RemoteIOController::InitClient(RemoteAcceptCB acceptCB, const std::string& address, int port) {
     std::vector<engine::Endpoint> endpoints;
     try {
+        CheckPort(port);
         endpoints = engine::GetSocketFactory().Resolve(address, port);
         if (endpoints.empty()) throw engine::SocketException(engine::SocketError::HostNotFound, "No such host is known");
     } catch (...) {
@@ -108,6 +118,7 @@ void RemoteIOController::InitClient(RemoteAcceptCB acceptCB, const std::string& 
 
 void RemoteIOController::InitClient(RemoteAcceptCB acceptCB, const engine::Endpoint& endpoint) {
     try {
+        CheckPort(endpoint.port);
         m_remoteEP = endpoint;
         m_acceptCB = acceptCB;
         m_socket = engine::GetSocketFactory().CreateTcpSocket(endpoint.v6);

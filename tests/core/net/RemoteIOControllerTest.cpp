@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,30 @@ TEST_F(RemoteIOControllerTest, ConnectFailures) {
     Step();
     EXPECT_EQ(accepts.size(), 1u) << "each outcome is reported once";
     EXPECT_EQ(io->contextCount(), 0u);
+}
+
+TEST_F(RemoteIOControllerTest, APortOutOfRangeFailsAtOnceWithoutASocket) {
+    for (int port : {-1, 65536, 70000, 2147483647}) {
+        SCOPED_TRACE(port);
+        accepts.clear();
+        factory->last.reset();
+        io->InitClient(
+            [this](bool ok, std::exception_ptr e, std::shared_ptr<IRemoteIOHandle> h) {
+                accepts.push_back(ok);
+                acceptError = e;
+                handle = h;
+            },
+            "localhost", port);
+        EXPECT_EQ(accepts, (std::vector<bool>{false}));
+        EXPECT_TRUE(Is<std::out_of_range>(acceptError));
+        EXPECT_FALSE(handle);
+        EXPECT_FALSE(factory->last) << "no socket is made";
+        EXPECT_EQ(io->contextCount(), 0u);
+    }
+    accepts.clear();
+    io->InitClient([this](bool ok, std::exception_ptr, std::shared_ptr<IRemoteIOHandle>) { accepts.push_back(ok); },
+                   "localhost", 65535);
+    ASSERT_TRUE(factory->last) << "the highest port is a port";
 }
 
 TEST_F(RemoteIOControllerTest, ReconnectFromTheCloseCallbackConnectsAgainOneFrameLater) {
