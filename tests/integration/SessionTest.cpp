@@ -169,6 +169,37 @@ TEST_F(SessionTest, LogsInWithOneSignedLoginAndEndsInTheDeathScreenWhenThePeerCl
     }
 }
 
+// Every refusal of the login ends in the rejection screen with its reason, even when the server closes the
+// connection right after it (the first end of a session is the one that counts).
+TEST_F(SessionTest, EveryRefusalOfTheLoginEndsInTheRejectionScreenWithItsReason) {
+    StartHead();
+    const std::pair<const char*, ERejectionReason> rows[] = {
+        {"SHUTDOWN", ERejectionReason::Shutdown},
+        {"SERVER_FULL", ERejectionReason::ServerFull},
+        {"SERVER_PAUSED", ERejectionReason::ServerBusy},
+        {"REJECTED", ERejectionReason::UnknownException},
+        {"REJECTED_MIS_VERSION", ERejectionReason::VersionMismatch},
+        {"REJECTED_WRONG_PASS", ERejectionReason::VerificationFailure},
+        {"REJECTED_MIS_LOGINCODE", ERejectionReason::LoginCodeMismatch},
+        {"REJECTED_WRONG_LOGINHASH", ERejectionReason::VerificationFailure},
+        {"REJECTED_BANNED", ERejectionReason::Banned},
+        {"INVALID_TICKET", ERejectionReason::InvalidTicket},
+        {"REJECTED_GUESTS_FULL", ERejectionReason::GuestsFull},
+    };
+    for (const auto& [keyword, reason] : rows) {
+        SCOPED_TRACE(keyword);
+        PlayerRejectionInfoManager::instance().rejectionReason = ERejectionReason::None;
+        StartGame(std::string(R"({"close": true, "steps": [{"expect": "LOGIN"}, {"send": ")") + keyword +
+                  R"(\n"}, {"close": true}]})");
+        ConnectToGamePeer();
+        ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); })) << Scene();
+        Step(5);
+        EXPECT_TRUE(SceneIs("rejected")) << "the close after the refusal does not turn it into a death";
+        EXPECT_EQ(PlayerRejectionInfoManager::instance().rejectionReason, reason);
+        m_game->WaitExit(20);
+    }
+}
+
 TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
     StartHead();
     StartGame(R"({"sn": false, "steps": []})");
