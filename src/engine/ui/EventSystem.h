@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Event.h"
@@ -105,6 +106,14 @@ public:
     // Reads the frame's pointers (called after input was read).
     void ProcessPointers();
 
+    // Textures of immediate-mode labels by what they show, with the frame they were last drawn in; they
+    // belong to this engine's renderer and go with it.
+    struct CachedLabel {
+        std::shared_ptr<Texture> texture;
+        int64_t frame = 0;
+    };
+    std::map<std::string, CachedLabel>& labelCache() { return m_labels; }
+
 private:
     struct PointerState {
         PointerEventData data;
@@ -122,6 +131,7 @@ private:
     bool m_mouseSeen = false;
     Subscription m_inputHook, m_drawHook;
     Event<IRenderer&> m_gui;
+    std::map<std::string, CachedLabel> m_labels;
 };
 
 }  // namespace engine::ui

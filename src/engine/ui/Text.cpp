@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Utf8.h"
 
@@ -291,16 +292,7 @@ void Text::Draw(const UiDrawContext& ctx) {
 
 void DrawLabel(IRenderer& renderer, const Rect& screen, const std::string& text, int fontSize, Color color,
                TextAnchor alignment) {
-    struct Cached {
-        std::shared_ptr<Texture> texture;
-        int64_t frame;
-    };
-    static std::map<std::string, Cached> cache;
-    static IRenderer* owner = nullptr;
-    if (owner != &renderer) {
-        cache.clear();
-        owner = &renderer;
-    }
+    auto& cache = UiSystem::Get().labelCache();
     const int64_t frame = Engine::Current().time().frameCount();
     const Vec2 share = AnchorShare(alignment);
     auto layout = LayoutText(ParseRichText(text, color, true), fontSize, 1, screen.width);
@@ -309,7 +301,7 @@ void DrawLabel(IRenderer& renderer, const Rect& screen, const std::string& text,
     auto it = cache.find(key);
     if (it == cache.end()) {
         Image img = RenderLines(layout, fontSize, share.x);
-        it = cache.emplace(key, Cached{renderer.CreateTexture(img, PlainOf(layout)), frame}).first;
+        it = cache.emplace(key, UiSystem::CachedLabel{renderer.CreateTexture(img, PlainOf(layout)), frame}).first;
     }
     it->second.frame = frame;
     const auto& tex = it->second.texture;
