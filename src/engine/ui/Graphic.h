@@ -35,12 +35,18 @@ public:
     Color tint = Color::White();
 
     void Awake() override;
-    RectTransform* rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+    RectTransform* rectTransform() const {
+        if (!m_rect) m_rect = gameObject().GetComponent<RectTransform>();
+        return m_rect;
+    }
     virtual void Draw(const UiDrawContext& ctx) = 0;
     // The size the element would like (layout groups and size fitters read it); negative: none.
     virtual Vec2 preferredSize() const { return {-1, -1}; }
     // Whether a canvas point hits this element (its rectangle by default).
     virtual bool Raycast(Vec2 canvasPoint) const;
+
+private:
+    mutable RectTransform* m_rect = nullptr;
 };
 
 class RectMask2D : public Component {

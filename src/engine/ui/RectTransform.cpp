@@ -39,7 +39,11 @@ RectTransform* RectOf(GameObject* obj) {
 
 RectTransform* RectTransform::parentRect() const {
     GameObject* p = gameObject().parent();
-    return p ? p->GetComponent<RectTransform>() : nullptr;
+    if (p != m_parentSeen || (p && !m_parentRect)) {
+        m_parentSeen = p;
+        m_parentRect = p ? p->GetComponent<RectTransform>() : nullptr;
+    }
+    return m_parentRect;
 }
 
 Rect RectTransform::ParentRect() const {

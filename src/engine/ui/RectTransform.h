@@ -69,6 +69,9 @@ private:
     friend class Canvas;
     Vec2 m_lastSize{-1, -1};
     Canvas* m_canvas = nullptr;  // the canvas on this object, if any
+    // The parent's rect transform, looked up again when the parent changes.
+    mutable const GameObject* m_parentSeen = nullptr;
+    mutable RectTransform* m_parentRect = nullptr;
 };
 
 // The rect transform of an object, added when it has none.
