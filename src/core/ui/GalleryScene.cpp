@@ -229,7 +229,7 @@ void BuildGalleryScene(Scene&) {
     fillV->fillAmount = 0.35f;
     ui::Image* rotated = At(CreatePanel("Rotated", p, Color(1, 0.6f, 0.3f, 1)), c3 + 176, 40, 36, 36);
     rotated->gameObject().SetLocalRotation(30);
-    Caption(p, "Loading 加载", c3 + 166, 150, 110);
+    Caption(p, "Loading 加载", c3 + 140, 150, 100);
     auto ring = MakeSprite("ring", 48, 48, [](int x, int y) {
         const float dx = x - 23.5f, dy = y - 23.5f, d = std::sqrt(dx * dx + dy * dy);
         const float a = std::atan2(dy, dx);
