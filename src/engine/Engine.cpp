@@ -65,31 +65,78 @@ void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
     m_resources.SetRenderer(m_renderer.get());
 }
 
-size_t Engine::componentCount() const {
-    return static_cast<size_t>(std::count_if(m_components.begin(), m_components.end(), [](Component* c) { return c; }));
+size_t Engine::componentCount() const { return m_components.items.size() - m_components.holes; }
+
+bool Engine::ComponentList::Remove(uint64_t serial, const Component* c) {
+    auto it = std::lower_bound(items.begin(), items.end(), serial,
+                               [](const std::pair<uint64_t, Component*>& e, uint64_t s) { return e.first < s; });
+    if (it == items.end() || it->first != serial || it->second != c) return false;
+    it->second = nullptr;
+    ++holes;
+    return true;
 }
+
+void Engine::ComponentList::Compact() {
+    if (holes == 0) return;
+    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& e) { return e.second == nullptr; }),
+                items.end());
+    holes = 0;
+}
+
+namespace {
+void SortByExecutionOrder(std::vector<Component*>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+}
+}  // namespace
 
 void Engine::RegisterComponent(Component* c) {
     c->m_serial = ++m_nextSerial;
-    m_components.push_back(c);
+    m_components.Add(c->m_serial, c);
     m_dirty = true;
+    for (auto& [type, list] : m_typed)
+        if (list.matches(c)) {
+            list.members.Add(c->m_serial, c);
+            list.dirty = true;
+        }
 }
 
 void Engine::UnregisterComponent(Component* c) {
-    auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it != m_components.end()) *it = nullptr;
+    if (!m_components.Remove(c->m_serial, c)) return;
     m_dirty = true;
+    for (auto& [type, list] : m_typed)
+        if (list.members.Remove(c->m_serial, c)) list.dirty = true;
 }
 
 const std::vector<Component*>& Engine::Snapshot() {
     if (m_dirty) {
-        m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
-        m_sorted = m_components;
-        std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                         [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+        m_components.Compact();
+        m_sorted.clear();
+        m_sorted.reserve(m_components.items.size());
+        for (auto& e : m_components.items) m_sorted.push_back(e.second);
+        SortByExecutionOrder(m_sorted);
         m_dirty = false;
     }
     return m_sorted;
+}
+
+const std::vector<Component*>& Engine::OfType(std::type_index type, bool (*matches)(Component*)) {
+    auto [it, made] = m_typed.try_emplace(type);
+    TypedList& list = it->second;
+    if (made) {
+        list.matches = matches;
+        for (auto& e : m_components.items)
+            if (e.second && matches(e.second)) list.members.Add(e.first, e.second);
+    }
+    if (list.dirty) {
+        list.members.Compact();
+        list.sorted.clear();
+        list.sorted.reserve(list.members.items.size());
+        for (auto& e : list.members.items) list.sorted.push_back(e.second);
+        SortByExecutionOrder(list.sorted);
+        list.dirty = false;
+    }
+    return list.sorted;
 }
 
 void Engine::ScheduleDestroy(GameObject* obj) { m_pendingObjects.emplace_back(obj); }

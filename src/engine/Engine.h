@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -91,12 +92,20 @@ public:
     Event<>& afterFrameEvent() { return m_afterFrame; }
     Event<>& quitEvent() { return m_quitEvent; }
 
-    // Every active and enabled component of type T in the loaded scenes, in update order.
+    // Every active and enabled component of type T in the loaded scenes, in update order. The components of
+    // each type asked for are kept in a list of their own from then on, so that a per-frame walk over one
+    // kind (renderers, cameras) does not test every component.
     template <typename T>
     void ForEachActive(const std::function<void(T*)>& fn) {
-        for (Component* c : Snapshot())
-            if (c && !c->m_destroyed && c->isActiveAndEnabled())
-                if (auto* t = dynamic_cast<T*>(c)) fn(t);
+        const std::vector<Component*> list =
+            OfType(std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        for (Component* c : list)
+            if (c && !c->m_destroyed && c->isActiveAndEnabled()) {
+                if constexpr (std::is_base_of_v<Component, T>)
+                    fn(static_cast<T*>(c));
+                else
+                    fn(dynamic_cast<T*>(c));
+            }
     }
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) {
@@ -129,6 +138,22 @@ public:
     void KeepAlive(std::shared_ptr<GameObject> obj) { m_graveyard.push_back(std::move(obj)); }
 
 private:
+    // Components in the order they were registered (ascending serials); a removed one leaves a hole until the
+    // next compaction, so that removal is a binary search by serial.
+    struct ComponentList {
+        std::vector<std::pair<uint64_t, Component*>> items;
+        size_t holes = 0;
+        void Add(uint64_t serial, Component* c) { items.emplace_back(serial, c); }
+        bool Remove(uint64_t serial, const Component* c);
+        void Compact();
+    };
+    struct TypedList {
+        bool (*matches)(Component*) = nullptr;
+        ComponentList members;
+        std::vector<Component*> sorted;  // by execution order, then registration
+        bool dirty = true;
+    };
+    const std::vector<Component*>& OfType(std::type_index type, bool (*matches)(Component*));
     const std::vector<Component*>& Snapshot();
     void RunStarts();
     void ResumeRoutines(bool endOfFrame);
@@ -144,8 +169,9 @@ private:
     std::unique_ptr<IRenderer> m_renderer;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
 
-    std::vector<Component*> m_components;
+    ComponentList m_components;
     std::vector<Component*> m_sorted;
+    std::unordered_map<std::type_index, TypedList> m_typed;
     bool m_dirty = true;
     uint64_t m_nextSerial = 0;
     std::vector<Ref<GameObject>> m_pendingObjects;

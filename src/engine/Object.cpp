@@ -72,6 +72,7 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
         raw->m_parent = parent;
         raw->m_scene = parent->m_scene;
         parent->m_children.push_back(std::move(obj));
+        raw->RefreshActiveInHierarchy();
     } else {
         Scene* s = Engine::Current().scenes().activeScene();
         if (!s) s = &Engine::Current().scenes().persistentScene();
@@ -173,6 +174,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
         m_scene->m_roots.push_back(std::move(self));
     }
+    RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -222,16 +224,18 @@ Vec3 GameObject::lossyScale() const {
     return {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->m_parent)
-        if (!o->m_activeSelf || o->m_destroyed) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = m_activeSelf && !m_destroyed && (!m_parent || m_parent->m_activeInHierarchy);
+    if (now == m_activeInHierarchy) return;  // then nothing below changes either
+    m_activeInHierarchy = now;
+    for (auto& ch : m_children) ch->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     const bool parentActive = !m_parent || m_parent->activeInHierarchy();
     m_activeSelf = active;
+    RefreshActiveInHierarchy();
     if (parentActive && !m_destroyed) Activate(active);
 }
 
@@ -304,6 +308,7 @@ void GameObject::DestroyNow() {
     auto keep = shared_from_this();
     if (activeInHierarchy()) Activate(false);
     m_destroyed = true;
+    RefreshActiveInHierarchy();
     auto& eng = Engine::Current();
     auto comps = m_components;
     for (auto& c : comps) {

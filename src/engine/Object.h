@@ -165,7 +165,9 @@ public:
 
     // ---- activity
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Active itself and every parent active, none destroyed (kept up to date by SetActive, SetParent and
+    // destruction, so reading it costs nothing).
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
     // ---- components
@@ -236,6 +238,7 @@ private:
     }
     void AttachComponent(std::shared_ptr<Component> c);
     void Activate(bool becameActive);  // propagate hierarchy activation changes
+    void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
     void DestroyNow();
     void SetSceneRecursive(Scene* s);
     std::shared_ptr<GameObject> DetachFromOwner();
@@ -251,6 +254,7 @@ private:
     float m_localRotation = 0;
     Vec3 m_localScale{1, 1, 1};
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     bool m_destroyed = false;
     bool m_pendingDestroy = false;
 };

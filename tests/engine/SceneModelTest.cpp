@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,3 +206,95 @@ TEST_F(SceneModelTest, ThrowingComponentDoesNotStopTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Active in the hierarchy, by walking up the parents: what the kept flag must always equal.
+bool WalkedActive(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (!o->activeSelf() || o->destroyed()) return false;
+    return true;
+}
+
+class Marker : public Component {};
+class OtherMarker : public Marker {
+public:
+    explicit OtherMarker(int order) : m_order(order) {}
+    int executionOrder() const override { return m_order; }
+
+private:
+    int m_order;
+};
+
+}  // namespace
+
+TEST_F(SceneModelTest, ActiveInHierarchyFollowsEveryChange) {
+    // a - b - c, and d beside them; every step changes flags or parents, then every object is compared with
+    // the walk up its parents.
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b", a);
+    auto* c = GameObject::Create("c", b);
+    auto* d = GameObject::Create("d");
+    auto* e = GameObject::Create("e", d);
+    GameObject* all[] = {a, b, c, d, e};
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a off", [&] { a->SetActive(false); }},
+        {"child made under an inactive parent", [&] { GameObject::Create("f", c); }},
+        {"c moves under active d", [&] { c->SetParent(d); }},
+        {"d off", [&] { d->SetActive(false); }},
+        {"b off while its parent is off", [&] { b->SetActive(false); }},
+        {"a on, b stays off", [&] { a->SetActive(true); }},
+        {"c back under off b", [&] { c->SetParent(b, false); }},
+        {"b on", [&] { b->SetActive(true); }},
+        {"e to the root", [&] { e->SetParent(nullptr); }},
+        {"d on", [&] { d->SetActive(true); }},
+        {"e under c", [&] { e->SetParent(c); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        for (GameObject* o : all) EXPECT_EQ(o->activeInHierarchy(), WalkedActive(o)) << name << ": " << o->name();
+        for (auto& ch : c->children()) EXPECT_EQ(ch->activeInHierarchy(), WalkedActive(ch.get())) << name;
+    }
+    auto* m = e->AddComponent<Marker>();
+    GameObject::DestroyImmediate(b);
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_FALSE(e->activeInHierarchy()) << "destroyed with its parents";
+    EXPECT_FALSE(m->isActiveAndEnabled());
+}
+
+TEST_F(SceneModelTest, ComponentsOfOneTypeAreWalkedInUpdateOrder) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        eng().ForEachActive<Marker>([&](Marker* m) { out.push_back(m->name()); });
+        return out;
+    };
+    GameObject::Create("one")->AddComponent<Marker>();
+    auto* two = GameObject::Create("two");
+    two->AddComponent<OtherMarker>(5);
+    GameObject::Create("three")->AddComponent<OtherMarker>(-1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"three", "one", "two"}));
+    // Added after the first walk, removed, switched off: the list keeps up.
+    auto* four = GameObject::Create("four");
+    four->AddComponent<Marker>();
+    GameObject::Create("plain")->AddComponent<Probe>("p");
+    EXPECT_EQ(names(), (std::vector<std::string>{"three", "one", "four", "two"}));
+    GameObject::Destroy(two);
+    Step();
+    four->SetActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"three", "one"}));
+    four->SetActive(true);
+    auto* late = GameObject::Create("late");
+    late->AddComponent<OtherMarker>(-9);
+    GameObject::DestroyComponent(late->GetComponent<OtherMarker>());
+    EXPECT_EQ(names(), (std::vector<std::string>{"late", "three", "one", "four"})) << "until the end of the frame";
+    Step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"three", "one", "four"}));
+    // Walking while a component of the type is added: the new one joins the next walk.
+    int seen = 0;
+    eng().ForEachActive<Marker>([&](Marker*) {
+        if (seen++ == 0) GameObject::Create("added")->AddComponent<Marker>();
+    });
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(names().size(), 4u);
+    EXPECT_EQ(eng().componentCount(), 5u);
+}
