@@ -90,6 +90,13 @@ void WorldViewer::OnDestroy() {
 
 void WorldViewer::EarlyUpdate() {
     UpdateCameraSize(false);
+    // Members destroyed without leaving their group (their scene went) leave it now, so that an empty group
+    // does not keep the pass running.
+    for (auto& g : m_highlighted)
+        g.objs.erase(std::remove_if(g.objs.begin(), g.objs.end(), [](auto& r) { return !r.get(); }), g.objs.end());
+    m_highlighted.erase(std::remove_if(m_highlighted.begin(), m_highlighted.end(),
+                                       [](const HighlightedObjects& g) { return g.objs.empty(); }),
+                        m_highlighted.end());
     if (m_highlightPass) {
         m_highlightPass->color = m_highlightColor;
         m_highlightPass->SetEnabled(!m_highlighted.empty());

@@ -118,6 +118,19 @@ TEST_F(HighlightControllerTest, ARecycledLockedObjectLeavesTheHighlight) {
     EXPECT_EQ(viewer->highlightGroups().size(), 1u);
 }
 
+TEST_F(HighlightControllerTest, ADestroyedHighlightedObjectLeavesNoGroupBehind) {
+    // Destroyed without being recycled (its scene goes, say): nothing tells the item, yet the viewer's group
+    // must not keep the highlight pass running for it.
+    ctrl->MarkSingleHighlight(a, 0);
+    ASSERT_EQ(viewer->highlightGroups().size(), 1u);
+    engine::GameObject::DestroyImmediate(a->gameObjectPtr());
+    Step();
+    EXPECT_TRUE(viewer->highlightGroups().empty());
+    ctrl->MarkSingleHighlight(b, 0);
+    EXPECT_GT(b->highlightId(), 0) << "the item takes the next object";
+    EXPECT_EQ(viewer->highlightGroups().size(), 1u);
+}
+
 TEST(WorldViewerGroups, IdsOfLiveGroupsNeverRepeat) {
     engine::Engine eng;
     auto* camObj = engine::GameObject::Create("cam");
