@@ -2,6 +2,8 @@
 // Typed listener lists. Listeners are called in subscription order; adding or removing listeners while the
 // event is being raised is safe (a listener added during a raise is first called by the next raise; one
 // removed during a raise is not called again, not even later in the same raise).
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,8 +69,7 @@ public:
 
     // Returns a token that removes the listener when dropped.
     [[nodiscard]] Subscription Subscribe(Listener fn) {
-        const uint64_t id = ++m_state->nextId;
-        m_state->entries.push_back({id, std::make_shared<Listener>(std::move(fn))});
+        const uint64_t id = m_state->Add(std::move(fn));
         std::weak_ptr<State> weak = m_state;
         return Subscription([weak, id] {
             if (auto s = weak.lock()) s->Remove(id);
@@ -76,49 +77,51 @@ public:
     }
 
     // Adds a listener that stays until Clear (the returned id can be given to Remove).
-    uint64_t AddListener(Listener fn) {
-        const uint64_t id = ++m_state->nextId;
-        m_state->entries.push_back({id, std::make_shared<Listener>(std::move(fn))});
-        return id;
-    }
+    uint64_t AddListener(Listener fn) { return m_state->Add(std::move(fn)); }
     void Remove(uint64_t id) { m_state->Remove(id); }
 
     void Raise(Args... args) const {
-        // Snapshot, so that changes during the raise do not disturb the iteration.
+        // A snapshot, so that changes during the raise do not disturb the iteration; a listener removed
+        // meanwhile is marked dead and skipped.
         auto state = m_state;
-        std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot;
+        std::vector<std::shared_ptr<Slot>> snapshot;
         snapshot.reserve(state->entries.size());
-        for (auto& e : state->entries) snapshot.emplace_back(e.id, e.fn);
-        for (auto& [id, fn] : snapshot) {
-            if (!state->Has(id)) continue;
-            (*fn)(args...);
-        }
+        for (auto& e : state->entries) snapshot.push_back(e.slot);
+        for (auto& slot : snapshot)
+            if (slot->alive) slot->fn(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 
-    void Clear() { m_state->entries.clear(); }
+    void Clear() {
+        for (auto& e : m_state->entries) e.slot->alive = false;
+        m_state->entries.clear();
+    }
     size_t listenerCount() const { return m_state->entries.size(); }
     bool empty() const { return m_state->entries.empty(); }
 
 private:
+    struct Slot {
+        Listener fn;
+        bool alive = true;
+    };
     struct Entry {
         uint64_t id;
-        std::shared_ptr<Listener> fn;
+        std::shared_ptr<Slot> slot;
     };
     struct State {
-        std::vector<Entry> entries;
+        std::vector<Entry> entries;  // in subscription order, so also by rising id
         uint64_t nextId = 0;
-        void Remove(uint64_t id) {
-            for (auto it = entries.begin(); it != entries.end(); ++it)
-                if (it->id == id) {
-                    entries.erase(it);
-                    return;
-                }
+        uint64_t Add(Listener fn) {
+            const uint64_t id = ++nextId;
+            entries.push_back({id, std::make_shared<Slot>(Slot{std::move(fn), true})});
+            return id;
         }
-        bool Has(uint64_t id) const {
-            for (auto& e : entries)
-                if (e.id == id) return true;
-            return false;
+        void Remove(uint64_t id) {
+            auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                       [](const Entry& e, uint64_t v) { return e.id < v; });
+            if (it == entries.end() || it->id != id) return;
+            it->slot->alive = false;
+            entries.erase(it);
         }
     };
     std::shared_ptr<State> m_state;

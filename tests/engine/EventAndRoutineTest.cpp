@@ -33,6 +33,29 @@ TEST(EventTest, ListenersInSubscriptionOrderAndSafeDuringRaise) {
     EXPECT_EQ(calls, (std::vector<std::string>{"c2"}));
 }
 
+TEST(EventTest, ClearDuringRaiseStopsTheRestAndManyListenersStayInOrder) {
+    Event<> ev;
+    std::vector<int> calls;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < 2000; ++i)
+        subs.push_back(ev.Subscribe([&calls, &ev, i] {
+            calls.push_back(i);
+            if (i == 999) ev.Clear();
+        }));
+    ev.Raise();
+    ASSERT_EQ(calls.size(), 1000u);
+    EXPECT_EQ(calls.front(), 0);
+    EXPECT_EQ(calls.back(), 999);
+    EXPECT_TRUE(ev.empty());
+    subs.clear();  // tokens of cleared listeners are harmless
+    calls.clear();
+    auto a = ev.Subscribe([&] { calls.push_back(1); });
+    auto b = ev.Subscribe([&] { calls.push_back(2); });
+    a.Reset();
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<int>{2}));
+}
+
 TEST(EventTest, SubscriptionOutlivingEventIsHarmless) {
     Subscription s;
     {
