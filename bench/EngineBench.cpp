@@ -1,6 +1,8 @@
 // A frame of N objects, each with a per-frame callback and a sprite, headless.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -11,14 +13,8 @@ struct Spinner : engine::Component {
 };
 
 void BM_FrameOfObjects(benchmark::State& state) {
-    engine::SetConsoleLevel(engine::LogLevel::Error);
-    engine::EngineConfig cfg;
-    cfg.withRenderer = state.range(1) != 0;
-    cfg.width = 640;
-    cfg.height = 360;
-    engine::Engine eng(cfg);
-    eng.scenes().Register("b", [](engine::Scene&) {});
-    eng.scenes().LoadSceneNow("b");
+    auto engPtr = bench::MakeBenchEngine(state.range(1) != 0);
+    engine::Engine& eng = *engPtr;
     auto* cam = engine::GameObject::Create("cam")->AddComponent<engine::Camera>();
     cam->orthographicSize = 10;
     auto sprite = eng.resources().LoadSprite("Samples/logo", {0.5f, 0.5f}, 400);

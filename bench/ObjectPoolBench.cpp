@@ -3,6 +3,8 @@
 // window's worth of objects streamed out and in again.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <vector>
 
 #include "engine/Engine.h"
@@ -15,13 +17,11 @@
 namespace {
 
 struct World {
-    engine::Engine eng;
+    std::unique_ptr<engine::Engine> engine = bench::MakeBenchEngine();
+    engine::Engine& eng = *engine;
     game::ObjectManager* mgr = nullptr;
     game::ObjectBoard* board = nullptr;
     World() {
-        engine::SetConsoleLevel(engine::LogLevel::Error);
-        eng.scenes().Register("b", [](engine::Scene&) {});
-        eng.scenes().LoadSceneNow("b");
         mgr = engine::GameObject::Create("Catalogue")->AddComponent<game::ObjectManager>();
         board = engine::GameObject::Create("Board")->AddComponent<game::ObjectBoard>();
         eng.Step();

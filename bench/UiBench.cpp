@@ -2,6 +2,8 @@
 // rendered anew every frame), and the layout and hit test of a list of N buttons.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -11,14 +13,7 @@ namespace {
 
 struct UiBenchWorld {
     explicit UiBenchWorld(bool renderer) {
-        engine::SetConsoleLevel(engine::LogLevel::Error);
-        engine::EngineConfig cfg;
-        cfg.withRenderer = renderer;
-        cfg.width = 1280;
-        cfg.height = 720;
-        eng = std::make_unique<engine::Engine>(cfg);
-        eng->scenes().Register("b", [](engine::Scene&) {});
-        eng->scenes().LoadSceneNow("b");
+        eng = bench::MakeBenchEngine(renderer, 1280, 720);
         canvas = engine::ui::CreateCanvas("Canvas");
     }
     std::unique_ptr<engine::Engine> eng;

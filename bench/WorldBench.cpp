@@ -2,6 +2,8 @@
 // viewer with a full window of objects, headless.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <memory>
 #include <string>
 
@@ -19,14 +21,7 @@ using game::WorldMap;
 
 struct World {
     explicit World(bool renderer) {
-        engine::SetConsoleLevel(engine::LogLevel::Error);
-        engine::EngineConfig cfg;
-        cfg.withRenderer = renderer;
-        cfg.width = 640;
-        cfg.height = 360;
-        eng = std::make_unique<engine::Engine>(cfg);
-        eng->scenes().Register("b", [](engine::Scene&) {});
-        eng->scenes().LoadSceneNow("b");
+        eng = bench::MakeBenchEngine(renderer);
         auto world = game::BuildWorldScene();
         map = world.map;
         viewer = world.viewer;
