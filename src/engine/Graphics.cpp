@@ -1,6 +1,7 @@
 #include "engine/Graphics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 #include <array>
 
@@ -10,6 +11,21 @@
 namespace engine {
 
 namespace {
+// Adds the time of its scope to one part of the running frame's split.
+class SplitTimer {
+public:
+    explicit SplitTimer(double FrameTimes::*part) : m_part(part), m_start(std::chrono::steady_clock::now()) {}
+    ~SplitTimer() {
+        if (!Engine::HasCurrent()) return;
+        Engine::Current().frameTimes().*m_part +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+
+private:
+    double FrameTimes::*m_part;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 std::vector<std::string>& LayerNames() {
     static std::vector<std::string> names{"Default"};
     return names;
@@ -169,7 +185,10 @@ private:
 
 void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
 
-void UpdateVisibility(Vec2Int screen) { RenderWorld::Get().Update(screen); }
+void UpdateVisibility(Vec2Int screen) {
+    SplitTimer timer(&FrameTimes::visibility);
+    RenderWorld::Get().Update(screen);
+}
 
 // ---------------------------------------------------------------- cameras
 
@@ -246,6 +265,7 @@ bool StepLess(const SortStep& a, const SortStep& b) {
 
 // The renderers a camera sees on the layers of mask, in draw order.
 std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
+    SplitTimer timer(&FrameTimes::sort);
     std::vector<Renderable*> all;
     Engine::Current().ForEachActive<Renderable>([&](Renderable* r) { all.push_back(r); });
     const Rect view = cam.ViewRect(screen);
