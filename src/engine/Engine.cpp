@@ -262,6 +262,17 @@ void Engine::ResumeRoutines(bool endOfFrame) {
                      m_routines.end());
 }
 
+namespace {
+constexpr size_t kAhead = 8;
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    if (p) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+}  // namespace
+
 void Engine::RunStarts() {
     ComponentList& list = m_phases[kStartPhase];
     ++m_walking;
@@ -296,6 +307,10 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
     ++m_walking;
     const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
+        // The components lie all over memory: ask for the next ones ahead of their turn.
+        if (i + kAhead < n) Prefetch(list.items[i + kAhead].c);
+        if (i + kAhead / 2 < n)
+            if (Component* next = list.items[i + kAhead / 2].c) Prefetch(next->m_gameObject);
         if (!list.items[i].live) continue;
         Component* c = list.items[i].c;
         if (!c || !c->isActiveAndEnabled()) continue;

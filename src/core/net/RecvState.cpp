@@ -35,8 +35,19 @@ bool RecvState::HasHighBytes(std::string_view bytes) {
 }
 
 void RecvState::MaskInPlace(std::string& bytes) {
-    for (auto& c : bytes)
-        if (static_cast<unsigned char>(c) > 127) c = '?';
+    // Eight bytes at a time: most words have no byte above 127.
+    char* p = bytes.data();
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (!(w & 0x8080808080808080ull)) continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (static_cast<unsigned char>(p[k]) > 127) p[k] = '?';
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) > 127) p[i] = '?';
 }
 
 std::string RecvState::MaskedText(std::string_view bytes) {
