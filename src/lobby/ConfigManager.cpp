@@ -160,8 +160,8 @@ void ConfigManager::DisplayNewVersionOnce() {
 }
 
 void ConfigManager::ShowAlert() {
-    engine::ui::Dialogs::ShowAlert(Tr::ui("An update is available"), Tr::ui("Please update your game to the latest version"),
-                                   {{Tr::ui("OK"), &ConfigManager::OpenStorePage}}, false);
+    m_alert = engine::Ref<engine::GameObject>(engine::ui::Dialogs::ShowAlert(Tr::ui("An update is available"), Tr::ui("Please update your game to the latest version"),
+                                   {{Tr::ui("OK"), &ConfigManager::OpenStorePage}}, false));
     m_newVersionOnceFlag = false;
 }
 

@@ -62,6 +62,8 @@ public:
     // Tests and tools: take a configuration as if downloaded.
     void SetConfig(std::optional<Config> config) { m_config = std::move(config); }
     bool decisionPending() const { return m_newVersionOnceFlag; }
+    // The update alert once shown (none before, or after it closed).
+    engine::GameObject* alert() const { return m_alert.get(); }
 
 private:
     void ShowAlert();
@@ -69,6 +71,7 @@ private:
     std::optional<Config> m_config;
     bool m_newVersionOnceFlag = true;
     bool m_downloading = false;
+    engine::Ref<engine::GameObject> m_alert;
 };
 
 }  // namespace game
