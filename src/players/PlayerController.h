@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ChangeStream.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "engine/Math.h"
 #include "players/IPlayerObject.h"
 #include "world/ContainedInfo.h"

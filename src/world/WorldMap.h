@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/ChangeStream.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "world/MapCellToken.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/ERejectionReason.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "world/ObjectChanges.h"
 
 namespace game {

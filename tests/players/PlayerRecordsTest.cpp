@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/FrameCounter.h"
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 #include "core/PreUpdateManager.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "support/EngineFixture.h"

@@ -10,7 +10,7 @@
 
 #include "core/BaseWebRequest.h"
 #include "core/GameConfig.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "world/WorldMap.h"
