@@ -15,7 +15,9 @@
 
 #include "core/ChangeStream.h"
 #include "core/EDeathReason.h"
+#include "core/session/SessionRecords.h"
 #include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
 #include "engine/Event.h"
