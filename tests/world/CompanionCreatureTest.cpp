@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/FrameCounter.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 #include "world/ControlledObjectController.h"

@@ -10,7 +10,7 @@
 
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 #include "world/ContainerController.h"

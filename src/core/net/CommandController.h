@@ -14,7 +14,7 @@
 
 #include "core/net/IRemoteIOHandle.h"
 #include "engine/Object.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 #include "players/ICommandHandler.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/IAnimationClipStore.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "core/net/CommandController.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
