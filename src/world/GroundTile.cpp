@@ -1,5 +1,7 @@
 #include "world/GroundTile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 #include "engine/Engine.h"

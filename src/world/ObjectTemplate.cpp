@@ -1,5 +1,7 @@
 #include "world/ObjectTemplate.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <set>
 

@@ -1,5 +1,7 @@
 #include "core/net/CommandController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
