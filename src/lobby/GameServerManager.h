@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/PersistentManager.h"
+#include "core/services/GameServerInfo.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
-#include "lobby/GameServerInfo.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Base64.h"
+#include "core/services/HeadServerWebRequest.h"
 #include "engine/Log.h"
-#include "lobby/HeadServerWebRequest.h"
 
 using game::GameServerInfo;
 

@@ -10,7 +10,7 @@
 
 #include "core/BaseWebRequest.h"
 #include "core/GameConfig.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 
@@ -29,8 +29,8 @@ public:
     // A setting that shortens the time-out (tests of a head that never answers); kLongTimeout by default.
     static constexpr const char* kTimeoutSetting = "HeadServerTimeoutMs";
     static constexpr const char* kHeadSettings[2] = {"HeadServer1", "HeadServer2"};
-    static constexpr const char* kDefaultHeads[2] = {"https://head-1.onelife-client.invalid:7601/",
-                                                    "https://head-2.onelife-client.invalid:7601/"};
+    static constexpr const char* kDefaultHeads[2] = {"https://head-1.hearthgrid.invalid:7601/",
+                                                    "https://head-2.hearthgrid.invalid:7601/"};
 
     // The base address of the head in use (chosen at random on first use).
     static std::string serverUrl();

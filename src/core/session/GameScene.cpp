@@ -1,11 +1,12 @@
-#include "core/GameScene.h"
+#include "core/session/GameScene.h"
 
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 #include "core/GameEventManager.h"
 #include "core/PreUpdateManager.h"
 #include "engine/Graphics.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void BuildGameScene(engine::Scene&) {
     engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
+    engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
