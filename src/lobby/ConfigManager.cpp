@@ -5,7 +5,7 @@
 #include "core/CultureManager.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 #include "lobby/WebDownload.h"
 
 namespace game {

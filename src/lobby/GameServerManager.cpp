@@ -13,8 +13,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
-#include "lobby/HeadServerWebRequest.h"
-#include "lobby/VersionManager.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/VersionManager.h"
 
 namespace game {
 

@@ -11,8 +11,8 @@
 #include "core/CertificateValidator.h"
 #include "engine/Log.h"
 #include "lobby/GameServerManager.h"
-#include "lobby/HeadServerWebRequest.h"
-#include "lobby/VersionManager.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/VersionManager.h"
 #include "support/GameFixture.h"
 #include "support/PeerProcess.h"
 
