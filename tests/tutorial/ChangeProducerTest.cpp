@@ -523,3 +523,48 @@ TEST_F(ChangeProducerTest, AnimalsMoveWithTheirOldCellAndSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangeProducerTest, TheAnimalWanderStepsToAFreeNeighbourAndEndsWithTheAnimal) {
+    ObjectController* sheep = Put(575, {2, 3});
+    replay->Clear();
+    replay->AddAnimal(sheep);
+    for (int i = 0; i < 50; ++i) eng().Frame(0.03f);  // 1.5 s: the first step after one second
+    ASSERT_FALSE(replay->calls.empty());
+    EXPECT_EQ(replay->calls.front(), "tile");
+    const auto& t = Tile(0);
+    EXPECT_EQ(t.content, "575");
+    EXPECT_EQ(Vec2Int(t.oldPosX, t.oldPosY), Vec2Int(2, 3));
+    EXPECT_EQ(std::abs(t.wdPosX - 2) + std::abs(t.wdPosY - 3), 1) << "one unit step";
+    EXPECT_FLOAT_EQ(t.speed, 2);
+
+    // Once the animal has gone, the wander schedules nothing more.
+    auto step = replay->RandomlyMoveAnimal(nullptr);
+    step();
+    map->RmvObject(sheep);
+    engine::GameObject::Destroy(sheep->gameObjectPtr());
+    for (int i = 0; i < 150; ++i) eng().Frame(0.03f);
+    replay->Clear();
+    for (int i = 0; i < 150; ++i) eng().Frame(0.03f);
+    EXPECT_TRUE(replay->calls.empty());
+}
+
+TEST_F(ChangeProducerTest, PlayerWaitsResolveOnceThePlayerStandsThere) {
+    auto spawned = producer.SpawnPlayerAsync(1, {5, 0}, HumanGender::Female, SkinTone::Asian, 50, false);
+    Step(3);
+    EXPECT_FALSE(spawned->resolved()) << "not before the player stands on the position";
+    players->GetRealPlayer(1)->gameObject().SetPosition({5, 0, 0});
+    Step(2);
+    ASSERT_TRUE(spawned->resolved());
+    EXPECT_EQ(spawned->value().get(), players->GetRealPlayer(1));
+
+    replay->Clear();
+    auto walked = producer.MoveToTileAsync(self, {-3, 1}, true);
+    EXPECT_TRUE(replay->calls.empty()) << "a walk sends no record";
+    for (int i = 0; i < 300 && !walked->resolved(); ++i) Step();
+    EXPECT_TRUE(walked->resolved());
+    EXPECT_EQ(tutorial_players::GridPos(*self), Vec2Int(-3, 1));
+}
+
+}  // namespace
