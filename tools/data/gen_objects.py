@@ -622,7 +622,7 @@ def main():
                     lst.append(path)
         write("Index/BiomeTextureInfo_%d.json" % bid, {"textureDir": "Biomes/" + name, "biomeId": bid, "numTilesX": 2, "numTilesY": 2,
                                                       "tileSprites_A": tiles_a, "tileSprites_B": tiles_b})
-    write("GroundTilePrefab.json", {"name": "GroundTile", "renderer": "Tile", "sortingLayer": "Ground", "pivot": [0.5, 0.5], "ppu": PPU})
+    write("GroundTilePrefab.json", {"name": "GroundTile", "renderer": "Tile", "sortingLayer": "Ground"})
     write("Others/cellBorder.sprite.json", {"width": 128, "height": 128, "shapes": [rect(3, 3, 122, 122, "#00000000", "#ffffffff", 5, 10)]})
     write_terms()
     print("objects: %d kinds, %d sprites, %d + %d rules" % (len(TEMPLATES), len(SPRITES), len(RULES), len(EXTRA_RULES)))

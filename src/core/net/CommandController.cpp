@@ -1,5 +1,7 @@
 #include "core/net/CommandController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -8,9 +10,9 @@
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "lobby/GameServerManager.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 #include "platform/IFeatureCombo.h"
-#include "platform/LifeScoreManager.h"
+#include "core/services/LifeScoreManager.h"
 
 namespace game {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/net/IRemoteIOHandle.h"
 #include "engine/Object.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 

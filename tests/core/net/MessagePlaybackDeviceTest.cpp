@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
-#include "core/MessagePlaybackDevice.h"
+#include "core/net/MessagePlaybackDevice.h"
 #include "core/net/ServerMessageParser.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
