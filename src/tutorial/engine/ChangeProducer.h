@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Object.h"
 #include "tutorial/engine/IChangeProducer.h"
 #include "world/ContainedInfo.h"
