@@ -20,6 +20,7 @@
 #include "privateservers/PrivateServerManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
+#include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -109,6 +110,7 @@ void GameController::StartSession() {
     // The world map and the viewer that shows it.
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
+    if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
     if (auto* viewer = m_worldViewer.get()) {
         viewer->SetWorldMap(m_worldMap.get());
         // What the world view highlights (the interaction layer drives it).
@@ -136,6 +138,76 @@ void GameController::RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) {
 
 void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) {
     if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+// ---- companion creatures
+
+ControlledObjectManager* GameController::creatures() const {
+    auto* registry = ControlledObjectManager::Singleton();
+    if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
+    return registry;
+}
+
+ControlledObjectController* GameController::FindCreature(int instanceId) const {
+    return ControlledObjectManager::FindByInstanceId(instanceId);
+}
+
+void GameController::CompanionTest(ControlledObjectController&, int) {
+    // The companion link is the self player's; it comes with the player registry's avatars.
+}
+
+void GameController::RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) {
+    if (!update) return;
+    for (auto& change : update->changes) {
+        if (!change) continue;
+        auto* creature = FindCreature(change->InstanceId);
+        if (!creature) {
+            auto* registry = creatures();
+            if (!registry) return;
+            creature = registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name,
+                                                        m_worldMap.get());
+        }
+        CompanionTest(*creature, change->OwnerId);
+        creature->Commit(change);
+    }
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSpawned> change) {
+    auto* registry = creatures();
+    if (!change || !registry) return;
+    auto* creature =
+        registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name, m_worldMap.get());
+    creature->Commit(change);
+    CompanionTest(*creature, change->OwnerId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) {
+    if (!change || !FindCreature(change->InstanceId)) return;
+    if (auto* registry = creatures()) registry->DestroyControlledObject(change->InstanceId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectTransition> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
 }
 
 // ---- connection

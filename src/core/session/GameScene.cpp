@@ -6,6 +6,7 @@
 #include "engine/Graphics.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void BuildGameScene(engine::Scene&) {
     engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
+    engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
