@@ -1,5 +1,7 @@
 #include "core/services/GameServerInfo.h"
 
+#include "core/TextSplit.h"
+
 #include <cctype>
 #include <limits>
 
@@ -75,14 +77,7 @@ void GameServerInfo::ProcessExtra() {
         while (!id.empty() && std::isspace(uint8_t(id.back()))) id.pop_back();
         serverId = id;
         if (!id.empty()) {
-            std::vector<std::string> pieces;
-            size_t start = 0;
-            while (true) {
-                size_t sp = id.find(' ', start);
-                pieces.push_back(id.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
-                if (sp == std::string::npos) break;
-                start = sp + 1;
-            }
+            const std::vector<std::string> pieces = SplitTextCopies(id, " ");
             serverId = pieces[0];
             if (pieces.size() >= 2) extraId = pieces[1];
         }

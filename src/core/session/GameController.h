@@ -143,6 +143,14 @@ public:
 
 private:
     void StartSession();
+    void ResetSessionState();
+    void PrepareSession();
+    // False when there is no server to play on (the rejection is reported).
+    bool ChooseServer();
+    // False when an event server asks for a ticket the player lacks (the rejection is reported).
+    bool CheckTicket();
+    void BindWorld();
+    void Connect();
     void EndInRejection(ERejectionReason reason);
     // The scene's creature registry (an error is logged when the scene has none).
     ControlledObjectManager* creatures() const;
