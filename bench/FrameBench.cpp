@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/FrameCounter.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "core/net/BasicServerMessageProcessor.h"
 #include "core/net/RecvState.h"
 #include "core/net/ServerMessageParser.h"
