@@ -8,7 +8,7 @@
 //   vis_ms     the visibility test      draw_ms   drawing and presenting        rest_ms   end of frame
 //   logic_ms   everything but draw_ms
 //
-// The argument is the side of the window (32, 64, 128: 1k, 4k, 16k objects); the second says whether the
+// Times are the benchmark thread's processor time (the machine is shared). The argument is the side of the window (32, 64, 128: 1k, 4k, 16k objects); the second says whether the
 // frames are drawn. BM_FullWindowChunkParse puts the receive reader and parser over the window's chunk beside
 // a bare inflate of the same payload.
 #include <benchmark/benchmark.h>
@@ -16,8 +16,8 @@
 #include "BenchEngine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +35,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: the machine these run on is shared, and a frame must not count the time
+// another process had the core.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+struct Clock {
+    using time_point = double;
+    static double now() { return ThreadSeconds(); }
+};
+
+double Ms(double a, double b) { return (b - a) * 1e3; }
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -138,6 +149,7 @@ struct Client {
 };
 
 void BM_FullWindowFrame(benchmark::State& st) {
+    engine::FrameTimes::clock = &ThreadSeconds;
     const int side = static_cast<int>(st.range(0));
     const bool draw = st.range(1) != 0;
     const Recording rec = Record(side, 64);
@@ -178,7 +190,9 @@ void BM_FullWindowFrame(benchmark::State& st) {
     st.counters["draw_ms"] = Median(drawn);
     st.counters["rest_ms"] = Median(rest);
     st.counters["logic_ms"] = Median(logic);
-    st.SetLabel(std::to_string(side * side) + " objects, " + (draw ? "software renderer 1280x720" : "no renderer"));
+    auto* renderer = c.eng->renderer();
+    st.SetLabel(std::to_string(side * side) + " objects, " +
+                (renderer ? "renderer \"" + renderer->backEndName() + "\" headless 1280x720" : "no renderer"));
 }
 BENCHMARK(BM_FullWindowFrame)
     ->Args({64, 1})->Args({32, 0})->Args({64, 0})->Args({128, 0})
@@ -186,6 +200,7 @@ BENCHMARK(BM_FullWindowFrame)
 
 // The window's chunk through the receive reader and the parser against inflating its payload alone.
 void BM_FullWindowChunkParse(benchmark::State& st) {
+    engine::FrameTimes::clock = &ThreadSeconds;
     engine::SetConsoleLevel(engine::LogLevel::Error);
     const Recording rec = Record(64, 0);
     game::BasicServerMessageProcessor sink;

@@ -355,14 +355,18 @@ void Engine::ProcessDestroys() {
     }
 }
 
+double FrameTimes::Now() {
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Engine::Frame(float delta) {
-    using Clock = std::chrono::steady_clock;
-    const auto frameStart = Clock::now();
-    auto lap = frameStart;
+    const double frameStart = FrameTimes::Now();
+    double lap = frameStart;
     // The seconds since the last lap, added to the given part of the split.
     auto split = [&lap](double& into) {
-        const auto now = Clock::now();
-        into += std::chrono::duration<double>(now - lap).count();
+        const double now = FrameTimes::Now();
+        into += now - lap;
         lap = now;
     };
     m_times = FrameTimes{};
@@ -374,7 +378,7 @@ void Engine::Frame(float delta) {
     } catch (const std::exception& e) {
         LogError(std::string("before-frame hook failed: ") + e.what());
     }
-    lap = Clock::now();
+    lap = FrameTimes::Now();
     RunStarts();
     split(m_times.starts);
     RunPhase(kEarlyPhase, "EarlyUpdate", &Component::EarlyUpdate);
@@ -418,7 +422,7 @@ void Engine::Frame(float delta) {
     m_graveyard.clear();
     m_inFrame = false;
     split(m_times.endOfFrame);
-    m_times.total = std::chrono::duration<double>(lap - frameStart).count();
+    m_times.total = lap - frameStart;
     m_lastTimes = m_times;
 }
 

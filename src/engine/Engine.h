@@ -55,6 +55,11 @@ struct FrameTimes {
     double visibility = 0;   // the visibility test
     double endOfFrame = 0;   // end-of-frame routines, destroys and a scene load
     double total = 0;
+
+    // The clock of the split, in seconds: the monotonic clock unless a tool sets another (a benchmark on a
+    // busy machine takes the thread's processor time).
+    static inline double (*clock)() = nullptr;
+    static double Now();
 };
 
 class Engine {

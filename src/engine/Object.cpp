@@ -131,9 +131,11 @@ void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
     auto& list = m_parent ? m_parent->m_children : (m_scene ? m_scene->m_roots : m_children);
-    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-    if (it == list.end()) return nullptr;
-    auto self = *it;
+    // From the back: what leaves is mostly what came last (pools hand out the last recycled first).
+    auto rit = std::find_if(list.rbegin(), list.rend(), [this](auto& p) { return p.get() == this; });
+    if (rit == list.rend()) return nullptr;
+    auto it = std::next(rit).base();
+    auto self = std::move(*it);
     list.erase(it);
     return self;
 }

@@ -103,6 +103,7 @@ public:
     ~SdlRenderer() override {
         m_targets.clear();
         m_white.reset();
+        if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         if (m_surface) SDL_FreeSurface(m_surface);
         if (m_window) SDL_DestroyWindow(m_window);
@@ -156,7 +157,8 @@ public:
         m_draws.clear();
         m_currentTarget = 0;
         if (!m_renderer) return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
+        if (!m_headless) EnsureFrameTexture();
+        SDL_SetRenderTarget(m_renderer, Screen());
         SDL_RenderSetClipRect(m_renderer, nullptr);
         SDL_SetRenderDrawColor(m_renderer, clear.R8(), clear.G8(), clear.B8(), clear.A8());
         SDL_RenderClear(m_renderer);
@@ -264,7 +266,7 @@ public:
         m_currentTarget = target ? target->id() : 0;
         if (!m_renderer) return;
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
-        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
     }
 
     void ClearTarget(Color c) override {
@@ -279,7 +281,7 @@ public:
         if (!m_renderer) return false;
         SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
-        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
         bool ok = ReadCurrent(out);
         SDL_SetRenderTarget(m_renderer, prev);
         return ok;
@@ -289,11 +291,22 @@ public:
         std::swap(m_lastDraws, m_draws);
         m_draws.clear();
         if (!m_renderer) return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
         m_currentTarget = 0;
         if (!m_headless) {
-            // The back buffer is undefined after presenting: keep a copy for screenshots.
-            m_haveLast = ReadCurrent(m_last);
+            if (m_frameTexture) {
+                // The frame was drawn into a texture of the window's size, which stays for screenshots; the
+                // window gets a copy of it (all on the GPU with an accelerated back end).
+                SDL_SetRenderTarget(m_renderer, nullptr);
+                SDL_RenderSetClipRect(m_renderer, nullptr);
+                SDL_RenderCopy(m_renderer, m_frameTexture, nullptr, nullptr);
+                m_haveLast = true;
+            } else {
+                // No texture to draw into: the back buffer is undefined after presenting, keep a copy.
+                SDL_SetRenderTarget(m_renderer, nullptr);
+                m_haveLast = ReadCurrent(m_last);
+            }
+        } else {
+            SDL_SetRenderTarget(m_renderer, nullptr);
         }
         SDL_RenderPresent(m_renderer);
     }
@@ -301,6 +314,13 @@ public:
     bool ReadPixels(Image& out) override {
         if (!m_headless) {
             if (!m_haveLast) return false;
+            if (m_frameTexture) {
+                SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
+                SDL_SetRenderTarget(m_renderer, m_frameTexture);
+                const bool ok = ReadCurrent(out);
+                SDL_SetRenderTarget(m_renderer, prev);
+                return ok;
+            }
             out = m_last;
             return true;
         }
@@ -327,8 +347,7 @@ public:
     }
     void* nativeRenderer() const override { return m_renderer; }
 
-    // Which of SDL's back ends draws ("software", "opengl", ...).
-    const std::string& backEnd() const { return m_backEnd; }
+    std::string backEndName() const override { return m_backEnd; }
 
 private:
     // The blend mode of a draw: blending an opaque source onto the screen (whose pixels are opaque) gives
@@ -396,6 +415,30 @@ private:
         return tex;
     }
 
+    // What "the screen" is to the drawing: the window's frame texture, or the window (or headless surface).
+    SDL_Texture* Screen() const { return m_frameTexture; }
+
+    // A window draws each frame into a texture of its output size (made again when that size changes).
+    void EnsureFrameTexture() {
+        if (m_noFrameTexture) return;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        if (m_frameTexture && w == m_frameW && h == m_frameH) return;
+        if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+        m_frameTexture = nullptr;
+        m_haveLast = false;
+        if (w <= 0 || h <= 0) return;
+        m_frameTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!m_frameTexture) {
+            LogWarning(std::string("renderer: no frame texture, screenshots read the window: ") + SDL_GetError());
+            m_noFrameTexture = true;
+            return;
+        }
+        SDL_SetTextureBlendMode(m_frameTexture, SDL_BLENDMODE_NONE);
+        m_frameW = w;
+        m_frameH = h;
+    }
+
     // The texture's shape in white (the texture itself when its pixels are not known, as for targets).
     SDL_Texture* Shape(SdlTexture& t) {
         if (t.shape || t.alpha.empty()) return t.shape ? t.shape : t.tex;
@@ -428,6 +471,9 @@ private:
 
     bool m_headless;
     bool m_software = false;
+    SDL_Texture* m_frameTexture = nullptr;
+    int m_frameW = 0, m_frameH = 0;
+    bool m_noFrameTexture = false;
     std::string m_backEnd;
     uint64_t m_frame = 0;
     int m_w, m_h;
