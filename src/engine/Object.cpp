@@ -258,36 +258,63 @@ void GameObject::SetActive(bool active) {
     if (parentActive && !m_destroyed) Activate(active);
 }
 
+namespace {
+
+// The members of a list as they are now, for a walk during which callbacks may change the list: raw pointers
+// (destroyed objects stay alive until the frame ends), on the stack for short lists.
+template <typename T>
+class Snapshot {
+public:
+    explicit Snapshot(const std::vector<std::shared_ptr<T>>& list) : m_size(list.size()) {
+        T** to = m_local;
+        if (m_size > kLocal) {
+            m_heap.resize(m_size);
+            to = m_heap.data();
+        }
+        for (size_t i = 0; i < m_size; ++i) to[i] = list[i].get();
+    }
+    T* const* begin() const { return m_size > kLocal ? m_heap.data() : m_local; }
+    T* const* end() const { return begin() + m_size; }
+
+private:
+    static constexpr size_t kLocal = 16;
+    size_t m_size;
+    T* m_local[kLocal];
+    std::vector<T*> m_heap;
+};
+
+}  // namespace
+
 void GameObject::Activate(bool becameActive) {
     // Called when this object's activeInHierarchy changed; children that are themselves inactive keep still.
     if (becameActive) {
         if (!activeInHierarchy()) return;
-        auto comps = m_components;
-        for (auto& c : comps) {
+        const Snapshot<Component> comps(m_components);
+        for (Component* c : comps) {
             if (c->m_destroyed) continue;
             if (!c->m_awoken) {
                 c->m_awoken = true;
                 c->Awake();
             }
         }
-        for (auto& c : comps) {
+        for (Component* c : comps) {
             if (c->m_destroyed || !c->m_enabled || c->m_enabledCalled || !activeInHierarchy()) continue;
             c->MarkEnabled(true);
             c->OnEnable();
         }
-        auto kids = m_children;
-        for (auto& ch : kids)
+        const Snapshot<GameObject> kids(m_children);
+        for (GameObject* ch : kids)
             if (ch->m_activeSelf) ch->Activate(true);
     } else {
-        auto comps = m_components;
-        for (auto& c : comps) {
+        const Snapshot<Component> comps(m_components);
+        for (Component* c : comps) {
             if (c->m_destroyed || !c->m_enabledCalled) continue;
             c->MarkEnabled(false);
-            Engine::Current().StopRoutinesOf(c.get());
+            Engine::Current().StopRoutinesOf(c);
             c->OnDisable();
         }
-        auto kids = m_children;
-        for (auto& ch : kids)
+        const Snapshot<GameObject> kids(m_children);
+        for (GameObject* ch : kids)
             if (ch->m_activeSelf) ch->Activate(false);
     }
 }
