@@ -3,10 +3,12 @@
 #include <map>
 #include <set>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "world/AnimSoundController.h"
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
 #include "world/ContainerSlotController.h"
@@ -101,6 +103,23 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
             p.anims.push_back(d);
         }
     }
+    if (auto it = j.find("animSound"); it != j.end()) {
+        if (!it->is_object()) return error = "animSound of " + p.name + " is not a record", false;
+        AnimSoundSettings a;
+        std::string type = ToString(a.animType);
+        Get(*it, "animType", type);
+        auto parsed = ParseAnimType(type);
+        if (!parsed) return error = "unknown animType '" + type + "' of " + p.name, false;
+        a.animType = *parsed;
+        Get(*it, "loopDuration", a.loopDuration);
+        Get(*it, "startTime", a.startTime);
+        Get(*it, "activationAge", a.activationAge);
+        Get(*it, "deactivationAge", a.deactivationAge);
+        Get(*it, "isFootstepSound", a.isFootstepSound);
+        if (auto snd = it->find("sound"); snd != it->end() && !ReadSoundUsageData(*snd, a.ownSound))
+            return error = "bad animSound sound of " + p.name, false;
+        p.animSound = std::move(a);
+    }
     if (auto it = j.find("switchSide"); it != j.end() && it->is_object()) {
         PartDesc::SideSwitch s;
         Get(*it, "small", s.small);
@@ -190,6 +209,12 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, std
     }
     if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
+    if (p.animSound) {
+        auto* src = go->AddComponent<engine::AudioSource>();
+        src->spatial = true;
+        auto* snd = go->AddComponent<AnimSoundController>();
+        static_cast<AnimSoundSettings&>(*snd) = *p.animSound;
+    }
     for (auto& c : p.children) BuildPart(c, go, links);
     auto find = [go](const std::string& name) {
         return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));
