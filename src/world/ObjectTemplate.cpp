@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
@@ -24,22 +25,6 @@ namespace game {
 
 namespace {
 
-std::optional<engine::Color> ParseColor(const std::string& text) {
-    std::string c = text;
-    if (!c.empty() && c[0] == '#') c = c.substr(1);
-    if (c.size() == 3) c = std::string{c[0], c[0], c[1], c[1], c[2], c[2]};
-    if (c.size() == 6) c += "ff";
-    if (c.size() != 8) return std::nullopt;
-    uint8_t v[4];
-    for (int i = 0; i < 4; ++i) {
-        try {
-            v[i] = static_cast<uint8_t>(std::stoi(c.substr(i * 2, 2), nullptr, 16));
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-    return engine::Color::FromBytes(v[0], v[1], v[2], v[3]);
-}
 
 template <typename T>
 void Get(const nlohmann::json& j, const char* key, T& out) {
@@ -64,7 +49,7 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     Get(j, "ppu", p.ppu);
     if (p.ppu <= 0) return error = "bad ppu of " + p.name, false;
     if (auto it = j.find("color"); it != j.end()) {
-        auto c = it->is_string() ? ParseColor(it->get<std::string>()) : std::nullopt;
+        auto c = it->is_string() ? ParseHexColor(it->get<std::string>()) : std::nullopt;
         if (!c) return error = "bad color of " + p.name, false;
         p.color = *c;
     }

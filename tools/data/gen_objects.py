@@ -18,6 +18,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shapes import circle, ellipse, line, poly, rect  # noqa: E402
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data')
 PPU = 128
 
@@ -26,40 +29,6 @@ TEMPLATES = {}   # id -> (template, extra)
 
 
 # ---------------------------------------------------------------- shapes
-
-def rect(x, y, w, h, fill, outline=None, stroke=0, radius=0):
-    s = {"type": "rect", "x": x, "y": y, "w": w, "h": h, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke or 2)
-    if radius:
-        s["radius"] = radius
-    return s
-
-
-def circle(cx, cy, r, fill, outline=None, stroke=2):
-    s = {"type": "circle", "cx": cx, "cy": cy, "r": r, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def ellipse(cx, cy, rx, ry, fill, outline=None, stroke=2):
-    s = {"type": "ellipse", "cx": cx, "cy": cy, "rx": rx, "ry": ry, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def poly(points, fill, outline=None, stroke=2):
-    s = {"type": "polygon", "points": points, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def line(x1, y1, x2, y2, color, stroke=3):
-    return {"type": "line", "x1": x1, "y1": y1, "x2": x2, "y2": y2, "stroke": stroke, "color": color}
-
 
 def sprite(name, w, h, shapes):
     SPRITES[name] = {"width": w, "height": h, "shapes": shapes}
