@@ -312,7 +312,8 @@ engine::GameObject* BuildUiTemplate(const json& record, engine::GameObject* pare
     try {
         engine::GameObject* root = nullptr;
         root = BuildNode(record, holder, bindings);
-        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
+        // Children come before their parents in the list.
+        for (auto it = bindings.begin(); it != bindings.end(); ++it) {
             const json& node = *it->second;
             const auto type = Value<std::string>(node, "component", "");
             auto binder = Binders().find(type);
