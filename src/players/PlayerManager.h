@@ -8,11 +8,10 @@
 
 #include "engine/Object.h"
 #include "players/IPlayerObject.h"
+#include "players/PlayerController.h"
 #include "world/IPlayerLookup.h"
 
 namespace game {
-
-class PlayerController;
 
 class PlayerManager : public engine::Component, public IPlayerLookup {
 public:

@@ -7,6 +7,7 @@
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "world/BackgroundMusicController.h"
+#include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void BuildGameScene(engine::Scene&) {
     engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
+    engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
     auto* music = engine::GameObject::Create("BackgroundMusic");
     music->AddComponent<engine::AudioSource>();
     music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};
