@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Base64.h"
+#include "engine/Log.h"
 #include "engine/Utf8.h"
 
 namespace game {
@@ -55,6 +56,9 @@ GameServerInfo GameServerInfo::FromJson(const nlohmann::json& j) {
     ReadText(j, "extraAddr", s.extraAddr);
     ReadText(j, "extraCheckSum", s.extraCheckSum);
     ReadText(j, "settingsJson", s.settingsJson);
+    if (auto it = j.find("classifier"); it != j.end() && it->is_object()) s.classifier = GameServerClassifier::FromJson(*it);
+    if (auto it = j.find("settings"); it != j.end() && it->is_object())
+        s.settings = PrivateServerSettings::Parse(it->dump());
     return s;
 }
 
@@ -97,7 +101,26 @@ void GameServerInfo::ProcessExtra() {
     addr = pieces[0];
     if (pieces.size() >= 2) extraAddr = pieces[1] == "none" ? std::nullopt : std::optional<std::string>(pieces[1]);
     extraCheckSum.reset();
-    classifierText = pieces.size() == 3 ? std::optional<std::string>(pieces[2]) : std::nullopt;
+    classifier.reset();
+    if (pieces.size() == 3) {
+        classifier = GameServerClassifier::Parse(pieces[2]);
+        if (!classifier) engine::LogError("Deserialize classifier json failed.");
+    }
+    settings = PrivateServerSettings{};
+    if (settingsJson && !settingsJson->empty()) {
+        auto parsed = PrivateServerSettings::Parse(*settingsJson);
+        if (parsed)
+            settings = *parsed;
+        else
+            engine::LogError("Deserialize server settings failed.");
+    }
+}
+
+std::optional<std::string> GameServerInfo::TicketEventId() const {
+    if (extraId && !extraId->empty()) return extraId;
+    const int kind = ticket();
+    if (kind == int(ETicket::EventNoTicket) || kind == int(ETicket::EventWithTicket)) return serverId;
+    return extraId;
 }
 
 std::string GameServerInfo::DisplayName() const {
