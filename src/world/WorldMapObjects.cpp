@@ -57,9 +57,9 @@ bool Flip(const ObjectController& obj) { return obj.visualFlipped(); }
 void SetFlip(ObjectController& obj, bool flip) { obj.SetVisualFlipped(flip); }
 
 void PlaceDropped(ObjectController& obj, PlayerController& dropper, engine::Vec2Int cell) {
-    obj.gameObject().SetPosition(dropper.lastDroppedPos);
-    obj.SetVisualFlipped(dropper.lastDroppedFlip);
-    ObjectController* person = dropper.personObject();
+    obj.gameObject().SetPosition(engine::Vec3(dropper.lastDroppedPos(), 0));
+    obj.SetVisualFlipped(dropper.lastDroppedFlip());
+    ObjectController* person = dropper.ownObject();
     obj.SetAnimationType(person && person->currentAnimType() == EAnimType::moving ? EAnimType::moving
                                                                                    : EAnimType::held);
     obj.SnapToGridPosition(F(cell.x), F(cell.y));
@@ -121,13 +121,13 @@ bool HoldsSomething(PlayerController& player) { return player.holdingId() != 0; 
 int HeldObjectId(PlayerController& player) { return player.holdingId(); }
 
 bool LastDroppedEquals(PlayerController& player, const std::vector<std::string>& items, int objectId) {
-    if (!player.lastDroppedInfo) return false;
+    if (!player.lastDroppedInfo()) return false;
     const ContainedInfo tree = ItemsTree(objectId, items);
-    return ContainerUtils::IsSame(&*player.lastDroppedInfo, &tree);
+    return ContainerUtils::IsSame(&*player.lastDroppedInfo(), &tree);
 }
 
 void RaisePersonJustUsed(PlayerController& player, std::optional<engine::Vec2Int> cell) {
-    ObjectController* person = player.personObject();
+    ObjectController* person = player.ownObject();
     if (!person) return;
     if (cell)
         person->JustUsed(*cell);
