@@ -2,7 +2,7 @@
 // The game configuration delivered with the account: the observer settings and the perk configuration.
 #include <nlohmann/json.hpp>
 
-#include "platform/FeatureConfigs.h"
+#include "core/services/FeatureConfigs.h"
 
 namespace game {
 

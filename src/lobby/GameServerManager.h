@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/PersistentManager.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 

@@ -14,8 +14,9 @@
 #include "engine/Math.h"
 #include "engine/Routine.h"
 #include "players/IPlayerObject.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "world/ContainedInfo.h"
+#include "world/IPlayerLookup.h"
 #include "world/ObjectEnums.h"
 
 namespace game {
@@ -38,7 +39,7 @@ public:
     virtual void Display(PlayerController& player, PlayerSpeechesController& speeches) = 0;
 };
 
-class PlayerController : public ChangeStream<PlayerController>, public IPlayerObject {
+class PlayerController : public ChangeStream<PlayerController>, public IPlayerObject, public IMapPlayer {
 public:
     using ChangeStream<PlayerController>::Execute;
     using Path = std::vector<engine::Vec2Int>;
@@ -135,9 +136,13 @@ public:
     bool isEve() const;
     bool hasName() const { return !m_displayName.empty(); }
 
-    // What the world map and the readiness rules read: the held thing as the server counts it (an object id,
-    // 0 nothing, a carried player's id negated).
-    int holdingId() const;
+    // ---- what the world map reads (IMapPlayer): the held thing as the server counts it (an object id, 0
+    // nothing, a carried player's id negated), the person object and the last drop.
+    int holdingId() const override;
+    ObjectController* personObject() const override { return ownObject(); }
+    LastDrop lastDrop() const override {
+        return {m_lastDroppedInfo ? &*m_lastDroppedInfo : nullptr, engine::Vec3(m_lastDroppedPos, 0), m_lastDroppedFlip};
+    }
     static std::optional<std::vector<int>> GetFullLineage(const IPlayerObject* p);
     static std::string GetRelationToSelf(const IPlayerObject& p);
     static int GetSpeechTextLengthLimit(float age);
@@ -161,7 +166,7 @@ public:
     void SetPosition(engine::Vec2 p);
     // The cell nearest to the position; with forceOnPath, while walking a path that does not hold that cell,
     // the nearest path cell (the later one on ties).
-    engine::Vec2Int GetGridPos(bool forceOnPath) const;
+    engine::Vec2Int GetGridPos(bool forceOnPath) const override;
     engine::Vec2Int gridPos() const { return GetGridPos(false); }
     float speed() const;
     void SetSpeed(float speed);

@@ -21,6 +21,8 @@ using engine::Vec2;
 using engine::Vec2Int;
 
 void PlayerManager::Awake() {
+    IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
+    IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
     if (!s_instance) s_instance = engine::Ref<PlayerManager>(this);
 }
 
@@ -121,6 +123,8 @@ PlayerPlaceholder* PlayerManager::GetOrCreatePlaceholder(int id, WorldMap* map) 
     if (!slot) slot = std::make_shared<PlayerPlaceholder>(id, map);
     return slot.get();
 }
+
+IMapPlayer* PlayerManager::FindMapPlayer(int id) const { return GetRealPlayer(id); }
 
 IPlayerObject* PlayerManager::FindIPlayer(int id) const {
     if (auto* p = GetRealPlayer(id)) return p;

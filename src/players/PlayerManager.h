@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "players/HomeMarkerStack.h"
 #include "players/IPlayerObject.h"
+#include "world/IPlayerLookup.h"
 
 namespace game {
 
@@ -29,7 +30,7 @@ class PlayerController;
 class PlayerPlaceholder;
 class WorldMap;
 
-class PlayerManager : public engine::Component {
+class PlayerManager : public engine::Component, public IPlayerLookup {
 public:
     static PlayerManager* singleton() { return s_instance.get(); }
 
@@ -64,6 +65,7 @@ public:
     PlayerPlaceholder* GetPlaceholder(int id) const;
     PlayerPlaceholder* GetOrCreatePlaceholder(int id, WorldMap* map);
     IPlayerObject* FindIPlayer(int id) const;
+    IMapPlayer* FindMapPlayer(int id) const override;
     bool IsPlayerDead(int id) const;
     std::vector<int> allPlayerIds() const;
     bool GetPlayerName(int id, std::string& givenName, std::string& familyName) const;

@@ -1,9 +1,9 @@
 #include "world/WorldMapObjects.h"
 
 #include "core/CultureManager.h"
-#include "players/PlayerController.h"
 #include "world/ContainedInfo.h"
 #include "world/ContainerController.h"
+#include "world/IPlayerLookup.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/TransitionManager.h"
@@ -56,10 +56,11 @@ bool Flip(const ObjectController& obj) { return obj.visualFlipped(); }
 
 void SetFlip(ObjectController& obj, bool flip) { obj.SetVisualFlipped(flip); }
 
-void PlaceDropped(ObjectController& obj, PlayerController& dropper, engine::Vec2Int cell) {
-    obj.gameObject().SetPosition(engine::Vec3(dropper.lastDroppedPos(), 0));
-    obj.SetVisualFlipped(dropper.lastDroppedFlip());
-    ObjectController* person = dropper.ownObject();
+void PlaceDropped(ObjectController& obj, IMapPlayer& dropper, engine::Vec2Int cell) {
+    const IMapPlayer::LastDrop drop = dropper.lastDrop();
+    obj.gameObject().SetPosition(drop.position);
+    obj.SetVisualFlipped(drop.flipped);
+    ObjectController* person = dropper.personObject();
     obj.SetAnimationType(person && person->currentAnimType() == EAnimType::moving ? EAnimType::moving
                                                                                    : EAnimType::held);
     obj.SnapToGridPosition(F(cell.x), F(cell.y));
@@ -114,20 +115,19 @@ void RaiseAboutToDecay(ObjectController& obj, engine::Vec2Int cell) { obj.AboutT
 void RaiseJustCreated(ObjectController& obj, engine::Vec2Int cell) { obj.JustCreated(cell); }
 void RaiseJustUsed(ObjectController& obj, engine::Vec2Int cell) { obj.JustUsed(cell); }
 
-engine::Vec2Int GridPos(PlayerController& player, bool forceOnPath) { return player.GetGridPos(forceOnPath); }
+bool HoldsSomething(IMapPlayer& player) { return player.holdingId() != 0; }
 
-bool HoldsSomething(PlayerController& player) { return player.holdingId() != 0; }
+int HeldObjectId(IMapPlayer& player) { return player.holdingId(); }
 
-int HeldObjectId(PlayerController& player) { return player.holdingId(); }
-
-bool LastDroppedEquals(PlayerController& player, const std::vector<std::string>& items, int objectId) {
-    if (!player.lastDroppedInfo()) return false;
+bool LastDroppedEquals(IMapPlayer& player, const std::vector<std::string>& items, int objectId) {
+    const IMapPlayer::LastDrop drop = player.lastDrop();
+    if (!drop.info) return false;
     const ContainedInfo tree = ItemsTree(objectId, items);
-    return ContainerUtils::IsSame(&*player.lastDroppedInfo(), &tree);
+    return ContainerUtils::IsSame(drop.info, &tree);
 }
 
-void RaisePersonJustUsed(PlayerController& player, std::optional<engine::Vec2Int> cell) {
-    ObjectController* person = player.ownObject();
+void RaisePersonJustUsed(IMapPlayer& player, std::optional<engine::Vec2Int> cell) {
+    ObjectController* person = player.personObject();
     if (!person) return;
     if (cell)
         person->JustUsed(*cell);

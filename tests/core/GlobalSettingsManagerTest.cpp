@@ -4,7 +4,7 @@
 
 #include "engine/Localization.h"
 #include "engine/Screen.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 #include "support/GameFixture.h"
 
 using game::GlobalSettingsManager;

@@ -153,7 +153,7 @@ TEST(WorldViewerGroups, IdsOfLiveGroupsNeverRepeat) {
 
 // ---- the highlight pass, drawn
 
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "world/WorldMap.h"
 #include "world/WorldScene.h"
 

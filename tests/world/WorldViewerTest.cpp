@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/GlobalSettingsManager.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Graphics.h"
 #include "support/GameFixture.h"
 #include "world/BiomeTextureInfo.h"

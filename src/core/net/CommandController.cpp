@@ -8,9 +8,9 @@
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "lobby/GameServerManager.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 #include "platform/IFeatureCombo.h"
-#include "platform/LifeScoreManager.h"
+#include "core/services/LifeScoreManager.h"
 
 namespace game {
 

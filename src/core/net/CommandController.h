@@ -10,7 +10,7 @@
 
 #include "core/net/IRemoteIOHandle.h"
 #include "engine/Object.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "core/NumberText.h"
-#include "core/ServerGenericMessage.h"
+#include "core/net/ServerGenericMessage.h"
 #include "core/net/RemoteIOController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

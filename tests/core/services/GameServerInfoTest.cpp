@@ -1,11 +1,11 @@
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Base64.h"
-#include "lobby/HeadServerWebRequest.h"
+#include "core/services/HeadServerWebRequest.h"
 
 using game::GameServerInfo;
 

@@ -1,6 +1,6 @@
-#include "core/GameScene.h"
+#include "core/session/GameScene.h"
 
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 #include "core/GameEventManager.h"
 #include "core/PreUpdateManager.h"
 #include "engine/Graphics.h"

@@ -1,4 +1,4 @@
-#include "platform/FeatureConfigs.h"
+#include "core/services/FeatureConfigs.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 
 #include "core/AccountManager.h"
 #include "core/FrameCounter.h"
@@ -13,7 +13,7 @@
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "platform/FeatureManager.h"
-#include "platform/LifeScoreManager.h"
+#include "core/services/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"

@@ -10,7 +10,7 @@
 
 #include "core/BaseWebRequest.h"
 #include "core/GameConfig.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 
@@ -27,8 +27,8 @@ public:
     enum class ERequestType { GetGameServers = 1, GetServerTime = 2, GetAccount = 3 };
     static constexpr int kLongTimeout = 30000;
     static constexpr const char* kHeadSettings[2] = {"HeadServer1", "HeadServer2"};
-    static constexpr const char* kDefaultHeads[2] = {"https://head-1.onelife-client.invalid:7601/",
-                                                    "https://head-2.onelife-client.invalid:7601/"};
+    static constexpr const char* kDefaultHeads[2] = {"https://head-1.hearthgrid.invalid:7601/",
+                                                    "https://head-2.hearthgrid.invalid:7601/"};
 
     // The base address of the head in use (chosen at random on first use).
     static std::string serverUrl();

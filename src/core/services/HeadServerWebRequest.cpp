@@ -1,4 +1,4 @@
-#include "lobby/HeadServerWebRequest.h"
+#include "core/services/HeadServerWebRequest.h"
 
 #include <random>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 
 namespace game {
 

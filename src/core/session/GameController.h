@@ -15,11 +15,13 @@
 
 #include "core/ChangeStream.h"
 #include "core/EDeathReason.h"
-#include "core/UpdateRecords.h"
+#include "core/session/SessionRecords.h"
+#include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
 #include "engine/Event.h"
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 #include "platform/IFeatureCombo.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "platform/RatePrompt.h"
+#include "core/services/RatePrompt.h"
 
 #include "engine/Engine.h"
 

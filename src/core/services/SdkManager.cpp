@@ -1,4 +1,4 @@
-#include "platform/SdkManager.h"
+#include "core/services/SdkManager.h"
 
 #include "core/Guid.h"
 #include "engine/Engine.h"

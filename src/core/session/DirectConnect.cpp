@@ -1,4 +1,4 @@
-#include "core/DirectConnect.h"
+#include "core/session/DirectConnect.h"
 
 #include <charconv>
 
@@ -10,8 +10,8 @@
 #include "engine/ui/Controls.h"
 #include "lobby/GameServerManager.h"
 #include "platform/FeatureManager.h"
-#include "platform/LifeScoreManager.h"
-#include "platform/SdkManager.h"
+#include "core/services/LifeScoreManager.h"
+#include "core/services/SdkManager.h"
 #include "privateservers/PrivateServerManager.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "core/ServerGenericMessage.h"
+#include "core/net/ServerGenericMessage.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "core/FrameCounter.h"
-#include "core/GameController.h"
+#include "core/session/GameController.h"
 #include "core/PreUpdateManager.h"
-#include "core/UpdateRecords.h"
+#include "core/session/SessionRecords.h"
+#include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/PlayerPlaceholder.h"
 #include "support/EngineFixture.h"
 #include "world/WorldMap.h"
 

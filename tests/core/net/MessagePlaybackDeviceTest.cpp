@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MessagePlaybackDevice.h"
+#include "core/net/MessagePlaybackDevice.h"
 #include "core/net/ServerMessageParser.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"

@@ -1,11 +1,10 @@
 #pragma once
-// The update records of the game server's messages (and of the local tutorial's simulation). The parser
-// (or the tutorial) makes each record with no arguments and fills its fields; the session commits it to the
-// change stream of its target. Cells are world cells as the server sends them.
+// The player records of the game server's messages (and of the local tutorial's simulation). The parser (or
+// the tutorial) makes each record with no arguments and fills its fields; the session commits it to the change
+// stream of its player.
 //
-// Readiness: map chunk and map origin records are always ready; every other record is frame-bound and
-// applies only once the server frame tick has moved past the tick in which it was made, and the player
-// status and food records also wait for the players they depend on.
+// Readiness: every player record is frame-bound and applies only once the server frame tick has moved past the
+// tick in which it was made; the player status and food records also wait for the players they depend on.
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,46 +16,7 @@
 
 namespace game {
 
-class WorldMap;
 class PlayerController;
-class GameController;
-
-// ---- world map
-
-class MapChunkUpdate : public DeferrableChange<WorldMap> {
-public:
-    void Execute(WorldMap& target) override;
-    bool IsReady(WorldMap&, bool) override { return true; }
-
-    int wdPosX = 0, wdPosY = 0;
-    int chunkWidth = 0, chunkHeight = 0;
-    std::string chunkData;
-};
-
-class MapOriginUpdate : public DeferrableChange<WorldMap> {
-public:
-    void Execute(WorldMap& target) override;
-    bool IsReady(WorldMap&, bool) override { return true; }
-
-    std::pair<int, int> origin{0, 0};
-};
-
-class MapTileUpdate : public FrameChange<WorldMap> {
-public:
-    void Execute(WorldMap& target) override;
-    bool IsReadyInFrame(WorldMap&, bool) override { return true; }
-
-    int wdPosX = 0, wdPosY = 0;
-    int floorId = 0;
-    std::string content;
-    int responsibleId = -1;
-    int actionType = 0;  // the cell's change log action: NOTHING 0, REMOVE 1, ADD 2, CHANGE 3, SWAP 4
-    int target = 0, newTarget = 0;
-    int oldPosX = 0, oldPosY = 0;
-    float speed = 0;
-};
-
-// ---- players
 
 // A player record that is ready once its frame has passed.
 class PlayerFrameChange : public FrameChange<PlayerController> {
@@ -211,40 +171,6 @@ public:
     void Execute(PlayerController& target) override;
 
     int sessionScore = 0, accumulatedScore = 0;
-};
-
-// ---- session
-
-class SessionFrameChange : public FrameChange<GameController> {
-public:
-    bool IsReadyInFrame(GameController&, bool) override { return true; }
-};
-
-class ApocalypseUpdate : public SessionFrameChange {
-public:
-    void Execute(GameController& target) override;
-};
-
-class MonumentCallUpdate : public SessionFrameChange {
-public:
-    void Execute(GameController& target) override;
-
-    int posX = 0, posY = 0, monumentId = 0;
-};
-
-class GraveMoveUpdate : public SessionFrameChange {
-public:
-    void Execute(GameController& target) override;
-
-    int srcPosX = 0, srcPosY = 0, dstPosX = 0, dstPosY = 0;
-};
-
-class LocationSpeechUpdate : public SessionFrameChange {
-public:
-    void Execute(GameController& target) override;
-
-    int posX = 0, posY = 0;
-    std::string text;
 };
 
 // True when the player registry knows a player or placeholder with this id (a negated held-player id

@@ -1,4 +1,4 @@
-#include "core/MessagePlaybackDevice.h"
+#include "core/net/MessagePlaybackDevice.h"
 
 #include <nlohmann/json.hpp>
 

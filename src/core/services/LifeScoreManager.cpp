@@ -1,4 +1,4 @@
-#include "platform/LifeScoreManager.h"
+#include "core/services/LifeScoreManager.h"
 
 #include "core/AccountManager.h"
 #include "core/Utilities.h"

@@ -1,9 +1,7 @@
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 
-#include "core/GameController.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
-#include "world/WorldMap.h"
 
 namespace game {
 
@@ -49,10 +47,6 @@ bool PlayerFoodUpdate::IsReadyInFrame(PlayerController&, bool first) {
 
 // ---- application: each record calls its target's overload for its own type
 
-void MapChunkUpdate::Execute(WorldMap& target) { target.Execute(*this); }
-void MapOriginUpdate::Execute(WorldMap& target) { target.Execute(*this); }
-void MapTileUpdate::Execute(WorldMap& target) { target.Execute(*this); }
-
 void PlayerStatusUpdate::Execute(PlayerController& target) { target.Execute(*this); }
 void PlayerFoodUpdate::Execute(PlayerController& target) { target.Execute(*this); }
 void PlayerMoveUpdate::Execute(PlayerController& target) { target.Execute(*this); }
@@ -71,10 +65,5 @@ void GraveCreationUpdate::Execute(PlayerController& target) { target.Execute(*th
 void PlayerLifeScoreUpdate::Execute(PlayerController& target) {
     static_cast<ChangeStream<PlayerController>&>(target).Execute(*this);
 }
-
-void ApocalypseUpdate::Execute(GameController& target) { target.Execute(*this); }
-void MonumentCallUpdate::Execute(GameController& target) { target.Execute(*this); }
-void GraveMoveUpdate::Execute(GameController& target) { target.Execute(*this); }
-void LocationSpeechUpdate::Execute(GameController& target) { target.Execute(*this); }
 
 }  // namespace game

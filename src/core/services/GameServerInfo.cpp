@@ -1,4 +1,4 @@
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 #include <cctype>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/DirectConnect.h"
+#include "core/session/DirectConnect.h"
 
 #include <gtest/gtest.h>
 

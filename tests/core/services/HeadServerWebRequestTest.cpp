@@ -1,4 +1,4 @@
-#include "lobby/HeadServerWebRequest.h"
+#include "core/services/HeadServerWebRequest.h"
 
 #include <gtest/gtest.h>
 

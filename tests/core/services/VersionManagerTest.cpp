@@ -1,4 +1,4 @@
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/ProcessWideState.h"
+#include "core/session/ProcessWideState.h"
 
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
-#include "lobby/HeadServerWebRequest.h"
-#include "lobby/VersionManager.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/VersionManager.h"
 #include "players/PlayerDeathInfoManager.h"
 
 namespace game {
