@@ -7,10 +7,12 @@
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "world/BodyOffsetController.h"
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
 #include "world/ContainerSlotController.h"
 #include "world/ExpansionSwitches.h"
+#include "world/HeadOffsetController.h"
 #include "world/NudityController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectExpansionController.h"
@@ -93,6 +95,9 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     Get(j, "additive", p.spriteAdditiveBlend);
     Get(j, "collider", p.collider);
     Get(j, "premium", p.premium);
+    Get(j, "ageOffset", p.ageOffset);
+    if (!p.ageOffset.empty() && p.ageOffset != "body" && p.ageOffset != "head")
+        return error = "unknown ageOffset '" + p.ageOffset + "' of " + p.name, false;
     if (auto it = j.find("anims"); it != j.end()) {
         if (!it->is_array()) return error = "anims of " + p.name + " is not a list", false;
         for (auto& a : *it) {
@@ -190,6 +195,8 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, std
     }
     if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
+    if (p.ageOffset == "body") go->AddComponent<BodyOffsetController>();
+    else if (p.ageOffset == "head") go->AddComponent<HeadOffsetController>();
     for (auto& c : p.children) BuildPart(c, go, links);
     auto find = [go](const std::string& name) {
         return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));

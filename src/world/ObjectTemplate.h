@@ -53,6 +53,8 @@ struct PartDesc : PartFields {
     std::optional<CornerSwitch> switchCorner;
     std::optional<ClothingSwitch> switchClothing;
     bool premium = false;
+    // "body" or "head": the node moves with the person's age (its first child is that part).
+    std::string ageOffset;
     std::vector<PartDesc> children;
 };
 
