@@ -5,10 +5,15 @@
 namespace game {
 
 void BodyOffsetController::Start() {
-    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
-    m_child = engine::Ref<engine::GameObject>(gameObject().GetChild(0));
+    // Subscribed here, after the parts below (which switch with the age) have subscribed in their Awake.
+    Link();
     if (auto* o = m_mainObj.get()) m_aging = o->agingEvent.Subscribe([this](float, float) { Calculate(); });
     Calculate();
+}
+
+void BodyOffsetController::Link() {
+    if (!m_mainObj) m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    if (!m_child) m_child = engine::Ref<engine::GameObject>(gameObject().GetChild(0));
 }
 
 void BodyOffsetController::OnDestroy() { m_aging.Reset(); }
@@ -19,6 +24,7 @@ engine::Vec2 BodyOffsetController::Offset(float a, engine::Vec2 body, engine::Ve
 }
 
 void BodyOffsetController::Calculate() {
+    Link();
     auto* o = m_mainObj.get();
     auto* child = m_child.get();
     if (!o || !child || !child->activeSelf()) return;

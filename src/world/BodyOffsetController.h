@@ -19,6 +19,8 @@ public:
     void Calculate();
 
 private:
+    void Link();
+
     engine::Ref<ObjectController> m_mainObj;
     engine::Ref<engine::GameObject> m_child;
     engine::Subscription m_aging;

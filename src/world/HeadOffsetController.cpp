@@ -7,10 +7,15 @@
 namespace game {
 
 void HeadOffsetController::Start() {
-    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
-    m_child = engine::Ref<engine::GameObject>(gameObject().GetChild(0));
+    // Subscribed here, after the parts below (which switch with the age) have subscribed in their Awake.
+    Link();
     if (auto* o = m_mainObj.get()) m_aging = o->agingEvent.Subscribe([this](float, float) { Calculate(); });
     Calculate();
+}
+
+void HeadOffsetController::Link() {
+    if (!m_mainObj) m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    if (!m_child) m_child = engine::Ref<engine::GameObject>(gameObject().GetChild(0));
 }
 
 void HeadOffsetController::OnDestroy() { m_aging.Reset(); }
@@ -24,6 +29,7 @@ engine::Vec2 HeadOffsetController::Offset(float a, engine::Vec2 body, engine::Ve
 }
 
 void HeadOffsetController::Calculate() {
+    Link();
     auto* o = m_mainObj.get();
     auto* child = m_child.get();
     if (!o || !child || !child->activeSelf()) return;
