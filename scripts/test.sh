@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# Every header compiles on its own.
+cmake --build "${BUILD_DIR:-build}" --target header_check -j "$(nproc)"
 # Under AddressSanitizer and UndefinedBehaviorSanitizer; FUZZ_SECONDS=0 skips it.
 if [ "${FUZZ_SECONDS:-45}" -gt 0 ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-45}"

@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "players/HomeMarkerStack.h"
 #include "players/IPlayerObject.h"
+#include "players/PlayerController.h"
 #include "world/IPlayerLookup.h"
 
 namespace game {

@@ -77,9 +77,12 @@ bool WideRadii(const ObjectController& obj, int& left, int& right) {
 }
 
 std::string TranslatedName(int objectId, WorldMap*) {
-    // The name comes from the definition of the id's template, without making an instance.
+    // The name comes from the definition of the id's kind, without making an instance: a used or variant id
+    // (a picked bush) is named after its kind.
+    if (objectId <= 0) return {};
     auto* mgr = ObjectManager::singleton();
-    const ObjectRawData* data = mgr ? mgr->GetPrototypeRawData(objectId) : nullptr;
+    const int original = mgr ? mgr->GetOriginalObjectId(objectId) : -1;
+    const ObjectRawData* data = original > 0 ? mgr->GetPrototypeRawData(original) : nullptr;
     if (!data) return {};
     return Tr::objects(ObjectManager::TrimComments(data->description));
 }

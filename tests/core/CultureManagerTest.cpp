@@ -1,5 +1,7 @@
 #include "core/CultureManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "core/GlobalSettingsManager.h"
@@ -139,6 +141,16 @@ TEST_F(CultureManagerTest, CJLangReformatCutsBalancedPieces) {
     EXPECT_EQ(pieces(CultureManager::CJLangReformat(chars(24), 8, 3, " ")), (std::vector<size_t>{8, 8, 8}));
     EXPECT_EQ(pieces(CultureManager::CJLangReformat(chars(11), 8, 3, " ")), (std::vector<size_t>{6, 5}));
     EXPECT_EQ(CultureManager::CJLangReformat("", 8, 3, " "), "");
+}
+
+TEST_F(CultureManagerTest, APlainNameThatHappensToBeBase64StaysAsWritten) {
+    std::string family, given;
+    // "Anna" is valid base64 whose bytes are no UTF-8 text.
+    EXPECT_EQ(CultureManager::ConvertNameFromServer(std::string("Anna Lee"), "en", family, given), "Anna Lee");
+    EXPECT_EQ(given, "Anna");
+    EXPECT_EQ(CultureManager::ConvertNameFromServer(engine::Base64Encode("Änna") + " " + engine::Base64Encode("李"),
+                                                    "en", family, given),
+              "Änna 李");
 }
 
 TEST_F(CultureManagerTest, NamesFromTheServer) {

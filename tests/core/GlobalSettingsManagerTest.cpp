@@ -1,5 +1,7 @@
 #include "core/GlobalSettingsManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "engine/Localization.h"

@@ -1,6 +1,7 @@
 // The online session end to end against the local head server (HTTPS, key made at test time and pinned) and
 // the local game server: account, login, the ends of a session and the screens they lead to.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

@@ -1,5 +1,6 @@
 // The world camera: its size, following and free movement with inertia, and the ground tiles of the view.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "core/net/ServerGenericMessage.h"
 
+#include "core/TextSplit.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -12,15 +14,7 @@ namespace game {
 namespace {
 
 std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(sep, start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
+    return SplitTextCopies(text, std::string_view(&sep, 1), EmptyPieces::Drop);
 }
 
 // Every placeholder names an existing argument and the braces are balanced.

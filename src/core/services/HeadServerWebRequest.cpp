@@ -25,7 +25,8 @@ std::shared_ptr<HeadServerWebRequest> HeadServerWebRequest::Start(ERequestType t
     auto r = std::make_shared<HeadServerWebRequest>();
     r->m_type = type;
     r->m_deviceUtcAtStart = engine::Engine::Current().time().UtcNowMillis();
-    r->Initialize(serverUrl() + query, kLongTimeout);
+    const int timeout = engine::Engine::Current().prefs().GetInt(kTimeoutSetting, kLongTimeout);
+    r->Initialize(serverUrl() + query, timeout > 0 ? timeout : kLongTimeout);
     return r;
 }
 

@@ -23,6 +23,7 @@
 #include "privateservers/PrivateServerManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
+#include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -46,14 +47,19 @@ void GameController::OnDestroy() {
 // ---- start
 
 void GameController::StartSession() {
-    auto& eng = engine::Engine::Current();
-    // 1. the parser (the HUD comes with the in-game interface)
+    // The parser first (the HUD comes with the in-game interface).
     m_parser = std::make_unique<ServerMessageParser>(*this);
-    // 2.
+    ResetSessionState();
+    PrepareSession();
+    if (!ChooseServer() || !CheckTicket()) return;
+    BindWorld();
+    Connect();
+}
+
+void GameController::ResetSessionState() {
     FrameCounter::Reset();
     if (auto* events = GameEventManager::singleton()) events->StartInstance(EGameType::OnlineGame);
-    // 4.
-    m_startTime = eng.time().unscaledTime();
+    m_startTime = engine::Engine::Current().time().unscaledTime();
     m_apocalypseTriggered = false;
     m_privateLoginCode.clear();
     m_privateLoginHash.clear();
@@ -62,9 +68,10 @@ void GameController::StartSession() {
     m_hasAnyValidPrivateServer = privates && privates->hasAnyValidPrivateServer();
     auto* perks = FeatureManager::singleton();
     m_features = perks ? perks->features() : std::vector<int>{};
-    // 5.
-    GlobalSettingsManager::instance().useCamSizeOverride = false;
+}
 
+void GameController::PrepareSession() {
+    GlobalSettingsManager::instance().useCamSizeOverride = false;
     auto* servers = GameServerManager::singleton();
     m_observerMode = servers && servers->isObserverMode;
     m_observerTarget = servers ? servers->observeTargetId : -1;
@@ -75,31 +82,37 @@ void GameController::StartSession() {
     if (auto* events = GameEventManager::singleton())
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+}
 
-    // 6. server choice
+bool GameController::ChooseServer() {
+    auto* servers = GameServerManager::singleton();
     auto& rejection = PlayerRejectionInfoManager::instance();
     if (servers && servers->privateServer) {
         auto& p = *servers->privateServer;
         if (!p.dynamic) {
             rejection.exceptionCode = -199;
             RecvLoginResponse(false, ERejectionReason::UnknownException);
-            return;
+            return false;
         }
         m_server = p.dynamic->status;
         m_privateLoginCode = p.loginCode;
         m_privateLoginHash = p.dynamic->loginHash;
+        auto* privates = PrivateServerManager::singleton();
         m_privateIsPowerUser = privates && privates->hasAnyValidNormalFriendServer();
     } else if (servers && servers->publicServer) {
         m_server = *servers->publicServer;
     }
-    // 7.
     if (!m_server || !m_server->addr || m_server->addr->empty()) {
         m_server.reset();
         rejection.exceptionCode = -199;
         RecvLoginResponse(false, ERejectionReason::UnknownException);
-        return;
+        return false;
     }
-    // 8. event ticket
+    return true;
+}
+
+bool GameController::CheckTicket() {
+    auto* servers = GameServerManager::singleton();
     std::optional<std::string> eventId = m_server->extraId;
     const int ticketKind = m_server->ticket();
     if ((!eventId || eventId->empty()) && (ticketKind == 1 || ticketKind == 2)) eventId = m_server->serverId;
@@ -107,17 +120,25 @@ void GameController::StartSession() {
     if (eventId && !eventId->empty() && servers) m_ticket = servers->GetActiveEventTicket(eventId);
     if (ticketKind == int(GameServerInfo::ETicket::EventWithTicket) && !m_ticket) {
         RecvLoginResponse(false, ERejectionReason::MissingTicket);
-        return;
+        return false;
     }
-    // The world map and the viewer that shows it.
+    return true;
+}
+
+void GameController::BindWorld() {
+    auto& eng = engine::Engine::Current();
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
+    if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
     if (auto* viewer = m_worldViewer.get()) {
         viewer->SetWorldMap(m_worldMap.get());
         // What the world view highlights (the interaction layer drives it).
         gameObject().AddComponent<HighlightController>()->SetViewer(viewer);
     }
-    // 9. connect (a failed host-name lookup reports at once)
+}
+
+// A failed host-name lookup reports at once.
+void GameController::Connect() {
     auto* io = gameObject().AddComponent<RemoteIOController>();
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
@@ -139,6 +160,76 @@ void GameController::RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) {
 
 void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) {
     if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+// ---- companion creatures
+
+ControlledObjectManager* GameController::creatures() const {
+    auto* registry = ControlledObjectManager::Singleton();
+    if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
+    return registry;
+}
+
+ControlledObjectController* GameController::FindCreature(int instanceId) const {
+    return ControlledObjectManager::FindByInstanceId(instanceId);
+}
+
+void GameController::CompanionTest(ControlledObjectController&, int) {
+    // The companion link is the self player's; it comes with the player registry's avatars.
+}
+
+void GameController::RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) {
+    if (!update) return;
+    for (auto& change : update->changes) {
+        if (!change) continue;
+        auto* creature = FindCreature(change->InstanceId);
+        if (!creature) {
+            auto* registry = creatures();
+            if (!registry) return;
+            creature = registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name,
+                                                        m_worldMap.get());
+        }
+        CompanionTest(*creature, change->OwnerId);
+        creature->Commit(change);
+    }
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSpawned> change) {
+    auto* registry = creatures();
+    if (!change || !registry) return;
+    auto* creature =
+        registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name, m_worldMap.get());
+    creature->Commit(change);
+    CompanionTest(*creature, change->OwnerId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) {
+    if (!change || !FindCreature(change->InstanceId)) return;
+    if (auto* registry = creatures()) registry->DestroyControlledObject(change->InstanceId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectTransition> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
 }
 
 // ---- connection

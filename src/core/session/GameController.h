@@ -27,6 +27,8 @@
 namespace game {
 
 class CommandController;
+class ControlledObjectController;
+class ControlledObjectManager;
 class ServerMessageParser;
 class WorldMap;
 class WorldViewer;
@@ -88,15 +90,17 @@ public:
     void RecvPlayerEmotionUpdate(int playerId, std::shared_ptr<PlayerEmotionUpdate> update) override;
     void RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) override;
     void RecvPowerlessUpdate(bool powerlessOn, int shutdownInSeconds) override;
-    void RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectSpawned>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectDespawned>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectTransition>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectNamed>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities>) override {}
-    void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety>) override {}
+    // Companion creatures: spawns, full updates and moves go through the creature's stream; despawns and the
+    // other changes act at once.
+    void RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectSpawned> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectTransition> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) override;
     void RecvAnimationDefinition(const std::string&, int, const std::string&) override {}
 
     // ---- IFeatureCombo: the perks accessible when the session started
@@ -139,12 +143,26 @@ public:
 
 private:
     void StartSession();
+    void ResetSessionState();
+    void PrepareSession();
+    // False when there is no server to play on (the rejection is reported).
+    bool ChooseServer();
+    // False when an event server asks for a ticket the player lacks (the rejection is reported).
+    bool CheckTicket();
+    void BindWorld();
+    void Connect();
     void EndInRejection(ERejectionReason reason);
     // A player record for the shown player or its placeholder; dropped for an id the registry does not know.
     void CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> update);
     // A record of the self player; dropped while there is none.
     void CommitToSelf(std::shared_ptr<DeferrableChange<PlayerController>> update);
     engine::Vec2Int Anchor() const;
+    // The scene's creature registry (an error is logged when the scene has none).
+    ControlledObjectManager* creatures() const;
+    // The registered creature of a change, or none (the change is then dropped).
+    ControlledObjectController* FindCreature(int instanceId) const;
+    // Links the creature as the self player's companion when the self player owns it.
+    void CompanionTest(ControlledObjectController& creature, int ownerId);
 
     static inline engine::Ref<GameController> s_instance;
     CommandController* m_cmdController = nullptr;

@@ -10,6 +10,7 @@
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerSpeechesController.h"
+#include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
 namespace game {
@@ -60,6 +61,7 @@ void BuildGameScene(engine::Scene&) {
     auto* wiring = engine::GameObject::Create("SpeechWiring")->AddComponent<SpeechWiring>();
     wiring->speeches = panels->AddComponent<PlayerSpeechesController>();
     wiring->camera = cam;
+    engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
