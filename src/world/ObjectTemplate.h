@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
+#include "world/AnimSoundController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectRawData.h"
@@ -55,6 +56,8 @@ struct PartDesc : PartFields {
     bool premium = false;
     // "body" or "head": the node moves with the person's age (its first child is that part).
     std::string ageOffset;
+    // A sound repeated while the object shows one animation type (an audio source and its controller).
+    std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;
 };
 

@@ -10,6 +10,7 @@
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "players/PlayerSpeechesController.h"
+#include "world/BackgroundMusicController.h"
 #include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
@@ -62,6 +63,9 @@ void BuildGameScene(engine::Scene&) {
     wiring->speeches = panels->AddComponent<PlayerSpeechesController>();
     wiring->camera = cam;
     engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    auto* music = engine::GameObject::Create("BackgroundMusic");
+    music->AddComponent<engine::AudioSource>();
+    music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
