@@ -1,4 +1,5 @@
 #include "core/session/GameController.h"
+#include "core/session/NoticeTypes.h"
 
 #include "core/AccountManager.h"
 #include "core/FrameCounter.h"
@@ -31,7 +32,10 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() { s_instance = engine::Ref<GameController>(this); }
+void GameController::Awake() {
+    s_instance = engine::Ref<GameController>(this);
+    RegisterNoticeTypes();
+}
 
 void GameController::Start() { StartSession(); }
 
