@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -136,6 +137,8 @@ void Engine::SetLive(Component* c, bool on) {
 void Engine::RegisterComponent(Component* c) {
     c->m_serial = ++m_nextSerial;
     c->m_order = c->executionOrder();
+    if (auto known = m_classHooks.find(std::type_index(typeid(*c))); known != m_classHooks.end())
+        c->m_baseHooks |= known->second;
     m_components.Add(c);
     m_dirty = true;
     for (auto& [type, list] : m_typed)
@@ -322,7 +325,10 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
             LogError(std::string(name) + " failed on '" + c->name() + "': " + e.what());
         }
         // A class without this hook leaves the walk for good.
-        if ((c->m_baseHooks & bit) && list.items[i].c == c) list.Remove(c);
+        if ((c->m_baseHooks & bit) && list.items[i].c == c) {
+            list.Remove(c);
+            m_classHooks[std::type_index(typeid(*c))] |= bit;
+        }
     }
     --m_walking;
     if (list.holes > 32 && list.holes * 4 > list.items.size()) list.Compact();

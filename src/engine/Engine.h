@@ -220,6 +220,8 @@ private:
     bool m_dirty = true;
     std::unordered_map<std::type_index, TypedList> m_typed;
     ComponentList m_phases[kPhaseCount];
+    // Per class: the per-frame hooks it was found not to have, so that its new components skip those walks.
+    std::unordered_map<std::type_index, uint8_t> m_classHooks;
     int m_walking = 0;                        // phase walks under way: new components wait in m_pendingAdds
     std::vector<Component*> m_pendingAdds;
     uint64_t m_nextSerial = 0;

@@ -43,11 +43,9 @@ void RecvState::MaskInPlace(std::string& bytes) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
         if (!(w & 0x8080808080808080ull)) continue;
-        for (size_t k = i; k < i + 8; ++k)
-            if (static_cast<unsigned char>(p[k]) > 127) p[k] = '?';
+        for (size_t k = i; k < i + 8; ++k) p[k] = static_cast<unsigned char>(p[k]) > 127 ? '?' : p[k];
     }
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) > 127) p[i] = '?';
+    for (; i < n; ++i) p[i] = static_cast<unsigned char>(p[i]) > 127 ? '?' : p[i];
 }
 
 std::string RecvState::MaskedText(std::string_view bytes) {

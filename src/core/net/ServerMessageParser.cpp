@@ -260,7 +260,9 @@ void ServerMessageParser::ParseAt(IRemoteIOHandle* handle, const std::string& te
     const std::string_view keyword = std::string_view(text).substr(0, nl);
     const auto it = byKeyword.find(keyword);
     if (it == byKeyword.end()) return;
-    Message m{handle, text, bytes, keyword, depth, SplitKeep(text, '\n')};
+    // The handlers of messages with a compressed payload read no lines: the payload is not searched for them.
+    const bool compressed = keyword == "MC" || keyword == "CM";
+    Message m{handle, text, bytes, keyword, depth, compressed ? Tokens{} : SplitKeep(text, '\n')};
     (this->*(it->second))(m);
 }
 
