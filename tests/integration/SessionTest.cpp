@@ -475,10 +475,16 @@ TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
     EXPECT_EQ(players->GetGraveInfo(11)->wdPos, (engine::Vec2Int{3, 1}));
     Step(2);
     EXPECT_EQ(speeches->GetPanel("11"), nullptr) << "the dead speaker's panel is gone";
-    const float age = self->age();
+    // The self player's age up to its death: the peer sends the death a real second later, and the stepped clock
+    // runs as many frames in it as the machine makes.
+    float age = self->age();
 
     // The self player's death: the death screen with its age and reason.
-    ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
+    ASSERT_TRUE(RunUntil([&] {
+        if (SceneIs("death")) return true;
+        if (auto* s = players->selfPlayer()) age = s->age();
+        return false;
+    })) << Scene();
     auto& death = PlayerDeathInfoManager::instance();
     EXPECT_NEAR(death.deathAge, age, 0.05);
     EXPECT_GT(death.deathAge, 24);
