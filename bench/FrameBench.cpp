@@ -14,9 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchEngine.h"
+#include "PlayerCrowd.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -148,26 +150,22 @@ struct Client {
     game::RecvState state;
 };
 
-void BM_FullWindowFrame(benchmark::State& st) {
-    engine::FrameTimes::clock = &ThreadSeconds;
-    const int side = static_cast<int>(st.range(0));
-    const bool draw = st.range(1) != 0;
-    const Recording rec = Record(side, 64);
-    Client c(side, draw);
-    Receive(c.state, *c.parser, rec.first);
-    c.recorder->ApplyTo(*c.map);
-    c.eng->Step(3);  // the objects wake and settle
+// The measured frames: the next frame's bytes received and parsed, the records applied, then step() runs the
+// engine frame; the counters are the medians of the split.
+void MeasureFrames(benchmark::State& st, engine::Engine& eng, Recorder& recorder, game::ServerMessageParser& parser,
+                   game::RecvState& state, game::WorldMap& map, const Recording& rec,
+                   const std::function<void()>& step, const std::string& what) {
     std::vector<double> frame, parse, apply, update, sort, vis, drawn, rest, logic;
     size_t k = 0;
     for (auto _ : st) {
         const auto t0 = Clock::now();
-        Receive(c.state, *c.parser, rec.frames[k++ % rec.frames.size()]);
+        Receive(state, parser, rec.frames[k++ % rec.frames.size()]);
         const auto t1 = Clock::now();
-        c.recorder->ApplyTo(*c.map);
+        recorder.ApplyTo(map);
         const auto t2 = Clock::now();
-        c.eng->Step();
+        step();
         const auto t3 = Clock::now();
-        const engine::FrameTimes& ft = c.eng->lastFrameTimes();
+        const engine::FrameTimes& ft = eng.lastFrameTimes();
         frame.push_back(Ms(t0, t3));
         parse.push_back(Ms(t0, t1));
         apply.push_back(Ms(t1, t2));
@@ -179,8 +177,8 @@ void BM_FullWindowFrame(benchmark::State& st) {
         logic.push_back(Ms(t0, t3) - 1e3 * ft.draw);
     }
     // FRAME_BENCH_SHOT=path.png keeps a picture of the last frame, to look at what was measured.
-    if (const char* shot = std::getenv("FRAME_BENCH_SHOT"); shot && c.eng->renderer())
-        c.eng->renderer()->SaveScreenshot(shot);
+    if (const char* shot = std::getenv("FRAME_BENCH_SHOT"); shot && eng.renderer())
+        eng.renderer()->SaveScreenshot(shot);
     st.counters["frame_ms"] = Median(frame);
     st.counters["parse_ms"] = Median(parse);
     st.counters["apply_ms"] = Median(apply);
@@ -190,13 +188,45 @@ void BM_FullWindowFrame(benchmark::State& st) {
     st.counters["draw_ms"] = Median(drawn);
     st.counters["rest_ms"] = Median(rest);
     st.counters["logic_ms"] = Median(logic);
-    auto* renderer = c.eng->renderer();
-    st.SetLabel(std::to_string(side * side) + " objects, " +
+    auto* renderer = eng.renderer();
+    st.SetLabel(what + ", " +
                 (renderer ? "renderer \"" + renderer->backEndName() + "\" headless 1280x720" : "no renderer"));
+}
+
+void BM_FullWindowFrame(benchmark::State& st) {
+    engine::FrameTimes::clock = &ThreadSeconds;
+    const int side = static_cast<int>(st.range(0));
+    const bool draw = st.range(1) != 0;
+    const Recording rec = Record(side, 64);
+    Client c(side, draw);
+    Receive(c.state, *c.parser, rec.first);
+    c.recorder->ApplyTo(*c.map);
+    c.eng->Step(3);  // the objects wake and settle
+    MeasureFrames(st, *c.eng, *c.recorder, *c.parser, c.state, *c.map, rec, [&] { c.eng->Step(); },
+                  std::to_string(side * side) + " objects");
 }
 BENCHMARK(BM_FullWindowFrame)
     ->Args({64, 1})->Args({32, 0})->Args({64, 0})->Args({128, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The same full window with walking players in view (dressed, holding things, given a new path whenever a
+// walk ends), drawn at 1280 x 720.
+void BM_FullWindowFrameWithPlayers(benchmark::State& st) {
+    engine::FrameTimes::clock = &ThreadSeconds;
+    const int count = static_cast<int>(st.range(0));
+    const Recording rec = Record(game::WorldMap::defaultDim, 64);
+    bench::PlayerCrowd crowd(count, true, 1280, 720);
+    auto* recorder = engine::GameObject::Create("Recorder")->AddComponent<Recorder>();
+    game::ServerMessageParser parser(*recorder, game::ServerMessageParser::Limits{});
+    game::RecvState state;
+    Receive(state, parser, rec.first);
+    recorder->ApplyTo(*crowd.map());
+    for (int i = 0; i < 3; ++i) crowd.Frame();
+    MeasureFrames(st, crowd.eng(), *recorder, parser, state, *crowd.map(), rec, [&] { crowd.Frame(); },
+                  "4096 objects, " + std::to_string(count) + " players (" + std::to_string(crowd.walking()) +
+                      " walking at the end)");
+}
+BENCHMARK(BM_FullWindowFrameWithPlayers)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The window's chunk through the receive reader and the parser against inflating its payload alone.
 void BM_FullWindowChunkParse(benchmark::State& st) {
