@@ -184,7 +184,8 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "notificationRoot": "NotificationRoot", "settingsRoot": "SettingsRoot",
                      "apocalypseCoverImage": "ApocalypseCover", "topInfoMessageGO": "TopMessage",
                      "topPaperBackgroundImage": "TopPaper", "normalPaperBackground": paper,
-                     "stainedPaperBackground": paper_stained, "petCommandList": "PetCommandList"},
+                     "stainedPaperBackground": paper_stained, "petCommandList": "PetCommandList",
+                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood"},
                children=[
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),
                    node("TopPaper", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [0, -6],
@@ -193,6 +194,7 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                    node("TopMessage", at((0.5, 1), (0, -64), (900, 40)), canvasGroup={"alpha": 0, "blocksRaycasts": False},
                         children=[node("Text", STRETCH, text=text("", 26, "#fff4b0"))]),
                    food_boxes, hunger_slip, heat_meter, compass] + buttons + [
+                   node("ExtraFood", at((0, 0), (16, 112), (400, 48)), layout={"horizontal": 4}),
                    pick_toggle,
                    node("PetCommandList", at((1, 0), (-282, 90), (220, 300)), image={"sprite": popup}, active=False),
                    node("ApocalypseCover", STRETCH, image={"sprite": apocalypse, "color": "#ffffff00", "raycast": False}),
@@ -208,6 +210,14 @@ notification = node("InGameNotification", at((0.5, 1), (0, 200), (820, 150), piv
                     refs={"contentText": "Content", "closeButton": "Close", "soundClip": "Sounds/create"},
                     children=[node("Content", {"stretch": [24, 12, 64, 12]}, text=text("", 30, INK, bestFit=[12, 60])),
                               icon_button("Close", "close", (-8, -8), anchor=(1, 1), size=44)])
+
+EXTRA_FOOD = ((31, "gooseberry"), (40, "wild_carrot"), (402, "carrot"), (2143, "banana"), (768, "cactus_fruit"))
+extra_item = node("InGameExtraBenefitItem", at((0, 0.5), (0, 0), (48, 48)), image={"sprite": button},
+                  component="InGameExtraBenefitItemController",
+                  refs={"icon": "Icon", "itemIds": [i for i, _ in EXTRA_FOOD],
+                        "itemIcons": ["ObjectSprites/" + n for _, n in EXTRA_FOOD]},
+                  children=[node("Icon", {"stretch": [6, 6, 6, 6]}, image={"sprite": "ObjectSprites/gooseberry", "preserveAspect": True,
+                                                                          "raycast": False})])
 
 settings = node("InGameSettings", at((0.5, 0.5), (0, 0), (360, 220)), image={"sprite": popup},
                 children=[node("Quit", at((0.5, 0.5), (0, 40), (240, 60)), image={"sprite": popup}, button={},
@@ -225,11 +235,11 @@ def write(path, data):
 
 
 def main():
-    for t in (game_ui, notification, settings):
+    for t in (game_ui, notification, settings, extra_item):
         write("UI/%s.json" % t["name"], t)
     for name, desc in SPRITES.items():
         write("UI/Sprites/%s.sprite.json" % name, desc)
-    print("interface: 3 templates, %d sprites" % len(SPRITES))
+    print("interface: 4 templates, %d sprites" % len(SPRITES))
 
 
 main()

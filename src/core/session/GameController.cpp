@@ -1,5 +1,8 @@
 #include "core/session/GameController.h"
 #include "core/session/NoticeTypes.h"
+#include "lobby/ServerExtraInfoManager.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
 
 #include "core/AccountManager.h"
 #include "core/FrameCounter.h"
@@ -51,10 +54,13 @@ void GameController::OnDestroy() {
 void GameController::StartSession() {
     // The parser first (the HUD comes with the in-game interface).
     m_parser = std::make_unique<ServerMessageParser>(*this);
+    MakeHud();
     ResetSessionState();
+    WireHud();
     PrepareSession();
     if (!ChooseServer() || !CheckTicket()) return;
     BindWorld();
+    InitializeHud();
     Connect();
 }
 
@@ -78,7 +84,8 @@ void GameController::PrepareSession() {
     m_observerMode = servers && servers->isObserverMode;
     m_observerTarget = servers ? servers->observeTargetId : -1;
     if (auto* players = PlayerManager::singleton())
-        players->InitSession(m_observerMode, m_observerMode && servers && servers->enableObserverBanish);
+        // Banishment votes are always possible in play; an observer may vote only where the lobby allows it.
+        players->InitSession(m_observerMode, !m_observerMode || (servers && servers->enableObserverBanish));
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
     if (auto* events = GameEventManager::singleton())
@@ -97,6 +104,7 @@ bool GameController::ChooseServer() {
             return false;
         }
         m_server = p.dynamic->status;
+        m_onPrivateServer = true;
         m_privateLoginCode = p.loginCode;
         m_privateLoginHash = p.dynamic->loginHash;
         auto* privates = PrivateServerManager::singleton();
@@ -153,6 +161,49 @@ void GameController::Connect() {
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
                    *m_server->addr, m_server->port);
 }
+
+void GameController::MakeHud() {
+    auto& scenes = engine::Engine::Current().scenes();
+    if (!scenes.HasTemplate("GameUICanvas")) RegisterHudTemplates();
+    auto* canvas = scenes.Instantiate("GameUICanvas");
+    m_hud = engine::Ref<GameUIController>(canvas ? canvas->GetComponent<GameUIController>() : nullptr);
+    if (!m_hud) engine::LogError("GameController: the in-game interface could not be made.");
+}
+
+void GameController::WireHud() {
+    m_hudSubs.Clear();
+    engine::Ref<GameUIController> hud = m_hud;
+    if (!hud) return;
+    m_hudSubs += m_apocalypseEvent.Subscribe([hud] {
+        if (auto* h = hud.get()) h->ApocalypseTriggered();
+    });
+    m_hudSubs += m_notificationEvent.Subscribe([hud](const std::string& m, const std::string& l, float a, float b) {
+        if (auto* h = hud.get()) h->NotificationReceived(m, l, a, b);
+    });
+    m_hudSubs += m_curseTokenUpdateEvent.Subscribe([hud](int n) {
+        if (auto* h = hud.get()) h->CurseTokenUpdate(n);
+    });
+    m_hudSubs += m_observedTargetChangedEvent.Subscribe([hud](int id) {
+        if (auto* h = hud.get()) h->ObservedTargetChanged(id);
+    });
+    m_hudSubs += m_extraBenefitsChangedEvent.Subscribe([hud] {
+        if (auto* h = hud.get()) h->ExtraBenefitsChanged();
+    });
+    m_hudSubs += m_serverSoftShutdownEvent.Subscribe([hud](int s) {
+        if (auto* h = hud.get()) h->ServerSoftShutdownReceived(s);
+    });
+    m_hudSubs += m_powerlessModeUpdateEvent.Subscribe([hud](bool on, int s) {
+        if (auto* h = hud.get()) h->ServerPowerlessModeUpdated(on, s);
+    });
+}
+
+void GameController::InitializeHud() {
+    if (auto* h = m_hud.get())
+        h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false,
+                      m_onPrivateServer, this, [this] { QuitSession(); });
+}
+
+GameUIController* GameController::hud() const { return m_hud.get(); }
 
 WorldMap* GameController::worldMap() const { return m_worldMap.get(); }
 WorldViewer* GameController::worldViewer() const { return m_worldViewer.get(); }

@@ -27,6 +27,7 @@
 namespace game {
 
 class CommandController;
+class GameUIController;
 class ControlledObjectController;
 class ControlledObjectManager;
 class ServerMessageParser;
@@ -132,6 +133,8 @@ public:
     // The world map and its viewer, bound when the session starts (none when the scene has none).
     WorldMap* worldMap() const;
     WorldViewer* worldViewer() const;
+    // The in-game HUD made when the session started (none when its template is missing).
+    GameUIController* hud() const;
     // Whether the session has ended (a scene change to "death" or "rejected" was requested).
     bool ended() const { return m_ended; }
 
@@ -155,6 +158,10 @@ private:
     bool CheckTicket();
     void BindWorld();
     void Connect();
+    void MakeHud();
+    void WireHud();
+    void InitializeHud();
+
     void EndInRejection(ERejectionReason reason);
     // The scene's creature registry (an error is logged when the scene has none).
     ControlledObjectManager* creatures() const;
@@ -169,6 +176,7 @@ private:
     std::shared_ptr<IRemoteIOHandle> m_connection;
     std::string m_serverId, m_lineageId;
     std::string m_serverName;
+    bool m_onPrivateServer = false;
     double m_startTime = 0;
     bool m_tutorialMode = false;
     bool m_observerMode = false;
@@ -184,6 +192,8 @@ private:
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
     engine::Subscription m_selfDeathSub;
+    engine::Ref<GameUIController> m_hud;
+    engine::SubscriptionSet m_hudSubs;
 };
 
 }  // namespace game

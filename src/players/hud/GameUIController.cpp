@@ -11,6 +11,7 @@
 #include "engine/ui/Templates.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/TemperatureMeterController.h"
 #include "world/ObjectManager.h"
@@ -267,6 +268,24 @@ void GameUIController::QueueOwnNotice(const std::string& text) {
 void GameUIController::ServerSoftShutdownReceived(int seconds) { QueueOwnNotice(SoftShutdownText(seconds)); }
 
 void GameUIController::ServerPowerlessModeUpdated(bool on, int seconds) { QueueOwnNotice(PowerlessText(on, seconds)); }
+
+void GameUIController::ExtraBenefitsChanged() {
+    const auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        InGameExtraBenefitItemController* item = nullptr;
+        if (i == m_extraItems.size()) {
+            auto* root = extraBenefitItemRoot.get();
+            auto* o = root ? engine::ui::InstantiateUnder(inGameExtraBenefitItemTemplate, root) : nullptr;
+            item = o ? o->GetComponent<InGameExtraBenefitItemController>() : nullptr;
+            if (!item) return;
+            m_extraItems.emplace_back(item);
+            if (!item->InitWithItemId(items[i])) item->gameObject().SetActive(false);
+        } else {
+            item = m_extraItems[i].get();
+        }
+        if (item && items[i] == 0 && item->gameObject().activeSelf()) item->StartConsumeAnimation();
+    }
+}
 
 void GameUIController::ObservedTargetChanged(int) {
     Show(bloodySpots, false);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -25,6 +26,7 @@ class GameUIController;
 class HungerBoxesController;
 class HungerSlipController;
 class IFeatureCombo;
+class InGameExtraBenefitItemController;
 class InGameNotificationController;
 class TemperatureMeterController;
 class WorldViewer;
@@ -62,6 +64,8 @@ public:
     // ---- set in the template
     std::string inGameNotificationTemplate;
     std::string inGameSettingsTemplate;
+    std::string inGameExtraBenefitItemTemplate;
+    engine::Ref<engine::GameObject> extraBenefitItemRoot;
     engine::Ref<HungerBoxesController> hungerBoxesController;
     engine::Ref<HungerSlipController> hungerSlipController;
     engine::Ref<TemperatureMeterController> temperatureMeterController;
@@ -100,6 +104,7 @@ public:
     void ObservedTargetChanged(int targetId);
     void ServerSoftShutdownReceived(int forceShutdownInSeconds);
     void ServerPowerlessModeUpdated(bool powerlessOn, int shutdownInSeconds);
+    void ExtraBenefitsChanged();
 
     // ---- the self player's food and heat (the meters)
     void OnSelfFoodChanged(int foodStore, int foodCapacity, int changeDelta, const std::string* foodDesc,
@@ -121,6 +126,7 @@ public:
     TopMessageController* topMessages() const { return m_topMsgController.get(); }
     int curseTokens() const { return m_curseTokens; }
     engine::GameObject* settingsList() const { return m_settingsController.get(); }
+    const std::vector<engine::Ref<InGameExtraBenefitItemController>>& extraItems() const { return m_extraItems; }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
     static std::string PowerlessText(bool on, int seconds);
@@ -142,6 +148,7 @@ private:
     std::function<void()> m_quitSessionCB;
     IFeatureCombo* m_featureCombo = nullptr;
     std::unique_ptr<TopMessageController> m_topMsgController;
+    std::vector<engine::Ref<InGameExtraBenefitItemController>> m_extraItems;
     engine::SubscriptionSet m_subs;
 };
 

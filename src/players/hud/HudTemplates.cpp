@@ -5,6 +5,7 @@
 #include "players/hud/GameUIController.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/TemperatureMeterController.h"
 
@@ -20,6 +21,8 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<GameUIController>();
     c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
     c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
+    c->inGameExtraBenefitItemTemplate = r.String("inGameExtraBenefitItemTemplate");
+    c->extraBenefitItemRoot = Ref<GameObject>(r.Object("extraBenefitItemRoot"));
     c->hungerBoxesController = r.RefOf<HungerBoxesController>("hungerBoxesController");
     c->hungerSlipController = r.RefOf<HungerSlipController>("hungerSlipController");
     c->temperatureMeterController = r.RefOf<TemperatureMeterController>("temperatureMeterController");
@@ -87,6 +90,15 @@ void BindNotification(GameObject& node, const UiRefs& r) {
     if (!clip.empty()) c->soundClip = engine::AudioSystem::Get().LoadClip(clip);
 }
 
+void BindExtraBenefitItem(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<InGameExtraBenefitItemController>();
+    c->icon = r.RefOf<ui::Image>("icon");
+    const auto ids = r.Numbers("itemIds");
+    const auto icons = r.Strings("itemIcons");
+    for (size_t i = 0; i < ids.size() && i < icons.size(); ++i)
+        if (auto s = LoadUiSprite(icons[i])) c->itemIcons.emplace_back(int(ids[i]), *s);
+}
+
 }  // namespace
 
 void RegisterHudTemplates() {
@@ -95,7 +107,8 @@ void RegisterHudTemplates() {
     RegisterUiComponent("HungerSlipController", BindHungerSlip);
     RegisterUiComponent("TemperatureMeterController", BindTemperature);
     RegisterUiComponent("InGameNotificationController", BindNotification);
-    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings"}) RegisterUiTemplate(t);
+    RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
+    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem"}) RegisterUiTemplate(t);
 }
 
 }  // namespace game
