@@ -286,25 +286,30 @@ TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
 }
 
 // The way in to a listed server: the heads list two game servers; the session joins the one named, through the
-// hand-off, and shows the name its cached description gives.
+// hand-off, after fetching its description, whose name the session shows.
 TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
     std::ofstream(m_dir.File("s.json")) << kAcceptThenClose;
     auto first = std::make_unique<testsupport::PeerProcess>(
         "game_peer.py", std::vector<std::string>{"--record", m_dir.File("first.txt")});
     auto second = std::make_unique<testsupport::PeerProcess>(
-        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("second.txt"), "--script",
-                                                 m_dir.File("s.json")});
-    ASSERT_TRUE(first->running() && second->running());
+        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("second.txt"), "--script", m_dir.File("s.json")});
+    auto desc = std::make_unique<testsupport::PeerProcess>("web_peer.py", std::vector<std::string>{"--role", "descriptions"});
+    ASSERT_TRUE(first->running() && second->running() && desc->running());
+    const std::string descAddr = "http://127.0.0.1:" + std::to_string(desc->port()) + "/desc/one.json";
+    std::ofstream(m_dir.File("servers.json"))
+        << nlohmann::json::array(
+               {{{"type", 0}, {"serverId", engine::Base64Encode("First")}, {"addr", "127.0.0.1"}, {"port", first->port()}},
+                {{"type", 0}, {"serverId", engine::Base64Encode("Second")}, {"addr", "127.0.0.1 " + descAddr},
+                 {"port", second->port()}}})
+               .dump();
     m_head = std::make_unique<testsupport::PeerProcess>(
-        "head_peer.py", std::vector<std::string>{"--record", m_dir.File("head.jsonl"), "--game-server",
-                                                 "127.0.0.1:" + std::to_string(first->port()), "--game-server",
-                                                 "127.0.0.1:" + std::to_string(second->port())});
+        "head_peer.py", std::vector<std::string>{"--record", m_dir.File("head.jsonl"), "--servers", m_dir.File("servers.json")});
     ASSERT_TRUE(m_head->running());
     const std::string url = "https://127.0.0.1:" + std::to_string(m_head->port()) + "/";
     prefs().SetOverride("HeadServer1", url);
     prefs().SetOverride("HeadServer2", url);
     prefs().SetOverride(CertificateValidator::kPubKeySetting, m_head->info()["pubkey"].get<std::string>());
-    eng().scenes().Register(DirectConnect::kSceneName, ListedServerScene("Local Server 2"));
+    eng().scenes().Register(DirectConnect::kSceneName, ListedServerScene("Second"));
     eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
     ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
     auto* servers = GameServerManager::singleton();
@@ -312,6 +317,7 @@ TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
     EXPECT_EQ(servers->publicServer->port, second->port());
     EXPECT_FALSE(servers->isObserverMode);
     EXPECT_EQ(eng().prefs().GetString(GameServerManager::kLastServerIdTag), servers->publicServer->serverId.value_or("-"));
+    EXPECT_EQ(GameController::ServerNameOf(*servers->publicServer), "Friendly One");
     second->WaitExit(20);
     auto commands = Lines(m_dir.File("second.txt"));
     ASSERT_EQ(commands.size(), 1u);
