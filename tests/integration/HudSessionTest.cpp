@@ -103,7 +103,8 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     steps.push_back({{"wait", 1.0}});
     steps.push_back({{"send", "AP\n"}});
     steps.push_back({{"fm", true}});
-    steps.push_back({{"expect", "NEVER"}, {"timeout", 30}});
+    // The peer keeps the connection open for the whole test.
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
     Play(steps);
 
     ASSERT_TRUE(PumpUntil([&] { return Hud() != nullptr; }));
@@ -130,7 +131,8 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     Shot("22-session-shutdown");
 
     // The apocalypse applies with the next frame mark and fades in.
-    ASSERT_TRUE(PumpUntil([&] { return hud->gameObject().FindChild("ApocalypseCover")->activeInHierarchy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Hud() && Hud()->gameObject().FindChild("ApocalypseCover")->activeInHierarchy(); }));
+    ASSERT_EQ(Hud(), hud);
     Step(400);
     Shot("23-session-apocalypse");
     EXPECT_FLOAT_EQ(hud->apocalypseCoverImage->color.a, 1);

@@ -13,6 +13,7 @@
 #include "players/hud/HungerSlipController.h"
 #include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/PetCommandsUIController.h"
 #include "players/hud/TemperatureMeterController.h"
 #include "world/ObjectManager.h"
 #include "world/WorldViewer.h"
@@ -169,6 +170,12 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
         if (auto* panel = waitingPanel.get())
             if (auto* t = panel->GetComponentInChildren<engine::ui::Text>(true)) t->text = Tr::ui("Starting Observation...");
     }
+    if (!m_observerMode && !m_tutorialMode) {
+        if (auto* b = showPetCommandsListButton.get())
+            m_subs += b->onClick().Subscribe([this] {
+                if (auto* pets = petCommandsController.get()) pets->ToggleCommandList();
+            });
+    }
     Show(showAnimationListButton, false);
     if (auto* paper = topPaperBackgroundImage.get(); paper && normalPaperBackground) paper->sprite = normalPaperBackground;
     if (auto* b = curseButton.get()) b->interactable = true;
@@ -317,6 +324,20 @@ void GameUIController::RefreshTemperatureMeter(float heat) {
 
 void GameUIController::SetDescription(const std::string& text) {
     if (auto* t = generalInfoText.get()) t->text = text;
+}
+
+// ---- companion
+
+void GameUIController::OnSelfCompanionChanged(ControlledObjectController* companion) {
+    Show(showPetCommandsListButton, companion != nullptr);
+    auto* pets = petCommandsController.get();
+    if (!pets) return;
+    pets->SetTarget(companion);
+    if (!companion) pets->SetShowCommandList(false);
+}
+
+void GameUIController::OnWorldMapClicked() {
+    if (auto* pets = petCommandsController.get()) pets->SetShowCommandList(false);
 }
 
 // ---- observer's controls

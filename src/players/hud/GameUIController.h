@@ -27,6 +27,8 @@ class HungerBoxesController;
 class HungerSlipController;
 class IFeatureCombo;
 class InGameExtraBenefitItemController;
+class ControlledObjectController;
+class PetCommandsUIController;
 class InGameNotificationController;
 class TemperatureMeterController;
 class WorldViewer;
@@ -84,6 +86,7 @@ public:
     engine::Ref<engine::ui::Image> topPaperBackgroundImage;
     std::optional<engine::Sprite> normalPaperBackground, stainedPaperBackground;
     engine::Ref<engine::GameObject> petCommandList;
+    engine::Ref<PetCommandsUIController> petCommandsController;
 
     GameUIController();
     ~GameUIController() override;
@@ -110,6 +113,11 @@ public:
     void OnSelfFoodChanged(int foodStore, int foodCapacity, int changeDelta, const std::string* foodDesc,
                            int yumBonusStore);
     void RefreshTemperatureMeter(float heat);
+
+    // ---- the self player's companion
+    void OnSelfCompanionChanged(ControlledObjectController* companion);
+    // A click on the world map.
+    void OnWorldMapClicked();
 
     // ---- buttons and toggles
     void SettingsButtonClicked();

@@ -7,6 +7,7 @@
 #include "players/hud/HungerSlipController.h"
 #include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/PetCommandsUIController.h"
 #include "players/hud/TemperatureMeterController.h"
 
 namespace game {
@@ -51,6 +52,7 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     c->normalPaperBackground = r.Sprite("normalPaperBackground");
     c->stainedPaperBackground = r.Sprite("stainedPaperBackground");
     c->petCommandList = Ref<GameObject>(r.Object("petCommandList"));
+    c->petCommandsController = r.RefOf<PetCommandsUIController>("petCommandsController");
 }
 
 void BindHungerBoxes(GameObject& node, const UiRefs& r) {
@@ -99,6 +101,14 @@ void BindExtraBenefitItem(GameObject& node, const UiRefs& r) {
         if (auto s = LoadUiSprite(icons[i])) c->itemIcons.emplace_back(int(ids[i]), *s);
 }
 
+void BindPetCommands(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<PetCommandsUIController>();
+    c->commandList = Ref<GameObject>(r.Object("commandList"));
+    c->commandButtonTemplate = r.String("commandButtonTemplate");
+    c->buttonRoot = Ref<GameObject>(r.Object("buttonRoot"));
+    c->hungerIndicator = r.RefOf<ui::Image>("hungerIndicator");
+}
+
 }  // namespace
 
 void RegisterHudTemplates() {
@@ -108,7 +118,9 @@ void RegisterHudTemplates() {
     RegisterUiComponent("TemperatureMeterController", BindTemperature);
     RegisterUiComponent("InGameNotificationController", BindNotification);
     RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
-    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem"}) RegisterUiTemplate(t);
+    RegisterUiComponent("PetCommandsUIController", BindPetCommands);
+    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
+                          "UI/PetCommandButton"}) RegisterUiTemplate(t);
 }
 
 }  // namespace game
