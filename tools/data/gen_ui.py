@@ -164,7 +164,15 @@ compass_buttons = [
     icon_button("AncientCompassButton", "ancient", (140, 0), anchor=(0, 0), size=48),
 ]
 
-compass = node("HomeCompass", at((0.5, 0), (0, 16), (72, 72)), children=compass_buttons + [
+# A clear backing takes the pointer, so that the compass stays "over" while its arrow hides.
+compass = node("HomeCompass", at((0.5, 0), (0, 16), (72, 72)), image={"sprite": waiting, "color": "#ffffff00"},
+               component="HomeCompassController",
+               refs={"displayRoot": "HomeMarkerRoot", "homeMarkerRoot": "HomeMarkerRoot",
+                     "rebirthMarkerRoot": "RebirthMarkerRoot", "ancientLocRoot": "AncientLocRoot",
+                     "homeMarkerImage": "HomeMarkerRoot/Arrow", "rebirthMarkerImage": "RebirthMarkerRoot/Arrow",
+                     "ancientImage": "AncientLocRoot/Arrow", "homeMarkerIcon": "HomeMarkerRoot/Icon",
+                     "rebirthMarkerIcon": "RebirthMarkerRoot/Icon", "ancientIcon": "AncientLocRoot/Icon"},
+               children=compass_buttons + [
     node(kind + "Root", STRETCH, active=False, children=[
         node("Arrow", at((0.5, 0.5), (0, 0), (48, 64)), image={"sprite": arrow[kind.lower().replace("marker", "").replace("loc", "")]}),
         node("Icon", at((0.5, 0.5), (0, 0), (64, 64)), image={"sprite": icons[key]}, active=False)])
@@ -193,9 +201,10 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "apocalypseCoverImage": "ApocalypseCover", "topInfoMessageGO": "TopMessage",
                      "topPaperBackgroundImage": "TopPaper", "normalPaperBackground": paper,
                      "stainedPaperBackground": paper_stained, "petCommandList": "ShowPetCommandsListButton/PetCommandList",
-                     "petCommandsController": "ShowPetCommandsListButton",
+                     "petCommandsController": "ShowPetCommandsListButton", "playerSpeechesController": "Speeches",
                      "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood"},
                children=[
+                   node("Speeches", STRETCH, component="PlayerSpeechesController"),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),
                    node("TopPaper", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [0, -6],
                                      "size": [-220, 48]}, image={"sprite": paper, "raycast": False},

@@ -192,6 +192,9 @@ void GameController::WireHud() {
     m_hudSubs += m_extraBenefitsChangedEvent.Subscribe([hud] {
         if (auto* h = hud.get()) h->ExtraBenefitsChanged();
     });
+    m_hudSubs += m_locationSpeechUpdateEvent.Subscribe([hud](int x, int y, const std::string& text) {
+        if (auto* h = hud.get()) h->LocationSpeechUpdated(x, y, text);
+    });
     m_hudSubs += m_serverSoftShutdownEvent.Subscribe([hud](int s) {
         if (auto* h = hud.get()) h->ServerSoftShutdownReceived(s);
     });

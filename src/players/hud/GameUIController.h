@@ -29,6 +29,11 @@ class IFeatureCombo;
 class InGameExtraBenefitItemController;
 class ControlledObjectController;
 class PetCommandsUIController;
+class HomeCompassController;
+class ObjectController;
+class PlayerController;
+class PlayerSpeechesController;
+enum class DyingReason;
 class InGameNotificationController;
 class TemperatureMeterController;
 class WorldViewer;
@@ -76,6 +81,8 @@ public:
         playerListButton, showAnimationListButton, showPetCommandsListButton;
     engine::Ref<engine::ui::Toggle> pickTargetToggle;
     engine::Ref<engine::GameObject> homeCompass;
+    engine::Ref<HomeCompassController> homeCompassController;
+    engine::Ref<PlayerSpeechesController> playerSpeechesController;
     engine::Ref<engine::ui::Button> homeCompassButton, rebirthCompassButton, ancientCompassButton;
     engine::Ref<engine::GameObject> bloodySpots;
     engine::Ref<engine::GameObject> waitingPanel;
@@ -113,6 +120,14 @@ public:
     void OnSelfFoodChanged(int foodStore, int foodCapacity, int changeDelta, const std::string* foodDesc,
                            int yumBonusStore);
     void RefreshTemperatureMeter(float heat);
+    void OnSelfPlayerIsDying(bool dying, DyingReason reason);
+    void OnSelfHeldObjectChanged(ObjectController* held);
+    // Every player the registry makes: its typed texts go to the speech panels.
+    void OnPlayerBorn(PlayerController* player);
+    void LocationSpeechUpdated(int x, int y, const std::string& text);
+    void HomeCompassButtonClicked();
+    void RebirthCompassButtonClicked();
+    void AncientCompassButtonClicked();
 
     // ---- the self player's companion
     void OnSelfCompanionChanged(ControlledObjectController* companion);
@@ -144,6 +159,7 @@ private:
     engine::Routine PlayApocalypseEffect();
     void QueueOwnNotice(const std::string& text);
     void SetDescription(const std::string& text);
+    void ListenToPlayers();
     void Quit();
 
     engine::Ref<WorldViewer> m_viewer;

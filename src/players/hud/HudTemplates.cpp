@@ -2,7 +2,9 @@
 
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
+#include "players/PlayerSpeechesController.h"
 #include "players/hud/GameUIController.h"
+#include "players/hud/HomeCompassController.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
 #include "players/hud/InGameExtraBenefitItemController.h"
@@ -39,6 +41,8 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     c->showPetCommandsListButton = r.RefOf<ui::Button>("showPetCommandsListButton");
     c->pickTargetToggle = r.RefOf<ui::Toggle>("pickTargetToggle");
     c->homeCompass = Ref<GameObject>(r.Object("homeCompassController"));
+    c->homeCompassController = r.RefOf<HomeCompassController>("homeCompassController");
+    c->playerSpeechesController = r.RefOf<PlayerSpeechesController>("playerSpeechesController");
     c->homeCompassButton = r.RefOf<ui::Button>("homeCompassButton");
     c->rebirthCompassButton = r.RefOf<ui::Button>("rebirthCompassButton");
     c->ancientCompassButton = r.RefOf<ui::Button>("ancientCompassButton");
@@ -109,6 +113,22 @@ void BindPetCommands(GameObject& node, const UiRefs& r) {
     c->hungerIndicator = r.RefOf<ui::Image>("hungerIndicator");
 }
 
+void BindCompass(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<HomeCompassController>();
+    c->displayRoot = Ref<GameObject>(r.Object("displayRoot"));
+    c->homeMarkerRoot = Ref<GameObject>(r.Object("homeMarkerRoot"));
+    c->rebirthMarkerRoot = Ref<GameObject>(r.Object("rebirthMarkerRoot"));
+    c->ancientLocRoot = Ref<GameObject>(r.Object("ancientLocRoot"));
+    c->homeMarkerImage = r.RefOf<ui::Image>("homeMarkerImage");
+    c->rebirthMarkerImage = r.RefOf<ui::Image>("rebirthMarkerImage");
+    c->ancientImage = r.RefOf<ui::Image>("ancientImage");
+    c->homeMarkerIcon = r.RefOf<ui::Image>("homeMarkerIcon");
+    c->rebirthMarkerIcon = r.RefOf<ui::Image>("rebirthMarkerIcon");
+    c->ancientIcon = r.RefOf<ui::Image>("ancientIcon");
+    c->displayArrowImage = c->homeMarkerImage;
+    c->displayIconImage = c->homeMarkerIcon;
+}
+
 }  // namespace
 
 void RegisterHudTemplates() {
@@ -119,6 +139,9 @@ void RegisterHudTemplates() {
     RegisterUiComponent("InGameNotificationController", BindNotification);
     RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
     RegisterUiComponent("PetCommandsUIController", BindPetCommands);
+    RegisterUiComponent("HomeCompassController", BindCompass);
+    RegisterUiComponent("PlayerSpeechesController",
+                        [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
     for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
                           "UI/PetCommandButton"}) RegisterUiTemplate(t);
 }

@@ -21,9 +21,7 @@ class MetersTest : public testsupport::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        MakeHud();
-        game::FrameCounter::Tick();
-        Step(2);
+        MakeReadyHud();
         boxes = hud->hungerBoxesController.get();
         slip = hud->hungerSlipController.get();
         ASSERT_TRUE(boxes && slip);

@@ -19,9 +19,7 @@ class PetCommandsTest : public testsupport::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        MakeHud();
-        game::FrameCounter::Tick();
-        Step(2);
+        MakeReadyHud();
         pets = hud->petCommandsController.get();
         ASSERT_TRUE(pets);
         pets->commandPet = [this](ControlledObjectController* c, int id, const std::string& speech) {
