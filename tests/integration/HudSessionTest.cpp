@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/CertificateValidator.h"
 #include "core/FrameCounter.h"
+#include "core/GlobalSettingsManager.h"
 #include "core/session/DirectConnect.h"
 #include "core/session/GameController.h"
 #include "core/session/GameScene.h"
@@ -136,6 +138,57 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     Step(400);
     Shot("23-session-apocalypse");
     EXPECT_FLOAT_EQ(hud->apocalypseCoverImage->color.a, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Commands(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) out.push_back(line);
+    return out;
+}
+
+// The extra food earned before the game: offered once the self player's food has fallen to 1 or less, a
+// second later, and only confirmed by the server's food change.
+TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
+    GlobalSettingsManager::instance().extraPlayBenefitItems = {31, 402};
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"send", "PU\n10 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 0 0 24 60 3 0;0;0;0;0;0;0 0 0 -1\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"send", "FX\n3 10 0 0 1 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n1 10 0 0 1 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "EXTRABENEFIT"}, {"timeout", 60}});
+    // The server confirms the first item (eaten by the self player itself) and the store drops again.
+    steps.push_back({{"send", "FX\n6 10 31 0 1 -10\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n1 10 0 0 1 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "EXTRABENEFIT"}, {"timeout", 60}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps);
+    ASSERT_TRUE(PumpUntil([&] {
+        auto c = Commands(m_dir.File("commands.txt"));
+        return std::count_if(c.begin(), c.end(), [](auto& l) { return l.rfind("EXTRABENEFIT", 0) == 0; }) >= 2;
+    }, std::chrono::seconds(60)));
+    std::vector<std::string> offered;
+    for (auto& l : Commands(m_dir.File("commands.txt")))
+        if (l.rfind("EXTRABENEFIT", 0) == 0) offered.push_back(l);
+    ASSERT_GE(offered.size(), 2u);
+    EXPECT_EQ(offered[0], "EXTRABENEFIT cond-eat:1 31");
+    EXPECT_EQ(offered[1], "EXTRABENEFIT cond-eat:1 402") << "the first was confirmed eaten";
+    EXPECT_EQ(GlobalSettingsManager::instance().extraPlayBenefitItems, (std::vector<int>{0, 402}));
+    Step(2);
+    Shot("24-session-extra-food");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "core/session/GameController.h"
+
+#include <algorithm>
 #include "core/session/NoticeTypes.h"
 #include "lobby/ServerExtraInfoManager.h"
+#include "world/SoundDelegationManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
 
 #include "core/AccountManager.h"
+#include "core/CultureManager.h"
 #include "core/FrameCounter.h"
 #include "core/GameEventManager.h"
 #include "core/GlobalSettingsManager.h"
@@ -19,6 +23,7 @@
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/ServerExtraInfoManager.h"
+#include "world/SoundDelegationManager.h"
 #include "platform/FeatureManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -94,6 +99,8 @@ void GameController::PrepareSession() {
     if (auto* events = GameEventManager::singleton())
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+    if (auto* events = GameEventManager::singleton())
+        m_playerSubs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
 }
 
 bool GameController::ChooseServer() {
@@ -210,6 +217,68 @@ void GameController::InitializeHud() {
 }
 
 GameUIController* GameController::hud() const { return m_hud.get(); }
+
+void GameController::OnPlayerBorn(PlayerController* player) {
+    if (!player) return;
+    // What a player eats sounds at the player (the object sounds know no players).
+    engine::Ref<PlayerController> who(player);
+    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
+        auto* p = who.get();
+        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
+            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
+    });
+    auto* players = PlayerManager::singleton();
+    if (!players || players->selfPlayer() != player) return;
+    if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(&player->gameObject(), m_observerMode);
+    if (players->isObserver()) {
+        if (auto* highlight = GetComponent<HighlightController>(); highlight && player->personObject())
+            highlight->MarkSingleHighlight(player->personObject(), 2);
+        return;
+    }
+    m_playerSubs += player->foodChangeEvent.Subscribe([this](PlayerController* p, int delta, int foodId, int responsible) {
+        OnSelfFoodChanged(p, delta, foodId, responsible);
+    });
+    StartRoutine(ConsumeExtraFood(who));
+}
+
+void GameController::OnSelfFoodChanged(PlayerController* player, int foodDelta, int foodId, int responsibleId) {
+    if (!player || responsibleId != -player->playerId() || foodDelta < 1) return;
+    auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    auto it = std::find(items.begin(), items.end(), foodId);
+    if (it == items.end()) return;
+    *it = 0;
+    m_extraBenefitsChangedEvent.Raise();
+}
+
+// Once the self player's food has fallen to 1 or less, one item of the extra food a second later, at most one
+// per server frame; an item counts as eaten only when the server's food change confirms it.
+engine::Routine GameController::ConsumeExtraFood(engine::Ref<PlayerController> self) {
+    auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    if (items.empty()) co_return;
+    m_extraBenefitsChangedEvent.Raise();
+    auto anyLeft = [&items] { return std::any_of(items.begin(), items.end(), [](int id) { return id != 0; }); };
+    PlayerController* p = nullptr;
+    while (anyLeft()) {
+        for (;;) {
+            if (!(p = self.get())) co_return;
+            const int before = p->foodStore();
+            PlayerController* watched = p;
+            auto changed = [&self, watched, before] { return self.get() != watched || watched->foodStore() != before; };
+            co_await engine::Until(changed);
+            if (!(p = self.get())) co_return;
+            if (p->foodStore() < before && p->foodStore() <= 1) break;
+        }
+        co_await engine::Seconds(1.0);
+        if (!(p = self.get())) co_return;
+        auto item = std::find_if(items.begin(), items.end(), [](int id) { return id != 0; });
+        if (p->foodStore() <= 1 && item != items.end() && p->age() >= 3.0f && m_cmdController) {
+            m_cmdController->PlayerConsumeExtraBenefit(CultureManager::Format(std::string("cond-eat:{0}"), {"1"}), *item);
+            const int32_t tick = FrameCounter::ticks();
+            co_await engine::Until([tick] { return FrameCounter::ticks() > tick; });
+            co_await engine::EndOfFrame();
+        }
+    }
+}
 
 WorldMap* GameController::worldMap() const { return m_worldMap.get(); }
 WorldViewer* GameController::worldViewer() const { return m_worldViewer.get(); }

@@ -21,6 +21,7 @@
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
 #include "engine/Event.h"
+#include "engine/Routine.h"
 #include "core/services/GameServerInfo.h"
 #include "platform/IFeatureCombo.h"
 
@@ -28,6 +29,7 @@ namespace game {
 
 class CommandController;
 class GameUIController;
+class PlayerController;
 class ControlledObjectController;
 class ControlledObjectManager;
 class ServerMessageParser;
@@ -116,6 +118,10 @@ public:
     void QuitSession();
     void SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathReason reason, int weaponId);
     void OnSelfDeath(float age, EDeathReason reason, int weaponId);
+    // Every player the registry makes; for the self player the camera follows it and its extra food starts.
+    void OnPlayerBorn(PlayerController* player);
+    // The self player's food change: confirms an eaten extra-food item.
+    void OnSelfFoodChanged(PlayerController* player, int foodDelta, int foodId, int responsibleId);
 
     // ---- state
     IRemoteIOHandle* connection() const { return m_connection.get(); }
@@ -161,6 +167,7 @@ private:
     void MakeHud();
     void WireHud();
     void InitializeHud();
+    engine::Routine ConsumeExtraFood(engine::Ref<PlayerController> self);
 
     void EndInRejection(ERejectionReason reason);
     // A player record for the shown player or its placeholder; dropped for an id the registry does not know.
@@ -199,6 +206,7 @@ private:
     engine::Subscription m_selfDeathSub;
     engine::Ref<GameUIController> m_hud;
     engine::SubscriptionSet m_hudSubs;
+    engine::SubscriptionSet m_playerSubs;
 };
 
 }  // namespace game
