@@ -4,9 +4,8 @@
 
 namespace game {
 
-void PlayerManager::Awake() {
+void PlayerManager::AwakeInstance() {
     IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
-    if (!s_instance) s_instance = engine::Ref<PlayerManager>(this);
 }
 
 void PlayerManager::InitSession(bool isObserver, bool enableBanish) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "core/Singleton.h"
 #include "engine/Object.h"
 #include "players/IPlayerObject.h"
 #include "players/PlayerController.h"
@@ -13,11 +14,8 @@
 
 namespace game {
 
-class PlayerManager : public engine::Component, public IPlayerLookup {
+class PlayerManager : public Singleton<PlayerManager, SingletonRule::FirstAwake>, public IPlayerLookup {
 public:
-    static PlayerManager* singleton() { return s_instance.get(); }
-
-    void Awake() override;
 
     void InitSession(bool isObserver, bool enableBanish);
     bool isObserver() const { return m_isObserver; }
@@ -41,7 +39,8 @@ public:
     static int NormaliseId(int id) { return id < -1 ? -id : id; }
 
 private:
-    static inline engine::Ref<PlayerManager> s_instance;
+    void AwakeInstance() override;
+
     std::map<int, engine::Ref<PlayerController>> m_players;
     std::map<int, std::shared_ptr<IPlayerObject>> m_placeholders;
     engine::Ref<PlayerController> m_selfPlayer;

@@ -30,7 +30,7 @@ protected:
             eng().scenes().Register(name, [this, name](engine::Scene&) { loaded.push_back(name); });
         eng().scenes().Register("game", BuildGameScene);
         NewScene("setup");
-        GameServerManager::CreateIfMissing();
+        GameServerManager::CreateIfNotExist();
     }
     void TearDown() override {
         ResetProcessWideState();

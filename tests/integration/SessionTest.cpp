@@ -236,7 +236,7 @@ class HandOffTest : public SessionTest {
 protected:
     void PlayOn(const GameServerInfo& server) {
         NewScene("setup");
-        auto& servers = GameServerManager::CreateIfMissing();
+        auto& servers = *GameServerManager::Instance();
         servers.publicServer = std::make_shared<GameServerInfo>(server);
         eng().scenes().LoadSceneNow("game");
     }
@@ -282,10 +282,10 @@ TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
 TEST_F(SessionTest, EncipheredValuesUnderTheIssuedPassword) {
     StartHead();
     NewScene("setup");
-    auto& account = AccountManager::CreateIfMissing();
+    auto& account = *AccountManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return !account.processing(); }));
     ASSERT_TRUE(account.userPwd());
-    auto& scores = LifeScoreManager::CreateIfMissing();
+    auto& scores = *LifeScoreManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return scores.Initialized(); }));
     scores.SetLifeScore(1234);
     EXPECT_EQ(Utilities::SecureDeserializeFromPrefs<int32_t>("PlayerLifeScore", *account.userPwd()), 1234);

@@ -35,12 +35,12 @@ engine::Routine DirectConnect::Run() {
     GlobalSettingsManager::instance();
     CultureManager::instance();
     SdkManager::Instance();
-    auto& account = AccountManager::CreateIfMissing();
-    auto& servers = GameServerManager::CreateIfMissing();
-    PrivateServerManager::CreateIfMissing();
+    auto& account = *AccountManager::Instance();
+    auto& servers = *GameServerManager::Instance();
+    PrivateServerManager::CreateIfNotExist();
     while (account.processing()) co_await engine::NextFrame();
-    auto& perks = FeatureManager::CreateIfMissing();
-    LifeScoreManager::CreateIfMissing();
+    auto& perks = *FeatureManager::Instance();
+    LifeScoreManager::CreateIfNotExist();
     while (perks.initializing()) co_await engine::NextFrame();
     servers.privateServer.reset();
     servers.publicServer = std::make_shared<GameServerInfo>(GameServerInfo::ForAddress(host, port));

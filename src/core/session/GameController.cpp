@@ -30,15 +30,12 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() { s_instance = engine::Ref<GameController>(this); }
-
 void GameController::Start() { StartSession(); }
 
 void GameController::OnDestroy() {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 // ---- start
@@ -74,11 +71,15 @@ void GameController::PrepareSession() {
     m_observerTarget = servers ? servers->observeTargetId : -1;
     if (auto* players = PlayerManager::singleton())
         players->InitSession(m_observerMode, m_observerMode && servers && servers->enableObserverBanish);
+    else
+        engine::LogError("GameController found no PlayerManager: the session's player mode is not set.");
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
     if (auto* events = GameEventManager::singleton())
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+    else
+        engine::LogError("GameController found no GameEventManager: the self player's death does not end the session.");
 }
 
 bool GameController::ChooseServer() {
@@ -162,7 +163,7 @@ void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update
 // ---- companion creatures
 
 ControlledObjectManager* GameController::creatures() const {
-    auto* registry = ControlledObjectManager::Singleton();
+    auto* registry = ControlledObjectManager::singleton();
     if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
     return registry;
 }
@@ -353,7 +354,10 @@ void GameController::OnSelfDeath(float age, EDeathReason reason, int weaponId) {
 
 void GameController::RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) {
     if (!update) return;
-    if (auto* scores = LifeScoreManager::singleton()) scores->SetLifeScore(update->accumulatedScore);
+    if (auto* scores = LifeScoreManager::singleton())
+        scores->SetLifeScore(update->accumulatedScore);
+    else
+        engine::LogError("GameController found no LifeScoreManager: the life score update is dropped.");
 }
 
 void GameController::RecvServerForceShutdown() { SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::ServerShutdown, -1); }
