@@ -25,7 +25,7 @@
 //   isInstance()        whether this component is the instance.
 //
 // A class with an Awake rule puts its own Awake work in AwakeInstance, which runs only on the component that became
-// the instance. A FoundOrMade class that overrides OnDestroy calls Singleton's OnDestroy.
+// the instance (and, with FirstAwake, what a later one does in AwakeBesideInstance). A FoundOrMade class that overrides OnDestroy calls Singleton's OnDestroy.
 #include <mutex>
 #include <string>
 
@@ -124,7 +124,10 @@ class Singleton : public SingletonBase<T, Rule, Base> {
 public:
     void Awake() final {
         if constexpr (Rule == SingletonRule::FirstAwake) {
-            if (Shared::singleton()) return;
+            if (Shared::singleton()) {
+                AwakeBesideInstance();
+                return;
+            }
         } else if constexpr (Rule == SingletonRule::FirstAwakeKept) {
             if (auto* live = Shared::singleton(); live && live != static_cast<T*>(this)) {
                 engine::GameObject::Destroy(&this->gameObject());
@@ -139,6 +142,8 @@ public:
 
 protected:
     virtual void AwakeInstance() {}
+    // FirstAwake: the Awake work of a later component, which stays beside the instance.
+    virtual void AwakeBesideInstance() {}
 };
 
 template <typename T, typename Base>

@@ -22,9 +22,11 @@ template <SingletonRule R>
 class Registered : public Singleton<Registered<R>, R> {
 public:
     int awakeWork = 0;
+    int besideWork = 0;
 
 private:
     void AwakeInstance() override { ++awakeWork; }
+    void AwakeBesideInstance() override { ++besideWork; }
 };
 using FirstStays = Registered<SingletonRule::FirstAwake>;
 using FirstKept = Registered<SingletonRule::FirstAwakeKept>;
@@ -99,7 +101,9 @@ TEST_F(SingletonTest, AwakeRulesChooseTheInstance) {
     EXPECT_EQ(FirstStays::singleton(), first);
     EXPECT_TRUE(first->isInstance());
     EXPECT_FALSE(second->isInstance());
-    EXPECT_EQ(first->awakeWork + second->awakeWork, 1);
+    EXPECT_EQ(first->awakeWork, 1);
+    EXPECT_EQ(second->awakeWork, 0);
+    EXPECT_EQ(second->besideWork, 1);
     EXPECT_FALSE(second->destroyed());
     engine::GameObject::DestroyImmediate(&first->gameObject());
     EXPECT_EQ(FirstStays::singleton(), nullptr) << "the later one does not take the place";

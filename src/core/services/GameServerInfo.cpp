@@ -71,6 +71,25 @@ GameServerInfo GameServerInfo::ForAddress(const std::string& host, int port) {
     return s;
 }
 
+GameServerInfo GameServerInfo::MakeSumRecord(const std::vector<const GameServerInfo*>& servers) {
+    GameServerInfo sum;
+    sum.serverId = "";
+    sum.type = int32_t(EOnline::Dummy) << 5;
+    for (const auto* s : servers) {
+        if (!s) continue;
+        sum.currPlayers += s->currPlayers + s->currObservers;
+        sum.maxPlayers += s->maxPlayers;
+        if (s->maxObservers > 0) sum.maxObservers += s->maxObservers;
+    }
+    GameServerClassifier c;
+    c.language = "none";
+    c.expression = "true";
+    c.observe_expression = "true";
+    c.tier = 0;
+    sum.classifier = c;
+    return sum;
+}
+
 void GameServerInfo::ProcessExtra() {
     if (serverId) {
         std::string id = *serverId;

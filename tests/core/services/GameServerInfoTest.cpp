@@ -67,6 +67,22 @@ TEST(GameServerInfoTest, ClassifierAndSettingsTextsThatDoNotParseAreDropped) {
     EXPECT_FALSE(u.classifier);
 }
 
+TEST(GameServerInfoTest, TheTotalLine) {
+    auto a = GameServerInfo::FromJson({{"currPlayers", 3}, {"maxPlayers", 10}, {"currObservers", 1}, {"maxObservers", 4}});
+    auto b = GameServerInfo::FromJson({{"currPlayers", 2}, {"maxPlayers", 5}, {"maxObservers", -1}});
+    auto sum = GameServerInfo::MakeSumRecord({&a, &b});
+    EXPECT_EQ(sum.serverId.value_or("-"), "");
+    EXPECT_EQ(sum.type, 64);
+    EXPECT_EQ(sum.online(), int(GameServerInfo::EOnline::Dummy));
+    EXPECT_EQ(sum.currPlayers, 6);
+    EXPECT_EQ(sum.maxPlayers, 15);
+    EXPECT_EQ(sum.currObservers, 0);
+    EXPECT_EQ(sum.maxObservers, 4);
+    ASSERT_TRUE(sum.classifier);
+    EXPECT_EQ(sum.majorLanguage(), "none");
+    EXPECT_EQ(sum.classifier->expression.value_or(""), "true");
+}
+
 TEST(GameServerInfoTest, TicketEventId) {
     auto s = GameServerInfo::FromJson({{"serverId", "RXZlbnQ= evt42"}, {"addr", "h"}, {"type", 266}});
     s.ProcessExtra();
