@@ -153,6 +153,21 @@ TEST_F(LobbyDownloadsTest, ADownloadThatNeverEndsTimesOut) {
     EXPECT_NE(d->error()->find("timed out"), std::string::npos) << *d->error();
 }
 
+TEST_F(LobbyDownloadsTest, DescriptionFieldsOfAnotherKindAreLoggedAndLeftAtTheirDefaults) {
+    engine::LogCapture log;
+    auto e = game::ServerExtraInfo::Parse(
+        R"({"nameOverride": "Name", "priority": "high", "shortDescription": {"en": "Short", "zh": 3}, "endTimeMillis": 0})");
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->nameOverride.text());
+    EXPECT_EQ(e->priority, 0);
+    EXPECT_EQ(e->shortDescription.text().value_or(""), "Short");
+    EXPECT_FALSE(e->endTimeMillis);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field nameOverride ignored: not an object"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field priority ignored: not an integer"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field endTimeMillis ignored: not a text"));
+    EXPECT_FALSE(game::ServerExtraInfo::Parse("[]"));
+}
+
 TEST_F(LobbyDownloadsTest, ADamagedCacheFileIsDeleted) {
     const std::string address = "http://127.0.0.1:1/desc/x.json";
     const std::string name = ServerExtraInfoManager::GetMD5Hash(address);

@@ -10,6 +10,7 @@
 #include <muParserBase.h>
 #include <nlohmann/json.hpp>
 
+#include "core/JsonFields.h"
 #include "engine/Log.h"
 
 namespace game {
@@ -216,16 +217,11 @@ bool EvaluateClassifierFormula(const std::string& text, const ClassifierVariable
 GameServerClassifier GameServerClassifier::FromJson(const nlohmann::json& j) {
     GameServerClassifier c;
     if (!j.is_object()) return c;
-    auto text = [&](const char* key, std::optional<std::string>& out) {
-        if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
-    };
-    text("expression", c.expression);
-    text("observe_expression", c.observe_expression);
-    text("language", c.language);
-    if (auto it = j.find("tier"); it != j.end() && it->is_number_integer()) {
-        const auto t = it->get<int64_t>();
-        if (t >= INT32_MIN && t <= INT32_MAX) c.tier = int32_t(t);
-    }
+    constexpr const char* kRecord = "Classifier";
+    json_fields::Read(j, kRecord, "expression", c.expression);
+    json_fields::Read(j, kRecord, "observe_expression", c.observe_expression);
+    json_fields::Read(j, kRecord, "tier", c.tier);
+    json_fields::Read(j, kRecord, "language", c.language);
     return c;
 }
 

@@ -95,6 +95,27 @@ TEST(GameServerInfoTest, TicketEventId) {
     EXPECT_FALSE(n.TicketEventId());
 }
 
+TEST(GameServerInfoTest, MistypedFieldsKeepTheirDefaultsWithALogLine) {
+    engine::LogCapture log;
+    auto s = GameServerInfo::FromJson({{"port", "7"},
+                                       {"maxPlayers", 1LL << 40},
+                                       {"shutdown", 1},
+                                       {"serverId", 5},
+                                       {"addr", nullptr},
+                                       {"classifier", "x"}});
+    EXPECT_EQ(s.port, 0);
+    EXPECT_EQ(s.maxPlayers, 0);
+    EXPECT_FALSE(s.shutdown);
+    EXPECT_FALSE(s.serverId);
+    EXPECT_FALSE(s.addr);
+    EXPECT_FALSE(s.classifier);
+    for (const char* line : {"Server record field port ignored: not an integer", "Server record field maxPlayers ignored: out of range",
+                             "Server record field shutdown ignored: not a boolean", "Server record field serverId ignored: not a text",
+                             "Server record field classifier ignored: not an object"})
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, line)) << line;
+    EXPECT_FALSE(log.Contains("field addr"));  // null is absent
+}
+
 TEST(GameServerInfoTest, TypeBitsAndFilter) {
     auto s = GameServerInfo::FromJson({{"type", 0x0109}, {"serverId", "x"}, {"addr", "h"}, {"port", "7"}});
     EXPECT_EQ(s.visibility(), 1);
