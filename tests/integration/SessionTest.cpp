@@ -28,6 +28,7 @@
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
+#include "players/InteractionManager.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -333,9 +334,14 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     WorldMap* map = session->worldMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(session->worldViewer()->map(), map);
-    auto* highlight = session->GetComponent<HighlightController>();
+    // The highlight, the gestures and the command sender sit with the interaction manager.
+    auto* interaction = InteractionManager::singleton();
+    ASSERT_NE(interaction, nullptr);
+    auto* highlight = interaction->GetComponent<HighlightController>();
     ASSERT_NE(highlight, nullptr);
     EXPECT_EQ(highlight->viewer(), session->worldViewer());
+    EXPECT_NE(interaction->gestureHandler(), nullptr);
+    EXPECT_EQ(interaction->commandHandler(), session->commandController());
     EXPECT_TRUE(map->gotAnyUpdate());
     EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
     EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));

@@ -21,6 +21,12 @@
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
 #include "world/ControlledObjectController.h"
+#include "core/IAnimationClipStore.h"
+#include "engine/Base64.h"
+#include "players/GestureController.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
+#include "players/PlayerPlaceholder.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -73,6 +79,8 @@ void GameController::StartSession() {
     if (auto* events = GameEventManager::singleton())
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+    if (auto* events = GameEventManager::singleton())
+        m_playerBornSub = events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
 
     // 6. server choice
     auto& rejection = PlayerRejectionInfoManager::instance();
@@ -111,11 +119,8 @@ void GameController::StartSession() {
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
     if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
-    if (auto* viewer = m_worldViewer.get()) {
-        viewer->SetWorldMap(m_worldMap.get());
-        // What the world view highlights (the interaction layer drives it).
-        gameObject().AddComponent<HighlightController>()->SetViewer(viewer);
-    }
+    if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_worldMap.get());
+    InstallInteraction();
     // 9. connect (a failed host-name lookup reports at once)
     auto* io = gameObject().AddComponent<RemoteIOController>();
     io->InitClient([this](bool ok, std::exception_ptr e,
@@ -152,8 +157,10 @@ ControlledObjectController* GameController::FindCreature(int instanceId) const {
     return ControlledObjectManager::FindByInstanceId(instanceId);
 }
 
-void GameController::CompanionTest(ControlledObjectController&, int) {
-    // The companion link is the self player's; it comes with the player registry's avatars.
+void GameController::CompanionTest(ControlledObjectController& creature, int ownerId) {
+    auto* players = PlayerManager::singleton();
+    auto* self = players ? players->selfPlayer() : nullptr;
+    if (self && self->playerId() == ownerId) self->SetCompanion(&creature);
 }
 
 void GameController::RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) {
@@ -190,7 +197,11 @@ void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> c
 }
 
 void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) {
-    if (!change || !FindCreature(change->InstanceId)) return;
+    auto* creature = change ? FindCreature(change->InstanceId) : nullptr;
+    if (!creature) return;
+    auto* players = PlayerManager::singleton();
+    if (auto* self = players ? players->selfPlayer() : nullptr; self && self->companion() == creature)
+        self->SetCompanion(nullptr);
     if (auto* registry = creatures()) registry->DestroyControlledObject(change->InstanceId);
 }
 
@@ -325,9 +336,147 @@ void GameController::SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathRea
 void GameController::OnSelfDeath(float age, EDeathReason reason, int weaponId) {
     if (reason == EDeathReason::Unknown && m_apocalypseTriggered) reason = EDeathReason::Apocalypse;
     auto* players = PlayerManager::singleton();
-    if (reason == EDeathReason::Apocalypse || !players || !players->isObserver())
+    if (reason == EDeathReason::Apocalypse || !players || !players->isObserver()) {
         SetSelfDeathInfoAndSwitchScene(age, reason, weaponId);
-    // An observer whose watched player died switches its target (with the observer's game view).
+        return;
+    }
+    // An observer whose watched player died asks for another one.
+    if (auto* watched = players->selfPlayer(); watched && m_cmdController)
+        m_cmdController->SwitchTarget(watched->playerId(), -1, watched->GetGridPos(false));
+}
+
+void GameController::RecvTargetPlayerUpdate(bool success, int oldPlayerId, int newPlayerId) {
+    if (!m_observerMode) return;
+    if (success) {
+        if (auto* players = PlayerManager::singleton()) players->Reset();
+        if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(nullptr, true);
+        if (auto* map = m_worldMap.get()) map->Reset();
+        m_observedTargetChangedEvent.Raise(newPlayerId);
+        return;
+    }
+    if (newPlayerId == -1)
+        SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::NobodyAvailable, -1);
+    else if (oldPlayerId == -1)
+        SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::TargetUnavailable, -1);
+}
+
+// ---- the interaction layer
+
+void GameController::InstallInteraction() {
+    auto& eng = engine::Engine::Current();
+    auto* interaction = eng.FindObjectOfType<InteractionManager>(true);
+    if (!interaction) {
+        engine::LogError("GameController: the scene has no InteractionManager");
+        return;
+    }
+    auto& holder = interaction->gameObject();
+    if (!holder.GetComponent<InputController>()) holder.AddComponent<InputController>();
+    auto* highlight = holder.AddComponent<HighlightController>();
+    if (auto* viewer = m_worldViewer.get()) {
+        highlight->SetViewer(viewer);
+        interaction->SetViewer(viewer);
+    }
+    interaction->SetHighlightContoller(highlight);
+    // An observer's gestures pick whom to watch; they come with the observer's own handler.
+    if (!m_observerMode) {
+        auto* gestures = holder.AddComponent<GestureController>();
+        gestures->SetWorldMap(m_worldMap.get());
+        interaction->SetGestureHandler(gestures);
+    }
+    if (m_cmdController) interaction->SetCommandHandler(m_cmdController);
+}
+
+void GameController::OnPlayerBorn(PlayerController* player) {
+    auto* players = PlayerManager::singleton();
+    if (!player || !players || players->selfPlayer() != player) return;
+    if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(&player->gameObject(), m_observerMode);
+    if (players->isObserver())
+        if (auto* interaction = InteractionManager::singleton())
+            interaction->LockOnObject(nullptr);
+}
+
+// ---- player records
+
+engine::Vec2Int GameController::ToGrid(int x, int y) const {
+    auto* map = m_worldMap.get();
+    return map ? map->ToGrid(x, y) : engine::Vec2Int{x, y};
+}
+
+void GameController::CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> record) {
+    auto* players = PlayerManager::singleton();
+    if (!record || !players) return;
+    if (auto* target = players->FindIPlayer(playerId)) target->Commit(std::move(record));
+}
+
+void GameController::CommitToSelf(std::shared_ptr<DeferrableChange<PlayerController>> record) {
+    auto* players = PlayerManager::singleton();
+    auto* self = players ? players->selfPlayer() : nullptr;
+    if (record && self) self->Commit(std::move(record));
+}
+
+void GameController::RecvPlayerStatusUpdate(int playerId, std::shared_ptr<PlayerStatusUpdate> update) {
+    auto* players = PlayerManager::singleton();
+    if (!update || !players) return;
+    PlayerController* p = players->GetRealPlayer(playerId);
+    if (!p) {
+        const engine::Vec2Int dest = ToGrid(update->destX, update->destY);
+        if (auto* self = players->selfPlayer()) {
+            const engine::Vec2Int d = dest - self->GetGridPos(false);
+            const float length = std::sqrt(float(d.x) * float(d.x) + float(d.y) * float(d.y));
+            if (std::abs(d.x) >= kPlaceholderDistance || std::abs(d.y) >= kPlaceholderDistance ||
+                length >= float(kPlaceholderDistance)) {
+                if (auto* placeholder = players->GetOrCreatePlaceholder(playerId, m_worldMap.get()))
+                    placeholder->Commit(update);
+                return;
+            }
+        }
+        p = players->CreatePlayer(playerId, update->displayId, m_worldMap.get());
+        if (!p) return;
+        p->SetPosition({float(dest.x), float(dest.y)});
+        if (auto* person = p->ownObject()) person->SetCurrentAge(update->age);
+    }
+    if ((!p->isSelfPlayer() || m_observerMode) && p->speed() > 0 && !update->forced)
+        p->TryTruncatePathToServerDest(update->destX, update->destY);
+    p->Commit(update);
+}
+
+void GameController::RecvPlayerDeathUpdate(int id, std::shared_ptr<PlayerDeathUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerDyingUpdate(int id, std::shared_ptr<PlayerDyingUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerMoveUpdate(int id, std::shared_ptr<PlayerMoveUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerSpeechUpdate(int id, std::shared_ptr<PlayerSpeechUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerLineageUpdate(int id, std::shared_ptr<PlayerLineageUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerNameUpdate(int id, std::shared_ptr<PlayerNameUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerAnimationUpdate(int id, std::shared_ptr<PlayerAnimationUpdate> u) {
+    CommitToPlayer(id, u);
+}
+void GameController::RecvGraveCreated(int id, std::shared_ptr<GraveCreationUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvCurseLevelUpdate(int id, std::shared_ptr<PlayerCurseLevelUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerOutOfRangeUpdate(int id, std::shared_ptr<PlayerOutOfRangeUpdate> u) {
+    CommitToPlayer(id, u);
+}
+void GameController::RecvPlayerEmotionUpdate(int id, std::shared_ptr<PlayerEmotionUpdate> u) { CommitToPlayer(id, u); }
+void GameController::RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate> u) { CommitToSelf(u); }
+void GameController::RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> u) { CommitToSelf(u); }
+
+void GameController::RecvFamilyLanguage(const std::string& familyLanguage) {
+    if (auto* players = PlayerManager::singleton()) players->SetSelfFamilyLanguage(familyLanguage);
+}
+
+void GameController::RecvHomeMarker(int x, int y, bool type, bool remove) {
+    auto* players = PlayerManager::singleton();
+    if (!players) return;
+    const engine::Vec2Int c = ToGrid(x, y);
+    if (remove)
+        players->RemoveHomeMarkerPosition(c.x, c.y);
+    else
+        players->SetHomeMarkerPosition(c.x, c.y, type ? 1 : 0);
+}
+
+void GameController::RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) {
+    auto bytes = engine::Base64Decode(data64);
+    if (!bytes) return;
+    if (auto* store = IAnimationClipStore::current())
+        store->SetCompressedAnimationData(animGuid, compress != 0, *bytes, false);
 }
 
 // ---- updates that take effect at once or go through the session's own stream
@@ -349,7 +498,12 @@ void GameController::RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpda
 }
 
 void GameController::RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
-                                      float maxShowSeconds, bool) {
+                                      float maxShowSeconds, bool isPrivate) {
+    if (isPrivate) {
+        // Private notices are for a playing self player only.
+        auto* players = PlayerManager::singleton();
+        if (!players || !players->selfPlayer() || players->isObserver()) return;
+    }
     m_notificationEvent.Raise(message, language, minShowSeconds, maxShowSeconds);
 }
 
@@ -364,9 +518,28 @@ void GameController::Execute(ApocalypseUpdate&) {
     m_apocalypseEvent.Raise();
 }
 // Monuments, grave moves and located speech act on the world view and the HUD, which come with them.
-void GameController::Execute(MonumentCallUpdate&) {}
-void GameController::Execute(GraveMoveUpdate&) {}
-void GameController::Execute(LocationSpeechUpdate&) {}
+void GameController::Execute(MonumentCallUpdate& update) {
+    auto* players = PlayerManager::singleton();
+    if (!players || !players->selfPlayer()) return;
+    const engine::Vec2Int c = ToGrid(update.posX, update.posY);
+    players->SetAncientHomeMarkerForSelf(c.x, c.y, update.monumentId);
+}
+
+void GameController::Execute(GraveMoveUpdate& update) {
+    auto* players = PlayerManager::singleton();
+    if (!players) return;
+    const engine::Vec2Int from = ToGrid(update.srcPosX, update.srcPosY);
+    const engine::Vec2Int to = ToGrid(update.dstPosX, update.dstPosY);
+    players->MoveGraveInfo(from.x, from.y, to.x, to.y);
+}
+
+void GameController::Execute(LocationSpeechUpdate& update) {
+    std::string text = update.text;
+    if (!text.empty() && text.front() == ':') text.erase(0, 1);
+    if (auto decoded = engine::Base64Decode(text)) text = *decoded;
+    const engine::Vec2Int c = ToGrid(update.posX, update.posY);
+    m_locationSpeechUpdateEvent.Raise(c.x, c.y, text);
+}
 
 // ---- perks
 

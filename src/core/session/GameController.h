@@ -21,12 +21,14 @@
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
 #include "core/services/GameServerInfo.h"
 #include "platform/IFeatureCombo.h"
 
 namespace game {
 
 class CommandController;
+class PlayerController;
 class ControlledObjectController;
 class ControlledObjectManager;
 class ServerMessageParser;
@@ -41,6 +43,9 @@ public:
     ~GameController() override;
 
     static GameController* singleton() { return s_instance.get(); }
+
+    // A player without an avatar this many cells or more from the self player gets a placeholder.
+    static constexpr int kPlaceholderDistance = 80;
 
     // ---- scene hooks
     void Awake() override;
@@ -61,33 +66,34 @@ public:
     void RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) override;
     void RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) override;
     void RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) override;
-    void RecvPlayerStatusUpdate(int, std::shared_ptr<PlayerStatusUpdate>) override {}
-    void RecvPlayerDeathUpdate(int, std::shared_ptr<PlayerDeathUpdate>) override {}
-    void RecvPlayerDyingUpdate(int, std::shared_ptr<PlayerDyingUpdate>) override {}
-    void RecvPlayerMoveUpdate(int, std::shared_ptr<PlayerMoveUpdate>) override {}
-    void RecvPlayerSpeechUpdate(int, std::shared_ptr<PlayerSpeechUpdate>) override {}
-    void RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate>) override {}
-    void RecvPlayerLineageUpdate(int, std::shared_ptr<PlayerLineageUpdate>) override {}
-    void RecvPlayerNameUpdate(int, std::shared_ptr<PlayerNameUpdate>) override {}
-    void RecvPlayerAnimationUpdate(int, std::shared_ptr<PlayerAnimationUpdate>) override {}
+    // Player records go to the shown player or its placeholder (a new far player gets a placeholder).
+    void RecvPlayerStatusUpdate(int playerId, std::shared_ptr<PlayerStatusUpdate> update) override;
+    void RecvPlayerDeathUpdate(int playerId, std::shared_ptr<PlayerDeathUpdate> update) override;
+    void RecvPlayerDyingUpdate(int playerId, std::shared_ptr<PlayerDyingUpdate> update) override;
+    void RecvPlayerMoveUpdate(int playerId, std::shared_ptr<PlayerMoveUpdate> update) override;
+    void RecvPlayerSpeechUpdate(int playerId, std::shared_ptr<PlayerSpeechUpdate> update) override;
+    void RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate> update) override;
+    void RecvPlayerLineageUpdate(int playerId, std::shared_ptr<PlayerLineageUpdate> update) override;
+    void RecvPlayerNameUpdate(int playerId, std::shared_ptr<PlayerNameUpdate> update) override;
+    void RecvPlayerAnimationUpdate(int playerId, std::shared_ptr<PlayerAnimationUpdate> update) override;
     void RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) override;
     void RecvServerForceShutdown() override;
     void RecvServerSoftShutdown(int forceShutdownInSeconds) override;
     void RecvMonumentCall(std::shared_ptr<MonumentCallUpdate> update) override;
-    void RecvGraveCreated(int, std::shared_ptr<GraveCreationUpdate>) override {}
+    void RecvGraveCreated(int playerId, std::shared_ptr<GraveCreationUpdate> update) override;
     void RecvGraveMoved(std::shared_ptr<GraveMoveUpdate> update) override;
-    void RecvFamilyLanguage(const std::string&) override {}
-    void RecvHomeMarker(int, int, bool, bool) override {}
+    void RecvFamilyLanguage(const std::string& familyLanguage) override;
+    void RecvHomeMarker(int x, int y, bool type, bool remove) override;
     void RecvApocalypseUpdate(std::shared_ptr<ApocalypseUpdate> update) override;
     void RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
                           float maxShowSeconds, bool isPrivate) override;
     void RecvCurseTokenUpdate(int numTokens) override;
-    void RecvCurseLevelUpdate(int, std::shared_ptr<PlayerCurseLevelUpdate>) override {}
-    void RecvPlayerOutOfRangeUpdate(int, std::shared_ptr<PlayerOutOfRangeUpdate>) override {}
-    void RecvTargetPlayerUpdate(bool, int, int) override {}
-    void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate>) override {}
+    void RecvCurseLevelUpdate(int playerId, std::shared_ptr<PlayerCurseLevelUpdate> update) override;
+    void RecvPlayerOutOfRangeUpdate(int playerId, std::shared_ptr<PlayerOutOfRangeUpdate> update) override;
+    void RecvTargetPlayerUpdate(bool success, int oldPlayerId, int newPlayerId) override;
+    void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> update) override;
     void RecvFrameComplete() override;
-    void RecvPlayerEmotionUpdate(int, std::shared_ptr<PlayerEmotionUpdate>) override {}
+    void RecvPlayerEmotionUpdate(int playerId, std::shared_ptr<PlayerEmotionUpdate> update) override;
     void RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) override;
     void RecvPowerlessUpdate(bool powerlessOn, int shutdownInSeconds) override;
     // Companion creatures: spawns, full updates and moves go through the creature's stream; despawns and the
@@ -101,7 +107,7 @@ public:
     void RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) override;
-    void RecvAnimationDefinition(const std::string&, int, const std::string&) override {}
+    void RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) override;
 
     // ---- IFeatureCombo: the perks accessible when the session started
     std::vector<int> features() const override { return m_features; }
@@ -150,6 +156,15 @@ private:
     ControlledObjectController* FindCreature(int instanceId) const;
     // Links the creature as the self player's companion when the self player owns it.
     void CompanionTest(ControlledObjectController& creature, int ownerId);
+    // Hands a player record to the shown player or placeholder of the id; dropped for an unknown id.
+    void CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> record);
+    // Hands a record to the self player; dropped while there is none.
+    void CommitToSelf(std::shared_ptr<DeferrableChange<PlayerController>> record);
+    // A grid cell from a server cell.
+    engine::Vec2Int ToGrid(int x, int y) const;
+    // The interaction layer: input, gestures, highlight and the command sender on one object.
+    void InstallInteraction();
+    void OnPlayerBorn(PlayerController* player);
 
     static inline engine::Ref<GameController> s_instance;
     CommandController* m_cmdController = nullptr;
@@ -171,6 +186,7 @@ private:
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
     engine::Subscription m_selfDeathSub;
+    engine::Subscription m_playerBornSub;
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/Graphics.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
 #include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
@@ -20,6 +22,10 @@ void BuildGameScene(engine::Scene&) {
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
     engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    // Presses on the world: the session adds the gesture handler, the highlight and the command sender here.
+    auto* interaction = engine::GameObject::Create("Interaction");
+    interaction->AddComponent<InputController>();
+    interaction->AddComponent<InteractionManager>();
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
