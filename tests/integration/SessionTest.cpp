@@ -28,6 +28,7 @@
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
+#include "core/net/CommandController.h"
 #include "players/InteractionManager.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
@@ -341,7 +342,7 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     ASSERT_NE(highlight, nullptr);
     EXPECT_EQ(highlight->viewer(), session->worldViewer());
     EXPECT_NE(interaction->gestureHandler(), nullptr);
-    EXPECT_EQ(interaction->commandHandler(), session->commandController());
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->commandController()));
     EXPECT_TRUE(map->gotAnyUpdate());
     EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
     EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));
