@@ -29,7 +29,12 @@
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
 #include "core/net/CommandController.h"
+#include "engine/Input.h"
+#include "engine/ui/Canvas.h"
 #include "players/InteractionManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "world/ClothingController.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -362,3 +367,121 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
 }
 
 }  // namespace
+
+// ---- gestures end to end: pointer events on the drawn world, commands at the peer
+
+namespace {
+
+// A status line of the self player (id 12, a woman, 20 years old) standing at (x, y), holding an object and
+// wearing what the slot text says.
+std::string SelfStatus(int x, int y, int holding = 0, const std::string& clothes = "0;0;0;0;0;0;0") {
+    return "PU\n12 19 0 0 0 0 " + std::to_string(holding) + " 0 0 0 -1 -1 20.0 1 0 " + std::to_string(x) + " " +
+           std::to_string(y) + " 20 60 3.75 " + clothes + " 0 0 -1\n";
+}
+
+}  // namespace
+
+class GestureSessionTest : public SessionTest {
+protected:
+    // The screen point of a world point, as the world camera draws it.
+    engine::Vec2 Screen(engine::Vec2 world) {
+        auto* viewer = GameController::singleton()->worldViewer();
+        return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
+    }
+    void Press(engine::Vec2 world) {
+        auto& input = engine::Input::Get();
+        input.Inject(engine::InputEvent::MouseDown(Screen(world)));
+        Step(2);
+        input.Inject(engine::InputEvent::MouseUp(Screen(world)));
+        Step(2);
+    }
+    void Drag(engine::Vec2 from, engine::Vec2 to) {
+        auto& input = engine::Input::Get();
+        const engine::Vec2 a = Screen(from), b = Screen(to);
+        input.Inject(engine::InputEvent::MouseDown(a));
+        Step();
+        for (int i = 1; i <= 4; ++i) {
+            input.Inject(engine::InputEvent::MouseMove(a + (b - a) * (i / 4.f)));
+            Step();
+        }
+        input.Inject(engine::InputEvent::MouseUp(b));
+        Step(2);
+    }
+    std::vector<std::string> Commands() {
+        auto all = Lines(m_dir.File("commands.txt"));
+        if (!all.empty()) all.erase(all.begin());  // the login
+        return all;
+    }
+    bool HasCommand(const std::string& prefix) {
+        for (auto& c : Commands())
+            if (c.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    PlayerController* Self() {
+        auto* players = PlayerManager::singleton();
+        return players ? players->selfPlayer() : nullptr;
+    }
+    // Frames until the self player stands at the cell and the server agrees.
+    bool StandsAt(engine::Vec2Int cell) {
+        return RunUntil([&] { return Self() && !Self()->isMoving() && Self()->GetGridPos(false) == cell; }, 3000);
+    }
+};
+
+TEST_F(GestureSessionTest, TapsAndDragsOnTheWorldReachThePeerAsCommands) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    // A 16 x 16 window around (0, 0) with a stone at (5, 0).
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}, {"set", {{"13,8", "0:0:33"}}}}}});
+    steps.push_back({{"send", SelfStatus(0, 0)}});
+    steps.push_back({{"fm", true}});
+    // The walk to (3, 0), then the walk beside the stone: the server agrees with each.
+    steps.push_back({{"expect", "MOVE 0 0 "}});
+    steps.push_back({{"send", SelfStatus(3, 0)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "MOVE 3 0 "}});
+    steps.push_back({{"send", SelfStatus(4, 0)}});
+    steps.push_back({{"fm", true}});
+    // The use picks the stone up.
+    steps.push_back({{"expect", "USE "}});
+    steps.push_back({{"send", SelfStatus(4, 0, 33)}});
+    steps.push_back({{"fm", true}});
+    // The drop puts it down; then the player holds it again with a backpack on.
+    steps.push_back({{"expect", "DROP "}});
+    steps.push_back({{"send", SelfStatus(4, 0, 33, "0;0;0;0;0;198;0")}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SELF "}});
+    steps.push_back({{"wait", 0.5}});
+    StartHead();
+    StartGame(nlohmann::json{{"close", true}, {"steps", steps}}.dump());
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && Self() && FrameCounter::ticks() >= 1; })) << Scene();
+    Step(10);
+    ASSERT_EQ(Self()->GetGridPos(false), (engine::Vec2Int{0, 0}));
+
+    // A tap on an empty cell walks there at once.
+    Press({3, 0});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("MOVE"); }, 3000));
+    EXPECT_EQ(Commands().back(), "MOVE 0 0 1 0 2 0 3 0");
+    ASSERT_TRUE(StandsAt({3, 0}));
+
+    // A tap on the stone two cells away walks beside it; the use follows once the walk is over.
+    Press({5, 0});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("MOVE 3 0"); }, 3000));
+    EXPECT_FALSE(HasCommand("USE")) << "held while the walk lasts";
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("USE"); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Self()->heldObject() != nullptr; }, 3000));
+    Step(5);
+
+    // A straight drag down from the player onto the cell below puts the held stone there.
+    Drag({4, 0.2f}, {4, -1});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("DROP"); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Self()->clothing() && Self()->clothing()->HasContainable(); }, 3000));
+    Step(5);
+
+    // A tap on the player wearing a backpack while holding something puts it into the backpack.
+    Press({4, 0.6f});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("SELF"); }, 3000));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"MOVE 0 0 1 0 2 0 3 0", "MOVE 3 0 1 0", "USE 5 0", "DROP 4 -1 -1",
+                                                    "SELF 4 0 5"}));
+}
