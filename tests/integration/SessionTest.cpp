@@ -35,6 +35,7 @@
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "world/ClothingController.h"
+#include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -484,4 +485,61 @@ TEST_F(GestureSessionTest, TapsAndDragsOnTheWorldReachThePeerAsCommands) {
     ASSERT_TRUE(RunUntil([&] { return HasCommand("SELF"); }, 3000));
     EXPECT_EQ(Commands(), (std::vector<std::string>{"MOVE 0 0 1 0 2 0 3 0", "MOVE 3 0 1 0", "USE 5 0", "DROP 4 -1 -1",
                                                     "SELF 4 0 5"}));
+}
+
+TEST_F(GestureSessionTest, EveryUpdateReachesItsTarget) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
+    // Food before there is a self player goes nowhere.
+    steps.push_back({{"send", "FX\n5 10 0 0 3.75 -1\n"}});
+    steps.push_back({{"send", SelfStatus(0, 0)}});
+    // A new player 57 cells away on both axes (80.6 in all) gets a placeholder; one at 50, 50 an avatar.
+    steps.push_back({{"send", "PU\n20 19 0 0 0 0 0 0 0 0 -1 -1 20.0 1 0 57 57 30 60 3.75 0;0;0;0;0;0;0 0 0 -1\n"
+                              "21 19 0 0 0 0 0 0 0 0 -1 -1 20.0 1 0 50 50 30 60 3.75 0;0;0;0;0;0;0 0 0 -1\n"}});
+    // The self player's pet; an unknown line kind is only logged and the next line still applies.
+    steps.push_back({{"send", "CO\nSPAWNED 7 3 0 12 575 \"RG9n\"\nFOO 1 2\nSATIETY 7 3 10\n"}});
+    steps.push_back({{"send", "LS\n1 2 :aMOpbGxv\n"}});
+    steps.push_back({{"send", "TARGET_ID\n5\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 1.5}});
+    steps.push_back({{"send", "CO\nDESPAWNED 7 3 0 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    StartHead();
+    StartGame(nlohmann::json{{"close", false}, {"steps", steps}}.dump());
+    engine::LogCapture log;
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && Self() && FrameCounter::ticks() >= 1; })) << Scene();
+    auto* session = GameController::singleton();
+    std::vector<std::string> speech;
+    int targetChanges = 0;
+    auto targetSub = session->m_observedTargetChangedEvent.Subscribe([&](int) { ++targetChanges; });
+    auto sub = session->m_locationSpeechUpdateEvent.Subscribe(
+        [&](int x, int y, const std::string& text) { speech.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text); });
+    Step(10);
+    auto* players = PlayerManager::singleton();
+    EXPECT_EQ(Self()->playerId(), 12);
+    EXPECT_EQ(Self()->foodStore(), 0) << "the food before the self player was dropped";
+    EXPECT_EQ(players->GetRealPlayer(20), nullptr);
+    EXPECT_NE(players->FindIPlayer(20), nullptr) << "a placeholder";
+    ASSERT_NE(players->GetRealPlayer(21), nullptr);
+    EXPECT_EQ(players->GetRealPlayer(21)->GetGridPos(false), (engine::Vec2Int{50, 50}));
+
+    ASSERT_TRUE(RunUntil([&] { return ControlledObjectManager::FindByInstanceId(7) != nullptr; }, 500));
+    auto* pet = ControlledObjectManager::FindByInstanceId(7);
+    ASSERT_TRUE(SceneIs("game"));
+    EXPECT_EQ(pet->Satiety, 3) << "the line after the unknown one applied";
+    EXPECT_EQ(pet->FoodCapacity, 10);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unhandled message: FOO 1 2"));
+    EXPECT_EQ(Self()->companion(), pet);
+    ASSERT_TRUE(RunUntil([&] { return pet->GetGridPos(false) == engine::Vec2Int{3, 0}; }, 500)) << "spawned after its frame";
+    ASSERT_TRUE(RunUntil([&] { return !speech.empty(); }, 500));
+    EXPECT_EQ(speech, (std::vector<std::string>{"1,2 h\xc3\xa9llo"}));
+    EXPECT_EQ(targetChanges, 0) << "a target switch while playing changes nothing";
+    EXPECT_NE(players->GetRealPlayer(21), nullptr);
+    // The despawn clears the companion first, then the creature goes.
+    ASSERT_TRUE(RunUntil([&] { return ControlledObjectManager::FindByInstanceId(7) == nullptr; }, 3000));
+    EXPECT_EQ(Self()->companion(), nullptr);
 }
