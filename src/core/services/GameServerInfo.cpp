@@ -1,11 +1,14 @@
 #include "core/services/GameServerInfo.h"
 
+#include "core/TextSplit.h"
+
 #include <cctype>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Base64.h"
+#include "engine/Log.h"
 #include "engine/Utf8.h"
 
 namespace game {
@@ -53,6 +56,9 @@ GameServerInfo GameServerInfo::FromJson(const nlohmann::json& j) {
     ReadText(j, "extraAddr", s.extraAddr);
     ReadText(j, "extraCheckSum", s.extraCheckSum);
     ReadText(j, "settingsJson", s.settingsJson);
+    if (auto it = j.find("classifier"); it != j.end() && it->is_object()) s.classifier = GameServerClassifier::FromJson(*it);
+    if (auto it = j.find("settings"); it != j.end() && it->is_object())
+        s.settings = PrivateServerSettings::Parse(it->dump());
     return s;
 }
 
@@ -65,20 +71,32 @@ GameServerInfo GameServerInfo::ForAddress(const std::string& host, int port) {
     return s;
 }
 
+GameServerInfo GameServerInfo::MakeSumRecord(const std::vector<const GameServerInfo*>& servers) {
+    GameServerInfo sum;
+    sum.serverId = "";
+    sum.type = int32_t(EOnline::Dummy) << 5;
+    for (const auto* s : servers) {
+        if (!s) continue;
+        sum.currPlayers += s->currPlayers + s->currObservers;
+        sum.maxPlayers += s->maxPlayers;
+        if (s->maxObservers > 0) sum.maxObservers += s->maxObservers;
+    }
+    GameServerClassifier c;
+    c.language = "none";
+    c.expression = "true";
+    c.observe_expression = "true";
+    c.tier = 0;
+    sum.classifier = c;
+    return sum;
+}
+
 void GameServerInfo::ProcessExtra() {
     if (serverId) {
         std::string id = *serverId;
         while (!id.empty() && std::isspace(uint8_t(id.back()))) id.pop_back();
         serverId = id;
         if (!id.empty()) {
-            std::vector<std::string> pieces;
-            size_t start = 0;
-            while (true) {
-                size_t sp = id.find(' ', start);
-                pieces.push_back(id.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
-                if (sp == std::string::npos) break;
-                start = sp + 1;
-            }
+            const std::vector<std::string> pieces = SplitTextCopies(id, " ");
             serverId = pieces[0];
             if (pieces.size() >= 2) extraId = pieces[1];
         }
@@ -102,7 +120,26 @@ void GameServerInfo::ProcessExtra() {
     addr = pieces[0];
     if (pieces.size() >= 2) extraAddr = pieces[1] == "none" ? std::nullopt : std::optional<std::string>(pieces[1]);
     extraCheckSum.reset();
-    classifierText = pieces.size() == 3 ? std::optional<std::string>(pieces[2]) : std::nullopt;
+    classifier.reset();
+    if (pieces.size() == 3) {
+        classifier = GameServerClassifier::Parse(pieces[2]);
+        if (!classifier) engine::LogError("Deserialize classifier json failed.");
+    }
+    settings = PrivateServerSettings{};
+    if (settingsJson && !settingsJson->empty()) {
+        auto parsed = PrivateServerSettings::Parse(*settingsJson);
+        if (parsed)
+            settings = *parsed;
+        else
+            engine::LogError("Deserialize server settings failed.");
+    }
+}
+
+std::optional<std::string> GameServerInfo::TicketEventId() const {
+    if (extraId && !extraId->empty()) return extraId;
+    const int kind = ticket();
+    if (kind == int(ETicket::EventNoTicket) || kind == int(ETicket::EventWithTicket)) return serverId;
+    return extraId;
 }
 
 std::string GameServerInfo::DisplayName() const {

@@ -9,6 +9,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/services/GameServerClassifier.h"
+#include "core/services/PrivateServerSettings.h"
+
 namespace game {
 
 struct GameServerInfo {
@@ -33,8 +36,10 @@ struct GameServerInfo {
     std::optional<std::string> extraId;
     std::optional<std::string> extraAddr;
     std::optional<std::string> extraCheckSum;
-    // The classifier's JSON text (the third word of the received address); parsed by the classifier.
-    std::optional<std::string> classifierText;
+    // Parsed from the third word of the received address.
+    std::optional<GameServerClassifier> classifier;
+    // Parsed from settingsJson.
+    std::optional<PrivateServerSettings> settings;
     std::optional<std::string> settingsJson;
 
     int visibility() const { return type & 3; }
@@ -42,13 +47,23 @@ struct GameServerInfo {
     int online() const { return (type >> 5) & 7; }
     int observe() const { return (type >> 8) & 7; }
     bool isDummy() const { return !addr || addr->empty(); }
+    // The classifier's language, or the empty text without a classifier.
+    std::string majorLanguage() const { return classifier ? classifier->language.value_or("") : std::string(); }
+    // The event id the session looks its ticket up by: extraId, or serverId itself for an event server
+    // without one.
+    std::optional<std::string> TicketEventId() const;
 
-    // Splits the received id and address into their parts (see the head-server protocol).
+    // Splits the received id and address into their parts and parses the classifier and the settings (a text
+    // that does not parse is logged and dropped: no classifier, all-zero settings).
     void ProcessExtra();
     // The server's name: base64 of UTF-8 in serverId, or serverId itself when it does not decode.
     std::string DisplayName() const;
 
     static GameServerInfo FromJson(const nlohmann::json& j);
+    // The browser's total line over the listed servers: players and observers summed (positive observer
+    // capacities only), online state Dummy, a classifier that lets everyone in; filed under kSumTier.
+    static constexpr int32_t kSumTier = 2147483647;
+    static GameServerInfo MakeSumRecord(const std::vector<const GameServerInfo*>& servers);
     // A public server record for a host and port given directly (the --connect launch option).
     static GameServerInfo ForAddress(const std::string& host, int port);
 };

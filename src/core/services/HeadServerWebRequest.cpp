@@ -25,7 +25,8 @@ std::shared_ptr<HeadServerWebRequest> HeadServerWebRequest::Start(ERequestType t
     auto r = std::make_shared<HeadServerWebRequest>();
     r->m_type = type;
     r->m_deviceUtcAtStart = engine::Engine::Current().time().UtcNowMillis();
-    r->Initialize(serverUrl() + query, kLongTimeout);
+    const int timeout = engine::Engine::Current().prefs().GetInt(kTimeoutSetting, kLongTimeout);
+    r->Initialize(serverUrl() + query, timeout > 0 ? timeout : kLongTimeout);
     return r;
 }
 
@@ -66,8 +67,10 @@ void HeadServerWebRequest::OnRecvResponse(const std::string& response) {
             break;
         }
         case ERequestType::GetServerTime: {
-            bool enabled = !j.is_discarded() && j.is_object() && j.value("enable", false) && j.contains("utcTime") &&
-                           j["utcTime"].is_number_integer();
+            // Not JSON fails; "null" (or another value that is not the record) reads as the device's time.
+            if (j.is_discarded()) throw std::runtime_error("Unrecognized action by server");
+            const bool enabled = j.is_object() && j.contains("enable") && j["enable"].is_boolean() &&
+                                 j["enable"].get<bool>() && j.contains("utcTime") && j["utcTime"].is_number_integer();
             m_serverUtcTime = enabled ? j["utcTime"].get<int64_t>() : m_deviceUtcAtStart;
             break;
         }

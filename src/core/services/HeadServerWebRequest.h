@@ -26,6 +26,8 @@ class HeadServerWebRequest : public BaseWebRequest {
 public:
     enum class ERequestType { GetGameServers = 1, GetServerTime = 2, GetAccount = 3 };
     static constexpr int kLongTimeout = 30000;
+    // A setting that shortens the time-out (tests of a head that never answers); kLongTimeout by default.
+    static constexpr const char* kTimeoutSetting = "HeadServerTimeoutMs";
     static constexpr const char* kHeadSettings[2] = {"HeadServer1", "HeadServer2"};
     static constexpr const char* kDefaultHeads[2] = {"https://head-1.hearthgrid.invalid:7601/",
                                                     "https://head-2.hearthgrid.invalid:7601/"};

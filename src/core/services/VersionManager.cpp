@@ -1,5 +1,7 @@
 #include "core/services/VersionManager.h"
 
+#include "core/TextSplit.h"
+
 #include <cctype>
 #include <climits>
 #include <memory>
@@ -79,14 +81,7 @@ std::string VersionManager::GetFullVersion(int dataVersion) { return binaryVersi
 bool VersionManager::TryParse(const std::string* versionStr, int& major, int& minor, int& patch) {
     major = minor = patch = 0;
     if (!versionStr) return false;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = versionStr->find('.', start);
-        parts.push_back(versionStr->substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
+    const std::vector<std::string> parts = SplitTextCopies(*versionStr, ".");
     if (parts.size() < 2 || parts.size() > 4) return false;
     long long v[4] = {0, 0, -1, 0};
     for (size_t i = 0; i < parts.size(); ++i) {

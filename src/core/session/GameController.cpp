@@ -1,4 +1,5 @@
 #include "core/session/GameController.h"
+#include "core/session/NoticeTypes.h"
 
 #include "core/AccountManager.h"
 #include "core/FrameCounter.h"
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
+#include "lobby/ServerExtraInfoManager.h"
 #include "platform/FeatureManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -36,7 +38,10 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() { s_instance = engine::Ref<GameController>(this); }
+void GameController::Awake() {
+    s_instance = engine::Ref<GameController>(this);
+    RegisterNoticeTypes();
+}
 
 void GameController::Start() { StartSession(); }
 
@@ -50,14 +55,19 @@ void GameController::OnDestroy() {
 // ---- start
 
 void GameController::StartSession() {
-    auto& eng = engine::Engine::Current();
-    // 1. the parser (the HUD comes with the in-game interface)
+    // The parser first (the HUD comes with the in-game interface).
     m_parser = std::make_unique<ServerMessageParser>(*this);
-    // 2.
+    ResetSessionState();
+    PrepareSession();
+    if (!ChooseServer() || !CheckTicket()) return;
+    BindWorld();
+    Connect();
+}
+
+void GameController::ResetSessionState() {
     FrameCounter::Reset();
     if (auto* events = GameEventManager::singleton()) events->StartInstance(EGameType::OnlineGame);
-    // 4.
-    m_startTime = eng.time().unscaledTime();
+    m_startTime = engine::Engine::Current().time().unscaledTime();
     m_apocalypseTriggered = false;
     m_privateLoginCode.clear();
     m_privateLoginHash.clear();
@@ -66,9 +76,10 @@ void GameController::StartSession() {
     m_hasAnyValidPrivateServer = privates && privates->hasAnyValidPrivateServer();
     auto* perks = FeatureManager::singleton();
     m_features = perks ? perks->features() : std::vector<int>{};
-    // 5.
-    GlobalSettingsManager::instance().useCamSizeOverride = false;
+}
 
+void GameController::PrepareSession() {
+    GlobalSettingsManager::instance().useCamSizeOverride = false;
     auto* servers = GameServerManager::singleton();
     m_observerMode = servers && servers->isObserverMode;
     m_observerTarget = servers ? servers->observeTargetId : -1;
@@ -81,47 +92,67 @@ void GameController::StartSession() {
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
     if (auto* events = GameEventManager::singleton())
         m_playerBornSub = events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+}
 
-    // 6. server choice
+bool GameController::ChooseServer() {
+    auto* servers = GameServerManager::singleton();
     auto& rejection = PlayerRejectionInfoManager::instance();
     if (servers && servers->privateServer) {
         auto& p = *servers->privateServer;
         if (!p.dynamic) {
             rejection.exceptionCode = -199;
             RecvLoginResponse(false, ERejectionReason::UnknownException);
-            return;
+            return false;
         }
         m_server = p.dynamic->status;
         m_privateLoginCode = p.loginCode;
         m_privateLoginHash = p.dynamic->loginHash;
+        auto* privates = PrivateServerManager::singleton();
         m_privateIsPowerUser = privates && privates->hasAnyValidNormalFriendServer();
     } else if (servers && servers->publicServer) {
         m_server = *servers->publicServer;
     }
-    // 7.
     if (!m_server || !m_server->addr || m_server->addr->empty()) {
         m_server.reset();
         rejection.exceptionCode = -199;
         RecvLoginResponse(false, ERejectionReason::UnknownException);
-        return;
+        return false;
     }
-    // 8. event ticket
-    std::optional<std::string> eventId = m_server->extraId;
+    m_serverName = ServerNameOf(*m_server);
+    return true;
+}
+
+std::string GameController::ServerNameOf(const GameServerInfo& server) {
+    if (auto* descriptions = ServerExtraInfoManager::singleton())
+        if (auto extra = descriptions->GetCachedExtraInfo(server.extraAddr, std::nullopt, false))
+            if (auto name = extra->nameOverride.text(); name && !name->empty()) return *name;
+    return server.DisplayName();
+}
+
+bool GameController::CheckTicket() {
+    auto* servers = GameServerManager::singleton();
+    const std::optional<std::string> eventId = m_server->TicketEventId();
     const int ticketKind = m_server->ticket();
-    if ((!eventId || eventId->empty()) && (ticketKind == 1 || ticketKind == 2)) eventId = m_server->serverId;
     m_ticket.reset();
     if (eventId && !eventId->empty() && servers) m_ticket = servers->GetActiveEventTicket(eventId);
     if (ticketKind == int(GameServerInfo::ETicket::EventWithTicket) && !m_ticket) {
         RecvLoginResponse(false, ERejectionReason::MissingTicket);
-        return;
+        return false;
     }
-    // The world map and the viewer that shows it.
+    return true;
+}
+
+void GameController::BindWorld() {
+    auto& eng = engine::Engine::Current();
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
     if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
     if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_worldMap.get());
     InstallInteraction();
-    // 9. connect (a failed host-name lookup reports at once)
+}
+
+// A failed host-name lookup reports at once.
+void GameController::Connect() {
     auto* io = gameObject().AddComponent<RemoteIOController>();
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },

@@ -131,6 +131,10 @@ public:
     bool apocalypseTriggered() const { return m_apocalypseTriggered; }
     // The server entry of this session (none when no usable server was chosen).
     const std::optional<GameServerInfo>& server() const { return m_server; }
+    // The name the in-game interface shows for the server: its description's name when one is cached (never
+    // downloaded here), else the name in its id.
+    const std::string& serverName() const { return m_serverName; }
+    static std::string ServerNameOf(const GameServerInfo& server);
     // The world map and its viewer, bound when the session starts (none when the scene has none).
     WorldMap* worldMap() const;
     WorldViewer* worldViewer() const;
@@ -149,6 +153,14 @@ public:
 
 private:
     void StartSession();
+    void ResetSessionState();
+    void PrepareSession();
+    // False when there is no server to play on (the rejection is reported).
+    bool ChooseServer();
+    // False when an event server asks for a ticket the player lacks (the rejection is reported).
+    bool CheckTicket();
+    void BindWorld();
+    void Connect();
     void EndInRejection(ERejectionReason reason);
     // The scene's creature registry (an error is logged when the scene has none).
     ControlledObjectManager* creatures() const;
@@ -171,6 +183,7 @@ private:
     std::unique_ptr<ServerMessageParser> m_parser;
     std::shared_ptr<IRemoteIOHandle> m_connection;
     std::string m_serverId, m_lineageId;
+    std::string m_serverName;
     double m_startTime = 0;
     bool m_tutorialMode = false;
     bool m_observerMode = false;

@@ -8,6 +8,7 @@
 #include "players/PlayerManager.h"
 #include "players/InputController.h"
 #include "players/InteractionManager.h"
+#include "world/BackgroundMusicController.h"
 #include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
@@ -26,6 +27,9 @@ void BuildGameScene(engine::Scene&) {
     auto* interaction = engine::GameObject::Create("Interaction");
     interaction->AddComponent<InputController>();
     interaction->AddComponent<InteractionManager>();
+    auto* music = engine::GameObject::Create("BackgroundMusic");
+    music->AddComponent<engine::AudioSource>();
+    music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 
