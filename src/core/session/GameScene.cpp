@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerSpeechesController.h"
 #include "world/BackgroundMusicController.h"
 #include "world/ControlledObjectController.h"
@@ -63,6 +65,10 @@ void BuildGameScene(engine::Scene&) {
     wiring->speeches = panels->AddComponent<PlayerSpeechesController>();
     wiring->camera = cam;
     engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    // Presses on the world: the session adds the gesture handler, the highlight and the command sender here.
+    auto* interaction = engine::GameObject::Create("Interaction");
+    interaction->AddComponent<InputController>();
+    interaction->AddComponent<InteractionManager>();
     auto* music = engine::GameObject::Create("BackgroundMusic");
     music->AddComponent<engine::AudioSource>();
     music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};
