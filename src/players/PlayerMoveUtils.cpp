@@ -50,8 +50,7 @@ Vec2Int PlayerMoveUtils::RoundToCell(engine::Vec2 p) {
 }
 
 void PlayerMoveUtils::RemoveDoubleBacks(Path& path, float posX, float posY) {
-    // One rule for players and companion creatures.
-    game::RemoveDoubleBacks(path, {posX, posY});
+    game::RemoveDoubleBacks(path, engine::Vec2{posX, posY});
 }
 
 }  // namespace game
