@@ -257,7 +257,7 @@ protected:
         NewScene("setup");
         // The manager refreshes its list when it starts: from a closed local port here.
         for (const char* head : {"HeadServer1", "HeadServer2"}) prefs().SetOverride(head, "https://127.0.0.1:9/");
-        auto& servers = GameServerManager::CreateIfMissing();
+        auto& servers = *GameServerManager::Instance();
         auto record = std::make_shared<GameServerInfo>(server);
         servers.SetRawServerList(GameServerManager::ServerList{record});
         ASSERT_TRUE(servers.SelectServer(record->serverId));
@@ -344,7 +344,7 @@ TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
 
 TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
     NewScene("names");
-    auto& descriptions = ServerExtraInfoManager::CreateIfMissing();
+    auto& descriptions = *ServerExtraInfoManager::Instance();
     auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
     EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");
     server.extraAddr = "http://127.0.0.1:1/desc/none.json";
@@ -355,10 +355,10 @@ TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
 TEST_F(SessionTest, EncipheredValuesUnderTheIssuedPassword) {
     StartHead();
     NewScene("setup");
-    auto& account = AccountManager::CreateIfMissing();
+    auto& account = *AccountManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return !account.processing(); }));
     ASSERT_TRUE(account.userPwd());
-    auto& scores = LifeScoreManager::CreateIfMissing();
+    auto& scores = *LifeScoreManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return scores.Initialized(); }));
     scores.SetLifeScore(1234);
     EXPECT_EQ(Utilities::SecureDeserializeFromPrefs<int32_t>("PlayerLifeScore", *account.userPwd()), 1234);

@@ -47,10 +47,7 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() {
-    s_instance = engine::Ref<GameController>(this);
-    RegisterNoticeTypes();
-}
+void GameController::AwakeInstance() { RegisterNoticeTypes(); }
 
 void GameController::Start() { StartSession(); }
 
@@ -58,7 +55,6 @@ void GameController::OnDestroy() {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 // ---- start
@@ -98,13 +94,17 @@ void GameController::PrepareSession() {
     if (auto* players = PlayerManager::singleton())
         // Banishment votes are always possible in play; an observer may vote only where the lobby allows it.
         players->InitSession(m_observerMode, !m_observerMode || (servers && servers->enableObserverBanish));
+    else
+        engine::LogError("GameController found no PlayerManager: the session's player mode is not set.");
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
-    if (auto* events = GameEventManager::singleton())
+    if (auto* events = GameEventManager::singleton()) {
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
-    if (auto* events = GameEventManager::singleton())
         m_playerSubs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+    } else {
+        engine::LogError("GameController found no GameEventManager: the self player's death does not end the session.");
+    }
 }
 
 bool GameController::ChooseServer() {
@@ -303,7 +303,7 @@ void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update
 // ---- companion creatures
 
 ControlledObjectManager* GameController::creatures() const {
-    auto* registry = ControlledObjectManager::Singleton();
+    auto* registry = ControlledObjectManager::singleton();
     if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
     return registry;
 }
@@ -555,7 +555,10 @@ void GameController::RecvAnimationDefinition(const std::string& animGuid, int co
 
 void GameController::RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) {
     if (!update) return;
-    if (auto* scores = LifeScoreManager::singleton()) scores->SetLifeScore(update->accumulatedScore);
+    if (auto* scores = LifeScoreManager::singleton())
+        scores->SetLifeScore(update->accumulatedScore);
+    else
+        engine::LogError("GameController found no LifeScoreManager: the life score update is dropped.");
 }
 
 void GameController::RecvServerForceShutdown() { SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::ServerShutdown, -1); }

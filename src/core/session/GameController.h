@@ -20,6 +20,7 @@
 #include "world/MapRecords.h"
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "core/services/GameServerInfo.h"
@@ -36,17 +37,17 @@ class ServerMessageParser;
 class WorldMap;
 class WorldViewer;
 
-class GameController : public ChangeStream<GameController>, public IServerMessageProcessor, public IFeatureCombo {
+// The latest one awake is the session's controller.
+class GameController : public Singleton<GameController, SingletonRule::LatestAwake, ChangeStream<GameController>>,
+                       public IServerMessageProcessor,
+                       public IFeatureCombo {
 public:
     using ChangeStream<GameController>::Execute;
 
     GameController();
     ~GameController() override;
 
-    static GameController* singleton() { return s_instance.get(); }
-
     // ---- scene hooks
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -155,6 +156,7 @@ public:
     engine::Event<bool, int> m_powerlessModeUpdateEvent;
 
 private:
+    void AwakeInstance() override;
     void StartSession();
     void ResetSessionState();
     void PrepareSession();
@@ -184,7 +186,6 @@ private:
     // The interaction layer: input, gestures, highlight and the command sender on one object.
     void InstallInteraction();
 
-    static inline engine::Ref<GameController> s_instance;
     CommandController* m_cmdController = nullptr;
     std::unique_ptr<ServerMessageParser> m_parser;
     std::shared_ptr<IRemoteIOHandle> m_connection;
