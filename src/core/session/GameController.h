@@ -88,7 +88,7 @@ public:
     void RecvCurseTokenUpdate(int numTokens) override;
     void RecvCurseLevelUpdate(int playerId, std::shared_ptr<PlayerCurseLevelUpdate> update) override;
     void RecvPlayerOutOfRangeUpdate(int playerId, std::shared_ptr<PlayerOutOfRangeUpdate> update) override;
-    void RecvTargetPlayerUpdate(bool, int, int) override {}
+    void RecvTargetPlayerUpdate(bool success, int oldPlayerId, int newPlayerId) override;
     void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> update) override;
     void RecvFrameComplete() override;
     void RecvPlayerEmotionUpdate(int playerId, std::shared_ptr<PlayerEmotionUpdate> update) override;
@@ -105,7 +105,7 @@ public:
     void RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) override;
-    void RecvAnimationDefinition(const std::string&, int, const std::string&) override {}
+    void RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) override;
 
     // ---- IFeatureCombo: the perks accessible when the session started
     std::vector<int> features() const override { return m_features; }
@@ -183,6 +183,8 @@ private:
     ControlledObjectController* FindCreature(int instanceId) const;
     // Links the creature as the self player's companion when the self player owns it.
     void CompanionTest(ControlledObjectController& creature, int ownerId);
+    // The interaction layer: input, gestures, highlight and the command sender on one object.
+    void InstallInteraction();
 
     CommandController* m_cmdController = nullptr;
     std::unique_ptr<ServerMessageParser> m_parser;
