@@ -5,6 +5,7 @@
 #include "tutorial/TutorialFixture.h"
 #include "players/hud/GameUIController.h"
 #include "tutorial/engine/GestureEvents.h"
+#include "world/HighlightController.h"
 
 using namespace game;
 using engine::Vec2Int;
@@ -18,8 +19,12 @@ TEST_F(InputRelays, InitialisingMakesTheRelaysOnTheirOwnObjectsAndTheHighlight) 
     ASSERT_NE(replay->commandEvents(), nullptr);
     EXPECT_EQ(replay->gestureEvents()->gameObject().name(), "GestureEvents");
     EXPECT_EQ(replay->commandEvents()->gameObject().name(), "CommandEvents");
-    EXPECT_EQ(replay->gestureEvents()->worldMap(), map);
-    EXPECT_NE(replay->highlight(), nullptr);
+    EXPECT_EQ(replay->gestureEvents()->map(), map);
+    ASSERT_NE(replay->highlight(), nullptr);
+    // Installed on the scene's interaction layer in place of the online handlers.
+    EXPECT_EQ(interaction->gestureHandler(), static_cast<IGestureHandler*>(replay->gestureEvents()));
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(replay->commandEvents()));
+    EXPECT_EQ(&replay->highlight()->gameObject(), &interaction->gameObject());
     EXPECT_FALSE(replay->commandEvents()->commandPending());
     ASSERT_NE(replay->gameUI(), nullptr) << "the HUD, from its template";
     EXPECT_TRUE(replay->gameUI()->tutorialMode());
@@ -54,16 +59,16 @@ TEST_F(InputRelays, EachGestureRaisesItsOneEventWithItsArguments) {
     subs.push_back(g.OnDragDown.Subscribe([&](Vec2Int c, ICommandHandler*) { raised.push_back("dragDown " + c.ToString()); }));
 
     replay->Clear();
-    g.TapSelf(cmd, {2, 0});
-    g.TapOn(static_cast<PlayerController*>(nullptr), cmd);
-    g.TapOn(stone, cmd);
-    g.TapOn(Vec2Int{-3, 1}, cmd);
-    g.DragSelf(cmd);
-    g.DragTo(static_cast<PlayerController*>(nullptr), cmd);
-    g.DragTo(stone, cmd);
-    g.DragTo(Vec2Int{4, 4}, cmd);
-    g.DragUp(stone, cmd);
-    g.DragDown(Vec2Int{0, -1}, cmd);
+    g.TapSelf(*cmd, {2, 0});
+    g.TapOn(static_cast<PlayerController*>(nullptr), *cmd);
+    g.TapOn(stone, *cmd);
+    g.TapOn(Vec2Int{-3, 1}, *cmd);
+    g.DragSelf(*cmd);
+    g.DragTo(static_cast<PlayerController*>(nullptr), *cmd);
+    g.DragTo(stone, *cmd);
+    g.DragTo(Vec2Int{4, 4}, *cmd);
+    g.DragUp(stone, *cmd);
+    g.DragDown(Vec2Int{0, -1}, *cmd);
     EXPECT_EQ(raised, (std::vector<std::string>{"tapSelf 2 cmd", "tapPlayer", "tapObject 33", "tapGrid " + Vec2Int(-3, 1).ToString(),
                                                 "dragSelf", "dragPlayer", "dragObject 33", "dragGrid " + Vec2Int(4, 4).ToString(),
                                                 "dragUp 33", "dragDown " + Vec2Int(0, -1).ToString()}));
@@ -72,8 +77,8 @@ TEST_F(InputRelays, EachGestureRaisesItsOneEventWithItsArguments) {
     // A step that has its gesture removes every listener of the event; the next such gesture reaches nobody.
     g.OnDragDown.Clear();
     raised.clear();
-    g.DragDown(Vec2Int{0, -1}, cmd);
-    g.TapOn(Vec2Int{5, 5}, cmd);
+    g.DragDown(Vec2Int{0, -1}, *cmd);
+    g.TapOn(Vec2Int{5, 5}, *cmd);
     EXPECT_EQ(raised, (std::vector<std::string>{"tapGrid " + Vec2Int(5, 5).ToString()}));
     Step(2);
     EXPECT_EQ(map->GetObject(0, -1), nullptr);

@@ -9,6 +9,8 @@
 
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "support/GameFixture.h"
@@ -90,6 +92,10 @@ protected:
         players = managers->template AddComponent<game::PlayerManager>();
         map = engine::GameObject::Create("WorldMap")->template AddComponent<game::WorldMap>();
         replay = engine::GameObject::Create("ReplayController")->template AddComponent<TappedReplay>();
+        // The interaction layer the tutorial's relays are installed on, as in the game scene.
+        auto* interactionHolder = engine::GameObject::Create("Interaction");
+        interactionHolder->template AddComponent<game::InputController>();
+        interaction = interactionHolder->template AddComponent<game::InteractionManager>();
         BuildMore();
         this->Step();
         ASSERT_TRUE(catalogue->EnsureLoaded());
@@ -129,6 +135,7 @@ protected:
     game::WorldMap* map = nullptr;
     game::WorldViewer* viewer = nullptr;
     TappedReplay* replay = nullptr;
+    game::InteractionManager* interaction = nullptr;
     game::ChangeProducer producer;
 };
 

@@ -9,15 +9,17 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "players/GestureController.h"
 #include "players/ICommandHandler.h"
 
 namespace game {
 
 class ObjectController;
 class PlayerController;
-class WorldMap;
 
-class GestureEvents : public engine::Component {
+// Derived from the online gesture handler: the interaction manager recognises the gesture and calls this one in
+// its place; the filters (which object a tap or drag chooses) and the world map stay the online ones.
+class GestureEvents : public GestureController {
 public:
     using TapSelfEvent = engine::Event<ICommandHandler*, engine::Vec2>;
     using TapPlayerEvent = engine::Event<PlayerController*, ICommandHandler*>;
@@ -41,24 +43,23 @@ public:
     DragUpEvent OnDragUp;
     DragDownEvent OnDragDown;
 
-    // The world map the gesture filters look at.
-    void SetWorldMap(WorldMap* map);
-    WorldMap* worldMap() const;
-
-    // ---- the gesture operations: each raises its event once, with its arguments, and does nothing else
-    void TapSelf(ICommandHandler* cmdHandler, engine::Vec2 wdPos) { OnTapSelf.Raise(cmdHandler, wdPos); }
-    void TapOn(PlayerController* other, ICommandHandler* cmdHandler) { OnTapPlayer.Raise(other, cmdHandler); }
-    void TapOn(ObjectController* thing, ICommandHandler* cmdHandler) { OnTapObject.Raise(thing, cmdHandler); }
-    void TapOn(engine::Vec2Int grid, ICommandHandler* cmdHandler) { OnTapGrid.Raise(grid, cmdHandler); }
-    void DragSelf(ICommandHandler* cmdHandler) { OnDragSelf.Raise(cmdHandler); }
-    void DragTo(PlayerController* other, ICommandHandler* cmdHandler) { OnDragToPlayer.Raise(other, cmdHandler); }
-    void DragTo(ObjectController* thing, ICommandHandler* cmdHandler) { OnDragToObject.Raise(thing, cmdHandler); }
-    void DragTo(engine::Vec2Int grid, ICommandHandler* cmdHandler) { OnDragToGrid.Raise(grid, cmdHandler); }
-    void DragUp(ObjectController* thing, ICommandHandler* cmdHandler) { OnDragUp.Raise(thing, cmdHandler); }
-    void DragDown(engine::Vec2Int grid, ICommandHandler* cmdHandler) { OnDragDown.Raise(grid, cmdHandler); }
-
-private:
-    engine::Ref<WorldMap> m_map;
+    // ---- the gesture operations: each raises its event once, with its arguments, and does nothing else (no
+    // command, walk or highlight of its own)
+    void TapSelf(ICommandHandler& cmdHandler, engine::Vec2 wdPos) override { OnTapSelf.Raise(&cmdHandler, wdPos); }
+    void TapOn(PlayerController* other, ICommandHandler& cmdHandler) override { OnTapPlayer.Raise(other, &cmdHandler); }
+    void TapOn(ObjectController* thing, ICommandHandler& cmdHandler) override { OnTapObject.Raise(thing, &cmdHandler); }
+    void TapOn(engine::Vec2Int grid, ICommandHandler& cmdHandler) override { OnTapGrid.Raise(grid, &cmdHandler); }
+    void DragSelf(ICommandHandler& cmdHandler) override { OnDragSelf.Raise(&cmdHandler); }
+    void DragTo(PlayerController* other, ICommandHandler& cmdHandler) override {
+        OnDragToPlayer.Raise(other, &cmdHandler);
+    }
+    void DragTo(ObjectController* thing, ICommandHandler& cmdHandler) override {
+        OnDragToObject.Raise(thing, &cmdHandler);
+    }
+    void DragTo(engine::Vec2Int grid, ICommandHandler& cmdHandler) override { OnDragToGrid.Raise(grid, &cmdHandler); }
+    void DragUp(ObjectController* thing, ICommandHandler& cmdHandler) override { OnDragUp.Raise(thing, &cmdHandler); }
+    void DragDown(engine::Vec2Int grid, ICommandHandler& cmdHandler) override { OnDragDown.Raise(grid, &cmdHandler); }
+    using GestureController::DragTo;
 };
 
 // A command the tutorial does not carry out: raised with no message, leaving everything as it was; the HUD

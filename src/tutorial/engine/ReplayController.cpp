@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "players/PlayerController.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
@@ -47,14 +48,28 @@ void ReplayController::Initialize(WorldMap* worldMap, WorldViewer* viewer, Chang
         engine::GameObject::Create("GestureEvents")->AddComponent<GestureEvents>());
     m_commandEvents = engine::Ref<CommandEvents>(
         engine::GameObject::Create("CommandEvents")->AddComponent<CommandEvents>());
-    // The highlight of what a gesture chooses. It sits with the processor until the interaction layer that
-    // shows it is in the scene.
-    m_highlight = engine::Ref<HighlightController>(gameObject().AddComponent<HighlightController>());
-    m_highlight->SetViewer(viewer);
     // The gesture relay looks at the tutorial's map.
     m_gestureEvents->SetWorldMap(worldMap);
+    InstallInteraction(viewer);
     MakeHud(viewer);
     m_changeProducer = changeProducer;
+}
+
+// The scene's interaction layer recognises the gestures as in play and hands them to the tutorial's relays; the
+// highlight of what a gesture chooses sits with it.
+void ReplayController::InstallInteraction(WorldViewer* viewer) {
+    auto* interaction = engine::Engine::Current().FindObjectOfType<InteractionManager>(true);
+    engine::GameObject& holder = interaction ? interaction->gameObject() : gameObject();
+    m_highlight = engine::Ref<HighlightController>(holder.AddComponent<HighlightController>());
+    m_highlight->SetViewer(viewer);
+    if (!interaction) {
+        engine::LogError("ReplayController: the scene has no InteractionManager; gestures reach no lesson");
+        return;
+    }
+    if (viewer) interaction->SetViewer(viewer);
+    interaction->SetHighlightContoller(m_highlight.get());
+    interaction->SetGestureHandler(m_gestureEvents.get());
+    interaction->SetCommandHandler(m_commandEvents.get());
 }
 
 // The in-game HUD in its tutorial mode: no server name, naming oneself blocked, nothing to quit to.

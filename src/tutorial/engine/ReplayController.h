@@ -70,6 +70,7 @@ public:
 
 private:
     float RandomDelay();
+    void InstallInteraction(WorldViewer* viewer);
     void MakeHud(WorldViewer* viewer);
 
     engine::Ref<GestureEvents> m_gestureEvents;
