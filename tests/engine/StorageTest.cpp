@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Base64.h"
 #include "engine/DataFolder.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Zlib.h"
+#include "engine/web/HttpClient.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -90,6 +92,27 @@ TEST(ZlibTest, InflateWithCap) {
     EXPECT_FALSE(ZlibInflate(packed, 99999).has_value()) << "beyond the cap";
     EXPECT_FALSE(ZlibInflate("not zlib").has_value());
     EXPECT_FALSE(ZlibInflate(packed.substr(0, packed.size() / 2)).has_value()) << "truncated";
+}
+
+TEST(Base64Test, RoundTripsAndDecodesOnlyTheStrictForm) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += char(i);
+    for (size_t n = 0; n < 6; ++n) EXPECT_EQ(*Base64Decode(Base64Encode(all.substr(0, n))), all.substr(0, n));
+    EXPECT_EQ(*Base64Decode(Base64Encode(all)), all);
+    EXPECT_EQ(Base64Encode("ab"), "YWI=");
+    EXPECT_EQ(Base64Encode("abc"), "YWJj");
+    EXPECT_EQ(*Base64Decode("YQ=="), "a");
+    EXPECT_EQ(*Base64Decode(""), "");
+    for (const char* bad : {"YQ=", "YQ", " YQ==", "YQ== ", "Y Q=", "Y=Q=", "=YQ=", "Y===", "YWJj\n", "YW*j", "YQ==YQ=="})
+        EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+}
+
+TEST(UrlEscapeTest, KeepsUnreservedBytesAndEscapesTheRestUpperCase) {
+    EXPECT_EQ(UrlEscape("aZ09-_.~"), "aZ09-_.~");
+    EXPECT_EQ(UrlEscape("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
+    EXPECT_EQ(UrlEscape("\xC3\xA9"), "%C3%A9");
+    EXPECT_EQ(UrlEscape(std::string("a\0b", 3)), "a%00b");
+    EXPECT_EQ(UrlEscape(""), "");
 }
 
 class ResourcesTest : public testsupport::RenderTest {};
