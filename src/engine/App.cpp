@@ -19,7 +19,7 @@ Key ToKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_ESCAPE: return Key::Back;  // the desktop's back key
         case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_DELETE: return Key::Delete;
         case SDLK_LEFT: return Key::Left;
@@ -32,7 +32,8 @@ Key ToKey(SDL_Keycode k) {
     }
 }
 
-// Hands the platform's events of one frame to the input service; false when the window was closed.
+}  // namespace
+
 bool PumpPlatformEvents(Engine& eng, Input& input) {
     // Window coordinates to renderer pixels (they differ on high-density screens).
     Vec2 scale{1, 1}, size{static_cast<float>(eng.config().width), static_cast<float>(eng.config().height)};
@@ -63,7 +64,14 @@ bool PumpPlatformEvents(Engine& eng, Input& input) {
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 input.Inject(InputEvent::MouseMove({ev.motion.x * scale.x, ev.motion.y * scale.y}));
                 break;
-            case SDL_MOUSEWHEEL: input.Inject(InputEvent::Wheel({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)})); break;
+            case SDL_MOUSEWHEEL: {
+                if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+                // The wheel turns what lies under the pointer, also before the pointer has moved in the window.
+                input.Inject(InputEvent::MouseMove({ev.wheel.mouseX * scale.x, ev.wheel.mouseY * scale.y}));
+                const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                input.Inject(InputEvent::Wheel({flip * ev.wheel.preciseX, flip * ev.wheel.preciseY}));
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -89,8 +97,6 @@ bool PumpPlatformEvents(Engine& eng, Input& input) {
     }
     return open;
 }
-
-}  // namespace
 
 App::App(LaunchOptions options) : m_options(std::move(options)) {
     if (m_options.headless) {

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -129,6 +130,13 @@ public:
         m_draws.push_back(rec);
         if (!m_renderer) return;
         SDL_FRect dst{rec.screen.x, rec.screen.y, q.size.x, q.size.y};
+        if (q.rotation == 0) {
+            // Upright quads cover whole pixels from their rounded left edge to their rounded right edge (and
+            // so for top and bottom), so quads that meet leave no seam between them at any scale (the back
+            // ends would otherwise round position and size each on its own).
+            const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+            dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+        }
         if (!q.texture && q.rotation != 0) {
             // A turned flat rectangle: a white texel stretched and turned.
             if (!m_white) {
@@ -159,7 +167,7 @@ public:
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
         SDL_Rect src{static_cast<int>(q.src.x), static_cast<int>(q.src.y), static_cast<int>(q.src.width),
                      static_cast<int>(q.src.height)};
-        SDL_FPoint center{q.pivot.x * q.size.x, q.pivot.y * q.size.y};
+        SDL_FPoint center{q.pivot.x * dst.w, q.pivot.y * dst.h};
         int flip = SDL_FLIP_NONE;
         if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
         if (q.flipY) flip |= SDL_FLIP_VERTICAL;
