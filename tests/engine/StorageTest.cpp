@@ -53,6 +53,27 @@ TEST(PreferencesTest, CorruptStoreIsSetAsideNotOverwritten) {
     EXPECT_EQ(Preferences(dir.File("prefs.json")).GetInt("x"), 1);
 }
 
+TEST(PreferencesTest, NumbersBeyondTheirTypeMakeTheStoreCorrupt) {
+    // Each would not survive the conversion to the stored type.
+    for (const char* store : {R"({"a": {"t": "i", "v": 4294967296}})", R"({"a": {"t": "i", "v": -2147483649}})",
+                              R"({"a": {"t": "i", "v": 18446744073709551615}})", R"({"a": {"t": "i", "v": 1e30}})",
+                              R"({"a": {"t": "f", "v": 1e300}})", R"({"a": {"t": "f", "v": "1"}})"}) {
+        testsupport::TempDir dir;
+        std::ofstream(dir.File("prefs.json")) << store;
+        LogCapture cap;
+        Preferences p(dir.File("prefs.json"));
+        EXPECT_FALSE(p.setAsidePath().empty()) << store;
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "corrupt")) << store;
+        EXPECT_FALSE(p.HasKey("a")) << store;
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir.File("prefs.json")) << R"({"i": {"t": "i", "v": -2147483648}, "f": {"t": "f", "v": 3.0e38}})";
+    Preferences p(dir.File("prefs.json"));
+    EXPECT_TRUE(p.setAsidePath().empty());
+    EXPECT_EQ(p.GetInt("i"), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(p.GetFloat("f"), 3.0e38f);
+}
+
 TEST(PreferencesTest, OverridesWinAndAreNeverSaved) {
     testsupport::TempDir dir;
     Preferences p(dir.File("prefs.json"));
