@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "world/ObjectEnums.h"

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "lobby/HeadServerWebRequest.h"
+#include "core/services/HeadServerWebRequest.h"
 #include "support/FuzzHarness.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/GameScene.h"
-#include "core/ProcessWideState.h"
+#include "core/session/GameScene.h"
+#include "core/session/ProcessWideState.h"
 #include "core/net/RecvState.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"

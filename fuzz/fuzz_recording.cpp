@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MessagePlaybackDevice.h"
+#include "core/net/MessagePlaybackDevice.h"
 #include "engine/Object.h"
 #include "support/FuzzHarness.h"
 

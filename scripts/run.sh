@@ -6,7 +6,7 @@
 # (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh --target onelife >/dev/null
+bash scripts/build.sh --target hearthgrid >/dev/null
 RUN_DIR=$(mktemp -d)
 PIDS=()
 cleanup() {
@@ -46,6 +46,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --h
   echo "No display: running headless; the last frame goes to $(pwd)/session.png" >&2
 fi
 
-./build/onelife "${EXTRA[@]}" --connect "127.0.0.1:$GAME_PORT" \
+./build/hearthgrid "${EXTRA[@]}" --connect "127.0.0.1:$GAME_PORT" \
   --set "HeadServer1=https://127.0.0.1:$HEAD_PORT/" --set "HeadServer2=https://127.0.0.1:$HEAD_PORT/" \
   --set "PinnedPubKey=$HEAD_KEY" "$@"

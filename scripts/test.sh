@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# Every header compiles on its own.
+cmake --build "${BUILD_DIR:-build}" --target header_check -j "$(nproc)"
 SAN_BUILD="${SAN_BUILD_DIR:-build-san}"
 if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

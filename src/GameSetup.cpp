@@ -1,8 +1,8 @@
 #include "GameSetup.h"
 
 #include "engine/Graphics.h"
-#include "core/DirectConnect.h"
-#include "core/GameScene.h"
+#include "core/session/DirectConnect.h"
+#include "core/session/GameScene.h"
 #include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
 #include "players/EndScreens.h"

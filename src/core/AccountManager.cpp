@@ -3,8 +3,8 @@
 #include "core/Guid.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "lobby/HeadServerWebRequest.h"
-#include "platform/SdkManager.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/SdkManager.h"
 
 namespace game {
 

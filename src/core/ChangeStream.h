@@ -17,6 +17,8 @@
 
 #include "core/DeferrableChange.h"
 #include "core/PreUpdateManager.h"
+#include "core/TypeName.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 
 namespace game {
@@ -74,6 +76,9 @@ protected:
     void OnEnable() override {
         if (auto* mgr = PreUpdateManager::singleton())
             m_preUpdate = mgr->preUpdateEvent().Subscribe([this] { PreUpdate(); });
+        else
+            engine::LogError("The change stream of " + TypeName<T>() +
+                             " found no PreUpdateManager: its committed records wait until it is enabled again.");
     }
     void OnDisable() override {
         if (PreUpdateManager::singleton()) m_preUpdate.Reset();

@@ -1,5 +1,7 @@
 #include "core/CultureManager.h"
 
+#include "core/TextSplit.h"
+
 #include <cmath>
 #include <memory>
 
@@ -58,17 +60,13 @@ std::string CultureManager::Tr::overrideLanguage(const std::string& term, const 
 CultureManager::CultureManager() {
     auto text = engine::Engine::Current().resources().LoadText("cwf");
     if (!text) return;
-    size_t start = 0;
-    while (start <= text->size()) {
-        size_t comma = text->find(',', start);
-        if (comma == std::string::npos) comma = text->size();
-        std::string w = text->substr(start, comma - start);
-        // a trailing line break of the file is not part of the last word
-        if (comma == text->size())
-            while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
-        if (!w.empty()) m_bannedWords.push_back(w);
-        start = comma + 1;
-    }
+    std::vector<std::string> words = SplitTextCopies(*text, ",", EmptyPieces::Drop);
+    // a trailing line break of the file is not part of the last word
+    if (!words.empty())
+        while (!words.back().empty() && (words.back().back() == '\n' || words.back().back() == '\r'))
+            words.back().pop_back();
+    if (!words.empty() && words.back().empty()) words.pop_back();
+    m_bannedWords = std::move(words);
 }
 
 CultureManager& CultureManager::instance() {
@@ -245,14 +243,7 @@ std::string CultureManager::ConvertNameFromServer(const std::optional<std::strin
                                                   const std::string& languageCode, std::string& familyName,
                                                   std::string& givenName) {
     if (!encodedName || encodedName->empty()) return Tr::lineage("Nameless");
-    std::vector<std::string> tokens;
-    size_t start = 0;
-    while (true) {
-        size_t sp = encodedName->find(' ', start);
-        tokens.push_back(encodedName->substr(start, sp == std::string::npos ? std::string::npos : sp - start));
-        if (sp == std::string::npos) break;
-        start = sp + 1;
-    }
+    const std::vector<std::string> tokens = SplitTextCopies(*encodedName, " ");
     DecodeName(tokens[0], givenName);
     if (tokens.size() >= 2)
         DecodeName(tokens[1], familyName);

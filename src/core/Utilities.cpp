@@ -269,14 +269,3 @@ std::optional<std::string> Utilities::LoadSecure(const std::string& key, const s
 void Utilities::WarnUnreadable() { engine::LogWarning("Error occurred when deserializing features."); }
 
 }  // namespace game
-
-#include "players/PlayerController.h"
-
-namespace game {
-
-bool Utilities::Vector::PlayerIsAtTarget(const PlayerController& player, engine::Vec2Int cell) {
-    const auto p = player.gameObject().position();
-    return FromFloatToInt({p.x, p.y}) == cell;
-}
-
-}  // namespace game

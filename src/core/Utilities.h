@@ -17,7 +17,6 @@
 
 namespace game {
 
-class PlayerController;
 }  // namespace game
 namespace engine::ui {
 class Graphic;
@@ -96,7 +95,12 @@ public:
         static engine::Vec2Int FromFloatToInt(engine::Vec2 position);
         static engine::Vec2 From3To2(engine::Vec3 position) { return {position.x, position.y}; }
         static engine::Vec2Int From3To2Int(engine::Vec3 position) { return FromFloatToInt(From3To2(position)); }
-        static bool PlayerIsAtTarget(const PlayerController& player, engine::Vec2Int cell);
+        // A player (anything with a game object) whose world position falls in the cell.
+        template <typename Player>
+        static bool PlayerIsAtTarget(const Player& player, engine::Vec2Int cell) {
+            const auto p = player.gameObject().position();
+            return FromFloatToInt({p.x, p.y}) == cell;
+        }
         static engine::Vec2 Random2();
         static engine::Vec3 Random3();
     };

@@ -111,8 +111,8 @@ App::App(LaunchOptions options) : m_options(std::move(options)) {
     cfg.withRenderer = true;
     cfg.width = m_options.width;
     cfg.height = m_options.height;
-    cfg.title = "One Life";
-    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("onelife-client") : m_options.dataDir;
+    cfg.title = "Hearthgrid";
+    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("hearthgrid") : m_options.dataDir;
     cfg.resourcesDir = m_options.resourcesDir;
     cfg.manualClock = m_options.headless;
     m_engine = std::make_unique<Engine>(cfg);

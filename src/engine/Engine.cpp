@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 

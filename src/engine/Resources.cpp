@@ -1,5 +1,7 @@
 #include "engine/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>

@@ -9,7 +9,7 @@ namespace {
 
 // Decodes code points; invalid input yields 0xFFFD for the offending byte(s).
 template <typename Fn>
-void DecodeUtf8(std::string_view s, Fn&& emit) {
+void DecodeEach(std::string_view s, Fn&& emit) {
     size_t i = 0;
     while (i < s.size()) {
         uint8_t c = uint8_t(s[i]);
@@ -55,6 +55,8 @@ void DecodeUtf8(std::string_view s, Fn&& emit) {
     }
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -73,11 +75,34 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace
+std::u32string DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    DecodeEach(utf8, [&](char32_t cp) { out += cp; });
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view codePoints) {
+    std::string out;
+    for (char32_t c : codePoints) AppendUtf8(out, c);
+    return out;
+}
+
+std::size_t Utf8Length(std::string_view utf8) {
+    std::size_t n = 0;
+    DecodeEach(utf8, [&](char32_t) { ++n; });
+    return n;
+}
+
+std::string Utf8Prefix(const std::string& utf8, std::size_t n) {
+    auto cps = DecodeUtf8(utf8);
+    if (cps.size() <= n) return utf8;
+    cps.resize(n);
+    return EncodeUtf8(cps);
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
-    DecodeUtf8(utf8, [&](char32_t cp) {
+    DecodeEach(utf8, [&](char32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += char16_t(0xD800 + (cp >> 10));
@@ -111,19 +136,15 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 std::string SanitizeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    DecodeUtf8(bytes, [&](char32_t cp) { AppendUtf8(out, cp); });
+    DecodeEach(bytes, [&](char32_t cp) { AppendUtf8(out, cp); });
     return out;
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-    bool ok = true;
     // A literal U+FFFD in the input is valid; only decoding failures count.
-    size_t i = 0;
-    (void)i;
     std::string round;
-    DecodeUtf8(bytes, [&](char32_t cp) { AppendUtf8(round, cp); });
-    ok = round == bytes;
-    return ok;
+    DecodeEach(bytes, [&](char32_t cp) { AppendUtf8(round, cp); });
+    return round == bytes;
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include "core/AccountManager.h"
 #include "core/Utilities.h"
 #include "engine/Engine.h"
-#include "platform/FeatureConfigs.h"
+#include "core/services/FeatureConfigs.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 #include "core/CultureManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "platform/LifeScoreManager.h"
-#include "platform/RatePrompt.h"
-#include "platform/SdkManager.h"
+#include "core/services/LifeScoreManager.h"
+#include "core/services/RatePrompt.h"
+#include "core/services/SdkManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "world/ObjectManager.h"
 

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "core/ChangeStream.h"
-#include "core/UpdateRecords.h"
+#include "players/PlayerRecords.h"
 #include "engine/Math.h"
 #include "players/IPlayerObject.h"
 #include "world/ContainedInfo.h"
+#include "world/IPlayerLookup.h"
 
 namespace game {
 
 class ObjectController;
 
-class PlayerController : public ChangeStream<PlayerController>, public IPlayerObject {
+class PlayerController : public ChangeStream<PlayerController>, public IPlayerObject, public IMapPlayer {
 public:
     using ChangeStream<PlayerController>::Execute;
     using ChangeStream<PlayerController>::Commit;
@@ -38,19 +39,22 @@ public:
 
     // ---- what the world map reads of the player
     // The person object that shows the player, or none.
-    ObjectController* personObject() const;
+    ObjectController* personObject() const override;
     void SetPersonObject(ObjectController* person);
     // What the player holds: an object id, 0 nothing, below -1 a held player's id negated.
-    int holdingId() const { return m_holdingId; }
+    int holdingId() const override { return m_holdingId; }
     void SetHoldingId(int id) { m_holdingId = id; }
     // The player's grid cell (its object's position rounded half to even); forceOnPath: the cell on its
     // walking path, which is the same while it stands.
-    engine::Vec2Int GetGridPos(bool forceOnPath) const;
+    engine::Vec2Int GetGridPos(bool forceOnPath) const override;
     // What the player last dropped, where (a world position) and mirrored or not: a dropped object appears
     // there and settles into its cell.
     std::optional<ContainedInfo> lastDroppedInfo;
     engine::Vec3 lastDroppedPos{};
     bool lastDroppedFlip = false;
+    LastDrop lastDrop() const override {
+        return {lastDroppedInfo ? &*lastDroppedInfo : nullptr, lastDroppedPos, lastDroppedFlip};
+    }
 
     // ---- state set by the records
     float heat() const { return m_heat; }

@@ -5,6 +5,7 @@
 namespace game {
 
 void PlayerManager::Awake() {
+    IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
     if (!s_instance) s_instance = engine::Ref<PlayerManager>(this);
 }
 
@@ -33,6 +34,8 @@ PlayerController* PlayerManager::GetRealPlayer(int id) const {
     auto it = m_players.find(NormaliseId(id));
     return it == m_players.end() ? nullptr : it->second.get();
 }
+
+IMapPlayer* PlayerManager::FindMapPlayer(int id) const { return GetRealPlayer(id); }
 
 IPlayerObject* PlayerManager::FindIPlayer(int id) const {
     if (auto* p = GetRealPlayer(id)) return p;

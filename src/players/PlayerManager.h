@@ -8,12 +8,12 @@
 
 #include "engine/Object.h"
 #include "players/IPlayerObject.h"
+#include "players/PlayerController.h"
+#include "world/IPlayerLookup.h"
 
 namespace game {
 
-class PlayerController;
-
-class PlayerManager : public engine::Component {
+class PlayerManager : public engine::Component, public IPlayerLookup {
 public:
     static PlayerManager* singleton() { return s_instance.get(); }
 
@@ -33,6 +33,7 @@ public:
 
     PlayerController* GetRealPlayer(int id) const;
     IPlayerObject* FindIPlayer(int id) const;
+    IMapPlayer* FindMapPlayer(int id) const override;
     bool IsPlayerDead(int id) const;
     // The nearest player on the scene objects above this player's own: the one carrying it.
     PlayerController* FindHoldingParent(const PlayerController& player) const;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lobby/GameServerInfo.h"
+#include "core/services/GameServerInfo.h"
 
 namespace game {
 

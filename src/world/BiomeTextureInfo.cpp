@@ -1,5 +1,7 @@
 #include "world/BiomeTextureInfo.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Resources.h"
 

@@ -1,23 +1,14 @@
 #include "world/ContainedInfo.h"
 
+#include "core/TextSplit.h"
+
 #include <charconv>
 #include <stdexcept>
 
 namespace game {
 
 std::vector<std::string> SplitKeepEmpty(std::string_view text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t pos = text.find(sep, start);
-        if (pos == std::string_view::npos) {
-            out.emplace_back(text.substr(start));
-            break;
-        }
-        out.emplace_back(text.substr(start, pos - start));
-        start = pos + 1;
-    }
-    return out;
+    return SplitTextCopies(text, std::string_view(&sep, 1));
 }
 
 int32_t ContainerUtils::ParseId(std::string_view piece) {

@@ -1,5 +1,7 @@
 #include "world/GroundTile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 #include "engine/Engine.h"
@@ -15,7 +17,6 @@ struct TileTemplate {
     std::string name = "GroundTile";
     std::string renderer = "Tile";
     std::string sortingLayer = "Ground";
-    engine::Vec2 pivot{0.5f, 0.5f};
 };
 
 const TileTemplate& Template() {
@@ -31,9 +32,6 @@ const TileTemplate& Template() {
                 t.name = json->value("name", t.name);
                 t.renderer = json->value("renderer", t.renderer);
                 t.sortingLayer = json->value("sortingLayer", t.sortingLayer);
-                if (auto p = json->find("pivot"); p != json->end() && p->is_array() && p->size() == 2 &&
-                                                  (*p)[0].is_number() && (*p)[1].is_number())
-                    t.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
             }
     }
     return *s_template;

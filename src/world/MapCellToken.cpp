@@ -1,21 +1,13 @@
 #include "world/MapCellToken.h"
 
+#include "core/TextSplit.h"
+
 #include <charconv>
 
 namespace game {
 
 std::vector<std::string_view> SplitViews(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = text.find(sep, start);
-        if (p == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, p - start));
-        start = p + 1;
-    }
+    return SplitText(text, std::string_view(&sep, 1));
 }
 
 std::optional<int> ParseDecimal(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "world/ObjectChanges.h"
 
+#include "core/TextSplit.h"
+
 #include "core/NumberText.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
@@ -20,14 +22,10 @@ struct MalformedTokenError : std::runtime_error {
 
 std::vector<int> ReadIntList(const std::string& token) {
     std::vector<int> out;
-    size_t start = 0;
-    while (start <= token.size()) {
-        size_t end = token.find(';', start);
-        if (end == std::string::npos) end = token.size();
-        auto v = ParseIntText(std::string_view(token).substr(start, end - start));
+    for (auto piece : SplitText(token, ";")) {
+        auto v = ParseIntText(piece);
         if (!v) throw MalformedTokenError(token);
         out.push_back(*v);
-        start = end + 1;
     }
     return out;
 }
@@ -74,30 +72,14 @@ float TokenReader::Float() {
 // ---- ObjectChange
 
 std::vector<std::string> ObjectChange::SplitMessage(std::string_view text) {
-    std::vector<std::string> lines;
     const auto cut = text.find_first_of(" \n");
-    if (cut == std::string_view::npos) return lines;
+    if (cut == std::string_view::npos) return {};
     const auto rest = TrimWhite(text.substr(cut + 1));
-    size_t start = 0;
-    while (start < rest.size()) {
-        size_t end = rest.find(KNewline, start);
-        if (end == std::string_view::npos) end = rest.size();
-        if (end > start) lines.emplace_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return SplitTextCopies(rest, std::string_view(&KNewline, 1), EmptyPieces::Drop);
 }
 
 std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
-    std::vector<std::string> tokens;
-    size_t start = 0;
-    while (start < line.size()) {
-        size_t end = line.find(KSeparator, start);
-        if (end == std::string_view::npos) end = line.size();
-        if (end > start) tokens.emplace_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return tokens;
+    return SplitTextCopies(line, std::string_view(&KSeparator, 1), EmptyPieces::Drop);
 }
 
 std::vector<std::string> ObjectChange::BodyLines(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "world/ObjectFactoryInfo.h"
 
+#include <nlohmann/json.hpp>
+
 namespace game {
 
 namespace {

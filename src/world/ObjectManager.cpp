@@ -1,5 +1,7 @@
 #include "world/ObjectManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "engine/Engine.h"

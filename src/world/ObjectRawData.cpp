@@ -1,5 +1,7 @@
 #include "world/ObjectRawData.h"
 
+#include <nlohmann/json.hpp>
+
 namespace game {
 
 bool ReadVec2(const nlohmann::json& j, engine::Vec2& out) {

@@ -1,5 +1,7 @@
 #include "world/ObjectTemplate.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <set>
 
@@ -168,7 +170,7 @@ std::optional<engine::Sprite> LoadPartSprite(const PartDesc& p) {
     return s;
 }
 
-engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, std::vector<std::function<void()>>& links) {
+engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
     auto* go = engine::GameObject::Create(p.name.empty() ? "Part" : p.name, parent);
     go->SetActive(p.active);
     go->SetLayer(engine::Layers::NameToLayer("Objects"));
@@ -190,7 +192,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, std
     }
     if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
-    for (auto& c : p.children) BuildPart(c, go, links);
+    for (auto& c : p.children) BuildPart(c, go);
     auto find = [go](const std::string& name) {
         return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));
     };
@@ -309,8 +311,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     auto* group = visual->AddComponent<engine::SortingGroup>();
     group->sortingLayer = "Objects";
     visual->AddComponent<SortingOrderController>();
-    std::vector<std::function<void()>> links;
-    for (auto& p : parts) BuildPart(p, visual, links);
+    for (auto& p : parts) BuildPart(p, visual);
     if (data->numSlots > 0) {
         auto* container = root->AddComponent<ContainerController>();
         for (size_t i = 0; i < slots.size(); ++i) {
@@ -327,8 +328,8 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
         root->AddComponent<NudityController>();
     }
     if (expansion != EExpansionType::None) root->AddComponent<ObjectExpansionController>()->expansion_type = expansion;
-    if (!parent || parent->activeInHierarchy()) root->SetActive(true);
-    else root->SetActive(true);  // stays inactive in its hierarchy until its parent is active
+    // Active in itself; under an inactive parent it stays inactive in its hierarchy until the parent is active.
+    root->SetActive(true);
     return root;
 }
 

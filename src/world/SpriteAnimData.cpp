@@ -1,5 +1,7 @@
 #include "world/SpriteAnimData.h"
 
+#include <nlohmann/json.hpp>
+
 #include "world/ObjectRawData.h"
 
 namespace game {

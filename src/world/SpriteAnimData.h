@@ -2,7 +2,7 @@
 // The authored animation records of a sprite part (one per animation type) and of an object's root.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
 #include "world/ObjectEnums.h"

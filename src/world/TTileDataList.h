@@ -1,6 +1,7 @@
 #pragma once
 // One value per cell of a square window, in slot order: slot = x + dimension * y (rows of increasing y, each
 // from left to right).
+#include <cstddef>
 #include <vector>
 
 namespace game {
@@ -10,14 +11,14 @@ class TTileDataList {
 public:
     TTileDataList() = default;
     TTileDataList(int dimension, const T& value)
-        : m_list(static_cast<size_t>(dimension) * static_cast<size_t>(dimension), value), m_dimension(dimension) {}
+        : m_list(static_cast<std::size_t>(dimension) * static_cast<std::size_t>(dimension), value), m_dimension(dimension) {}
 
     std::vector<T>& list() { return m_list; }
     const std::vector<T>& list() const { return m_list; }
     int dimension() const { return m_dimension; }
 
-    T& at(int x, int y) { return m_list[static_cast<size_t>(x) + static_cast<size_t>(m_dimension) * y]; }
-    const T& at(int x, int y) const { return m_list[static_cast<size_t>(x) + static_cast<size_t>(m_dimension) * y]; }
+    T& at(int x, int y) { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }
+    const T& at(int x, int y) const { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }
 
     // For every slot (x, y) whose source cell (x - x2src, y - y2src) lies inside the window, takes the source's
     // value of that cell; other slots keep their value. The source has the same dimension.

@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
-#include "players/PlayerController.h"
-#include "players/PlayerManager.h"
 #include "world/GridPathFinder.h"
+#include "world/IPlayerLookup.h"
 #include "world/WorldMapObjects.h"
 #include "world/WorldText.h"
 
@@ -330,9 +329,9 @@ void WorldMap::Execute(MapTileUpdate& update) {
             MapObjects::StepOnFloor(*o, GetFloor(g.x, g.y));
         }
     } else {
-        PlayerController* p = nullptr;
-        if (auto* mgr = PlayerManager::singleton()) p = mgr->GetRealPlayer(update.responsibleId);
-        PlayerController* dropper =
+        IMapPlayer* p = nullptr;
+        if (auto* players = IPlayerLookup::current()) p = players->FindMapPlayer(update.responsibleId);
+        IMapPlayer* dropper =
             (p && newId > 0 && !old && MapObjects::LastDroppedEquals(*p, content.items, newId)) ? p : nullptr;
         if (old && oldId == newId) {
             if (ContentsDiffer(old, content.items) && p && !MapObjects::HoldsSomething(*p)) {
@@ -365,8 +364,8 @@ void WorldMap::Execute(MapTileUpdate& update) {
         int sourceId = old ? oldId : 0;
         if (update.responsibleId < -1 && !old) {
             sourceId = 0;
-            PlayerController* holder =
-                PlayerManager::singleton() ? PlayerManager::singleton()->GetRealPlayer(update.responsibleId) : nullptr;
+            auto* players = IPlayerLookup::current();
+            IMapPlayer* holder = players ? players->FindMapPlayer(update.responsibleId) : nullptr;
             const int heldId = holder ? MapObjects::HeldObjectId(*holder) : 0;
             if (heldId >= 1) {
                 const int ori = MapObjects::ActorOfProduct(heldId, newId);
@@ -387,9 +386,9 @@ void WorldMap::Execute(MapOriginUpdate& update) {
 
 // ---------------------------------------------------------------- paths
 
-std::optional<std::vector<Vec2Int>> WorldMap::CalculatePath(PlayerController& player, Vec2Int dest,
+std::optional<std::vector<Vec2Int>> WorldMap::CalculatePath(const IMapPlayer& player, Vec2Int dest,
                                                             ENeighbourGrid neighbor) {
-    return CalculatePath(MapObjects::GridPos(player, true), MapObjects::GridPos(player, false), dest, neighbor);
+    return CalculatePath(player.GetGridPos(true), player.GetGridPos(false), dest, neighbor);
 }
 
 std::optional<std::vector<Vec2Int>> WorldMap::CalculatePath(Vec2Int p, Vec2Int objPos, Vec2Int dest,

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/ChangeStream.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "world/MapCellToken.h"
@@ -29,7 +29,7 @@
 namespace game {
 
 class ObjectController;
-class PlayerController;
+class IMapPlayer;
 
 class WorldMap : public ChangeStream<WorldMap>, public IObjectMap {
 public:
@@ -90,7 +90,7 @@ public:
     // ---- paths
     // The walking path of a player (grid cells, first the player's cell) to the destination, or to a side of
     // it given by the flags; none when there is no way.
-    std::optional<std::vector<engine::Vec2Int>> CalculatePath(PlayerController& player, engine::Vec2Int dest,
+    std::optional<std::vector<engine::Vec2Int>> CalculatePath(const IMapPlayer& player, engine::Vec2Int dest,
                                                               ENeighbourGrid neighbor);
     // The same from the player's cell on its path (p) and its object's cell (for the log).
     std::optional<std::vector<engine::Vec2Int>> CalculatePath(engine::Vec2Int p, engine::Vec2Int objPos,

@@ -1,9 +1,9 @@
 #include "world/WorldMapObjects.h"
 
 #include "core/CultureManager.h"
-#include "players/PlayerController.h"
 #include "world/ContainedInfo.h"
 #include "world/ContainerController.h"
+#include "world/IPlayerLookup.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/TransitionManager.h"
@@ -56,9 +56,10 @@ bool Flip(const ObjectController& obj) { return obj.visualFlipped(); }
 
 void SetFlip(ObjectController& obj, bool flip) { obj.SetVisualFlipped(flip); }
 
-void PlaceDropped(ObjectController& obj, PlayerController& dropper, engine::Vec2Int cell) {
-    obj.gameObject().SetPosition(dropper.lastDroppedPos);
-    obj.SetVisualFlipped(dropper.lastDroppedFlip);
+void PlaceDropped(ObjectController& obj, IMapPlayer& dropper, engine::Vec2Int cell) {
+    const IMapPlayer::LastDrop drop = dropper.lastDrop();
+    obj.gameObject().SetPosition(drop.position);
+    obj.SetVisualFlipped(drop.flipped);
     ObjectController* person = dropper.personObject();
     obj.SetAnimationType(person && person->currentAnimType() == EAnimType::moving ? EAnimType::moving
                                                                                    : EAnimType::held);
@@ -76,9 +77,12 @@ bool WideRadii(const ObjectController& obj, int& left, int& right) {
 }
 
 std::string TranslatedName(int objectId, WorldMap*) {
-    // The name comes from the definition of the id's template, without making an instance.
+    // The name comes from the definition of the id's kind, without making an instance: a used or variant id
+    // (a picked bush) is named after its kind.
+    if (objectId <= 0) return {};
     auto* mgr = ObjectManager::singleton();
-    const ObjectRawData* data = mgr ? mgr->GetPrototypeRawData(objectId) : nullptr;
+    const int original = mgr ? mgr->GetOriginalObjectId(objectId) : -1;
+    const ObjectRawData* data = original > 0 ? mgr->GetPrototypeRawData(original) : nullptr;
     if (!data) return {};
     return Tr::objects(ObjectManager::TrimComments(data->description));
 }
@@ -114,19 +118,18 @@ void RaiseAboutToDecay(ObjectController& obj, engine::Vec2Int cell) { obj.AboutT
 void RaiseJustCreated(ObjectController& obj, engine::Vec2Int cell) { obj.JustCreated(cell); }
 void RaiseJustUsed(ObjectController& obj, engine::Vec2Int cell) { obj.JustUsed(cell); }
 
-engine::Vec2Int GridPos(PlayerController& player, bool forceOnPath) { return player.GetGridPos(forceOnPath); }
+bool HoldsSomething(IMapPlayer& player) { return player.holdingId() != 0; }
 
-bool HoldsSomething(PlayerController& player) { return player.holdingId() != 0; }
+int HeldObjectId(IMapPlayer& player) { return player.holdingId(); }
 
-int HeldObjectId(PlayerController& player) { return player.holdingId(); }
-
-bool LastDroppedEquals(PlayerController& player, const std::vector<std::string>& items, int objectId) {
-    if (!player.lastDroppedInfo) return false;
+bool LastDroppedEquals(IMapPlayer& player, const std::vector<std::string>& items, int objectId) {
+    const IMapPlayer::LastDrop drop = player.lastDrop();
+    if (!drop.info) return false;
     const ContainedInfo tree = ItemsTree(objectId, items);
-    return ContainerUtils::IsSame(&*player.lastDroppedInfo, &tree);
+    return ContainerUtils::IsSame(drop.info, &tree);
 }
 
-void RaisePersonJustUsed(PlayerController& player, std::optional<engine::Vec2Int> cell) {
+void RaisePersonJustUsed(IMapPlayer& player, std::optional<engine::Vec2Int> cell) {
     ObjectController* person = player.personObject();
     if (!person) return;
     if (cell)

@@ -11,7 +11,7 @@
 namespace game {
 
 class ObjectController;
-class PlayerController;
+class IMapPlayer;
 class WorldMap;
 
 namespace MapObjects {
@@ -34,7 +34,7 @@ void SyncStateFrom(ObjectController& obj, const ObjectController& source);
 bool Flip(const ObjectController& obj);
 void SetFlip(ObjectController& obj, bool flip);
 // Puts a dropped object where the dropper let it go, then settles it into the cell.
-void PlaceDropped(ObjectController& obj, PlayerController& dropper, engine::Vec2Int cell);
+void PlaceDropped(ObjectController& obj, IMapPlayer& dropper, engine::Vec2Int cell);
 
 // ---- definitions
 bool BlocksWalking(const ObjectController& obj);
@@ -58,12 +58,11 @@ void RaiseJustCreated(ObjectController& obj, engine::Vec2Int cell);
 void RaiseJustUsed(ObjectController& obj, engine::Vec2Int cell);
 
 // ---- players
-engine::Vec2Int GridPos(PlayerController& player, bool forceOnPath);
-bool HoldsSomething(PlayerController& player);
-int HeldObjectId(PlayerController& player);
+bool HoldsSomething(IMapPlayer& player);
+int HeldObjectId(IMapPlayer& player);
 // Whether the player's last dropped object and its contents are this object id with these items.
-bool LastDroppedEquals(PlayerController& player, const std::vector<std::string>& items, int objectId);
-void RaisePersonJustUsed(PlayerController& player, std::optional<engine::Vec2Int> cell);
+bool LastDroppedEquals(IMapPlayer& player, const std::vector<std::string>& items, int objectId);
+void RaisePersonJustUsed(IMapPlayer& player, std::optional<engine::Vec2Int> cell);
 
 }  // namespace MapObjects
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "core/CertificateValidator.h"
 #include "core/Guid.h"
 #include "engine/Log.h"
-#include "lobby/HeadServerWebRequest.h"
+#include "core/services/HeadServerWebRequest.h"
 #include "support/GameFixture.h"
 #include "support/PeerProcess.h"
 

@@ -196,3 +196,23 @@ TEST_F(ChangeStreamTest, SecondManagerInTheSceneIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangeStreamTest, AStreamThatFindsNoPreUpdateManagerSaysSo) {
+    engine::LogCapture log;
+    auto* found = engine::GameObject::Create("Found")->AddComponent<Target>();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << "a stream that finds the manager is quiet";
+    engine::GameObject::Destroy(&manager->gameObject());
+    Step();
+    auto* lost = engine::GameObject::Create("Lost")->AddComponent<Target>();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "found no PreUpdateManager")) << "the one that looked logs it";
+    auto waiting = std::make_shared<Probe>("waiting", false);
+    lost->Commit(waiting);
+    waiting->ready = true;
+    Step(2);
+    EXPECT_TRUE(lost->applied.empty()) << "its records wait, as the error says";
+    EXPECT_TRUE(found->applied.empty());
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 #include "core/GlobalSettingsManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "engine/Localization.h"
 #include "engine/Screen.h"
-#include "lobby/VersionManager.h"
+#include "core/services/VersionManager.h"
 #include "support/GameFixture.h"
 
 using game::GlobalSettingsManager;

@@ -62,8 +62,14 @@ TEST(EventTest, SubscriptionOutlivingEventIsHarmless) {
         Event<> ev;
         s = ev.Subscribe([] {});
     }
+    // The stale token, dropped after a new event took the old one's place, leaves that event's listener alone.
+    int calls = 0;
+    Event<> other;
+    auto kept = other.Subscribe([&] { ++calls; });
     s.Reset();
-    SUCCEED();
+    other.Raise();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(other.empty());
 }
 
 class RoutineTest : public testsupport::EngineTest {

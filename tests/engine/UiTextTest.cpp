@@ -3,7 +3,7 @@
 
 #include "engine/ui/Controls.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -230,6 +230,32 @@ TEST_F(UiTextTest, CanvasScalesToTheScreenBetweenWidthAndHeight) {
     EXPECT_NEAR(p.x, 640, 1e-3);
     EXPECT_NEAR(p.y, 0, 1e-3);
     EXPECT_NEAR(ScreenOf(&b->gameObject(), {0, 0}).x, 640 - 50, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, OneDecoderForTextsFieldsAndConversions) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u32string codePoints;
+    } cases[] = {
+        {"ascii", "ab", U"ab"},
+        {"two, three and four bytes", "\xC3\xA9\xE6\x8D\xA2\xF0\x9F\x99\x82", U"\u00E9\u6362\U0001F642"},
+        {"a stray continuation byte", "a\x80" "b", U"a\uFFFD" "b"},
+        {"an overlong slash", "\xC0\xAF", U"\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", U"\uFFFD"},
+        {"a cut sequence at the end", "a\xE6\x8D", U"a\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeUtf8(c.bytes), c.codePoints) << c.name;
+        EXPECT_EQ(Utf8Length(c.bytes), c.codePoints.size()) << c.name;
+        EXPECT_EQ(EncodeUtf8(DecodeUtf8(c.bytes)), SanitizeUtf8(c.bytes)) << c.name;
+    }
+    EXPECT_EQ(Utf8Prefix("\xE6\x8D\xA2" "ab", 2), "\xE6\x8D\xA2" "a");
+    EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The client binary as the run command starts it: --connect to the local game peer, the head peer's key pinned
 // with --set; the session logs in and ends in the death screen when the peer closes.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>

@@ -22,6 +22,7 @@
 #include "support/RecordingProcessor.h"
 
 using namespace game;
+using testsupport::Is;
 
 namespace {
 
@@ -90,33 +91,11 @@ protected:
             "127.0.0.1", port);
     }
 
-    // Runs frames until the condition holds (a generous wall-clock bound guards against a dead peer).
-    bool PumpUntil(const std::function<bool()>& pred) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     std::vector<std::string> Recorded(const std::string& file) {
         std::ifstream in(file);
         std::vector<std::string> lines;
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         return lines;
-    }
-
-    template <typename E>
-    static bool Is(const std::exception_ptr& e) {
-        try {
-            if (e) std::rethrow_exception(e);
-        } catch (const E&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
     }
 
     testsupport::TempDir dir;

@@ -1,6 +1,7 @@
 // The online session end to end against the local head server (HTTPS, key made at test time and pinned) and
 // the local game server: account, login, the ends of a session and the screens they lead to.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -12,16 +13,16 @@
 
 #include "core/AccountManager.h"
 #include "core/CertificateValidator.h"
-#include "core/DirectConnect.h"
-#include "core/GameController.h"
-#include "core/GameScene.h"
-#include "core/ProcessWideState.h"
+#include "core/session/DirectConnect.h"
+#include "core/session/GameController.h"
+#include "core/session/GameScene.h"
+#include "core/session/ProcessWideState.h"
 #include "core/Utilities.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
-#include "platform/LifeScoreManager.h"
+#include "core/services/LifeScoreManager.h"
 #include "players/EndScreens.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "support/PeerProcess.h"

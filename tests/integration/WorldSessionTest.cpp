@@ -57,13 +57,7 @@ public:
 
 class WorldSessionTest : public testsupport::GameTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 640;
-        c.height = 360;
-        return c;
-    }
+    engine::EngineConfig Config() override { return testsupport::RenderConfig(); }
     void SetUp() override {
         GameTest::SetUp();
         FrameCounter::Reset();
@@ -90,15 +84,6 @@ protected:
                 });
             },
             "127.0.0.1", port);
-    }
-    bool PumpUntil(const std::function<bool()>& pred) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
     int IdAt(int x, int y) {
         ObjectController* o = world.map->GetObject(x, y);

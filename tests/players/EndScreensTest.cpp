@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GlobalSettingsManager.h"
-#include "core/ProcessWideState.h"
+#include "core/session/ProcessWideState.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "support/UiFixture.h"
 
@@ -144,7 +144,7 @@ TEST_F(EndScreensTest, RejectionScreenForAnObserver) {
 
 }  // namespace
 
-#include "platform/RatePrompt.h"
+#include "core/services/RatePrompt.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include <random>
+#include <thread>
 
 namespace testsupport {
 
@@ -14,6 +15,24 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+engine::EngineConfig RenderConfig(int width, int height) {
+    auto c = engine::EngineConfig::Test();
+    c.withRenderer = true;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
+bool EngineTest::PumpUntil(const std::function<bool()>& pred, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 engine::Scene& EngineTest::NewScene(const std::string& name) {

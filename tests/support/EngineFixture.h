@@ -2,7 +2,10 @@
 // A fresh headless engine per test, with a stepped clock, in-memory preferences and the build's data.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,21 @@ private:
     std::string m_path;
 };
 
+// The headless SDL renderer's configuration (for tests that read what is drawn).
+engine::EngineConfig RenderConfig(int width = 640, int height = 360);
+
+// True when the exception held is an E (or derived from it).
+template <typename E>
+bool Is(const std::exception_ptr& e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { m_engine = std::make_unique<engine::Engine>(Config()); }
@@ -30,6 +48,9 @@ protected:
 
     engine::Engine& eng() { return *m_engine; }
     void Step(int n = 1) { m_engine->Step(n); }
+    // Runs frames, with a short real pause each (for a peer's answers), until the condition holds; false when a
+    // generous wall-clock bound passes first (a dead peer).
+    bool PumpUntil(const std::function<bool()>& pred, std::chrono::seconds bound = std::chrono::seconds(20));
     // A fresh scene to put objects in.
     engine::Scene& NewScene(const std::string& name = "test");
 
@@ -39,13 +60,7 @@ protected:
 // With the headless SDL renderer (for tests that read what is drawn).
 class RenderTest : public EngineTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 640;
-        c.height = 360;
-        return c;
-    }
+    engine::EngineConfig Config() override { return RenderConfig(); }
 };
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/PeerProcess.h"
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>

@@ -153,7 +153,7 @@ TEST(WorldViewerGroups, IdsOfLiveGroupsNeverRepeat) {
 
 // ---- the highlight pass, drawn
 
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "world/WorldMap.h"
 #include "world/WorldScene.h"
 
@@ -161,13 +161,7 @@ namespace {
 
 class HighlightDrawTest : public testsupport::GameTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 320;
-        c.height = 240;
-        return c;
-    }
+    engine::EngineConfig Config() override { return testsupport::RenderConfig(320, 240); }
     void SetUp() override {
         GameTest::SetUp();
         NewScene();

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/CultureManager.h"
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 #include "world/ContainerController.h"
@@ -163,6 +164,36 @@ TEST_F(WorldMapStreamTest, ChunkPlacesObjectsFloorsContentsAndLogs) {
     EXPECT_EQ(IdAt(0, 0), kBush);
     EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 33"}));
     ExpectNoOrphans();
+}
+
+TEST_F(WorldMapStreamTest, ChangeLogNamesUsedAndVariantIdsAfterTheirKind) {
+    const auto kindName = [&](int kind) {
+        return Tr::objects(ObjectManager::TrimComments(catalogue->GetPrototypeRawData(kind)->description));
+    };
+    ASSERT_FALSE(catalogue->variantObjIds().empty()) << "the data set has a variant kind";
+    const int variantId = catalogue->variantObjIds().front();
+    const int variantKind = catalogue->GetOriginalObjectId(variantId);
+    const int pickedBush = catalogue->GetLastUseDummyId(kBush);
+    ASSERT_GT(pickedBush, catalogue->factoryInfo()->originalMaxId) << "a used id of the bush";
+    ASSERT_GT(variantKind, 0);
+    struct Case {
+        const char* name;
+        int target, newTarget;
+        std::string targetName, newTargetName;
+    } cases[] = {
+        {"original ids", kStone, kBush, kindName(kStone), kindName(kBush)},
+        {"a picked bush (used id)", pickedBush, kBerry, kindName(kBush), kindName(kBerry)},
+        {"a variant id", kStone, variantId, kindName(kStone), kindName(variantKind)},
+        {"none", 0, pickedBush, "", kindName(kBush)},
+    };
+    for (const auto& c : cases) {
+        Chunk(0, 0, 1, 1, "1:0:0:5:3:" + std::to_string(c.target) + ":" + std::to_string(c.newTarget));
+        const TileChangeLog* log = map->GetTileChange(0, 0);
+        ASSERT_NE(log, nullptr) << c.name;
+        EXPECT_EQ(log->target, c.targetName) << c.name;
+        EXPECT_EQ(log->newTarget, c.newTargetName) << c.name;
+    }
+    EXPECT_FALSE(kindName(kBush).empty());
 }
 
 TEST_F(WorldMapStreamTest, TileChangesFireTheirEventsInOrder) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 #include "world/MapCellToken.h"

@@ -1,5 +1,6 @@
 // The world camera: its size, following and free movement with inertia, and the ground tiles of the view.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "core/GlobalSettingsManager.h"
-#include "core/UpdateRecords.h"
+#include "world/MapRecords.h"
 #include "engine/Graphics.h"
 #include "support/GameFixture.h"
 #include "world/BiomeTextureInfo.h"

@@ -261,14 +261,17 @@ simple(808, "Wild Onion#food", "ObjectSprites/wild_onion", base=-0.3, containabl
 sprite("soil_pile", 96, 56, [ellipse(48, 36, 44, 18, SOIL, "#3b2410"), ellipse(40, 28, 18, 8, "#8a5f38")])
 simple(1101, "Fertile Soil Pile", "ObjectSprites/soil_pile", base=-0.3, containable=True)
 sprite("stumps_with_basket", 128, 96, reeds(7, 22) + basket_shapes()[:1] + [line(14 + 10 * i, 32, 26 + 8 * i, 90, "#a87b43", 2) for i in range(10)])
-simple(1927, "Tule Stumps with Basket", "ObjectSprites/stumps_with_basket")
+# The tutorial puts a sharp stone into the basket that stands in the stumps: a container of one slot.
+obj(1927, "Tule Stumps with Basket#container", [part("main", "ObjectSprites/stumps_with_basket", (0, -0.42))],
+    numSlots=1, slotSize=1, slots=[{"pos": [0.0, -0.05]}])
 sprite("banana_tree", 192, 256, [rect(86, 90, 20, 164, "#8b6b3d", "#5a4322", 2, 6)] +
        [ellipse(96 + dx, 80 + dy, 60, 18, LEAF, DKGREEN) for dx, dy in ((-40, 10), (40, 6), (-24, -20), (24, -26), (0, -40))] +
        [poly([[110, 100], [130, 96], [132, 130], [114, 128]], YELLOW, "#b8961c")])
 obj(2142, "Banana Tree#natural, tall and wide at its crown", [part("tree", "ObjectSprites/banana_tree", (0, -0.42))],
     mapChance=0.1, permanent=True, blocksWalking=True)
 sprite("banana", 56, 40, [poly([[4, 10], [14, 30], [40, 34], [52, 24], [34, 26], [16, 20]], YELLOW, "#b8961c")])
-simple(2143, "Banana#food", "ObjectSprites/banana", base=-0.3, containable=True, foodValue=5, eatingSound=sound("eat"))
+# The tutorial's banana goes into the basket, not into a mouth: no food value.
+simple(2143, "Banana", "ObjectSprites/banana", base=-0.3, containable=True)
 
 
 # ---------------------------------------------------------------- creatures (display objects of companion creatures)
@@ -619,7 +622,7 @@ def main():
                     lst.append(path)
         write("Index/BiomeTextureInfo_%d.json" % bid, {"textureDir": "Biomes/" + name, "biomeId": bid, "numTilesX": 2, "numTilesY": 2,
                                                       "tileSprites_A": tiles_a, "tileSprites_B": tiles_b})
-    write("GroundTilePrefab.json", {"name": "GroundTile", "renderer": "Tile", "sortingLayer": "Ground", "pivot": [0.5, 0.5], "ppu": PPU})
+    write("GroundTilePrefab.json", {"name": "GroundTile", "renderer": "Tile", "sortingLayer": "Ground"})
     write("Others/cellBorder.sprite.json", {"width": 128, "height": 128, "shapes": [rect(3, 3, 122, 122, "#00000000", "#ffffffff", 5, 10)]})
     write_terms()
     print("objects: %d kinds, %d sprites, %d + %d rules" % (len(TEMPLATES), len(SPRITES), len(RULES), len(EXTRA_RULES)))

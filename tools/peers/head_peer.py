@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""A local head server for tests and local runs: HTTPS on 127.0.0.1 with a 4096-bit RSA key made at start.
+"""A local head server for tests and local runs: HTTPS with a 4096-bit RSA key made at start.
 
-    head_peer.py [--port N] [--record FILE] [--game-server HOST:PORT] [--account-result N] [--plain-http]
+    head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
+                 [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
+                 [--list-success true|false]
 
-At start it makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON
-line on stdout: {"port": N, "pubkey": "<upper-case hex of the DER RSA public key>"} - the client pins that key.
+It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
+makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
+stdout: {"port": N, "pubkey": "<upper-case hex of the DER RSA public key>"} - the client pins that key. Each
+head makes its own key.
 
 Actions (GET, query string; replies are JSON):
   ?action=get_account&user_id=U&version=V   {"result": 0, "passwd": P, "config": {...}, "entitlements": [...]}
                                             P is issued once per user id and kept for this run.
-  ?action=get_servers&user_id=U&version=V   {"success": true, "servers": [...]} (the --game-server, if given)
-  ?action=check_time                        {"enable": true, "utcTime": <ms since 1970>}
+  ?action=get_servers&user_id=U&version=V   {"success": true, "servers": [...]}: the records of --servers (a JSON
+                                            file holding a list of server records, sent as they are), then one
+                                            plain record per --game-server (named "Local Server", "Local Server
+                                            2", ...).
+  ?action=check_time                        {"enable": true, "utcTime": <--utc-time, else now, ms since 1970>}
+Misbehaviour of every action request (--misbehave, or at run time GET /control?misbehave=MODE):
+  none (default), status500 (HTTP 500), reset (the connection is reset without a reply), hang (no reply for
+  --hang-seconds, default 60), null (the body "null"), nonjson (an HTML page).
 Test paths:
   /redirect?to=PATH      302 to PATH on this server;   /redirect2?to=PATH  302 to /redirect?to=PATH
   /slow?ms=N             answers {"slow": true} after N ms
@@ -25,7 +35,9 @@ import os
 import secrets
 import shutil
 import signal
+import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -35,11 +47,14 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
 
 
-def make_key(folder):
+MODES = ('none', 'status500', 'reset', 'hang', 'null', 'nonjson')
+
+
+def make_key(folder, host):
     key = os.path.join(folder, 'key.pem')
     cert = os.path.join(folder, 'cert.pem')
     subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout', key, '-out', cert,
-                    '-days', '2', '-subj', '/CN=127.0.0.1'], check=True, stdout=subprocess.DEVNULL,
+                    '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
@@ -51,6 +66,17 @@ class State:
         self.args = args
         self.lock = threading.Lock()
         self.passwords = {}
+        self.misbehave = args.misbehave
+        self.servers = []
+        if args.servers:
+            with open(args.servers, encoding='utf-8') as f:
+                self.servers = json.load(f)
+        for i, address in enumerate(args.game_server):
+            host, port = address.rsplit(':', 1)
+            name = 'Local Server' if i == 0 else 'Local Server %d' % (i + 1)
+            self.servers.append({'version': '', 'type': 0, 'currPlayers': 0, 'maxPlayers': 40,
+                                 'serverId': base64.b64encode(name.encode()).decode(),
+                                 'addr': host, 'port': int(port)})
 
     def record(self, entry):
         if not self.args.record:
@@ -73,11 +99,46 @@ def make_handler(state):
             self.end_headers()
             self.wfile.write(data)
 
+        def misbehave(self):
+            """Answers the way the current mode says; False when the mode is none."""
+            mode = state.misbehave
+            if mode == 'status500':
+                self.reply(500, b'<html><body>Internal Server Error</body></html>', 'text/html')
+            elif mode == 'reset':
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+                self.close_connection = True
+                try:
+                    self.connection.close()
+                except OSError:
+                    pass
+            elif mode == 'hang':
+                time.sleep(state.args.hang_seconds)
+                self.close_connection = True
+            elif mode == 'null':
+                self.reply(200, b'null')
+            elif mode == 'nonjson':
+                self.reply(200, b'<html><body>Service Unavailable</body></html>', 'text/html')
+            else:
+                return False
+            return True
+
         def do_GET(self):
             url = urlparse(self.path)
             query = {k: v[0] for k, v in parse_qs(url.query, keep_blank_values=True).items()}
             issued = None
             path = url.path
+            if path == '/control':
+                mode = query.get('misbehave', 'none')
+                if mode not in MODES:
+                    self.reply(400, {'error': 'unknown mode'})
+                    return
+                state.misbehave = mode
+                self.reply(200, {'misbehave': mode})
+                return
+            if 'action' in query and state.misbehave != 'none':
+                state.record({'path': path, 'query': query, 'issued': None, 'misbehave': state.misbehave})
+                self.misbehave()
+                return
             if path == '/redirect':
                 self.send_response(302)
                 self.send_header('Location', query.get('to', '/'))
@@ -109,27 +170,28 @@ def make_handler(state):
                                                                              'commercials': []}},
                                      'entitlements': []})
                 elif action == 'get_servers':
-                    servers = []
-                    if state.args.game_server:
-                        host, port = state.args.game_server.rsplit(':', 1)
-                        servers.append({'version': '', 'type': 0, 'currPlayers': 0, 'maxPlayers': 40,
-                                        'serverId': base64.b64encode(b'Local Server').decode(),
-                                        'addr': host, 'port': int(port)})
-                    self.reply(200, {'success': True, 'servers': servers})
+                    self.reply(200, {'success': state.args.list_success == 'true', 'servers': state.servers})
                 elif action == 'check_time':
-                    self.reply(200, {'enable': True, 'utcTime': int(time.time() * 1000)})
+                    now = state.args.utc_time if state.args.utc_time is not None else int(time.time() * 1000)
+                    self.reply(200, {'enable': True, 'utcTime': now})
                 else:
                     self.reply(404, {'error': 'unknown action'})
-            state.record({'path': path, 'query': query, 'issued': issued})
+            state.record({'path': path, 'query': query, 'issued': issued, 'misbehave': 'none'})
 
     return Handler
 
 
 def main():
     ap = argparse.ArgumentParser()
+    ap.add_argument('--host', default='127.0.0.1')
     ap.add_argument('--port', type=int, default=0)
     ap.add_argument('--record', default='')
-    ap.add_argument('--game-server', default='')
+    ap.add_argument('--game-server', action='append', default=[])
+    ap.add_argument('--servers', default='')
+    ap.add_argument('--misbehave', default='none', choices=MODES)
+    ap.add_argument('--hang-seconds', type=float, default=60.0)
+    ap.add_argument('--utc-time', type=int, default=None)
+    ap.add_argument('--list-success', default='true', choices=('true', 'false'))
     ap.add_argument('--account-result', type=int, default=0)
     ap.add_argument('--plain-http', action='store_true')
     args = ap.parse_args()
@@ -141,10 +203,10 @@ def main():
     folder = tempfile.mkdtemp(prefix='head-peer-')
     try:
         pubkey = ''
-        server = ThreadingHTTPServer(('127.0.0.1', args.port), make_handler(State(args)))
+        server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
         server.daemon_threads = True
         if not args.plain_http:
-            key, cert, pubkey = make_key(folder)
+            key, cert, pubkey = make_key(folder, args.host)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
             server.socket = ctx.wrap_socket(server.socket, server_side=True)

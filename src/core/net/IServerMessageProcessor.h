@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/ERejectionReason.h"
-#include "core/UpdateRecords.h"
+#include "core/session/SessionRecords.h"
+#include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
 #include "world/ObjectChanges.h"
 
 namespace game {

@@ -1,11 +1,13 @@
 #include "core/net/ServerMessageParser.h"
 
+#include "core/TextSplit.h"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
 
 #include "core/NumberText.h"
-#include "core/ServerGenericMessage.h"
+#include "core/net/ServerGenericMessage.h"
 #include "core/net/RemoteIOController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -38,32 +40,10 @@ namespace {
 using Tokens = std::vector<std::string_view>;
 
 // Cut at every occurrence of sep; two in a row give an empty piece.
-Tokens SplitKeep(std::string_view text, char sep) {
-    Tokens out;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(sep, start);
-        if (end == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
+Tokens SplitKeep(std::string_view text, char sep) { return SplitText(text, std::string_view(&sep, 1)); }
 
 // Cut at line breaks and blanks, empty pieces dropped.
-Tokens BodyTokens(std::string_view text) {
-    Tokens out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(" \n", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
+Tokens BodyTokens(std::string_view text) { return SplitText(text, " \n", EmptyPieces::Drop); }
 
 [[noreturn]] void NotANumber(std::string_view token) {
     throw ServerMessageFormatException("Input string was not in a correct format: '" + std::string(token) + "'");

@@ -182,7 +182,7 @@ void BuildGalleryScene(Scene&) {
     Caption(p, "Wrapping 换行 (CJK and words)", c2, 10);
     ui::Image* wrapBg = At(CreatePanel("Wrap box", p, Color(1, 1, 1, 0.06f)), c2, 32, 230, 118);
     Text* wrap = CreateText("Wrapped", &wrapBg->gameObject(),
-                            "在这个世界里，每个人只有一条命。Every life is one hour long, and then it ends.", 16,
+                            "在这个世界里，每个人都从一小块地开始。Stones, bushes and baskets wait to be carried somewhere new.", 16,
                             Theme::text, TextAnchor::UpperLeft);
     wrap->rectTransform()->Stretch(6, 4, 6, 4);
     wrap->lineSpacing = 1.1f;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace engine::ui {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/Input.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace engine::ui {
 

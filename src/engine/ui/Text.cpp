@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace engine::ui {
 

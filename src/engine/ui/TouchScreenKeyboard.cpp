@@ -4,7 +4,7 @@
 #include "engine/Input.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Overlay.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace engine::ui {
 

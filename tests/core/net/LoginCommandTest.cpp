@@ -1,5 +1,7 @@
 #include "core/net/CommandController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "core/GlobalSettingsManager.h"

@@ -12,6 +12,7 @@
 #include "support/EngineFixture.h"
 
 using namespace game;
+using testsupport::Is;
 
 namespace {
 
@@ -124,16 +125,6 @@ protected:
         ASSERT_EQ(accepts, (std::vector<bool>{true}));
     }
 
-    template <typename E>
-    static bool Is(const std::exception_ptr& e) {
-        try {
-            if (e) std::rethrow_exception(e);
-        } catch (const E&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
-    }
 
     std::shared_ptr<FakeFactory> factory;
     RemoteIOController* io = nullptr;

@@ -300,8 +300,12 @@ TEST_F(ServerMessageParserTest, HostileInputNeverCrashes) {
 TEST_F(ServerMessageParserTest, BasicProcessorAcceptsEverything) {
     auto* basic = engine::GameObject::Create("basic")->AddComponent<BasicServerMessageProcessor>();
     ServerMessageParser p(*basic);
+    // Well-formed messages of every kind it ignores pass through without a word.
+    engine::LogCapture log;
     p.Parse(nullptr, "PU\n1 X X 3 reason_age", "PU\n1 X X 3 reason_age");
     p.Parse(nullptr, "CLIENT_MAP_ORIGIN\nO 1 2", "CLIENT_MAP_ORIGIN\nO 1 2");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+#include "core/session/GameController.h"
+
+#include "core/AccountManager.h"
+#include "core/FrameCounter.h"
+#include "core/GameEventManager.h"
+#include "core/GlobalSettingsManager.h"
+#include "core/TypeName.h"
+#include "core/net/CommandController.h"
+#include "core/net/RemoteIOController.h"
+#include "core/net/ServerMessageParser.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/net/Socket.h"
+#include "lobby/GameServerManager.h"
+#include "platform/FeatureManager.h"
+#include "core/services/LifeScoreManager.h"
+#include "players/PlayerDeathInfoManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "privateservers/PrivateServerManager.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectRawData.h"
+#include "world/ControlledObjectController.h"
+#include "world/HighlightController.h"
+#include "world/WorldMap.h"
+#include "world/WorldViewer.h"
+
+namespace game {
+
+GameController::GameController() = default;
+GameController::~GameController() = default;
+
+void GameController::Awake() { s_instance = engine::Ref<GameController>(this); }
+
+void GameController::Start() { StartSession(); }
+
+void GameController::OnDestroy() {
+    if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
+    m_connection.reset();
+    GlobalSettingsManager::instance().useCamSizeOverride = false;
+    if (s_instance.get() == this) s_instance.reset();
+}
+
+// ---- start
+
+void GameController::StartSession() {
+    // The parser first (the HUD comes with the in-game interface).
+    m_parser = std::make_unique<ServerMessageParser>(*this);
+    ResetSessionState();
+    PrepareSession();
+    if (!ChooseServer() || !CheckTicket()) return;
+    BindWorld();
+    Connect();
+}
+
+void GameController::ResetSessionState() {
+    FrameCounter::Reset();
+    if (auto* events = GameEventManager::singleton()) events->StartInstance(EGameType::OnlineGame);
+    m_startTime = engine::Engine::Current().time().unscaledTime();
+    m_apocalypseTriggered = false;
+    m_privateLoginCode.clear();
+    m_privateLoginHash.clear();
+    m_privateIsPowerUser = false;
+    auto* privates = PrivateServerManager::singleton();
+    m_hasAnyValidPrivateServer = privates && privates->hasAnyValidPrivateServer();
+    auto* perks = FeatureManager::singleton();
+    m_features = perks ? perks->features() : std::vector<int>{};
+}
+
+void GameController::PrepareSession() {
+    GlobalSettingsManager::instance().useCamSizeOverride = false;
+    auto* servers = GameServerManager::singleton();
+    m_observerMode = servers && servers->isObserverMode;
+    m_observerTarget = servers ? servers->observeTargetId : -1;
+    if (auto* players = PlayerManager::singleton())
+        players->InitSession(m_observerMode, m_observerMode && servers && servers->enableObserverBanish);
+    // The command sender exists before any connect outcome is reported.
+    m_cmdController = gameObject().AddComponent<CommandController>();
+    if (auto* events = GameEventManager::singleton())
+        m_selfDeathSub = events->selfDeathEvent().Subscribe(
+            [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+}
+
+bool GameController::ChooseServer() {
+    auto* servers = GameServerManager::singleton();
+    auto& rejection = PlayerRejectionInfoManager::instance();
+    if (servers && servers->privateServer) {
+        auto& p = *servers->privateServer;
+        if (!p.dynamic) {
+            rejection.exceptionCode = -199;
+            RecvLoginResponse(false, ERejectionReason::UnknownException);
+            return false;
+        }
+        m_server = p.dynamic->status;
+        m_privateLoginCode = p.loginCode;
+        m_privateLoginHash = p.dynamic->loginHash;
+        auto* privates = PrivateServerManager::singleton();
+        m_privateIsPowerUser = privates && privates->hasAnyValidNormalFriendServer();
+    } else if (servers && servers->publicServer) {
+        m_server = *servers->publicServer;
+    }
+    if (!m_server || !m_server->addr || m_server->addr->empty()) {
+        m_server.reset();
+        rejection.exceptionCode = -199;
+        RecvLoginResponse(false, ERejectionReason::UnknownException);
+        return false;
+    }
+    return true;
+}
+
+bool GameController::CheckTicket() {
+    auto* servers = GameServerManager::singleton();
+    std::optional<std::string> eventId = m_server->extraId;
+    const int ticketKind = m_server->ticket();
+    if ((!eventId || eventId->empty()) && (ticketKind == 1 || ticketKind == 2)) eventId = m_server->serverId;
+    m_ticket.reset();
+    if (eventId && !eventId->empty() && servers) m_ticket = servers->GetActiveEventTicket(eventId);
+    if (ticketKind == int(GameServerInfo::ETicket::EventWithTicket) && !m_ticket) {
+        RecvLoginResponse(false, ERejectionReason::MissingTicket);
+        return false;
+    }
+    return true;
+}
+
+void GameController::BindWorld() {
+    auto& eng = engine::Engine::Current();
+    m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
+    m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
+    if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
+    if (auto* viewer = m_worldViewer.get()) {
+        viewer->SetWorldMap(m_worldMap.get());
+        // What the world view highlights (the interaction layer drives it).
+        gameObject().AddComponent<HighlightController>()->SetViewer(viewer);
+    }
+}
+
+// A failed host-name lookup reports at once.
+void GameController::Connect() {
+    auto* io = gameObject().AddComponent<RemoteIOController>();
+    io->InitClient([this](bool ok, std::exception_ptr e,
+                          std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
+                   *m_server->addr, m_server->port);
+}
+
+WorldMap* GameController::worldMap() const { return m_worldMap.get(); }
+WorldViewer* GameController::worldViewer() const { return m_worldViewer.get(); }
+
+// ---- map records
+
+void GameController::RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+void GameController::RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) {
+    if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
+}
+
+// ---- companion creatures
+
+ControlledObjectManager* GameController::creatures() const {
+    auto* registry = ControlledObjectManager::Singleton();
+    if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
+    return registry;
+}
+
+ControlledObjectController* GameController::FindCreature(int instanceId) const {
+    return ControlledObjectManager::FindByInstanceId(instanceId);
+}
+
+void GameController::CompanionTest(ControlledObjectController&, int) {
+    // The companion link is the self player's; it comes with the player registry's avatars.
+}
+
+void GameController::RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) {
+    if (!update) return;
+    for (auto& change : update->changes) {
+        if (!change) continue;
+        auto* creature = FindCreature(change->InstanceId);
+        if (!creature) {
+            auto* registry = creatures();
+            if (!registry) return;
+            creature = registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name,
+                                                        m_worldMap.get());
+        }
+        CompanionTest(*creature, change->OwnerId);
+        creature->Commit(change);
+    }
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSpawned> change) {
+    auto* registry = creatures();
+    if (!change || !registry) return;
+    auto* creature =
+        registry->CreateControlledObject(change->InstanceId, change->DisplayId, change->Name, m_worldMap.get());
+    creature->Commit(change);
+    CompanionTest(*creature, change->OwnerId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Commit(change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) {
+    if (!change || !FindCreature(change->InstanceId)) return;
+    if (auto* registry = creatures()) registry->DestroyControlledObject(change->InstanceId);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectTransition> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) {
+    if (auto* creature = change ? FindCreature(change->InstanceId) : nullptr) creature->Execute(*change);
+}
+
+// ---- connection
+
+void GameController::OnConnected(bool accepted, std::exception_ptr error, std::shared_ptr<IRemoteIOHandle> handle) {
+    if (accepted && handle) {
+        handle->SetInputCB(m_parser->AsInputCB());
+        handle->SetCloseCB([this](IRemoteIOHandle& h, std::exception_ptr e) { OnConnClosed(h, e); });
+        m_connection = handle;
+        if (m_cmdController) m_cmdController->SetIOHandle(handle);
+        return;
+    }
+    auto& rejection = PlayerRejectionInfoManager::instance();
+    try {
+        if (error) std::rethrow_exception(error);
+        rejection.exceptionCode = -200;
+        RecvLoginResponse(false, ERejectionReason::UnknownException);
+    } catch (const engine::SocketException& e) {
+        rejection.exceptionCode = e.errorCode();
+        RecvLoginResponse(false, ERejectionReason::SocketException);
+    } catch (...) {
+        rejection.exceptionCode = -200;
+        RecvLoginResponse(false, ERejectionReason::UnknownException);
+    }
+}
+
+void GameController::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
+    if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
+    engine::LogWarning("Connection closed.");
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            engine::LogWarning("Exception caught for the close is: " + DemangledName(typeid(e)) + " " + e.what());
+        } catch (...) {
+            engine::LogWarning("Exception caught for the close is: unknown");
+        }
+    }
+    SetSelfDeathInfoAndSwitchScene(-1, error ? EDeathReason::Disconnected : EDeathReason::ManuallyQuit, -1);
+    m_connection.reset();
+}
+
+void GameController::QuitSession() {
+    if (m_connection) m_connection->CloseConnection();
+}
+
+// ---- login
+
+void GameController::RecvSequenceNumber(const std::string& serverId, const std::string& lineageId, int, int,
+                                        int sequenceNumber, int) {
+    m_serverId = serverId;
+    m_lineageId = lineageId;
+    if (m_ended || !m_cmdController) return;
+    auto* account = AccountManager::singleton();
+    if (!account || !account->userPwd() || account->userPwd()->empty()) {
+        // Without the account password the login could not be signed: nothing is sent.
+        engine::LogError("The account has no password: the login is not sent.");
+        if (m_connection) m_connection->CloseConnection();
+        EndInRejection(ERejectionReason::VerificationFailure);
+        return;
+    }
+    m_cmdController->Login(sequenceNumber, m_tutorialMode, m_ticket, m_observerMode, m_observerTarget,
+                           m_privateLoginCode, m_privateLoginHash, m_privateIsPowerUser, m_hasAnyValidPrivateServer,
+                           *this);
+}
+
+void GameController::RecvLoginResponse(bool accepted, ERejectionReason reason) {
+    if (accepted) {
+        engine::LogInfo("Accepted");
+        return;
+    }
+    EndInRejection(reason);
+}
+
+void GameController::EndInRejection(ERejectionReason reason) {
+    if (m_ended) return;
+    m_ended = true;
+    auto& rejection = PlayerRejectionInfoManager::instance();
+    rejection.rejectionReason = reason;
+    rejection.observerMode = m_observerMode;
+    engine::Engine::Current().scenes().LoadScene("rejected");
+}
+
+// ---- end
+
+void GameController::SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathReason reason, int weaponId) {
+    if (m_ended) return;
+    m_ended = true;
+    auto& eng = engine::Engine::Current();
+    float age = ageOverride;
+    if (age < 0) {
+        age = 0;
+        // The self player's age comes with the player registry's avatars.
+    }
+    auto& death = PlayerDeathInfoManager::instance();
+    death.deathAge = age;
+    death.deathReason = reason;
+    death.sessionTime = float(eng.time().unscaledTime() - m_startTime);
+    death.tutorialMode = m_tutorialMode;
+    death.observerMode = m_observerMode;
+    if (reason == EDeathReason::Succumbed || reason == EDeathReason::Killed) {
+        death.killerRawDescription.reset();
+        if (auto* objects = ObjectManager::singleton()) {
+            weaponId = objects->GetOriginalObjectId(weaponId);
+            if (const ObjectRawData* raw = weaponId >= 0 ? objects->GetPrototypeRawData(weaponId) : nullptr)
+                death.killerRawDescription = raw->description;
+        }
+    }
+    if (reason != EDeathReason::Disconnected && reason != EDeathReason::ManuallyQuit)
+        GlobalSettingsManager::instance().extraPlayBenefitItems.clear();
+    if (auto* events = GameEventManager::singleton()) events->sessionTerminationEvent().Raise(age, reason, weaponId);
+    eng.scenes().LoadScene("death");
+}
+
+void GameController::OnSelfDeath(float age, EDeathReason reason, int weaponId) {
+    if (reason == EDeathReason::Unknown && m_apocalypseTriggered) reason = EDeathReason::Apocalypse;
+    auto* players = PlayerManager::singleton();
+    if (reason == EDeathReason::Apocalypse || !players || !players->isObserver())
+        SetSelfDeathInfoAndSwitchScene(age, reason, weaponId);
+    // An observer whose watched player died switches its target (with the observer's game view).
+}
+
+// ---- updates that take effect at once or go through the session's own stream
+
+void GameController::RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) {
+    if (!update) return;
+    if (auto* scores = LifeScoreManager::singleton()) scores->SetLifeScore(update->accumulatedScore);
+}
+
+void GameController::RecvServerForceShutdown() { SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::ServerShutdown, -1); }
+
+void GameController::RecvServerSoftShutdown(int seconds) { m_serverSoftShutdownEvent.Raise(seconds); }
+
+void GameController::RecvMonumentCall(std::shared_ptr<MonumentCallUpdate> update) { Commit(std::move(update)); }
+void GameController::RecvGraveMoved(std::shared_ptr<GraveMoveUpdate> update) { Commit(std::move(update)); }
+void GameController::RecvApocalypseUpdate(std::shared_ptr<ApocalypseUpdate> update) { Commit(std::move(update)); }
+void GameController::RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) {
+    Commit(std::move(update));
+}
+
+void GameController::RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
+                                      float maxShowSeconds, bool) {
+    m_notificationEvent.Raise(message, language, minShowSeconds, maxShowSeconds);
+}
+
+void GameController::RecvCurseTokenUpdate(int numTokens) { m_curseTokenUpdateEvent.Raise(numTokens); }
+
+void GameController::RecvFrameComplete() { FrameCounter::Tick(); }
+
+void GameController::RecvPowerlessUpdate(bool on, int seconds) { m_powerlessModeUpdateEvent.Raise(on, seconds); }
+
+void GameController::Execute(ApocalypseUpdate&) {
+    m_apocalypseTriggered = true;
+    m_apocalypseEvent.Raise();
+}
+// Monuments, grave moves and located speech act on the world view and the HUD, which come with them.
+void GameController::Execute(MonumentCallUpdate&) {}
+void GameController::Execute(GraveMoveUpdate&) {}
+void GameController::Execute(LocationSpeechUpdate&) {}
+
+// ---- perks
+
+bool GameController::IsAccessible(int featureId) const {
+    return std::find(m_features.begin(), m_features.end(), featureId) != m_features.end();
+}
+
+bool GameController::legalTime() const {
+    auto* perks = FeatureManager::singleton();
+    return perks ? perks->legalTime() : true;
+}
+
+}  // namespace game

@@ -1,0 +1,184 @@
+#pragma once
+// The online game session, one component in the scene "game": when the scene starts it makes the message
+// parser, picks the server the lobby chose (a private server or a public one), checks the event ticket, opens
+// the connection and adds the command sender; when the server has sent its sequence number it logs in; it ends
+// the session by filling the death record or the rejection record and loading "death" or "rejected". There is
+// no keep-alive, no retry of a failed connect and no reconnect.
+//
+// It is also the change stream of the session's own records (apocalypse, monument calls, grave moves, speech
+// at map cells).
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ChangeStream.h"
+#include "core/EDeathReason.h"
+#include "core/session/SessionRecords.h"
+#include "players/PlayerRecords.h"
+#include "world/MapRecords.h"
+#include "core/net/IRemoteIOHandle.h"
+#include "core/net/IServerMessageProcessor.h"
+#include "engine/Event.h"
+#include "core/services/GameServerInfo.h"
+#include "platform/IFeatureCombo.h"
+
+namespace game {
+
+class CommandController;
+class ControlledObjectController;
+class ControlledObjectManager;
+class ServerMessageParser;
+class WorldMap;
+class WorldViewer;
+
+class GameController : public ChangeStream<GameController>, public IServerMessageProcessor, public IFeatureCombo {
+public:
+    using ChangeStream<GameController>::Execute;
+
+    GameController();
+    ~GameController() override;
+
+    static GameController* singleton() { return s_instance.get(); }
+
+    // ---- scene hooks
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // ---- session records
+    void Execute(ApocalypseUpdate& update);
+    void Execute(MonumentCallUpdate& update);
+    void Execute(GraveMoveUpdate& update);
+    void Execute(LocationSpeechUpdate& update);
+
+    // ---- IServerMessageProcessor
+    void RecvSequenceNumber(const std::string& serverId, const std::string& lineageId, int currPlayers,
+                            int maxPlayers, int sequenceNumber, int requiredVersion) override;
+    void RecvLoginResponse(bool accepted, ERejectionReason reason) override;
+    // Map records go to the world map's stream.
+    void RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) override;
+    void RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) override;
+    void RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) override;
+    void RecvPlayerStatusUpdate(int, std::shared_ptr<PlayerStatusUpdate>) override {}
+    void RecvPlayerDeathUpdate(int, std::shared_ptr<PlayerDeathUpdate>) override {}
+    void RecvPlayerDyingUpdate(int, std::shared_ptr<PlayerDyingUpdate>) override {}
+    void RecvPlayerMoveUpdate(int, std::shared_ptr<PlayerMoveUpdate>) override {}
+    void RecvPlayerSpeechUpdate(int, std::shared_ptr<PlayerSpeechUpdate>) override {}
+    void RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate>) override {}
+    void RecvPlayerLineageUpdate(int, std::shared_ptr<PlayerLineageUpdate>) override {}
+    void RecvPlayerNameUpdate(int, std::shared_ptr<PlayerNameUpdate>) override {}
+    void RecvPlayerAnimationUpdate(int, std::shared_ptr<PlayerAnimationUpdate>) override {}
+    void RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) override;
+    void RecvServerForceShutdown() override;
+    void RecvServerSoftShutdown(int forceShutdownInSeconds) override;
+    void RecvMonumentCall(std::shared_ptr<MonumentCallUpdate> update) override;
+    void RecvGraveCreated(int, std::shared_ptr<GraveCreationUpdate>) override {}
+    void RecvGraveMoved(std::shared_ptr<GraveMoveUpdate> update) override;
+    void RecvFamilyLanguage(const std::string&) override {}
+    void RecvHomeMarker(int, int, bool, bool) override {}
+    void RecvApocalypseUpdate(std::shared_ptr<ApocalypseUpdate> update) override;
+    void RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
+                          float maxShowSeconds, bool isPrivate) override;
+    void RecvCurseTokenUpdate(int numTokens) override;
+    void RecvCurseLevelUpdate(int, std::shared_ptr<PlayerCurseLevelUpdate>) override {}
+    void RecvPlayerOutOfRangeUpdate(int, std::shared_ptr<PlayerOutOfRangeUpdate>) override {}
+    void RecvTargetPlayerUpdate(bool, int, int) override {}
+    void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate>) override {}
+    void RecvFrameComplete() override;
+    void RecvPlayerEmotionUpdate(int, std::shared_ptr<PlayerEmotionUpdate>) override {}
+    void RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) override;
+    void RecvPowerlessUpdate(bool powerlessOn, int shutdownInSeconds) override;
+    // Companion creatures: spawns, full updates and moves go through the creature's stream; despawns and the
+    // other changes act at once.
+    void RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveBegin> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectSpawned> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectTransition> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) override;
+    void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) override;
+    void RecvAnimationDefinition(const std::string&, int, const std::string&) override {}
+
+    // ---- IFeatureCombo: the perks accessible when the session started
+    std::vector<int> features() const override { return m_features; }
+    bool IsAccessible(int featureId) const override;
+    bool legalTime() const override;
+
+    // ---- connection and end
+    void OnConnected(bool accepted, std::exception_ptr error, std::shared_ptr<IRemoteIOHandle> handle);
+    void OnConnClosed(IRemoteIOHandle& handle, std::exception_ptr error);
+    // The quit action handed to the HUD: closes the connection if one is open.
+    void QuitSession();
+    void SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathReason reason, int weaponId);
+    void OnSelfDeath(float age, EDeathReason reason, int weaponId);
+
+    // ---- state
+    IRemoteIOHandle* connection() const { return m_connection.get(); }
+    CommandController* commandController() const { return m_cmdController; }
+    const std::string& serverId() const { return m_serverId; }
+    const std::string& lineageId() const { return m_lineageId; }
+    bool observerMode() const { return m_observerMode; }
+    bool apocalypseTriggered() const { return m_apocalypseTriggered; }
+    // The server entry of this session (none when no usable server was chosen).
+    const std::optional<GameServerInfo>& server() const { return m_server; }
+    // The world map and its viewer, bound when the session starts (none when the scene has none).
+    WorldMap* worldMap() const;
+    WorldViewer* worldViewer() const;
+    // Whether the session has ended (a scene change to "death" or "rejected" was requested).
+    bool ended() const { return m_ended; }
+
+    // ---- session events (the HUD listens)
+    engine::Event<> m_apocalypseEvent;
+    engine::Event<const std::string&, const std::string&, float, float> m_notificationEvent;
+    engine::Event<int> m_curseTokenUpdateEvent;
+    engine::Event<int> m_observedTargetChangedEvent;
+    engine::Event<> m_extraBenefitsChangedEvent;
+    engine::Event<int, int, const std::string&> m_locationSpeechUpdateEvent;
+    engine::Event<int> m_serverSoftShutdownEvent;
+    engine::Event<bool, int> m_powerlessModeUpdateEvent;
+
+private:
+    void StartSession();
+    void ResetSessionState();
+    void PrepareSession();
+    // False when there is no server to play on (the rejection is reported).
+    bool ChooseServer();
+    // False when an event server asks for a ticket the player lacks (the rejection is reported).
+    bool CheckTicket();
+    void BindWorld();
+    void Connect();
+    void EndInRejection(ERejectionReason reason);
+    // The scene's creature registry (an error is logged when the scene has none).
+    ControlledObjectManager* creatures() const;
+    // The registered creature of a change, or none (the change is then dropped).
+    ControlledObjectController* FindCreature(int instanceId) const;
+    // Links the creature as the self player's companion when the self player owns it.
+    void CompanionTest(ControlledObjectController& creature, int ownerId);
+
+    static inline engine::Ref<GameController> s_instance;
+    CommandController* m_cmdController = nullptr;
+    std::unique_ptr<ServerMessageParser> m_parser;
+    std::shared_ptr<IRemoteIOHandle> m_connection;
+    std::string m_serverId, m_lineageId;
+    double m_startTime = 0;
+    bool m_tutorialMode = false;
+    bool m_observerMode = false;
+    int m_observerTarget = -1;
+    std::optional<EventTicket> m_ticket;
+    bool m_apocalypseTriggered = false;
+    std::string m_privateLoginCode, m_privateLoginHash;
+    bool m_privateIsPowerUser = false;
+    bool m_hasAnyValidPrivateServer = false;
+    std::vector<int> m_features;
+    engine::Ref<WorldMap> m_worldMap;
+    engine::Ref<WorldViewer> m_worldViewer;
+    std::optional<GameServerInfo> m_server;
+    bool m_ended = false;
+    engine::Subscription m_selfDeathSub;
+};
+
+}  // namespace game

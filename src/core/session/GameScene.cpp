@@ -1,0 +1,26 @@
+#include "core/session/GameScene.h"
+
+#include "core/session/GameController.h"
+#include "core/GameEventManager.h"
+#include "core/PreUpdateManager.h"
+#include "engine/Graphics.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "world/ControlledObjectController.h"
+#include "world/WorldScene.h"
+
+namespace game {
+
+void BuildGameScene(engine::Scene&) {
+    auto* cam = engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+    cam->backgroundColor = engine::Color(0.10f, 0.12f, 0.10f, 1);
+    engine::GameObject::Create("PreUpdateManager")->AddComponent<PreUpdateManager>();
+    engine::GameObject::Create("GameEventManager")->AddComponent<GameEventManager>();
+    engine::GameObject::Create("PlayerManager")->AddComponent<PlayerManager>();
+    // The object catalogue, the world map and the viewer on the main camera.
+    BuildWorldScene();
+    engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    engine::GameObject::Create("GameController")->AddComponent<GameController>();
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "core/session/ProcessWideState.h"
+
+#include "core/CultureManager.h"
+#include "core/GlobalSettingsManager.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/VersionManager.h"
+#include "players/PlayerDeathInfoManager.h"
+
+namespace game {
+
+void ResetProcessWideState() {
+    GlobalSettingsManager::ResetInstance();
+    GlobalSettingsManager::SetAudioMixer(nullptr);
+    CultureManager::ResetInstance();
+    VersionManager::ResetInstance();
+    PlayerDeathInfoManager::ResetInstance();
+    PlayerRejectionInfoManager::ResetInstance();
+    HeadServerWebRequest::ResetHeadChoice();
+}
+
+}  // namespace game
