@@ -112,7 +112,7 @@ App::App(LaunchOptions options) : m_options(std::move(options)) {
     cfg.width = m_options.width;
     cfg.height = m_options.height;
     cfg.title = "Hearthgrid";
-    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("hearthgrid") : m_options.dataDir;
+    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("hearthgrid").value_or("") : m_options.dataDir;
     cfg.resourcesDir = m_options.resourcesDir;
     cfg.manualClock = m_options.headless;
     m_engine = std::make_unique<Engine>(cfg);
@@ -192,6 +192,20 @@ int RunClient(int argc, char** argv, const App::Setup& setup, const std::string&
     if (opts->help) {
         std::cout << LaunchOptions::Usage(argv[0]);
         return 0;
+    }
+    // Stops that the user can mend, each with its reason on standard error and exit status 1.
+    if (opts->dataDir.empty() && !DataFolder::DefaultRoot("hearthgrid")) {
+        std::cerr << argv[0] << ": no folder for this user's data: neither HOME nor XDG_DATA_HOME is set. Set one "
+                  << "of them, or give the folder with --data-dir DIR.\n";
+        return 1;
+    }
+    if (!opts->logFile.empty()) {
+        if (!LogToFile(opts->logFile)) {
+            std::cerr << argv[0] << ": cannot open the log file " << opts->logFile
+                      << " for writing (its folder may not exist or may not be writable).\n";
+            return 1;
+        }
+        opts->logFile.clear();  // open already
     }
     App app(*opts);
     return app.Run(defaultScene, setup);

@@ -8,15 +8,9 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, finish
+
 DEPS = sys.argv[1]
-failures = 0
-
-
-def check(name, cond, detail=""):
-    global failures
-    print(("ok   " if cond else "FAIL ") + name + ("" if cond else " " + detail))
-    if not cond:
-        failures += 1
 
 
 def machine(root, apt=False, sudo=False, user=1000):
@@ -84,4 +78,4 @@ with tempfile.TemporaryDirectory() as tmp:
     calls = open(log).read() if os.path.exists(log) else ''
     check('as root apt-get runs directly', 'apt-get install' in calls and 'sudo' not in calls, calls)
 
-sys.exit(1 if failures else 0)
+finish()
