@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the client, starts the local head server and game server of tools/peers/ on 127.0.0.1 and runs the
-# client connected to them: it fetches its account over HTTPS (the head server's key, made at start, is
-# pinned for this run), logs in to the game server and shows the world it sends; when that server closes the
-# connection the death screen shows. The peers stop when the client ends. Extra arguments go to the client
-# (see --help).
+# Builds the client, starts the local peers of tools/peers/ (two head servers on 127.0.0.1 and 127.0.0.2, two
+# game servers, the configuration and description servers) and runs the client with them: it fetches its
+# account and the server list over HTTPS (each head's key, made at start, is pinned for this run), joins the
+# listed server SERVER names, logs in and shows the world it sends; when that server closes the connection the
+# death screen shows. The peers stop when the client ends. Extra arguments go to the client (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's progress goes to standard error, so it shows while the first build takes its minutes.
@@ -28,17 +28,57 @@ first_line() {
   head -n 1 "$file"
 }
 
-python3 -u tools/peers/head_peer.py --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
-PIDS+=($!)
-HEAD_INFO=$(first_line "$RUN_DIR/head.out" "${PIDS[-1]}")
-HEAD_PORT=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["port"])' "$HEAD_INFO")
-HEAD_KEY=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["pubkey"])' "$HEAD_INFO")
-
-# The game server sends a world (map chunks around the cell (0, 0), tile changes, frame marks), keeps it for 30
-# seconds and closes the connection (tools/peers/world_demo.json, described in docs/protocol.md).
+# Two game servers: the first sends a world (map chunks around the cell (0, 0), tile changes, frame marks),
+# keeps it for 30 seconds and closes the connection (tools/peers/world_demo.json, described in
+# docs/protocol.md); the second only greets and keeps the connection.
 python3 -u tools/peers/game_peer.py --script tools/peers/world_demo.json --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
 PIDS+=($!)
 GAME_PORT=$(first_line "$RUN_DIR/game.out" "${PIDS[-1]}" | sed 's/^PORT //')
+python3 -u tools/peers/game_peer.py --record "$RUN_DIR/commands2.txt" >"$RUN_DIR/game2.out" &
+PIDS+=($!)
+GAME2_PORT=$(first_line "$RUN_DIR/game2.out" "${PIDS[-1]}" | sed 's/^PORT //')
+
+# The configuration server and the description server (plain HTTP).
+python3 -u tools/peers/web_peer.py --role config >"$RUN_DIR/config.out" &
+PIDS+=($!)
+CONFIG_PORT=$(first_line "$RUN_DIR/config.out" "${PIDS[-1]}" | sed 's/^PORT //')
+python3 -u tools/peers/web_peer.py --role descriptions >"$RUN_DIR/desc.out" &
+PIDS+=($!)
+DESC_PORT=$(first_line "$RUN_DIR/desc.out" "${PIDS[-1]}" | sed 's/^PORT //')
+
+# What the heads list: the two game servers (the first with a description and a classifier), an event server
+# that only a ticket holder sees, and a preview line.
+python3 - "$GAME_PORT" "$GAME2_PORT" "$DESC_PORT" >"$RUN_DIR/servers.json" <<'PY'
+import base64, json, sys
+game, game2, desc = sys.argv[1:4]
+name = lambda t: base64.b64encode(t.encode()).decode()
+classifier = json.dumps({"expression": "totalSessions >= 0", "observe_expression": "true", "tier": 0, "language": "en"})
+print(json.dumps([
+    {"version": "", "type": 256, "currPlayers": 1, "maxPlayers": 40, "serverId": name("Local Server"),
+     "addr": "127.0.0.1 http://127.0.0.1:%s/desc/one.json %s" % (desc, classifier), "port": int(game),
+     "currObservers": 0, "maxObservers": 4},
+    {"version": "", "type": 0, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Local Server 2"),
+     "addr": "127.0.0.1 http://127.0.0.1:%s/desc/two.json" % desc, "port": int(game2)},
+    {"version": "", "type": 10, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Event") + " evt1",
+     "addr": "127.0.0.1 none", "port": int(game2)},
+    {"version": "", "type": 32, "currPlayers": 0, "maxPlayers": 50, "serverId": name("Preview"), "addr": "127.0.0.1",
+     "port": 1}]))
+PY
+
+# Two head servers, each with its own key (made at start and pinned for this run), on two loopback addresses.
+HEAD1_ADDR=${HEAD1_ADDR:-127.0.0.1}
+HEAD2_ADDR=${HEAD2_ADDR:-127.0.0.2}
+python3 -u tools/peers/head_peer.py --host "$HEAD1_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
+PIDS+=($!)
+HEAD_INFO=$(first_line "$RUN_DIR/head.out" "${PIDS[-1]}")
+python3 -u tools/peers/head_peer.py --host "$HEAD2_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head2.jsonl" >"$RUN_DIR/head2.out" &
+PIDS+=($!)
+HEAD2_INFO=$(first_line "$RUN_DIR/head2.out" "${PIDS[-1]}")
+field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
+HEAD_PORT=$(field "$HEAD_INFO" port)
+HEAD_KEY=$(field "$HEAD_INFO" pubkey)
+HEAD2_PORT=$(field "$HEAD2_INFO" port)
+HEAD2_KEY=$(field "$HEAD2_INFO" pubkey)
 
 # Without a display (a server, a container) the client runs headless for the length of the session and leaves a
 # screenshot of its last frame.
@@ -48,6 +88,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --h
   echo "No display: running headless; the last frame goes to $(pwd)/session.png" >&2
 fi
 
-./build/hearthgrid "${EXTRA[@]}" --connect "127.0.0.1:$GAME_PORT" \
-  --set "HeadServer1=https://127.0.0.1:$HEAD_PORT/" --set "HeadServer2=https://127.0.0.1:$HEAD_PORT/" \
-  --set "PinnedPubKey=$HEAD_KEY" "$@"
+# The client joins the listed server named by SERVER (default "Local Server", the world; "Local Server 2" is the
+# other; "*" the first that can be joined) through the lobby's hand-off, unless the arguments name --connect or
+# --server themselves.
+WAY=(--server "${SERVER:-Local Server}")
+if [[ " $* " == *" --connect "* ]] || [[ " $* " == *" --server "* ]]; then WAY=(); fi
+
+./build/hearthgrid "${EXTRA[@]}" "${WAY[@]}" \
+  --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
+  --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" \
+  --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"

@@ -42,7 +42,10 @@ void SetupGame(engine::App& app) {
     scenes.Register("game", BuildGameScene);
     scenes.Register("death", BuildDeathScene);
     scenes.Register("rejected", BuildRejectedScene);
-    if (!app.options().connect.empty()) scenes.Register(DirectConnect::kSceneName, DirectConnectScene(app.options().connect));
+    if (!app.options().connect.empty())
+        scenes.Register(DirectConnect::kSceneName, DirectConnectScene(app.options().connect));
+    else if (!app.options().server.empty())
+        scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
 }
 

@@ -235,8 +235,10 @@ void CultureManager::DecodeName(const std::string& encoded, std::string& name) {
         name.clear();
         return;
     }
+    // Only base64 of valid UTF-8 is a name in its encoded form; any other token is the name as written (the
+    // tutorial names its characters in plain text, and "Anna" would otherwise decode into garbage).
     auto bytes = engine::Base64Decode(encoded);
-    name = bytes ? engine::SanitizeUtf8(*bytes) : encoded;
+    name = bytes && engine::IsValidUtf8(*bytes) ? *bytes : encoded;
 }
 
 std::string CultureManager::ConvertNameFromServer(const std::optional<std::string>& encodedName,

@@ -20,6 +20,7 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --gallery             start in the interface gallery (developer tool)\n"
       << "  --catalogue           start in the object catalogue (developer tool)\n"
       << "  --connect HOST:PORT   play on the game server at HOST:PORT directly\n"
+      << "  --server NAME         play on the server the head servers list under NAME (* for the first)\n"
       << "  --help                this text\n";
     return o.str();
 }
@@ -99,6 +100,13 @@ std::optional<LaunchOptions> LaunchOptions::Parse(int argc, const char* const* a
                 return std::nullopt;
             }
             // Straight into the game (through the small "connect" scene), unless another scene was named.
+            if (o.startScene.empty()) o.startScene = "connect";
+        } else if (a == "--server") {
+            if (!need(i, a, o.server)) return std::nullopt;
+            if (o.server.empty()) {
+                error = "option --server needs a server name";
+                return std::nullopt;
+            }
             if (o.startScene.empty()) o.startScene = "connect";
         } else {
             error = "unknown option '" + a + "' (see --help)";

@@ -17,6 +17,7 @@ struct LaunchOptions {
     std::string logFile;       // --log FILE
     std::string startScene;    // --scene NAME, or set by --gallery / --catalogue
     std::string connect;       // --connect HOST:PORT
+    std::string server;        // --server NAME (a server the head servers list; "*": the first that can be joined)
     int width = 1280, height = 720;  // --size WxH
     bool help = false;
 

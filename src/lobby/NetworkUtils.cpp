@@ -5,6 +5,7 @@
 #include <cctype>
 #include <thread>
 
+#include "core/TextSplit.h"
 #include "engine/net/Ping.h"
 #include "engine/net/Socket.h"
 
@@ -17,20 +18,16 @@ NetworkUtils::EAddressKind NetworkUtils::Classify(const std::string& address) {
     // A host name: dot-separated labels of letters, digits and hyphens (not at a label's ends), at most 253
     // characters, not all digits.
     if (address.empty() || address.size() > 253) return EAddressKind::Invalid;
-    std::string name = address.back() == '.' ? address.substr(0, address.size() - 1) : address;
-    size_t start = 0;
+    const std::string_view name = address.back() == '.' ? std::string_view(address).substr(0, address.size() - 1)
+                                                         : std::string_view(address);
     bool anyLetter = false;
-    while (start <= name.size()) {
-        size_t dot = name.find('.', start);
-        if (dot == std::string::npos) dot = name.size();
-        const std::string label = name.substr(start, dot - start);
+    for (std::string_view label : SplitText(name, ".")) {
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
             return EAddressKind::Invalid;
         for (char c : label) {
             if (!std::isalnum(uint8_t(c)) && c != '-') return EAddressKind::Invalid;
             if (!std::isdigit(uint8_t(c))) anyLetter = true;
         }
-        start = dot + 1;
     }
     return anyLetter ? EAddressKind::HostName : EAddressKind::Invalid;
 }

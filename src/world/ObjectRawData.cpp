@@ -10,6 +10,29 @@ bool ReadVec2(const nlohmann::json& j, engine::Vec2& out) {
     return true;
 }
 
+bool ReadSoundUsageData(const nlohmann::json& j, SoundUsageData& out) {
+    if (!j.is_object()) return false;
+    SoundUsageData read;
+    if (auto clips = j.find("audioClips"); clips != j.end()) {
+        if (!clips->is_array()) return false;
+        for (auto& c : *clips) {
+            if (!c.is_string()) return false;
+            read.audioClips.push_back(c.get<std::string>());
+        }
+    }
+    if (auto vols = j.find("volumeSettings"); vols != j.end()) {
+        if (!vols->is_array()) return false;
+        for (auto& v : *vols) {
+            if (!v.is_number()) return false;
+            read.volumeSettings.push_back(v.get<float>());
+        }
+    }
+    // Every clip has a volume: missing ones are full.
+    while (read.volumeSettings.size() < read.audioClips.size()) read.volumeSettings.push_back(1.f);
+    out = std::move(read);
+    return true;
+}
+
 namespace {
 
 struct Reader {
@@ -45,24 +68,7 @@ struct Reader {
     void Sound(const char* key, SoundUsageData& out) {
         auto it = j.find(key);
         if (it == j.end()) return;
-        if (!it->is_object()) return Fail(key);
-        auto clips = it->find("audioClips");
-        if (clips != it->end()) {
-            if (!clips->is_array()) return Fail(key);
-            for (auto& c : *clips) {
-                if (!c.is_string()) return Fail(key);
-                out.audioClips.push_back(c.get<std::string>());
-            }
-        }
-        auto vols = it->find("volumeSettings");
-        if (vols != it->end()) {
-            if (!vols->is_array()) return Fail(key);
-            for (auto& v : *vols) {
-                if (!v.is_number()) return Fail(key);
-                out.volumeSettings.push_back(v.get<float>());
-            }
-        }
-        while (out.volumeSettings.size() < out.audioClips.size()) out.volumeSettings.push_back(1.f);
+        if (!ReadSoundUsageData(*it, out)) Fail(key);
     }
     void Fail(const char* key) {
         if (ok) error = std::string("bad field '") + key + "'";

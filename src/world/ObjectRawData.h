@@ -70,6 +70,8 @@ struct ObjectRawData {
     bool LoadFrom(const nlohmann::json& j, std::string& error);
 };
 
+// Reads a sound record {"audioClips": [...], "volumeSettings": [...]}; a clip without a volume gets 1.
+bool ReadSoundUsageData(const nlohmann::json& j, SoundUsageData& out);
 // Reads a float pair written as [x, y].
 bool ReadVec2(const nlohmann::json& j, engine::Vec2& out);
 

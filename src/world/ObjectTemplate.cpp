@@ -5,10 +5,13 @@
 #include <map>
 #include <set>
 
+#include "core/ui/UiTemplate.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "world/AnimSoundController.h"
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
 #include "world/ContainerSlotController.h"
@@ -24,22 +27,6 @@ namespace game {
 
 namespace {
 
-std::optional<engine::Color> ParseColor(const std::string& text) {
-    std::string c = text;
-    if (!c.empty() && c[0] == '#') c = c.substr(1);
-    if (c.size() == 3) c = std::string{c[0], c[0], c[1], c[1], c[2], c[2]};
-    if (c.size() == 6) c += "ff";
-    if (c.size() != 8) return std::nullopt;
-    uint8_t v[4];
-    for (int i = 0; i < 4; ++i) {
-        try {
-            v[i] = static_cast<uint8_t>(std::stoi(c.substr(i * 2, 2), nullptr, 16));
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-    return engine::Color::FromBytes(v[0], v[1], v[2], v[3]);
-}
 
 template <typename T>
 void Get(const nlohmann::json& j, const char* key, T& out) {
@@ -64,7 +51,7 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     Get(j, "ppu", p.ppu);
     if (p.ppu <= 0) return error = "bad ppu of " + p.name, false;
     if (auto it = j.find("color"); it != j.end()) {
-        auto c = it->is_string() ? ParseColor(it->get<std::string>()) : std::nullopt;
+        auto c = it->is_string() ? ParseHexColor(it->get<std::string>()) : std::nullopt;
         if (!c) return error = "bad color of " + p.name, false;
         p.color = *c;
     }
@@ -102,6 +89,23 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
             if (!d.LoadFrom(a, error)) return error += " in " + p.name, false;
             p.anims.push_back(d);
         }
+    }
+    if (auto it = j.find("animSound"); it != j.end()) {
+        if (!it->is_object()) return error = "animSound of " + p.name + " is not a record", false;
+        AnimSoundSettings a;
+        std::string type = ToString(a.animType);
+        Get(*it, "animType", type);
+        auto parsed = ParseAnimType(type);
+        if (!parsed) return error = "unknown animType '" + type + "' of " + p.name, false;
+        a.animType = *parsed;
+        Get(*it, "loopDuration", a.loopDuration);
+        Get(*it, "startTime", a.startTime);
+        Get(*it, "activationAge", a.activationAge);
+        Get(*it, "deactivationAge", a.deactivationAge);
+        Get(*it, "isFootstepSound", a.isFootstepSound);
+        if (auto snd = it->find("sound"); snd != it->end() && !ReadSoundUsageData(*snd, a.ownSound))
+            return error = "bad animSound sound of " + p.name, false;
+        p.animSound = std::move(a);
     }
     if (auto it = j.find("switchSide"); it != j.end() && it->is_object()) {
         PartDesc::SideSwitch s;
@@ -192,6 +196,12 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
     }
     if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
+    if (p.animSound) {
+        auto* src = go->AddComponent<engine::AudioSource>();
+        src->spatial = true;
+        auto* snd = go->AddComponent<AnimSoundController>();
+        static_cast<AnimSoundSettings&>(*snd) = *p.animSound;
+    }
     for (auto& c : p.children) BuildPart(c, go);
     auto find = [go](const std::string& name) {
         return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
+#include "world/AnimSoundController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectRawData.h"
@@ -53,6 +54,8 @@ struct PartDesc : PartFields {
     std::optional<CornerSwitch> switchCorner;
     std::optional<ClothingSwitch> switchClothing;
     bool premium = false;
+    // A sound repeated while the object shows one animation type (an audio source and its controller).
+    std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/Graphics.h"
 #include "world/ObjectBoard.h"
 #include "world/ObjectManager.h"
+#include "world/SoundDelegationManager.h"
 #include "world/TransitionManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -19,6 +20,15 @@ T* FindOrMake(const char* name) {
     return engine::GameObject::Create(name)->AddComponent<T>();
 }
 
+// The object sounds' player with its round robin of audio sources.
+void BuildObjectSounds() {
+    constexpr int kSources = 6;
+    auto* root = engine::GameObject::Create("SoundDelegationManager");
+    for (int i = 0; i < kSources; ++i)
+        engine::GameObject::Create("Source " + std::to_string(i), root)->AddComponent<engine::AudioSource>()->spatial = true;
+    root->AddComponent<SoundDelegationManager>();
+}
+
 }  // namespace
 
 WorldSceneObjects BuildWorldScene() {
@@ -26,6 +36,7 @@ WorldSceneObjects BuildWorldScene() {
     FindOrMake<PreUpdateManager>("PreUpdateManager");
     FindOrMake<ObjectManager>("ObjectManager");
     FindOrMake<TransitionManager>("TransitionManager");
+    if (!engine::Engine::Current().FindObjectOfType<SoundDelegationManager>(true)) BuildObjectSounds();
     WorldSceneObjects w;
     w.map = FindOrMake<WorldMap>("WorldMap");
     w.viewer = engine::Engine::Current().FindObjectOfType<WorldViewer>(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The world part of a scene that shows a world map: the pre-update event, the object catalogue and transition
-// rules, the world map and the main camera with its world viewer. The game session's scene and tools build
-// it the same way.
+// rules, the object sounds, the world map and the main camera with its world viewer. The game session's scene
+// and tools build it the same way.
 namespace game {
 
 class WorldMap;

@@ -143,6 +143,16 @@ TEST_F(CultureManagerTest, CJLangReformatCutsBalancedPieces) {
     EXPECT_EQ(CultureManager::CJLangReformat("", 8, 3, " "), "");
 }
 
+TEST_F(CultureManagerTest, APlainNameThatHappensToBeBase64StaysAsWritten) {
+    std::string family, given;
+    // "Anna" is valid base64 whose bytes are no UTF-8 text.
+    EXPECT_EQ(CultureManager::ConvertNameFromServer(std::string("Anna Lee"), "en", family, given), "Anna Lee");
+    EXPECT_EQ(given, "Anna");
+    EXPECT_EQ(CultureManager::ConvertNameFromServer(engine::Base64Encode("Änna") + " " + engine::Base64Encode("李"),
+                                                    "en", family, given),
+              "Änna 李");
+}
+
 TEST_F(CultureManagerTest, NamesFromTheServer) {
     const std::string ann = engine::Base64Encode("Ann"), lee = engine::Base64Encode("Lee");
     std::string family = "Old", given = "Name";

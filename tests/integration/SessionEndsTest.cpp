@@ -32,6 +32,8 @@ protected:
             eng().scenes().Register(name, [this, name](engine::Scene&) { loaded.push_back(name); });
         eng().scenes().Register("game", BuildGameScene);
         NewScene("setup");
+        // The manager refreshes its list when it starts: from a closed local port, never from the default heads.
+        for (const char* head : {"HeadServer1", "HeadServer2"}) eng().prefs().SetOverride(head, "https://127.0.0.1:9/");
         GameServerManager::CreateIfMissing();
     }
     void TearDown() override {

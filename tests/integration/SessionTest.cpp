@@ -22,6 +22,8 @@
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
+#include "lobby/LobbyUIController.h"
+#include "lobby/ServerExtraInfoManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/EndScreens.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -231,14 +233,18 @@ TEST_F(SessionTest, AnUnpinnedHeadKeyFailsTheAccountAndNothingIsSigned) {
     for (auto& c : Lines(m_dir.File("commands.txt"))) EXPECT_EQ(c.rfind("LOGIN", 0), std::string::npos) << c;
 }
 
-// Straight into "game" with a server record of the lobby's hand-off.
+// Into "game" through the lobby's hand-off, with the record as the selected public server.
 class HandOffTest : public SessionTest {
 protected:
     void PlayOn(const GameServerInfo& server) {
         NewScene("setup");
+        // The manager refreshes its list when it starts: from a closed local port here.
+        for (const char* head : {"HeadServer1", "HeadServer2"}) prefs().SetOverride(head, "https://127.0.0.1:9/");
         auto& servers = GameServerManager::CreateIfMissing();
-        servers.publicServer = std::make_shared<GameServerInfo>(server);
-        eng().scenes().LoadSceneNow("game");
+        auto record = std::make_shared<GameServerInfo>(server);
+        servers.SetRawServerList(GameServerManager::ServerList{record});
+        ASSERT_TRUE(servers.SelectServer(record->serverId));
+        engine::GameObject::Create("Lobby")->AddComponent<LobbyUIController>()->JoinSelectedPublicServer();
     }
 };
 
@@ -277,6 +283,50 @@ TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
     PlayOn(server);
     ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected"); }));
     EXPECT_EQ(PlayerRejectionInfoManager::instance().rejectionReason, ERejectionReason::MissingTicket);
+}
+
+// The way in to a listed server: the heads list two game servers; the session joins the one named, through the
+// hand-off, and shows the name its cached description gives.
+TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
+    std::ofstream(m_dir.File("s.json")) << kAcceptThenClose;
+    auto first = std::make_unique<testsupport::PeerProcess>(
+        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("first.txt")});
+    auto second = std::make_unique<testsupport::PeerProcess>(
+        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("second.txt"), "--script",
+                                                 m_dir.File("s.json")});
+    ASSERT_TRUE(first->running() && second->running());
+    m_head = std::make_unique<testsupport::PeerProcess>(
+        "head_peer.py", std::vector<std::string>{"--record", m_dir.File("head.jsonl"), "--game-server",
+                                                 "127.0.0.1:" + std::to_string(first->port()), "--game-server",
+                                                 "127.0.0.1:" + std::to_string(second->port())});
+    ASSERT_TRUE(m_head->running());
+    const std::string url = "https://127.0.0.1:" + std::to_string(m_head->port()) + "/";
+    prefs().SetOverride("HeadServer1", url);
+    prefs().SetOverride("HeadServer2", url);
+    prefs().SetOverride(CertificateValidator::kPubKeySetting, m_head->info()["pubkey"].get<std::string>());
+    eng().scenes().Register(DirectConnect::kSceneName, ListedServerScene("Local Server 2"));
+    eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
+    auto* servers = GameServerManager::singleton();
+    ASSERT_TRUE(servers && servers->publicServer);
+    EXPECT_EQ(servers->publicServer->port, second->port());
+    EXPECT_FALSE(servers->isObserverMode);
+    EXPECT_EQ(eng().prefs().GetString(GameServerManager::kLastServerIdTag), servers->publicServer->serverId.value_or("-"));
+    second->WaitExit(20);
+    auto commands = Lines(m_dir.File("second.txt"));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].rfind("LOGIN ", 0), 0u);
+    EXPECT_TRUE(Lines(m_dir.File("first.txt")).empty());
+}
+
+TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
+    NewScene("names");
+    auto& descriptions = ServerExtraInfoManager::CreateIfMissing();
+    auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
+    EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");
+    server.extraAddr = "http://127.0.0.1:1/desc/none.json";
+    EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");  // nothing cached, nothing downloaded
+    EXPECT_EQ(descriptions.downloads(), 0);
 }
 
 TEST_F(SessionTest, EncipheredValuesUnderTheIssuedPassword) {

@@ -24,8 +24,7 @@ TEST_F(InputRelays, InitialisingMakesTheRelaysOnTheirOwnObjectsAndTheHighlight) 
 
 TEST_F(InputRelays, EachGestureRaisesItsOneEventWithItsArguments) {
     GestureEvents& g = *replay->gestureEvents();
-    // The relay only passes the handler on; any distinct address stands for it.
-    auto* cmd = reinterpret_cast<ICommandHandler*>(replay->commandEvents());
+    ICommandHandler* cmd = replay->commandEvents();
     FreeMap();
     ObjectController* stone = Put(33, {1, 1});
     std::vector<std::string> raised;
@@ -88,6 +87,22 @@ TEST_F(InputRelays, NamingAndSpeechArriveAsTheirBase64TextsUnchanged) {
     EXPECT_EQ(got, (std::vector<std::string>{"Zw==", "Zg==", "cw=="}));
     c.PlayerSay("aGk=");  // nobody listens: dropped
     EXPECT_EQ(got.size(), 3u);
+}
+
+TEST_F(InputRelays, CommandsOnlyAServerCarriesOutFailAndChangeNothing) {
+    FreeMap();
+    ICommandHandler& c = *replay->commandEvents();
+    replay->Clear();
+    EXPECT_THROW(c.PlayerMove({1, 1}, ENeighbourGrid::None), CommandNotImplemented);
+    EXPECT_THROW(c.PlayerUse(nullptr, {0, 0}), CommandNotImplemented);
+    EXPECT_THROW(c.PlayerDrop({0, 0}, -1), CommandNotImplemented);
+    EXPECT_THROW(c.PlayerCurse(3, "", 0, 0, BanishCause::PLAYER, false), CommandNotImplemented);
+    EXPECT_THROW(c.SwitchTarget(1, 2, {0, 0}), CommandNotImplemented);
+    EXPECT_TRUE(replay->calls.empty());
+    DummyCommandHandler dummy;
+    EXPECT_FALSE(dummy.commandPending());
+    EXPECT_THROW(dummy.PlayerNameChild("QW5uYQ==", ""), CommandNotImplemented);
+    EXPECT_THROW(dummy.PlayerSay("aGk="), CommandNotImplemented);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shapes import circle, ellipse, line, poly, rect  # noqa: E402
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data')
 PPU = 128
 
@@ -26,40 +29,6 @@ TEMPLATES = {}   # id -> (template, extra)
 
 
 # ---------------------------------------------------------------- shapes
-
-def rect(x, y, w, h, fill, outline=None, stroke=0, radius=0):
-    s = {"type": "rect", "x": x, "y": y, "w": w, "h": h, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke or 2)
-    if radius:
-        s["radius"] = radius
-    return s
-
-
-def circle(cx, cy, r, fill, outline=None, stroke=2):
-    s = {"type": "circle", "cx": cx, "cy": cy, "r": r, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def ellipse(cx, cy, rx, ry, fill, outline=None, stroke=2):
-    s = {"type": "ellipse", "cx": cx, "cy": cy, "rx": rx, "ry": ry, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def poly(points, fill, outline=None, stroke=2):
-    s = {"type": "polygon", "points": points, "fill": fill}
-    if outline:
-        s.update(outline=outline, stroke=stroke)
-    return s
-
-
-def line(x1, y1, x2, y2, color, stroke=3):
-    return {"type": "line", "x1": x1, "y1": y1, "x2": x2, "y2": y2, "stroke": stroke, "color": color}
-
 
 def sprite(name, w, h, shapes):
     SPRITES[name] = {"width": w, "height": h, "shapes": shapes}
@@ -151,7 +120,8 @@ simple(32, "Big Hard Rock#natural, blocks the way", "ObjectSprites/big_rock", pe
 sprite("stone", 48, 40, [ellipse(24, 24, 20, 14, GREY, DKGREY), ellipse(18, 18, 7, 4, LTGREY)])
 simple(33, "Stone#natural", "ObjectSprites/stone", base=-0.32, containable=True, mapChance=0.3)
 sprite("sharp_stone", 48, 48, [poly([[4, 44], [26, 4], [44, 44]], GREY, DKGREY), line(26, 8, 22, 40, LTGREY, 2)])
-simple(34, "Sharp Stone#tool", "ObjectSprites/sharp_stone", base=-0.32, containable=True, heldInHand=True)
+simple(34, "Sharp Stone#tool", "ObjectSprites/sharp_stone", base=-0.32, containable=True, heldInHand=True,
+       creationSound=sound("create"))
 
 
 def carrot_plant(seed=False, dug=False):
@@ -192,14 +162,14 @@ simple(122, "Tule Stumps", "ObjectSprites/tule_stumps")
 sprite("harvested_tule", 128, 64, reeds(7, 22) + [line(10, 50, 118, 40, "#8fa852", 6), line(12, 56, 116, 50, "#8fa852", 6)])
 simple(123, "Harvested Tule", "ObjectSprites/harvested_tule")
 sprite("reed_bundle", 96, 64, [rect(8, 20, 80, 28, "#9cb35a", "#5b6b2d", 2, 10), rect(42, 16, 10, 36, BROWN)])
-simple(124, "Reed Bundle", "ObjectSprites/reed_bundle", base=-0.3, containable=True)
+simple(124, "Reed Bundle", "ObjectSprites/reed_bundle", base=-0.3, containable=True, creationSound=sound("create"))
 sprite("tilled_row", 128, 80, [rect(4, 10, 120, 60, SOIL, "#3b2410", 2, 8)] +
        [line(10, 24 + 14 * i, 118, 24 + 14 * i, "#4a2f15", 3) for i in range(3)])
 simple(213, "Deep Tilled Row", "ObjectSprites/tilled_row", base=-0.45)
 sprite("straw", 96, 48, [ellipse(48, 32, 44, 14, YELLOW, "#b8961c")] + [line(10 + 12 * i, 40, 20 + 12 * i, 14, "#c9a92a", 2) for i in range(7)])
 simple(227, "Straw", "ObjectSprites/straw", base=-0.3, containable=True)
 sprite("clay_bowl", 64, 40, [poly([[4, 6], [60, 6], [48, 36], [16, 36]], "#b5653a", "#6e3516")])
-simple(235, "Clay Bowl", "ObjectSprites/clay_bowl", base=-0.3, containable=True)
+simple(235, "Clay Bowl", "ObjectSprites/clay_bowl", base=-0.3, containable=True, creationSound=sound("create"))
 sprite("bowl_of_water", 64, 40, [poly([[4, 6], [60, 6], [48, 36], [16, 36]], "#b5653a", "#6e3516"), ellipse(32, 8, 26, 5, WATER)])
 simple(382, "Bowl of Water", "ObjectSprites/bowl_of_water", base=-0.3, containable=True)
 
@@ -215,7 +185,7 @@ def basket_shapes(content=None):
 
 sprite("basket", 128, 96, basket_shapes())
 obj(292, "Basket#container", [part("basket", "ObjectSprites/basket", (0, -0.42), order=0)],
-    containable=True, numSlots=3, slotSize=1, vertContainRotOffset=0,
+    containable=True, numSlots=3, slotSize=1, vertContainRotOffset=0, creationSound=sound("create"),
     slots=[{"pos": [-0.22, -0.05]}, {"pos": [0.0, -0.02], "vert": True}, {"pos": [0.22, -0.05]}])
 sprite("basket_of_soil", 128, 96, basket_shapes(SOIL))
 simple(336, "Basket of Soil", "ObjectSprites/basket_of_soil", containable=True)
@@ -389,7 +359,7 @@ simple(640, "Flint Knife#weapon", "ObjectSprites/knife", base=-0.3, containable=
 sprite("fishing_pole", 128, 24, [line(4, 20, 124, 4, "#8b6b3d", 4), line(124, 4, 124, 22, "#dddddd", 1)])
 simple(641, "Fishing Pole#reaches three cells", "ObjectSprites/fishing_pole", base=-0.3, heldInHand=True, useDistance=3)
 sprite("home_marker", 64, 96, [rect(28, 20, 8, 74, BROWN), poly([[36, 20], [62, 30], [36, 40]], RED, "#7a0d18")])
-simple(650, "Home Marker#home", "ObjectSprites/home_marker", homeMarker=True, permanent=True)
+simple(650, "Home Marker#home", "ObjectSprites/home_marker", homeMarker=True, permanent=True, creationSound=sound("create"))
 sprite("cart_body", 160, 96, [rect(8, 10, 144, 50, "#a0703a", "#4e3112", 3, 6), line(0, 30, 8, 30, "#4e3112", 4)])
 sprite("cart_wheel", 64, 64, [circle(32, 32, 28, "#5a3716", "#2a1808", 3), line(32, 6, 32, 58, "#2a1808", 3), line(6, 32, 58, 32, "#2a1808", 3)])
 obj(651, "Hand Cart#ridden while held", [
@@ -485,6 +455,10 @@ def person(oid, description, tag, male, extra=False):
         neck = hip + 52 * hk / PPU
         parts.append(part("head_%s" % age, "ObjectSprites/%s_head_%s" % (tag, age), (0.01, neck - 0.02), (0.5, 0.1), order=3, role="head",
                           ageStart=a0, ageEnd=a1, anims=[{"type": "babyWiggle", "rockOscPerSec": 2.0, "rockAmp": 0.03}]))
+    # Footsteps while walking (from the age of one), on the floor's own sound where the floor has one.
+    parts.append(node("footsteps", (0, -0.4), animSound={
+        "animType": "moving", "loopDuration": 0.45, "startTime": 0.1, "activationAge": 1, "deactivationAge": 999,
+        "isFootstepSound": True, "sound": sound("footstep", 0.6)}))
     return obj(oid, description, parts, extra=extra, person=True, male=male, containable=False, heldOffset=[0.15, 0.3],
                rootAnims=[{"type": "moving"}, {"type": "ground", "randomStartPhase": True}])
 

@@ -50,13 +50,24 @@ void CheckFormat(const std::string& f, size_t argCount) {
 
 }  // namespace
 
-std::map<std::string, ServerGenericMessage::NoticeMaker>& ServerGenericMessage::Registry() {
-    static std::map<std::string, NoticeMaker> registry;
+std::map<std::string, ServerGenericMessage::NoticeType>& ServerGenericMessage::Registry() {
+    static std::map<std::string, NoticeType> registry;
     return registry;
 }
 
-void ServerGenericMessage::RegisterNoticeType(const std::string& fullName, NoticeMaker maker) {
-    Registry()[fullName] = std::move(maker);
+void ServerGenericMessage::RegisterNoticeType(const std::string& fullName, NoticeType type) {
+    Registry()[fullName] = std::move(type);
+}
+
+void ServerGenericMessage::RegisterTextNoticeType(const std::string& fullName,
+                                                  std::function<std::string(const std::string&)> make) {
+    NoticeType type;
+    type.makeFromTokens = [make = std::move(make)](const std::vector<std::string>& tokens) -> std::optional<std::string> {
+        // Constructors with fewer parameters than tokens are skipped; a last text parameter takes what is left.
+        if (tokens.size() > 1) return std::nullopt;
+        return make(tokens.empty() ? std::string() : tokens.front());
+    };
+    RegisterNoticeType(fullName, std::move(type));
 }
 
 std::string ServerGenericMessage::GenericArgument::ToObject() const {
@@ -74,13 +85,12 @@ std::string ServerGenericMessage::GenericArgument::ToObject() const {
         }
         auto it = Registry().find(type);
         if (it == Registry().end()) return value;
-        std::vector<std::string> tokens;
-        if (!value.empty()) {
-            const char sep = value.find(',') != std::string::npos ? ',' : ' ';
-            const auto start = value.find_first_not_of(" \t\r\n");
-            tokens = Split(start == std::string::npos ? std::string() : value.substr(start), sep);
-        }
-        auto made = it->second(tokens);
+        if (value.empty()) return it->second.makeEmpty ? it->second.makeEmpty() : value;
+        if (!it->second.makeFromTokens) return value;
+        const char sep = value.find(',') != std::string::npos ? ',' : ' ';
+        const auto start = value.find_first_not_of(" \t\r\n");
+        const auto tokens = Split(start == std::string::npos ? std::string() : value.substr(start), sep);
+        auto made = it->second.makeFromTokens(tokens);
         return made ? *made : value;
     } catch (...) {
         return value;

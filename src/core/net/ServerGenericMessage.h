@@ -21,10 +21,17 @@ public:
         std::string ToObject() const;
     };
 
-    // Makes a notice type's text from its tokens; nothing when the tokens fit none of its constructors.
-    using NoticeMaker = std::function<std::optional<std::string>(const std::vector<std::string>& tokens)>;
-    // Registers a notice type by its full name (for example "ObserveUtils.CurseSuccess").
-    static void RegisterNoticeType(const std::string& fullName, NoticeMaker maker);
+    // A client notice type the server may name: how it is made from an empty value (none: it has no
+    // parameterless constructor) and from the value's tokens (nothing when they fit none of its constructors).
+    struct NoticeType {
+        std::function<std::string()> makeEmpty;
+        std::function<std::optional<std::string>(const std::vector<std::string>& tokens)> makeFromTokens;
+    };
+    // Registers a notice type by its full name (for example "ObserveUtils.CurseSuccess"). Only registered
+    // names are ever made: a name from the server chooses nothing else.
+    static void RegisterNoticeType(const std::string& fullName, NoticeType type);
+    // A type whose one constructor takes one text: it takes the value when it is one token (or none).
+    static void RegisterTextNoticeType(const std::string& fullName, std::function<std::string(const std::string&)> make);
 
     // Reads the JSON record; throws on JSON that does not parse or is not an object.
     static ServerGenericMessage FromJson(const std::string& json);
@@ -41,7 +48,7 @@ public:
     bool isPrivate = false;
 
 private:
-    static std::map<std::string, NoticeMaker>& Registry();
+    static std::map<std::string, NoticeType>& Registry();
 };
 
 }  // namespace game

@@ -8,7 +8,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
+#include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
+#include "lobby/LobbyUIController.h"
+#include "lobby/ServerExtraInfoManager.h"
 #include "platform/FeatureManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "core/services/SdkManager.h"
@@ -39,25 +42,64 @@ engine::Routine DirectConnect::Run() {
     auto& servers = GameServerManager::CreateIfMissing();
     PrivateServerManager::CreateIfMissing();
     while (account.processing()) co_await engine::NextFrame();
+    ConfigManager::CreateIfMissing();
+    ServerExtraInfoManager::CreateIfMissing();
     auto& perks = FeatureManager::CreateIfMissing();
     LifeScoreManager::CreateIfMissing();
     while (perks.initializing()) co_await engine::NextFrame();
-    servers.privateServer.reset();
-    servers.publicServer = std::make_shared<GameServerInfo>(GameServerInfo::ForAddress(host, port));
-    servers.isObserverMode = false;
-    servers.isRebirthDesired = false;
-    servers.observeTargetId = -1;
-    engine::Engine::Current().scenes().LoadScene("game");
+    if (listedName.empty()) {
+        auto direct = std::make_shared<GameServerInfo>(GameServerInfo::ForAddress(host, port));
+        servers.SetRawServerList(GameServerManager::ServerList{direct});
+        servers.SelectServer(direct->serverId);
+    } else {
+        // The list of the refresh the manager started when it came up.
+        co_await engine::Until([&servers] {
+            return servers.refreshState() == GameServerManager::ERefreshState::Succeeded ||
+                   servers.refreshState() == GameServerManager::ERefreshState::Failed;
+        });
+        if (!SelectListed(servers)) {
+            engine::LogError("The head servers list no server that can be joined under the name " + listedName);
+            engine::Engine::Current().Quit();
+            co_return;
+        }
+    }
+    auto* lobby = gameObject().AddComponent<LobbyUIController>();
+    lobby->waitingPanel = waitingPanel;
+    lobby->JoinSelectedPublicServer();
+}
+
+bool DirectConnect::SelectListed(GameServerManager& servers) {
+    if (!servers.serverList()) return false;
+    for (auto& s : *servers.serverList()) {
+        const bool joinable = s->online() == int(GameServerInfo::EOnline::Online) && !s->shutdown && !s->isDummy();
+        if (joinable && (listedName == "*" || s->DisplayName() == listedName)) return servers.SelectServer(s->serverId);
+    }
+    return false;
+}
+
+namespace {
+
+// The scene's look: a backdrop with "Connecting to server..." (the waiting panel of the hand-off).
+DirectConnect* MakeConnectScene() {
+    auto* canvas = engine::ui::CreateCanvas("ConnectCanvas");
+    auto* panel = engine::ui::CreatePanel("Backdrop", &canvas->gameObject(), engine::Color(0.08f, 0.08f, 0.1f, 1));
+    panel->rectTransform()->Stretch();
+    auto* text = engine::ui::CreateText("Status", &panel->gameObject(), Tr::ui("Connecting to server..."), 28);
+    text->rectTransform()->Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 60});
+    auto* dc = engine::GameObject::Create("DirectConnect")->AddComponent<DirectConnect>();
+    dc->waitingPanel = engine::Ref<engine::GameObject>(&panel->gameObject());
+    return dc;
+}
+
+}  // namespace
+
+engine::SceneManager::Builder ListedServerScene(const std::string& name) {
+    return [name](engine::Scene&) { MakeConnectScene()->listedName = name; };
 }
 
 engine::SceneManager::Builder DirectConnectScene(const std::string& address) {
     return [address](engine::Scene&) {
-        auto* canvas = engine::ui::CreateCanvas("ConnectCanvas");
-        auto* panel = engine::ui::CreatePanel("Backdrop", &canvas->gameObject(), engine::Color(0.08f, 0.08f, 0.1f, 1));
-        panel->rectTransform()->Stretch();
-        auto* text = engine::ui::CreateText("Status", &panel->gameObject(), Tr::ui("Connecting to server..."), 28);
-        text->rectTransform()->Anchor({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 60});
-        auto* dc = engine::GameObject::Create("DirectConnect")->AddComponent<DirectConnect>();
+        auto* dc = MakeConnectScene();
         if (!DirectConnect::ParseAddress(address, dc->host, dc->port))
             engine::LogError("The address to connect to is not HOST:PORT: " + address);
     };

@@ -1,4 +1,5 @@
 #include "core/session/GameController.h"
+#include "core/session/NoticeTypes.h"
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
+#include "lobby/ServerExtraInfoManager.h"
 #include "platform/FeatureManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -32,7 +34,10 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() { s_instance = engine::Ref<GameController>(this); }
+void GameController::Awake() {
+    s_instance = engine::Ref<GameController>(this);
+    RegisterNoticeTypes();
+}
 
 void GameController::Start() { StartSession(); }
 
@@ -107,14 +112,21 @@ bool GameController::ChooseServer() {
         RecvLoginResponse(false, ERejectionReason::UnknownException);
         return false;
     }
+    m_serverName = ServerNameOf(*m_server);
     return true;
+}
+
+std::string GameController::ServerNameOf(const GameServerInfo& server) {
+    if (auto* descriptions = ServerExtraInfoManager::singleton())
+        if (auto extra = descriptions->GetCachedExtraInfo(server.extraAddr, std::nullopt, false))
+            if (auto name = extra->nameOverride.text(); name && !name->empty()) return *name;
+    return server.DisplayName();
 }
 
 bool GameController::CheckTicket() {
     auto* servers = GameServerManager::singleton();
-    std::optional<std::string> eventId = m_server->extraId;
+    const std::optional<std::string> eventId = m_server->TicketEventId();
     const int ticketKind = m_server->ticket();
-    if ((!eventId || eventId->empty()) && (ticketKind == 1 || ticketKind == 2)) eventId = m_server->serverId;
     m_ticket.reset();
     if (eventId && !eventId->empty() && servers) m_ticket = servers->GetActiveEventTicket(eventId);
     if (ticketKind == int(GameServerInfo::ETicket::EventWithTicket) && !m_ticket) {

@@ -131,6 +131,10 @@ public:
     bool apocalypseTriggered() const { return m_apocalypseTriggered; }
     // The server entry of this session (none when no usable server was chosen).
     const std::optional<GameServerInfo>& server() const { return m_server; }
+    // The name the in-game interface shows for the server: its description's name when one is cached (never
+    // downloaded here), else the name in its id.
+    const std::string& serverName() const { return m_serverName; }
+    static std::string ServerNameOf(const GameServerInfo& server);
     // The world map and its viewer, bound when the session starts (none when the scene has none).
     WorldMap* worldMap() const;
     WorldViewer* worldViewer() const;
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<ServerMessageParser> m_parser;
     std::shared_ptr<IRemoteIOHandle> m_connection;
     std::string m_serverId, m_lineageId;
+    std::string m_serverName;
     double m_startTime = 0;
     bool m_tutorialMode = false;
     bool m_observerMode = false;

@@ -6,6 +6,7 @@
 #include "engine/Graphics.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/BackgroundMusicController.h"
 #include "world/ControlledObjectController.h"
 #include "world/WorldScene.h"
 
@@ -20,6 +21,9 @@ void BuildGameScene(engine::Scene&) {
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
     engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    auto* music = engine::GameObject::Create("BackgroundMusic");
+    music->AddComponent<engine::AudioSource>();
+    music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};
     engine::GameObject::Create("GameController")->AddComponent<GameController>();
 }
 

@@ -26,6 +26,13 @@ TEST(DirectConnectTest, AddressesAndTheLaunchOption) {
     o = engine::LaunchOptions::Parse(5, named, error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->startScene, "sample");
+    const char* listed[] = {"c", "--server", "Local Server 2"};
+    o = engine::LaunchOptions::Parse(3, listed, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->server, "Local Server 2");
+    EXPECT_EQ(o->startScene, game::DirectConnect::kSceneName);
+    const char* empty[] = {"c", "--server", ""};
+    EXPECT_FALSE(engine::LaunchOptions::Parse(3, empty, error));
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Interface templates read from the resources: a JSON tree of nodes (rect, image, text, button, toggle, canvas
+// group, canvas), each optionally carrying a named game component whose fields the node's "refs" give (paths of
+// nodes below it, sprite paths, numbers, texts). The format is in data/README.md. A template is registered with
+// the scene manager under its name and built on each instantiation: the tree is made inactive, every component
+// is added with its fields set, and then the root takes its authored activity, so components wake with their
+// references in place.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+
+namespace game {
+
+// The "refs" of one component node, resolved against that node.
+class UiRefs {
+public:
+    UiRefs(engine::GameObject& node, const nlohmann::json& refs) : m_node(node), m_refs(refs) {}
+    engine::GameObject& node() const { return m_node; }
+
+    // The node at a path below the component's node ("" or "." is the node itself); none when missing.
+    engine::GameObject* Object(const std::string& key) const;
+    std::vector<engine::GameObject*> Objects(const std::string& key) const;
+    template <typename T>
+    T* Get(const std::string& key) const {
+        auto* o = Object(key);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetAll(const std::string& key) const {
+        std::vector<T*> out;
+        for (auto* o : Objects(key)) out.push_back(o ? o->GetComponent<T>() : nullptr);
+        return out;
+    }
+    template <typename T>
+    engine::Ref<T> RefOf(const std::string& key) const {
+        return engine::Ref<T>(Get<T>(key));
+    }
+    std::optional<engine::Sprite> Sprite(const std::string& key) const;
+    std::vector<engine::Sprite> Sprites(const std::string& key) const;
+    std::string String(const std::string& key, const std::string& fallback = "") const;
+    std::vector<std::string> Strings(const std::string& key) const;
+    float Number(const std::string& key, float fallback = 0) const;
+
+private:
+    engine::GameObject* Resolve(const nlohmann::json& path) const;
+    engine::GameObject& m_node;
+    const nlohmann::json& m_refs;
+};
+
+using UiComponentBinder = std::function<void(engine::GameObject& node, const UiRefs& refs)>;
+
+// Names a game component that templates may carry (a later registration of the name replaces the earlier).
+void RegisterUiComponent(const std::string& type, UiComponentBinder binder);
+
+// Registers the template read from this resource (a JSON record) under its "name". False (and a log line) when
+// the resource is missing or has no name.
+bool RegisterUiTemplate(const std::string& resourcePath);
+
+// Builds a template record under a parent now; none (and a log line) when it is malformed.
+engine::GameObject* BuildUiTemplate(const nlohmann::json& record, engine::GameObject* parent);
+
+// "#rgb", "#rrggbb" or "#rrggbbaa"; nothing for anything else.
+std::optional<engine::Color> ParseHexColor(const std::string& text);
+
+// A sprite of the resources for interface use (cached by the resources).
+std::optional<engine::Sprite> LoadUiSprite(const std::string& path);
+
+}  // namespace game

@@ -1,0 +1,148 @@
+#pragma once
+// The in-game HUD, one per game scene, made from the template "GameUICanvas": the waiting panel until the
+// first server frame has been applied, the apocalypse cover, the notice popup with the session's notices and
+// the shutdown and powerless messages, the top message line, the meters, the observer's pick-target toggle and
+// the settings and quit button. Which controls show depends on the mode (playing, observing, tutorial).
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace game {
+
+class GameUIController;
+class HungerBoxesController;
+class HungerSlipController;
+class IFeatureCombo;
+class InGameNotificationController;
+class TemperatureMeterController;
+class WorldViewer;
+
+// The top message line: timed messages first, then the newest permanent one, pulsing, until it is replaced.
+class TopMessageController {
+public:
+    TopMessageController(GameUIController& host, engine::GameObject* line);
+    ~TopMessageController();
+
+    void PushTimedMessage(const std::string& text, float seconds);
+    // Appends a permanent message; none ends the current permanent message.
+    void SetPermanentMessage(std::optional<std::string> text);
+    size_t timedMsgQueueCount() const { return m_timedMsgQueue.size(); }
+    // Empties both queues and starts the line anew.
+    void Reset();
+
+private:
+    engine::Routine Run();
+    engine::Routine SetText(std::optional<std::string> text);
+    float alpha() const;
+    void SetAlpha(float a);
+
+    std::deque<std::optional<std::string>> m_permanentMsgQueue;
+    std::deque<std::pair<std::string, float>> m_timedMsgQueue;
+    engine::Ref<engine::GameObject> m_topMsgGO;
+    engine::Ref<engine::ui::CanvasGroup> m_topCG;
+    engine::Ref<engine::ui::Text> m_topMsgTxt;
+    GameUIController& m_host;
+    std::shared_ptr<engine::RoutineState> m_run;
+};
+
+class GameUIController : public engine::Component {
+public:
+    // ---- set in the template
+    std::string inGameNotificationTemplate;
+    std::string inGameSettingsTemplate;
+    engine::Ref<HungerBoxesController> hungerBoxesController;
+    engine::Ref<HungerSlipController> hungerSlipController;
+    engine::Ref<TemperatureMeterController> temperatureMeterController;
+    engine::Ref<engine::ui::Text> generalInfoText;
+    engine::Ref<engine::ui::Button> keyboardButton, nameButton, bookButton, settingsButton, eatButton, curseButton,
+        playerListButton, showAnimationListButton, showPetCommandsListButton;
+    engine::Ref<engine::ui::Toggle> pickTargetToggle;
+    engine::Ref<engine::GameObject> homeCompass;
+    engine::Ref<engine::ui::Button> homeCompassButton, rebirthCompassButton, ancientCompassButton;
+    engine::Ref<engine::GameObject> bloodySpots;
+    engine::Ref<engine::GameObject> waitingPanel;
+    engine::Ref<engine::GameObject> notificationRoot;
+    engine::Ref<engine::GameObject> settingsRoot;
+    engine::Ref<engine::ui::Image> apocalypseCoverImage;
+    engine::Ref<engine::GameObject> topInfoMessageGO;
+    engine::Ref<engine::ui::Image> topPaperBackgroundImage;
+    std::optional<engine::Sprite> normalPaperBackground, stainedPaperBackground;
+    engine::Ref<engine::GameObject> petCommandList;
+
+    GameUIController();
+    ~GameUIController() override;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void Initialize(const std::string& serverName, WorldViewer* viewer, bool tutorialMode, bool observerMode,
+                    bool blockNamingSelf, bool inPrivateServer, IFeatureCombo* featureCombo,
+                    std::function<void()> quitCB);
+
+    // ---- session events
+    void ApocalypseTriggered();
+    void NotificationReceived(const std::string& message, const std::string& language, float minShowSeconds,
+                              float maxShowSeconds);
+    void CurseTokenUpdate(int tokens);
+    void ObservedTargetChanged(int targetId);
+    void ServerSoftShutdownReceived(int forceShutdownInSeconds);
+    void ServerPowerlessModeUpdated(bool powerlessOn, int shutdownInSeconds);
+
+    // ---- the self player's food and heat (the meters)
+    void OnSelfFoodChanged(int foodStore, int foodCapacity, int changeDelta, const std::string* foodDesc,
+                           int yumBonusStore);
+    void RefreshTemperatureMeter(float heat);
+
+    // ---- buttons and toggles
+    void SettingsButtonClicked();
+    void OnPickTargetToggled(bool on);
+    // A tap in pick mode found a player (true) or none.
+    void OnObserveTargetPicked(bool pickedAPlayer);
+
+    // ---- views
+    bool tutorialMode() const { return m_tutorialMode; }
+    bool observerMode() const { return m_observerMode; }
+    const std::string& serverName() const { return m_serverName; }
+    WorldViewer* viewer() const;
+    InGameNotificationController* notificationController() const;
+    TopMessageController* topMessages() const { return m_topMsgController.get(); }
+    int curseTokens() const { return m_curseTokens; }
+    engine::GameObject* settingsList() const { return m_settingsController.get(); }
+    // The texts of the shutdown and powerless messages.
+    static std::string SoftShutdownText(int seconds);
+    static std::string PowerlessText(bool on, int seconds);
+
+private:
+    engine::Routine CheckToHideWaitingPanel(int32_t tick);
+    engine::Routine PlayApocalypseEffect();
+    void QueueOwnNotice(const std::string& text);
+    void SetDescription(const std::string& text);
+    void Quit();
+
+    engine::Ref<WorldViewer> m_viewer;
+    engine::Ref<engine::GameObject> m_settingsController;
+    engine::Ref<InGameNotificationController> m_notificationController;
+    bool m_tutorialMode = false, m_blockNamingSelf = false, m_observerMode = false;
+    std::string m_serverName;
+    bool m_inPrivateServer = false;
+    int m_curseTokens = 0;
+    std::function<void()> m_quitSessionCB;
+    IFeatureCombo* m_featureCombo = nullptr;
+    std::unique_ptr<TopMessageController> m_topMsgController;
+    engine::SubscriptionSet m_subs;
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#include "players/hud/HudTemplates.h"
+
+#include "core/ui/UiTemplate.h"
+#include "engine/Audio.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HungerBoxesController.h"
+#include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameNotificationController.h"
+#include "players/hud/TemperatureMeterController.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+namespace ui = engine::ui;
+
+void BindGameUI(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<GameUIController>();
+    c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
+    c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
+    c->hungerBoxesController = r.RefOf<HungerBoxesController>("hungerBoxesController");
+    c->hungerSlipController = r.RefOf<HungerSlipController>("hungerSlipController");
+    c->temperatureMeterController = r.RefOf<TemperatureMeterController>("temperatureMeterController");
+    c->generalInfoText = r.RefOf<ui::Text>("generalInfoText");
+    c->keyboardButton = r.RefOf<ui::Button>("keyboardButton");
+    c->nameButton = r.RefOf<ui::Button>("nameButton");
+    c->bookButton = r.RefOf<ui::Button>("bookButton");
+    c->settingsButton = r.RefOf<ui::Button>("settingsButton");
+    c->eatButton = r.RefOf<ui::Button>("eatButton");
+    c->curseButton = r.RefOf<ui::Button>("curseButton");
+    c->playerListButton = r.RefOf<ui::Button>("playerListButton");
+    c->showAnimationListButton = r.RefOf<ui::Button>("showAnimationListButton");
+    c->showPetCommandsListButton = r.RefOf<ui::Button>("showPetCommandsListButton");
+    c->pickTargetToggle = r.RefOf<ui::Toggle>("pickTargetToggle");
+    c->homeCompass = Ref<GameObject>(r.Object("homeCompassController"));
+    c->homeCompassButton = r.RefOf<ui::Button>("homeCompassButton");
+    c->rebirthCompassButton = r.RefOf<ui::Button>("rebirthCompassButton");
+    c->ancientCompassButton = r.RefOf<ui::Button>("ancientCompassButton");
+    c->bloodySpots = Ref<GameObject>(r.Object("bloodySpots"));
+    c->waitingPanel = Ref<GameObject>(r.Object("waitingPanel"));
+    c->notificationRoot = Ref<GameObject>(r.Object("notificationRoot"));
+    c->settingsRoot = Ref<GameObject>(r.Object("settingsRoot"));
+    c->apocalypseCoverImage = r.RefOf<ui::Image>("apocalypseCoverImage");
+    c->topInfoMessageGO = Ref<GameObject>(r.Object("topInfoMessageGO"));
+    c->topPaperBackgroundImage = r.RefOf<ui::Image>("topPaperBackgroundImage");
+    c->normalPaperBackground = r.Sprite("normalPaperBackground");
+    c->stainedPaperBackground = r.Sprite("stainedPaperBackground");
+    c->petCommandList = Ref<GameObject>(r.Object("petCommandList"));
+}
+
+void BindHungerBoxes(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<HungerBoxesController>();
+    for (auto* img : r.GetAll<ui::Image>("boxSlots")) c->boxSlots.emplace_back(img);
+    c->emptyBoxSprites = r.Sprites("emptyBoxSprites");
+    c->filledBoxSprites = r.Sprites("filledBoxSprites");
+    c->semiErasedBoxSprites = r.Sprites("semiErasedBoxSprites");
+    c->fullErasedBoxSprites = r.Sprites("fullErasedBoxSprites");
+    c->yumBonusText = r.RefOf<ui::Text>("yumBonusText");
+}
+
+void BindHungerSlip(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<HungerSlipController>();
+    c->slipImage = r.RefOf<ui::Image>("slipImage");
+    c->fullSprite = r.Sprite("fullSprite");
+    c->hungerySprite = r.Sprite("hungerySprite");
+    c->starveSprite = r.Sprite("starveSprite");
+    if (auto* o = r.Object("hungerSound")) {
+        auto* src = o->GetComponent<engine::AudioSource>();
+        if (!src) src = o->AddComponent<engine::AudioSource>();
+        const auto clip = r.String("hungerSoundClip");
+        if (!clip.empty()) src->clip = engine::AudioSystem::Get().LoadClip(clip);
+        c->hungerSound = Ref<engine::AudioSource>(src);
+    }
+}
+
+void BindTemperature(GameObject& node, const UiRefs& r) {
+    node.AddComponent<TemperatureMeterController>()->temperatureImages = r.Sprites("temperatureImages");
+}
+
+void BindNotification(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<InGameNotificationController>();
+    c->contentText = r.RefOf<ui::Text>("contentText");
+    c->closeButton = r.RefOf<ui::Button>("closeButton");
+    const auto clip = r.String("soundClip");
+    if (!clip.empty()) c->soundClip = engine::AudioSystem::Get().LoadClip(clip);
+}
+
+}  // namespace
+
+void RegisterHudTemplates() {
+    RegisterUiComponent("GameUIController", BindGameUI);
+    RegisterUiComponent("HungerBoxesController", BindHungerBoxes);
+    RegisterUiComponent("HungerSlipController", BindHungerSlip);
+    RegisterUiComponent("TemperatureMeterController", BindTemperature);
+    RegisterUiComponent("InGameNotificationController", BindNotification);
+    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings"}) RegisterUiTemplate(t);
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#pragma once
+// The in-game HUD from its template on a 1280 x 720 headless screen, with pointer input, the drawn texts and
+// screenshots kept under the build's test-output/hud folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/FrameCounter.h"
+#include "engine/Engine.h"
+#include "engine/ui/Templates.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
+#include "support/UiFixture.h"
+
+namespace testsupport {
+
+class HudTest : public UiTest {
+protected:
+    static constexpr float kFrame = 1.f / 20.f;
+    engine::EngineConfig Config() override {
+        auto c = engine::EngineConfig::Test();
+        c.withRenderer = true;
+        c.width = 1280;
+        c.height = 720;
+        c.fixedDelta = kFrame;  // a coarser clock: the software renderer draws every frame
+        return c;
+    }
+    void SetUp() override {
+        UiTest::SetUp();
+        game::FrameCounter::Reset();
+        game::RegisterHudTemplates();
+    }
+    // Makes the HUD as the session does and lets its first frame run.
+    game::GameUIController* MakeHud(bool observer = false, bool tutorial = false, bool privateServer = false) {
+        auto* o = eng().scenes().Instantiate("GameUICanvas");
+        EXPECT_NE(o, nullptr);
+        if (!o) return nullptr;
+        hud = o->GetComponent<game::GameUIController>();
+        hud->Initialize("Test server", nullptr, tutorial, observer, false, privateServer, nullptr,
+                        [this] { ++quits; });
+        Step();
+        return hud;
+    }
+    engine::GameObject* Find(const std::string& path) const { return hud->gameObject().FindChild(path); }
+    bool Active(const std::string& path) const {
+        auto* o = Find(path);
+        return o && o->activeInHierarchy();
+    }
+    void Seconds(double s) {
+        const int frames = int(s / kFrame + 0.5);
+        Step(frames);
+    }
+    // Saves the screen as test-output/hud/<name>.png.
+    void Shot(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "hud";
+        std::filesystem::create_directories(dir);
+        const auto file = (dir / (name + ".png")).string();
+        EXPECT_TRUE(eng().renderer()->SaveScreenshot(file)) << file;
+    }
+
+    game::GameUIController* hud = nullptr;
+    int quits = 0;
+};
+
+}  // namespace testsupport
