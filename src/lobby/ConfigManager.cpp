@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/CultureManager.h"
+#include "core/JsonFields.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
 #include "core/services/VersionManager.h"
@@ -12,8 +13,10 @@ namespace game {
 
 namespace {
 
+constexpr const char* kRecord = "Config";
+
 void Ignored(const char* key, const std::string& why) {
-    engine::LogWarning(std::string("Config field ") + key + " ignored: " + why);
+    engine::LogWarning(std::string(kRecord) + " field " + key + " ignored: " + why);
 }
 
 }  // namespace
@@ -22,24 +25,9 @@ std::optional<ConfigManager::Config> ConfigManager::Config::Parse(const std::str
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     Config c;
-    if (auto it = j.find("binaryVersion"); it != j.end() && !it->is_null()) {
-        if (it->is_string())
-            c.binaryVersion = it->get<std::string>();
-        else
-            Ignored("binaryVersion", "not a text");
-    }
-    if (auto it = j.find("dataVersion"); it != j.end() && !it->is_null()) {
-        if (it->is_number_integer() && it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX)
-            c.dataVersion = int32_t(it->get<int64_t>());
-        else
-            Ignored("dataVersion", "not a 32-bit integer");
-    }
-    if (auto it = j.find("filterServerBasedOnLanguage"); it != j.end() && !it->is_null()) {
-        if (it->is_boolean())
-            c.filterServerBasedOnLanguage = it->get<bool>();
-        else
-            Ignored("filterServerBasedOnLanguage", "not a boolean");
-    }
+    json_fields::Read(j, kRecord, "binaryVersion", c.binaryVersion);
+    json_fields::Read(j, kRecord, "dataVersion", c.dataVersion);
+    json_fields::Read(j, kRecord, "filterServerBasedOnLanguage", c.filterServerBasedOnLanguage);
     if (auto it = j.find("tierDescriptions"); it != j.end() && !it->is_null()) {
         if (!it->is_array() || it->size() > kMaxListEntries) {
             Ignored("tierDescriptions", "not a list of at most " + std::to_string(kMaxListEntries) + " entries");
@@ -51,10 +39,9 @@ std::optional<ConfigManager::Config> ConfigManager::Config::Parse(const std::str
                     continue;
                 }
                 TierDescription d;
-                if (auto t = e.find("tier"); t != e.end() && t->is_number_integer() &&
-                                             t->get<int64_t>() >= INT32_MIN && t->get<int64_t>() <= INT32_MAX)
-                    d.tier = int32_t(t->get<int64_t>());
-                if (auto t = e.find("description"); t != e.end()) d.description = LanguageVariedText::FromJson(*t);
+                json_fields::Read(e, "Tier description", "tier", d.tier);
+                if (auto* t = json_fields::Object(e, "Tier description", "description"))
+                    d.description = LanguageVariedText::FromJson(*t);
                 list.push_back(std::move(d));
             }
             c.tierDescriptions = std::move(list);

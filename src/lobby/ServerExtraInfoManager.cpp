@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Guid.h"
+#include "core/JsonFields.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "lobby/WebDownload.h"
@@ -18,8 +19,11 @@ nlohmann::ordered_json TextsJson(const LanguageVariedText& t) {
     return j;
 }
 
-void ReadText(const nlohmann::json& j, const char* key, std::optional<std::string>& out) {
-    if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
+constexpr const char* kRecord = "Server description";
+
+LanguageVariedText Texts(const nlohmann::json& j, const char* key) {
+    const auto* o = json_fields::Object(j, kRecord, key);
+    return o ? LanguageVariedText::FromJson(*o) : LanguageVariedText{};
 }
 
 }  // namespace
@@ -27,14 +31,12 @@ void ReadText(const nlohmann::json& j, const char* key, std::optional<std::strin
 ServerExtraInfo ServerExtraInfo::FromJson(const nlohmann::json& j) {
     ServerExtraInfo e;
     if (!j.is_object()) return e;
-    if (auto it = j.find("nameOverride"); it != j.end()) e.nameOverride = LanguageVariedText::FromJson(*it);
-    if (auto it = j.find("priority"); it != j.end() && it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
-                                      it->get<int64_t>() <= INT32_MAX)
-        e.priority = int32_t(it->get<int64_t>());
-    if (auto it = j.find("shortDescription"); it != j.end()) e.shortDescription = LanguageVariedText::FromJson(*it);
-    if (auto it = j.find("longDescription"); it != j.end()) e.longDescription = LanguageVariedText::FromJson(*it);
-    ReadText(j, "beginTimeMillis", e.beginTimeMillis);
-    ReadText(j, "endTimeMillis", e.endTimeMillis);
+    e.nameOverride = Texts(j, "nameOverride");
+    json_fields::Read(j, kRecord, "priority", e.priority);
+    e.shortDescription = Texts(j, "shortDescription");
+    e.longDescription = Texts(j, "longDescription");
+    json_fields::Read(j, kRecord, "beginTimeMillis", e.beginTimeMillis);
+    json_fields::Read(j, kRecord, "endTimeMillis", e.endTimeMillis);
     return e;
 }
 

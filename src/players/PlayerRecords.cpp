@@ -25,7 +25,7 @@ bool PlayerStatusUpdate::IsReadyInFrame(PlayerController& target, bool first) {
         }
     }
     const bool observing = mgr && mgr->isObserver();
-    if ((!target.isSelf() || observing) && target.moveSpeed() > 0 && !forced) return false;
+    if ((!target.isSelfPlayer() || observing) && target.speed() > 0 && !forced) return false;
     if (auto* dependant = dependantPlayer.get()) {
         if (!dependant->hasPendingCommit()) return true;
         return dependant->pendingCommitId() > dependancyCommitId;

@@ -11,11 +11,13 @@
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
+#include "world/BodyOffsetController.h"
 #include "world/AnimSoundController.h"
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
 #include "world/ContainerSlotController.h"
 #include "world/ExpansionSwitches.h"
+#include "world/HeadOffsetController.h"
 #include "world/NudityController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectExpansionController.h"
@@ -82,6 +84,9 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     Get(j, "additive", p.spriteAdditiveBlend);
     Get(j, "collider", p.collider);
     Get(j, "premium", p.premium);
+    Get(j, "ageOffset", p.ageOffset);
+    if (!p.ageOffset.empty() && p.ageOffset != "body" && p.ageOffset != "head")
+        return error = "unknown ageOffset '" + p.ageOffset + "' of " + p.name, false;
     if (auto it = j.find("anims"); it != j.end()) {
         if (!it->is_array()) return error = "anims of " + p.name + " is not a list", false;
         for (auto& a : *it) {
@@ -196,6 +201,8 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
     }
     if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
+    if (p.ageOffset == "body") go->AddComponent<BodyOffsetController>();
+    else if (p.ageOffset == "head") go->AddComponent<HeadOffsetController>();
     if (p.animSound) {
         auto* src = go->AddComponent<engine::AudioSource>();
         src->spatial = true;

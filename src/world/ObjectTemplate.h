@@ -54,6 +54,8 @@ struct PartDesc : PartFields {
     std::optional<CornerSwitch> switchCorner;
     std::optional<ClothingSwitch> switchClothing;
     bool premium = false;
+    // "body" or "head": the node moves with the person's age (its first child is that part).
+    std::string ageOffset;
     // A sound repeated while the object shows one animation type (an audio source and its controller).
     std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;

@@ -55,9 +55,7 @@ protected:
         NewScene();
         engine::GameObject::Create("PreUpdate")->AddComponent<PreUpdateManager>();
         auto* players = engine::GameObject::Create("Players")->AddComponent<PlayerManager>();
-        self = engine::GameObject::Create("Self")->AddComponent<PlayerController>();
-        self->SetPlayerId(1);
-        players->AddPlayer(self);
+        self = players->CreatePlayer(1, 0, nullptr);
         io = engine::GameObject::Create("Session")->AddComponent<RemoteIOController>();
         processor.self = self;
         parser = std::make_unique<ServerMessageParser>(processor);

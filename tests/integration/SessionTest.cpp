@@ -6,7 +6,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -26,7 +28,13 @@
 #include "lobby/ServerExtraInfoManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/EndScreens.h"
+#include "players/PlayerController.h"
 #include "players/PlayerDeathInfoManager.h"
+#include "players/PlayerManager.h"
+#include "players/PlayerPlaceholder.h"
+#include "players/PlayerSpeechesController.h"
+#include "world/ClothingController.h"
+#include "world/ObjectController.h"
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
@@ -286,25 +294,30 @@ TEST_F(HandOffTest, AnEventServerNeedingATicketIsRefusedWithoutConnecting) {
 }
 
 // The way in to a listed server: the heads list two game servers; the session joins the one named, through the
-// hand-off, and shows the name its cached description gives.
+// hand-off, after fetching its description, whose name the session shows.
 TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
     std::ofstream(m_dir.File("s.json")) << kAcceptThenClose;
     auto first = std::make_unique<testsupport::PeerProcess>(
         "game_peer.py", std::vector<std::string>{"--record", m_dir.File("first.txt")});
     auto second = std::make_unique<testsupport::PeerProcess>(
-        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("second.txt"), "--script",
-                                                 m_dir.File("s.json")});
-    ASSERT_TRUE(first->running() && second->running());
+        "game_peer.py", std::vector<std::string>{"--record", m_dir.File("second.txt"), "--script", m_dir.File("s.json")});
+    auto desc = std::make_unique<testsupport::PeerProcess>("web_peer.py", std::vector<std::string>{"--role", "descriptions"});
+    ASSERT_TRUE(first->running() && second->running() && desc->running());
+    const std::string descAddr = "http://127.0.0.1:" + std::to_string(desc->port()) + "/desc/one.json";
+    std::ofstream(m_dir.File("servers.json"))
+        << nlohmann::json::array(
+               {{{"type", 0}, {"serverId", engine::Base64Encode("First")}, {"addr", "127.0.0.1"}, {"port", first->port()}},
+                {{"type", 0}, {"serverId", engine::Base64Encode("Second")}, {"addr", "127.0.0.1 " + descAddr},
+                 {"port", second->port()}}})
+               .dump();
     m_head = std::make_unique<testsupport::PeerProcess>(
-        "head_peer.py", std::vector<std::string>{"--record", m_dir.File("head.jsonl"), "--game-server",
-                                                 "127.0.0.1:" + std::to_string(first->port()), "--game-server",
-                                                 "127.0.0.1:" + std::to_string(second->port())});
+        "head_peer.py", std::vector<std::string>{"--record", m_dir.File("head.jsonl"), "--servers", m_dir.File("servers.json")});
     ASSERT_TRUE(m_head->running());
     const std::string url = "https://127.0.0.1:" + std::to_string(m_head->port()) + "/";
     prefs().SetOverride("HeadServer1", url);
     prefs().SetOverride("HeadServer2", url);
     prefs().SetOverride(CertificateValidator::kPubKeySetting, m_head->info()["pubkey"].get<std::string>());
-    eng().scenes().Register(DirectConnect::kSceneName, ListedServerScene("Local Server 2"));
+    eng().scenes().Register(DirectConnect::kSceneName, ListedServerScene("Second"));
     eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
     ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
     auto* servers = GameServerManager::singleton();
@@ -312,6 +325,7 @@ TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
     EXPECT_EQ(servers->publicServer->port, second->port());
     EXPECT_FALSE(servers->isObserverMode);
     EXPECT_EQ(eng().prefs().GetString(GameServerManager::kLastServerIdTag), servers->publicServer->serverId.value_or("-"));
+    EXPECT_EQ(GameController::ServerNameOf(*servers->publicServer), "Friendly One");
     second->WaitExit(20);
     auto commands = Lines(m_dir.File("second.txt"));
     ASSERT_EQ(commands.size(), 1u);
@@ -402,6 +416,74 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     EXPECT_GT(objects, 5) << "objects stand on it";
     // Beside the build's data folder, for a look at what was drawn.
     EXPECT_TRUE(eng().renderer()->SaveScreenshot(std::string(GAME_BUILD_DATA_DIR) + "/../game-session.png"));
+}
+
+TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
+    StartHead();
+    std::ifstream demo(std::string(GAME_PEERS_DIR) + "/players_demo.json");
+    ASSERT_TRUE(demo.good());
+    StartGame(std::string(std::istreambuf_iterator<char>(demo), {}));
+    ConnectToGamePeer();
+    PlayerManager* players = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        players = PlayerManager::singleton();
+        return SceneIs("game") && players && players->GetRealPlayer(11) && players->GetRealPlayer(11)->heldObject();
+    })) << Scene();
+    PlayerController* self = players->selfPlayer();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->playerId(), 10) << "the first status makes the self player";
+    PlayerController* man = players->GetRealPlayer(11);
+    EXPECT_EQ(man->objectId(), 347);
+    ASSERT_NE(man->heldObject(), nullptr);
+    EXPECT_EQ(man->heldObject()->id(), 33);
+    ASSERT_NE(man->clothing(), nullptr);
+    EXPECT_NE(man->clothing()->GetWearable(0), nullptr) << "the hat";
+    EXPECT_EQ(players->GetRealPlayer(12), nullptr) << "100 cells away: a placeholder";
+    EXPECT_NE(players->GetPlaceholder(12), nullptr);
+    EXPECT_NEAR(self->age(), 24, 0.1);
+
+    // The walk: smooth steps to the right, no jumps.
+    ASSERT_TRUE(RunUntil([&] { return man->isLocalMoving(); }));
+    float last = man->position().x, biggest = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const float x = man->position().x;
+        biggest = std::max(biggest, std::fabs(x - last));
+        last = x;
+        return !man->isLocalMoving();
+    }));
+    EXPECT_LT(biggest, 0.2f) << "one frame's step";
+    EXPECT_EQ(man->GetGridPos(false), (engine::Vec2Int{3, 1}));
+
+    // Speech above his head, his name and lineage, the self player's food and heat.
+    auto* speeches = engine::Engine::Current().FindObjectOfType<PlayerSpeechesController>(true);
+    ASSERT_NE(speeches, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return speeches->GetPanel("11") != nullptr; }));
+    EXPECT_EQ(speeches->GetPanel("11")->shownText(), "hello world!");
+    Step();
+    // Beside the build's data folder, for a look at the players in the world.
+    EXPECT_TRUE(eng().renderer()->SaveScreenshot(std::string(GAME_BUILD_DATA_DIR) + "/../players-session.png"));
+    ASSERT_TRUE(RunUntil([&] { return man->hasName() && self->foodStore() == 5; }));
+    ASSERT_NE(man->ancestorIds(), nullptr);
+    EXPECT_TRUE(self->IsDirectParentOf(man));
+    EXPECT_NEAR(self->heat(), 0.7f, 1e-4);
+    // He drops the stone where he stands, falls sick and is hit by a snowball, then is killed.
+    ASSERT_TRUE(RunUntil([&] { return !man->heldObject(); }));
+    ASSERT_TRUE(RunUntil([&] { return man->dyingReason() == DyingReason::Snowball; }));
+    ASSERT_TRUE(RunUntil([&] { return players->GetRealPlayer(11) == nullptr; }));
+    EXPECT_TRUE(players->IsPlayerDead(11));
+    ASSERT_TRUE(RunUntil([&] { return players->GetGraveInfo(11) != nullptr; }));
+    EXPECT_EQ(players->GetGraveInfo(11)->wdPos, (engine::Vec2Int{3, 1}));
+    Step(2);
+    EXPECT_EQ(speeches->GetPanel("11"), nullptr) << "the dead speaker's panel is gone";
+    const float age = self->age();
+
+    // The self player's death: the death screen with its age and reason.
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
+    auto& death = PlayerDeathInfoManager::instance();
+    EXPECT_NEAR(death.deathAge, age, 0.05);
+    EXPECT_GT(death.deathAge, 24);
+    EXPECT_EQ(death.deathReason, EDeathReason::Hunger);
+    m_game->Kill();
 }
 
 }  // namespace

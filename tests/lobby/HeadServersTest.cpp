@@ -80,8 +80,8 @@ protected:
 };
 
 TEST_F(HeadServersTest, TheListTheTimeAndTheVisibleServers) {
-    auto a = StartHead("127.0.0.1", "a.jsonl", {"--utc-time", "1700000000000"});
-    auto b = StartHead("127.0.0.2", "b.jsonl", {"--utc-time", "1700000000000"});
+    auto a = StartHead("127.0.0.1", "a.jsonl", {"--utc-time", "0"});
+    auto b = StartHead("127.0.0.2", "b.jsonl", {"--utc-time", "0"});
     ASSERT_TRUE(a->running() && b->running());
     UseHeads(*a, *b);
     auto& m = Manager();
@@ -117,7 +117,7 @@ TEST_F(HeadServersTest, TheListTheTimeAndTheVisibleServers) {
     // The same head again while nothing fails; the time from it.
     auto t = Finish(HeadServerWebRequest::GetServerTime());
     ASSERT_FALSE(t->anyException()) << t->exceptionMsg();
-    EXPECT_EQ(t->serverUtcTime(), 1700000000000);
+    EXPECT_EQ(t->serverUtcTime(), 0);  // 1970-01-01 00:00 UTC
     EXPECT_EQ(testsupport::ReadJsonLines(m_dir.File(ra.empty() ? "b.jsonl" : "a.jsonl")).size(), 2u);
 }
 
@@ -179,6 +179,13 @@ TEST_F(HeadServersTest, EachMisbehaviourEndsTheRequestAsFailed) {
         EXPECT_TRUE(list->anyException()) << r.mode;
         EXPECT_NE(list->exceptionMsg().find(r.message), std::string::npos) << r.mode << ": " << list->exceptionMsg();
         EXPECT_FALSE(list->gameServers()) << r.mode;
+        // The time: "null" is no failure (the device's own time); everything else fails the same way.
+        const int64_t before = eng().time().UtcNowMillis();
+        auto time = Finish(HeadServerWebRequest::GetServerTime());
+        EXPECT_EQ(time->anyException(), r.mode != "null") << r.mode << ": " << time->exceptionMsg();
+        if (r.mode == "null") {
+            EXPECT_EQ(time->serverUtcTime(), before);
+        }
     }
     // The second head's key is not pinned: refused before anything is sent.
     HeadServerWebRequest::SwitchToNextHead();

@@ -16,6 +16,7 @@
 #include "lobby/NetworkUtils.h"
 #include "lobby/ServerExtraInfoManager.h"
 #include "core/services/VersionManager.h"
+#include "lobby/WebDownload.h"
 #include "support/GameFixture.h"
 #include "support/PeerProcess.h"
 
@@ -140,6 +141,31 @@ TEST_F(LobbyDownloadsTest, DescriptionsAreDownloadedOncePerRunAndCachedFilesChec
     EXPECT_TRUE(answers[3].second);
     EXPECT_FALSE(m.GetCachedExtraInfo(base + "nope.json", std::nullopt, false));
     EXPECT_FALSE(m.GetCachedExtraInfo("", std::nullopt, false));
+}
+
+// A description server that never answers: the download ends at its time-out (the row is answered).
+TEST_F(LobbyDownloadsTest, ADownloadThatNeverEndsTimesOut) {
+    testsupport::PeerProcess peer("web_peer.py", {"--role", "descriptions", "--mode", "hang"});
+    ASSERT_TRUE(peer.running());
+    auto d = game::WebDownload::Start("http://127.0.0.1:" + std::to_string(peer.port()) + "/desc/one.json", 400);
+    ASSERT_TRUE(RunUntil([&] { return !d->keepWaiting(); }, 10));
+    ASSERT_TRUE(d->error());
+    EXPECT_NE(d->error()->find("timed out"), std::string::npos) << *d->error();
+}
+
+TEST_F(LobbyDownloadsTest, DescriptionFieldsOfAnotherKindAreLoggedAndLeftAtTheirDefaults) {
+    engine::LogCapture log;
+    auto e = game::ServerExtraInfo::Parse(
+        R"({"nameOverride": "Name", "priority": "high", "shortDescription": {"en": "Short", "zh": 3}, "endTimeMillis": 0})");
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->nameOverride.text());
+    EXPECT_EQ(e->priority, 0);
+    EXPECT_EQ(e->shortDescription.text().value_or(""), "Short");
+    EXPECT_FALSE(e->endTimeMillis);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field nameOverride ignored: not an object"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field priority ignored: not an integer"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Server description field endTimeMillis ignored: not a text"));
+    EXPECT_FALSE(game::ServerExtraInfo::Parse("[]"));
 }
 
 TEST_F(LobbyDownloadsTest, ADamagedCacheFileIsDeleted) {

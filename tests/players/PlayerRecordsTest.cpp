@@ -10,6 +10,7 @@
 #include "world/MapRecords.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/PlayerPlaceholder.h"
 #include "support/EngineFixture.h"
 #include "world/WorldMap.h"
 
@@ -29,9 +30,9 @@ protected:
         other = MakePlayer(2);
     }
     PlayerController* MakePlayer(int id, engine::GameObject* parent = nullptr) {
-        auto* p = engine::GameObject::Create("player" + std::to_string(id), parent)->AddComponent<PlayerController>();
-        p->SetPlayerId(id);
-        players->AddPlayer(p);
+        // Players without a person object (no catalogue in this scene) are enough for the readiness rules.
+        auto* p = players->CreatePlayer(id, 0, nullptr);
+        if (parent) p->gameObject().SetParent(parent);
         return p;
     }
     std::shared_ptr<PlayerStatusUpdate> Status(int id) {
@@ -114,7 +115,7 @@ struct StatusCase {
 };
 
 TEST_F(UpdateRecordsTest, StatusReadinessTable) {
-    players->MarkDead(9);
+    players->KillIPlayer(players->GetOrCreatePlaceholder(9, nullptr));
     const StatusCase cases[] = {
         {"other player standing", false, false, 0, false, -1, 0, true},
         {"other player walking waits", false, false, 1.5f, false, -1, 0, false},
@@ -136,14 +137,14 @@ TEST_F(UpdateRecordsTest, StatusReadinessTable) {
         FrameCounter::Reset();
         players->InitSession(c.observing, true);
         PlayerController& p = c.aboutSelf ? *self : *other;
-        p.SetMoveSpeed(c.moveSpeed);
+        p.SetSpeed(c.moveSpeed);
         auto s = Status(p.playerId());
         s->forced = c.forced;
         s->responsibleId = c.responsibleId;
         s->holdingID = c.holdingID;
         FrameCounter::Tick();
         EXPECT_EQ(s->IsReady(p, false), c.ready) << c.name;
-        p.SetMoveSpeed(0);
+        p.SetSpeed(0);
     }
 }
 
@@ -208,7 +209,8 @@ TEST_F(UpdateRecordsTest, RecordsSetWhatTheirTableSays) {
     self->Commit(curse);
     FrameCounter::Tick();
     Step();
-    EXPECT_EQ(self->ancestorIds(), (std::vector<int>{5, 7}));
+    ASSERT_NE(self->ancestorIds(), nullptr);
+    EXPECT_EQ(*self->ancestorIds(), (std::vector<int>{5, 7}));
     EXPECT_EQ(self->curseLevel(), 2);
     auto score = std::make_shared<PlayerLifeScoreUpdate>();
     FrameCounter::Tick();

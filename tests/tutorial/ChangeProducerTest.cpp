@@ -32,7 +32,11 @@ protected:
     MapTileUpdate& Tile(size_t i) { return *replay->Record<MapTileUpdate>(i); }
     PlayerFoodUpdate& Food(size_t i) { return *replay->Record<PlayerFoodUpdate>(i); }
     // What the self player would hold once its records applied.
-    void Hold(int id) { self->SetHoldingId(id); }
+    void Hold(int id) {
+        self->DropHeldObject();
+        if (id > 0) self->SetHeldObject(map->CreateNewObject(id), false);
+        ASSERT_EQ(self->holdingId(), id);
+    }
     // The usual values of a status record of this producer.
     void ExpectUsual(const PlayerStatusUpdate& s, Vec2Int target, int holding, float age) {
         EXPECT_EQ(s.id, 5);
@@ -43,7 +47,7 @@ protected:
         EXPECT_TRUE(s.doneMoving);
         EXPECT_FALSE(s.forced);
         EXPECT_EQ(Vec2Int(s.destX, s.destY), Vec2Int(-3, 0));
-        EXPECT_FLOAT_EQ(s.age, age);
+        EXPECT_NEAR(s.age, age, 0.01) << "the player ages between the records";
         EXPECT_FLOAT_EQ(s.invAgeRate, 600);
         EXPECT_FLOAT_EQ(s.lastSpeed, 3.75f);
         EXPECT_EQ(s.clothings.size(), 7u);
@@ -552,11 +556,13 @@ TEST_F(ChangeProducerTest, TheAnimalWanderStepsToAFreeNeighbourAndEndsWithTheAni
 
 TEST_F(ChangeProducerTest, PlayerWaitsResolveOnceThePlayerStandsThere) {
     auto spawned = producer.SpawnPlayerAsync(1, {5, 0}, HumanGender::Female, SkinTone::Asian, 50, false);
-    Step(3);
+    // Away from the position, the wait holds; the spawn's status record puts the player there.
+    Step(1);
+    if (auto* p = players->GetRealPlayer(1); p && !spawned->resolved()) p->SetStillPosition(9, 9);
     EXPECT_FALSE(spawned->resolved()) << "not before the player stands on the position";
-    players->GetRealPlayer(1)->gameObject().SetPosition({5, 0, 0});
-    Step(2);
+    Step(4);
     ASSERT_TRUE(spawned->resolved());
+    EXPECT_EQ(tutorial_players::GridPos(*players->GetRealPlayer(1)), Vec2Int(5, 0));
     EXPECT_EQ(spawned->value().get(), players->GetRealPlayer(1));
 
     replay->Clear();

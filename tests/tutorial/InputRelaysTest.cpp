@@ -3,6 +3,7 @@
 
 #include "engine/Base64.h"
 #include "tutorial/TutorialFixture.h"
+#include "players/hud/GameUIController.h"
 #include "tutorial/engine/GestureEvents.h"
 
 using namespace game;
@@ -20,6 +21,10 @@ TEST_F(InputRelays, InitialisingMakesTheRelaysOnTheirOwnObjectsAndTheHighlight) 
     EXPECT_EQ(replay->gestureEvents()->worldMap(), map);
     EXPECT_NE(replay->highlight(), nullptr);
     EXPECT_FALSE(replay->commandEvents()->commandPending());
+    ASSERT_NE(replay->gameUI(), nullptr) << "the HUD, from its template";
+    EXPECT_TRUE(replay->gameUI()->tutorialMode());
+    EXPECT_FALSE(replay->gameUI()->observerMode());
+    EXPECT_EQ(replay->gameUI()->serverName(), "");
 }
 
 TEST_F(InputRelays, EachGestureRaisesItsOneEventWithItsArguments) {

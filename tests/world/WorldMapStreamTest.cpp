@@ -2,7 +2,9 @@
 // change logs it leaves, and the events of each change in their order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,8 +22,7 @@
 #include "world/ObjectController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectManager.h"
-#include "players/PlayerController.h"
-#include "players/PlayerManager.h"
+#include "world/IPlayerLookup.h"
 #include "world/TransitionManager.h"
 #include "world/WorldMap.h"
 
@@ -355,29 +356,65 @@ TEST_F(WorldMapStreamTest, ResetRecyclesEverything) {
 
 // ---- changes made by a shown player
 
+// A shown player as the world map sees it, and the registry that finds it.
+class FakeMapPlayer : public engine::Component, public IMapPlayer {
+public:
+    engine::Vec2Int GetGridPos(bool) const override {
+        const engine::Vec3 p = gameObject().position();
+        return {static_cast<int>(std::nearbyint(p.x)), static_cast<int>(std::nearbyint(p.y))};
+    }
+    int holdingId() const override { return holding; }
+    ObjectController* personObject() const override { return person; }
+    LastDrop lastDrop() const override { return {dropped ? &*dropped : nullptr, droppedPos, droppedFlip}; }
+
+    int id = 0;
+    int holding = 0;
+    ObjectController* person = nullptr;
+    std::optional<ContainedInfo> dropped;
+    engine::Vec3 droppedPos{};
+    bool droppedFlip = false;
+};
+
+class FakeLookup : public IPlayerLookup {
+public:
+    IMapPlayer* FindMapPlayer(int id) const override {
+        return player && (id == player->id || -id == player->id) ? player : nullptr;
+    }
+    FakeMapPlayer* player = nullptr;
+};
+
 class WorldMapPlayerTest : public WorldMapStreamTest {
 protected:
     void SetUp() override {
         WorldMapStreamTest::SetUp();
-        auto* players = engine::GameObject::Create("Players")->AddComponent<PlayerManager>();
-        player = engine::GameObject::Create("player7")->AddComponent<PlayerController>();
-        player->SetPlayerId(7);
-        players->AddPlayer(player);
+        player = engine::GameObject::Create("player7")->AddComponent<FakeMapPlayer>();
+        player->id = 7;
+        lookup().player = player;
+        IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return &lookup(); });
         engine::GameObject::Create("TransitionManager")->AddComponent<TransitionManager>();
         person = catalogue->CreateNewObject(kStone, nullptr);  // stands for the player's person object
         ASSERT_NE(person, nullptr);
-        player->SetPersonObject(person);
+        player->person = person;
         Step();
     }
-    PlayerController* player = nullptr;
+    void TearDown() override {
+        lookup().player = nullptr;
+        IPlayerLookup::SetFinder(nullptr);
+        WorldMapStreamTest::TearDown();
+    }
+    static FakeLookup& lookup() {
+        static FakeLookup s;
+        return s;
+    }
+    FakeMapPlayer* player = nullptr;
     ObjectController* person = nullptr;
 };
 
 TEST_F(WorldMapPlayerTest, ADroppedObjectAppearsWhereThePlayerLetItGo) {
     Chunk(0, 0, 4, 1, "1:0:0 1:0:0 1:0:0 1:0:0");
-    player->lastDroppedInfo = ContainedInfo{kBerry, {}};
-    player->lastDroppedPos = {3.4f, 0.6f, 0};
-    player->lastDroppedFlip = true;
+    player->dropped = ContainedInfo{kBerry, {}};
+    player->droppedPos = {3.4f, 0.6f, 0};
+    player->droppedFlip = true;
     Take();
     Tile(3, 0, 0, "31", 7, 2, 0, 31);
     ObjectController* berry = map->GetObject(3, 0);
@@ -406,7 +443,7 @@ TEST_F(WorldMapPlayerTest, AnEmptyHandedPlayerUsingAContainer) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"used 292 (2, 0)", "used 33 (2, 0)", "recycle 31"}));
     EXPECT_EQ(basket->container()->containCount(), 2);
     // A player with something in hand: no use events, only the new contents.
-    player->SetHoldingId(kStone);
+    player->holding = kStone;
     Tile(2, 0, 0, "292,31", 7, 1, 292, 31);
     EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 31", "recycle 31"}));
     EXPECT_EQ(basket->container()->containCount(), 1);
@@ -419,12 +456,12 @@ TEST_F(WorldMapPlayerTest, ACellChangedByAHeldPlayerIsCreatedFromTheRuleOfWhatIt
     ASSERT_NE(TransitionManager::singleton()->GetTransFromProduct(kBowlOfWater, kClayBowl), nullptr);
     Chunk(0, 0, 2, 1, "1:0:0 1:0:0");
     Take();
-    player->SetHoldingId(kBowlOfWater);
+    player->holding = kBowlOfWater;
     Tile(0, 0, 0, "235", -7, 2, 0, kClayBowl);
     EXPECT_EQ(IdAt(0, 0), kClayBowl);
     EXPECT_TRUE(Take().empty()) << "no creation";
     // Holding nothing, the same change is a creation.
-    player->SetHoldingId(0);
+    player->holding = 0;
     Tile(1, 0, 0, "235", -7, 2, 0, kClayBowl);
     EXPECT_EQ(Take(), (std::vector<std::string>{"created 235 (1, 0)"}));
     ASSERT_NE(map->GetTileChange(1, 0), nullptr);

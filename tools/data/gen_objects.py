@@ -366,7 +366,7 @@ obj(651, "Hand Cart#ridden while held", [
     part("cart", "ObjectSprites/cart_body", (0, -0.2), order=0),
     part("wheel", "ObjectSprites/cart_wheel", (0, -0.2), (0.5, 0.5), order=1,
          anims=[{"type": "moving", "rotPerSec": 1.0}, {"type": "ground"}]),
-], rideable=True, speedFactor=1.6)
+], rideable=True, speedFactor=1.6, heldOffset=[0, -0.1])
 sprite("gate", 128, 128, [rect(4, 20, 12, 104, BROWN), rect(112, 20, 12, 104, BROWN), rect(16, 40, 96, 12, TAN, BROWN), rect(16, 84, 96, 12, TAN, BROWN)])
 simple(660, "Gate#reached from the side", "ObjectSprites/gate", sideAccess=True, permanent=True)
 for k, col in enumerate((RED, YELLOW, PURPLE)):
@@ -423,6 +423,9 @@ def person_sprites(tag, skin, hair, male):
     sprite("shadow", 120, 30, [ellipse(60, 15, 54, 12, "#00000055")])
 
 
+FEET = 0.42  # how far the parts below are drawn from the feet
+
+
 def person(oid, description, tag, male, extra=False):
     # World units: 1 = a cell. The person stands on its cell; heights grow with age.
     parts = [part("shadow", "ObjectSprites/shadow", (0, -0.42), (0.5, 0.5), order=-10)]
@@ -442,7 +445,7 @@ def person(oid, description, tag, male, extra=False):
                     anims=[{"type": "ground", "yOscPerSec": 0.4, "yAmp": 0.006}, {"type": "held", "yOscPerSec": 0.3, "yAmp": 0.01}])
         if age == "adult":
             body["children"] = [part("breasts" if not male else "penis", "ObjectSprites/%s_mark" % tag, (0.02, 0.16 if not male else 0.04), (0.5, 0.5), order=1)]
-        parts.append(body)
+        parts.append(node("body_offset_%s" % age, ageOffset="body", children=[body]))
         parts.append(part("front_foot_%s" % age, "ObjectSprites/%s_foot_%s" % (tag, age), (0.05 * k, -0.42), (0.5, 0.0), order=2, role="frontFoot",
                           anims=[{"type": "moving", "xOscPerSec": 1.6, "xAmp": 0.05 * k}], **lower))
         parts.append(part("front_arm_%s" % age, "ObjectSprites/%s_upper_%s" % (tag, age), (0.06 * k, shoulder), (0.5, 1.0), order=4, arm=True,
@@ -453,12 +456,18 @@ def person(oid, description, tag, male, extra=False):
         hk = k
         hip = -0.40 + 0.12 * hk
         neck = hip + 52 * hk / PPU
-        parts.append(part("head_%s" % age, "ObjectSprites/%s_head_%s" % (tag, age), (0.01, neck - 0.02), (0.5, 0.1), order=3, role="head",
-                          ageStart=a0, ageEnd=a1, anims=[{"type": "babyWiggle", "rockOscPerSec": 2.0, "rockAmp": 0.03}]))
+        head = part("head_%s" % age, "ObjectSprites/%s_head_%s" % (tag, age), (0.01, neck - 0.02), (0.5, 0.1), order=3, role="head",
+                    ageStart=a0, ageEnd=a1, anims=[{"type": "babyWiggle", "rockOscPerSec": 2.0, "rockAmp": 0.03}])
+        parts.append(node("head_offset_%s" % age, ageOffset="head", children=[head]))
     # Footsteps while walking (from the age of one), on the floor's own sound where the floor has one.
     parts.append(node("footsteps", (0, -0.4), animSound={
         "animType": "moving", "loopDuration": 0.45, "startTime": 0.1, "activationAge": 1, "deactivationAge": 999,
         "isFootstepSound": True, "sound": sound("footstep", 0.6)}))
+    # The person's origin is between its feet (the feet stand on the cell's centre), so that the part origins,
+    # which the age offsets scale, lie above it.
+    for p in parts:
+        target = p["children"][0] if "ageOffset" in p else p
+        target["pos"] = [target["pos"][0], round(target["pos"][1] + FEET, 4)]
     return obj(oid, description, parts, extra=extra, person=True, male=male, containable=False, heldOffset=[0.15, 0.3],
                rootAnims=[{"type": "moving"}, {"type": "ground", "randomStartPhase": True}])
 
@@ -470,7 +479,23 @@ for oid, tone, male in ((19, "medium", False), (347, "medium", True), (351, "dar
     person(oid, "%s#person, %s skin" % ("Man" if male else "Woman", tone), tag, male, extra=oid >= 10000)
 
 
-# The plain look of an avatar whose person object is not known yet.
+# ---------------------------------------------------------------- what players need: graves, a monument, a load too heavy to walk with,
+# the snowball splat on a face
+
+sprite("grave", 128, 80, [ellipse(64, 52, 56, 22, SOIL, "#3b2410"), rect(52, 6, 24, 44, LTGREY, DKGREY, 2, 6), line(64, 14, 64, 40, DKGREY, 3), line(56, 22, 72, 22, DKGREY, 3)])
+simple(87, "Fresh Grave#origGrave, where a player died", "ObjectSprites/grave", base=-0.4, permanent=True)
+sprite("old_grave", 128, 64, [ellipse(64, 40, 52, 18, "#5b4a35", "#3b2410")] + [ellipse(40 + 16 * i, 34 - 4 * (i % 2), 8, 4, WHITE, "#bbbbaa") for i in range(4)])
+simple(88, "Bone Pile#origGrave, an old grave", "ObjectSprites/old_grave", base=-0.4, permanent=True)
+sprite("monument", 96, 192, [rect(30, 20, 36, 168, LTGREY, DKGREY, 3, 4), poly([[26, 24], [48, 0], [70, 24]], YELLOW, "#b8961c"), rect(14, 176, 68, 14, GREY, DKGREY, 2, 2)])
+obj(2480, "Bell Monument#monument, rings when it is made", [part("monument", "ObjectSprites/monument", (0, -0.42))],
+    permanent=True, blocksWalking=True, creationSound=sound("create"))
+sprite("heavy_log", 160, 56, [rect(4, 10, 152, 40, "#7a5230", "#3e230c", 3, 18), ellipse(148, 30, 12, 18, TAN, "#3e230c")])
+simple(690, "Heavy Log#too heavy to walk with", "ObjectSprites/heavy_log", base=-0.3, speedFactor=0.0, heldOffset=[0, 0.1])
+sprite("Extra/snowball_splat", 64, 48, [ellipse(32, 24, 26, 18, WHITE, "#c8d8e8"), circle(16, 12, 7, WHITE), circle(50, 36, 6, WHITE)])
+obj(2406, "Snowball Splat#on a face", [part("splat", "ObjectSprites/Extra/snowball_splat", (0.06, 0.12), (0.5, 0.5), collider=False)])
+
+
+# The sickness look: the yellow head and body a sick, dying person shows.
 sprite("Extra/yellow_head", 76, 76, [circle(38, 38, 34, YELLOW, "#9a7d10", 3), circle(50, 32, 4, "#333333")])
 sprite("Extra/yellow_body", 72, 96, [rect(4, 4, 64, 88, YELLOW, "#9a7d10", 3, 16)])
 
@@ -532,7 +557,7 @@ BIOMES = {0: ("grassland", "#5aa34a", "#4c9240"), 1: ("desert", "#e3c77a", "#d6b
           3: ("swamp", "#4f6b3a", "#5d7a44"), 100: ("deepwater", "#2f5f9f", "#2a568f"), 99999: ("unknown", "#8a8a8a", "#6e6e6e")}
 
 
-ZH_NAMES = {'Gooseberry Bush': '醋栗丛', 'Picked Gooseberry Bush': '摘光的醋栗丛', 'Gooseberry': '醋栗', 'Big Hard Rock': '大硬石', 'Stone': '石头', 'Sharp Stone': '尖石', 'Seeding Wild Carrot': '结籽的野胡萝卜', 'Dug Wild Carrot': '挖出的野胡萝卜', 'Wild Carrot': '野胡萝卜', 'Wild Carrot Plant': '野胡萝卜苗', 'Tule Reeds': '香蒲', 'Tule Stumps': '香蒲残茬', 'Harvested Tule': '割下的香蒲', 'Reed Bundle': '芦苇捆', 'Deep Tilled Row': '深耕垄', 'Straw': '稻草', 'Clay Bowl': '陶碗', 'Bowl of Water': '一碗水', 'Basket': '篮子', 'Basket of Soil': '一篮土', 'Carrot Seed Head': '胡萝卜种穗', 'Dry Planted Carrots': '干的胡萝卜苗床', 'Wet Planted Carrots': '浇过水的胡萝卜苗床', 'Carrot Row': '胡萝卜垄', 'Carrot': '胡萝卜', 'Barrel Cactus': '桶形仙人掌', 'Fruiting Barrel Cactus': '结果的桶形仙人掌', 'Cactus Fruit': '仙人掌果', 'Burdock': '牛蒡', 'Wild Onion Plant': '野葱', 'Dug Burdock': '挖出的牛蒡', 'Burdock Root': '牛蒡根', 'Wild Onion': '野葱头', 'Fertile Soil Pile': '肥土堆', 'Tule Stumps with Basket': '香蒲残茬和篮子', 'Banana Tree': '香蕉树', 'Banana': '香蕉', 'Domestic Sheep': '家羊', 'Beagle Puppy': '比格幼犬', 'Poodle Puppy': '贵宾幼犬', 'Beagle': '比格犬', 'Poodle': '贵宾犬', 'Sealskin Coat': '海豹皮大衣', 'Backpack': '背包', 'Wool Hat': '羊毛帽', 'Leather Shoe': '皮鞋', 'Wool Skirt': '羊毛裙', 'Rope Belt': '绳腰带', 'Wooden Floor': '木地板', 'Stone Road': '石路', 'Stone Wall': '石墙', 'Long Table': '长桌', 'Fence': '栅栏', 'Tall Grass': '高草', 'Ditch': '水沟', 'Flint Knife': '燧石刀', 'Fishing Pole': '钓竿', 'Home Marker': '家园标记', 'Hand Cart': '手推车', 'Gate': '大门', 'Wild Flower': '野花', 'Berry Pie': '浆果派', 'Man': '男人', 'Woman': '女人'}
+ZH_NAMES = {'Gooseberry Bush': '醋栗丛', 'Picked Gooseberry Bush': '摘光的醋栗丛', 'Gooseberry': '醋栗', 'Big Hard Rock': '大硬石', 'Stone': '石头', 'Sharp Stone': '尖石', 'Seeding Wild Carrot': '结籽的野胡萝卜', 'Dug Wild Carrot': '挖出的野胡萝卜', 'Wild Carrot': '野胡萝卜', 'Wild Carrot Plant': '野胡萝卜苗', 'Tule Reeds': '香蒲', 'Tule Stumps': '香蒲残茬', 'Harvested Tule': '割下的香蒲', 'Reed Bundle': '芦苇捆', 'Deep Tilled Row': '深耕垄', 'Straw': '稻草', 'Clay Bowl': '陶碗', 'Bowl of Water': '一碗水', 'Basket': '篮子', 'Basket of Soil': '一篮土', 'Carrot Seed Head': '胡萝卜种穗', 'Dry Planted Carrots': '干的胡萝卜苗床', 'Wet Planted Carrots': '浇过水的胡萝卜苗床', 'Carrot Row': '胡萝卜垄', 'Carrot': '胡萝卜', 'Barrel Cactus': '桶形仙人掌', 'Fruiting Barrel Cactus': '结果的桶形仙人掌', 'Cactus Fruit': '仙人掌果', 'Burdock': '牛蒡', 'Wild Onion Plant': '野葱', 'Dug Burdock': '挖出的牛蒡', 'Burdock Root': '牛蒡根', 'Wild Onion': '野葱头', 'Fertile Soil Pile': '肥土堆', 'Tule Stumps with Basket': '香蒲残茬和篮子', 'Banana Tree': '香蕉树', 'Banana': '香蕉', 'Domestic Sheep': '家羊', 'Beagle Puppy': '比格幼犬', 'Poodle Puppy': '贵宾幼犬', 'Beagle': '比格犬', 'Poodle': '贵宾犬', 'Sealskin Coat': '海豹皮大衣', 'Backpack': '背包', 'Wool Hat': '羊毛帽', 'Leather Shoe': '皮鞋', 'Wool Skirt': '羊毛裙', 'Rope Belt': '绳腰带', 'Wooden Floor': '木地板', 'Stone Road': '石路', 'Stone Wall': '石墙', 'Long Table': '长桌', 'Fence': '栅栏', 'Tall Grass': '高草', 'Ditch': '水沟', 'Flint Knife': '燧石刀', 'Fishing Pole': '钓竿', 'Home Marker': '家园标记', 'Hand Cart': '手推车', 'Gate': '大门', 'Wild Flower': '野花', 'Berry Pie': '浆果派', 'Man': '男人', 'Woman': '女人', 'Fresh Grave': '新坟', 'Bone Pile': '白骨堆', 'Bell Monument': '钟纪念碑', 'Heavy Log': '沉重的原木', 'Snowball Splat': '雪球印'}
 
 
 def write(path, data, text=False):

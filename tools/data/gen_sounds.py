@@ -61,6 +61,7 @@ def main():
     clip("decay", 0.3, lambda t, r: math.sin(2 * math.pi * (300 - 400 * t) * t))
     clip("create", 0.15, lambda t, r: math.sin(2 * math.pi * (500 + 1500 * t) * t))
     clip("footstep", 0.06, lambda t, r: (r.random() * 2 - 1) * 0.5)
+    clip("curse", 0.35, lambda t, r: math.sin(2 * math.pi * (220 - 120 * t) * t) * (1 if int(t * 24) % 2 else 0.4))
     melody("morning", [0, 4, 7, 12, 7, 4, 0, None, 2, 5, 9, 14, 9, 5, 2, None])
     melody("river", [7, 5, 4, 2, 0, 2, 4, None, 7, 9, 7, 5, 4, 2, 0, None], beat=0.3)
     melody("evening", [12, 11, 7, 4, 5, 7, 0, None, 9, 7, 4, 2, 4, 0, None, None], beat=0.35)

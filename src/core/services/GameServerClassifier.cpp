@@ -1,5 +1,6 @@
 #include "core/services/GameServerClassifier.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <muParserBase.h>
 #include <nlohmann/json.hpp>
 
+#include "core/JsonFields.h"
 #include "engine/Log.h"
 
 namespace game {
@@ -122,10 +124,11 @@ protected:
     }
     void InitOprt() override {
         DefineOprt("||", &Ops::Or, mu::prLOR);
-        DefineOprt("or", &Ops::Or, mu::prLOR);
+        for (const char* w : {"or", "Or", "OR"}) DefineOprt(w, &Ops::Or, mu::prLOR);
         DefineOprt("&&", &Ops::And, mu::prLAND);
-        DefineOprt("and", &Ops::And, mu::prLAND);
+        for (const char* w : {"and", "And", "AND"}) DefineOprt(w, &Ops::And, mu::prLAND);
         DefineOprt("==", &Ops::Eq, mu::prCMP);
+        DefineOprt("=", &Ops::Eq, mu::prCMP);
         DefineOprt("!=", &Ops::Ne, mu::prCMP);
         DefineOprt("<>", &Ops::Ne, mu::prCMP);
         DefineOprt("<", &Ops::Lt, mu::prCMP);
@@ -139,7 +142,7 @@ protected:
         DefineOprt("%", &Ops::Mod, mu::prMUL_DIV);
         DefineInfixOprt("-", &Ops::Minus, mu::prINFIX, false);
         DefineInfixOprt("!", &Ops::Not, mu::prINFIX, false);
-        DefineInfixOprt("not", &Ops::Not, mu::prINFIX, false);
+        for (const char* w : {"not", "Not", "NOT"}) DefineInfixOprt(w, &Ops::Not, mu::prINFIX, false);
     }
 };
 
@@ -159,6 +162,29 @@ void CheckShape(const std::string& formula) {
     }
 }
 
+// "[name]" is read as the name (the bracketed form of variable names).
+std::string Unbracket(const std::string& formula) {
+    std::string out;
+    for (size_t i = 0; i < formula.size(); ++i) {
+        if (formula[i] == '[') {
+            const size_t close = formula.find(']', i);
+            if (close == std::string::npos) throw std::runtime_error("'[' without ']'");
+            const std::string name = formula.substr(i + 1, close - i - 1);
+            if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+                    return std::isalnum(uint8_t(c)) || c == '_';
+                }))
+                throw std::runtime_error("'[" + name + "]' is not a name");
+            out += name;
+            i = close;
+        } else if (formula[i] == ']') {
+            throw std::runtime_error("']' without '['");
+        } else {
+            out += formula[i];
+        }
+    }
+    return out;
+}
+
 template <typename Ops>
 double Run(const std::string& formula, double vars[6]) {
     FormulaParser<Ops> p;
@@ -174,8 +200,9 @@ double Run(const std::string& formula, double vars[6]) {
 
 }  // namespace
 
-bool EvaluateClassifierFormula(const std::string& formula, const ClassifierVariables& v) {
-    CheckShape(formula);
+bool EvaluateClassifierFormula(const std::string& text, const ClassifierVariables& v) {
+    CheckShape(text);
+    const std::string formula = Unbracket(text);
     try {
         double types[6] = {kNumber, kNumber, kNumber, kBoolean, kBoolean, kBoolean};
         if (Run<TypeOps>(formula, types) != kBoolean) throw std::runtime_error("the formula's value is not a boolean");
@@ -190,16 +217,11 @@ bool EvaluateClassifierFormula(const std::string& formula, const ClassifierVaria
 GameServerClassifier GameServerClassifier::FromJson(const nlohmann::json& j) {
     GameServerClassifier c;
     if (!j.is_object()) return c;
-    auto text = [&](const char* key, std::optional<std::string>& out) {
-        if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
-    };
-    text("expression", c.expression);
-    text("observe_expression", c.observe_expression);
-    text("language", c.language);
-    if (auto it = j.find("tier"); it != j.end() && it->is_number_integer()) {
-        const auto t = it->get<int64_t>();
-        if (t >= INT32_MIN && t <= INT32_MAX) c.tier = int32_t(t);
-    }
+    constexpr const char* kRecord = "Classifier";
+    json_fields::Read(j, kRecord, "expression", c.expression);
+    json_fields::Read(j, kRecord, "observe_expression", c.observe_expression);
+    json_fields::Read(j, kRecord, "tier", c.tier);
+    json_fields::Read(j, kRecord, "language", c.language);
     return c;
 }
 

@@ -4,8 +4,9 @@
 // decides whether this player may join.
 //
 // Formulas are infix expressions over the variables totalSessionTime, longestLivedAge, totalSessions,
-// isPaidUser, isFreemiumUser and isExplorer, with number literals, true/false, comparisons (== != < <= > >=),
-// logical operators (&& || ! and their words and, or, not), arithmetic (+ - * / %) and parentheses. The value
+// isPaidUser, isFreemiumUser and isExplorer (also written [name]), with number literals, true/false, comparisons
+// (== = != <> < <= > >=), logical operators (&& || ! and the words and, or, not in lower, capitalised or upper
+// case), arithmetic (+ - * / %) and parentheses. The value
 // must be a boolean. Formulas come from the network: they are evaluated by muParser with only these operators
 // defined (no functions), at most kMaxFormulaLength characters and kMaxFormulaDepth nested parentheses.
 #include <cstdint>

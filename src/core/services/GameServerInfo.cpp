@@ -1,5 +1,6 @@
 #include "core/services/GameServerInfo.h"
 
+#include "core/JsonFields.h"
 #include "core/TextSplit.h"
 
 #include <cctype>
@@ -15,23 +16,11 @@ namespace game {
 
 namespace {
 
-void ReadText(const nlohmann::json& j, const char* key, std::optional<std::string>& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_string()) out = it->get<std::string>();
-}
+constexpr const char* kRecord = "Server record";
 
 template <typename T>
-void ReadNumber(const nlohmann::json& j, const char* key, T& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_number_integer()) {
-        auto v = it->get<int64_t>();
-        if (v >= int64_t(std::numeric_limits<T>::min()) && v <= int64_t(std::numeric_limits<T>::max())) out = T(v);
-    }
-}
-
-void ReadBool(const nlohmann::json& j, const char* key, bool& out) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_boolean()) out = it->get<bool>();
+void Read(const nlohmann::json& j, const char* key, T& out) {
+    json_fields::Read(j, kRecord, key, out);
 }
 
 }  // namespace
@@ -39,26 +28,25 @@ void ReadBool(const nlohmann::json& j, const char* key, bool& out) {
 GameServerInfo GameServerInfo::FromJson(const nlohmann::json& j) {
     GameServerInfo s;
     if (!j.is_object()) return s;
-    ReadText(j, "version", s.version);
-    ReadNumber(j, "type", s.type);
-    ReadNumber(j, "currPlayers", s.currPlayers);
-    ReadNumber(j, "maxPlayers", s.maxPlayers);
-    ReadBool(j, "shutdown", s.shutdown);
-    ReadText(j, "serverId", s.serverId);
-    ReadText(j, "addr", s.addr);
-    ReadNumber(j, "port", s.port);
-    ReadNumber(j, "currObservers", s.currObservers);
-    ReadNumber(j, "maxObservers", s.maxObservers);
-    ReadText(j, "loginCode", s.loginCode);
-    ReadText(j, "name", s.name);
-    ReadNumber(j, "startTime", s.startTime);
-    ReadText(j, "extraId", s.extraId);
-    ReadText(j, "extraAddr", s.extraAddr);
-    ReadText(j, "extraCheckSum", s.extraCheckSum);
-    ReadText(j, "settingsJson", s.settingsJson);
-    if (auto it = j.find("classifier"); it != j.end() && it->is_object()) s.classifier = GameServerClassifier::FromJson(*it);
-    if (auto it = j.find("settings"); it != j.end() && it->is_object())
-        s.settings = PrivateServerSettings::Parse(it->dump());
+    Read(j, "version", s.version);
+    Read(j, "type", s.type);
+    Read(j, "currPlayers", s.currPlayers);
+    Read(j, "maxPlayers", s.maxPlayers);
+    Read(j, "shutdown", s.shutdown);
+    Read(j, "serverId", s.serverId);
+    Read(j, "addr", s.addr);
+    Read(j, "port", s.port);
+    Read(j, "currObservers", s.currObservers);
+    Read(j, "maxObservers", s.maxObservers);
+    Read(j, "loginCode", s.loginCode);
+    Read(j, "name", s.name);
+    Read(j, "startTime", s.startTime);
+    Read(j, "extraId", s.extraId);
+    Read(j, "extraAddr", s.extraAddr);
+    Read(j, "extraCheckSum", s.extraCheckSum);
+    Read(j, "settingsJson", s.settingsJson);
+    if (auto* c = json_fields::Object(j, kRecord, "classifier")) s.classifier = GameServerClassifier::FromJson(*c);
+    if (auto* o = json_fields::Object(j, kRecord, "settings")) s.settings = PrivateServerSettings::Parse(o->dump());
     return s;
 }
 
@@ -69,6 +57,25 @@ GameServerInfo GameServerInfo::ForAddress(const std::string& host, int port) {
     s.port = port;
     s.version = "";
     return s;
+}
+
+GameServerInfo GameServerInfo::MakeSumRecord(const std::vector<const GameServerInfo*>& servers) {
+    GameServerInfo sum;
+    sum.serverId = "";
+    sum.type = int32_t(EOnline::Dummy) << 5;
+    for (const auto* s : servers) {
+        if (!s) continue;
+        sum.currPlayers += s->currPlayers + s->currObservers;
+        sum.maxPlayers += s->maxPlayers;
+        if (s->maxObservers > 0) sum.maxObservers += s->maxObservers;
+    }
+    GameServerClassifier c;
+    c.language = "none";
+    c.expression = "true";
+    c.observe_expression = "true";
+    c.tier = 0;
+    sum.classifier = c;
+    return sum;
 }
 
 void GameServerInfo::ProcessExtra() {
@@ -132,7 +139,7 @@ std::string GameServerInfo::DisplayName() const {
 GetGameServersResponse GetGameServersResponse::FromJson(const nlohmann::json& j) {
     GetGameServersResponse r;
     if (!j.is_object()) return r;
-    ReadBool(j, "success", r.success);
+    Read(j, "success", r.success);
     auto it = j.find("servers");
     if (it != j.end() && it->is_array()) {
         r.servers.emplace();
@@ -144,11 +151,11 @@ GetGameServersResponse GetGameServersResponse::FromJson(const nlohmann::json& j)
 EventTicket EventTicket::FromJson(const nlohmann::json& j) {
     EventTicket t;
     if (!j.is_object()) return t;
-    ReadText(j, "eventId", t.eventId);
-    ReadText(j, "ticketId", t.ticketId);
-    ReadText(j, "signature", t.signature);
-    ReadText(j, "description", t.description);
-    ReadNumber(j, "expireMills", t.expireMills);
+    Read(j, "eventId", t.eventId);
+    Read(j, "ticketId", t.ticketId);
+    Read(j, "signature", t.signature);
+    Read(j, "description", t.description);
+    Read(j, "expireMills", t.expireMills);
     return t;
 }
 

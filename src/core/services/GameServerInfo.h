@@ -60,6 +60,10 @@ struct GameServerInfo {
     std::string DisplayName() const;
 
     static GameServerInfo FromJson(const nlohmann::json& j);
+    // The browser's total line over the listed servers: players and observers summed (positive observer
+    // capacities only), online state Dummy, a classifier that lets everyone in; filed under kSumTier.
+    static constexpr int32_t kSumTier = 2147483647;
+    static GameServerInfo MakeSumRecord(const std::vector<const GameServerInfo*>& servers);
     // A public server record for a host and port given directly (the --connect launch option).
     static GameServerInfo ForAddress(const std::string& host, int port);
 };

@@ -67,8 +67,10 @@ void HeadServerWebRequest::OnRecvResponse(const std::string& response) {
             break;
         }
         case ERequestType::GetServerTime: {
-            bool enabled = !j.is_discarded() && j.is_object() && j.value("enable", false) && j.contains("utcTime") &&
-                           j["utcTime"].is_number_integer();
+            // Not JSON fails; "null" (or another value that is not the record) reads as the device's time.
+            if (j.is_discarded()) throw std::runtime_error("Unrecognized action by server");
+            const bool enabled = j.is_object() && j.contains("enable") && j["enable"].is_boolean() &&
+                                 j["enable"].get<bool>() && j.contains("utcTime") && j["utcTime"].is_number_integer();
             m_serverUtcTime = enabled ? j["utcTime"].get<int64_t>() : m_deviceUtcAtStart;
             break;
         }

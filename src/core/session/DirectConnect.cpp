@@ -62,6 +62,18 @@ engine::Routine DirectConnect::Run() {
             engine::Engine::Current().Quit();
             co_return;
         }
+        // Its description, as its row in the server browser would fetch it (the session shows its name).
+        if (auto chosen = servers.selected(); chosen && chosen->extraAddr) {
+            auto answered = std::make_shared<bool>(false);
+            ServerExtraInfoManager::CreateIfMissing().RetrieveExtraInfo(
+                chosen->extraAddr, chosen->extraCheckSum,
+                [answered](const std::optional<ServerExtraInfo>&, const std::optional<std::string>& error) {
+                    if (error) engine::LogWarning("Fail to retrieve extra info: " + *error);
+                    *answered = true;
+                });
+            auto isAnswered = [answered] { return *answered; };
+            co_await engine::Until(isAnswered);
+        }
     }
     auto* lobby = gameObject().AddComponent<LobbyUIController>();
     lobby->waitingPanel = waitingPanel;

@@ -12,6 +12,8 @@
 #include "core/net/RemoteIOController.h"
 #include "core/net/ServerMessageParser.h"
 #include "engine/Engine.h"
+#include "engine/Utf8.h"
+#include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
@@ -21,6 +23,7 @@
 #include "players/PlayerDeathInfoManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/PlayerPlaceholder.h"
 #include "privateservers/PrivateServerManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
@@ -368,8 +371,10 @@ void GameController::SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathRea
     auto& eng = engine::Engine::Current();
     float age = ageOverride;
     if (age < 0) {
-        age = 0;
-        // The self player's age comes with the player registry's avatars.
+        // Without an age from the server, the self player's own (it is still registered while its death applies).
+        auto* players = PlayerManager::singleton();
+        PlayerController* self = players ? players->selfPlayer() : nullptr;
+        age = self ? self->age() : 0;
     }
     auto& death = PlayerDeathInfoManager::instance();
     death.deathAge = age;
@@ -433,9 +438,95 @@ void GameController::Execute(ApocalypseUpdate&) {
     m_apocalypseEvent.Raise();
 }
 // Monuments, grave moves and located speech act on the world view and the HUD, which come with them.
-void GameController::Execute(MonumentCallUpdate&) {}
-void GameController::Execute(GraveMoveUpdate&) {}
-void GameController::Execute(LocationSpeechUpdate&) {}
+void GameController::Execute(MonumentCallUpdate& update) {
+    auto* players = PlayerManager::singleton();
+    if (!players || !players->selfPlayer()) return;
+    const engine::Vec2Int a = Anchor();
+    players->SetAncientHomeMarkerForSelf(update.posX - a.x, update.posY - a.y, update.monumentId);
+}
+
+void GameController::Execute(GraveMoveUpdate& update) {
+    auto* players = PlayerManager::singleton();
+    if (!players) return;
+    const engine::Vec2Int a = Anchor();
+    players->MoveGraveInfo(update.srcPosX - a.x, update.srcPosY - a.y, update.dstPosX - a.x, update.dstPosY - a.y);
+}
+
+void GameController::Execute(LocationSpeechUpdate& update) {
+    std::string text = update.text;
+    if (!text.empty() && text[0] == ':') text.erase(0, 1);
+    if (auto decoded = engine::Base64Decode(text); decoded && engine::IsValidUtf8(*decoded)) text = *decoded;
+    const engine::Vec2Int a = Anchor();
+    m_locationSpeechUpdateEvent.Raise(update.posX - a.x, update.posY - a.y, text);
+}
+
+// ---- player records
+
+engine::Vec2Int GameController::Anchor() const {
+    auto* map = m_worldMap.get();
+    return map ? map->anchor() : engine::Vec2Int{};
+}
+
+void GameController::CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> update) {
+    auto* players = PlayerManager::singleton();
+    IPlayerObject* p = players ? players->FindIPlayer(playerId) : nullptr;
+    if (p) p->Commit(std::move(update));
+}
+
+void GameController::CommitToSelf(std::shared_ptr<DeferrableChange<PlayerController>> update) {
+    auto* players = PlayerManager::singleton();
+    if (PlayerController* self = players ? players->selfPlayer() : nullptr) self->Commit(std::move(update));
+}
+
+void GameController::RecvPlayerStatusUpdate(int playerId, std::shared_ptr<PlayerStatusUpdate> update) {
+    auto* players = PlayerManager::singleton();
+    if (!players || !update) return;
+    PlayerController* p = players->GetRealPlayer(playerId);
+    if (!p) {
+        const engine::Vec2Int a = Anchor();
+        const engine::Vec2Int dest{update->destX - a.x, update->destY - a.y};
+        if (players->IsFarFromSelf(dest)) {
+            players->GetOrCreatePlaceholder(playerId, m_worldMap.get())->Commit(update);
+            return;
+        }
+        p = players->CreatePlayer(playerId, update->displayId, m_worldMap.get());
+        p->gameObject().SetPosition({float(dest.x), float(dest.y), 0});
+        if (ObjectController* person = p->ownObject()) person->SetCurrentAge(update->age);
+    }
+    if ((!p->isSelfPlayer() || players->isObserver()) && p->speed() > 0 && !update->forced)
+        p->TryTruncatePathToServerDest(update->destX, update->destY);
+    p->Commit(std::move(update));
+}
+
+void GameController::RecvPlayerDeathUpdate(int id, std::shared_ptr<PlayerDeathUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerDyingUpdate(int id, std::shared_ptr<PlayerDyingUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerMoveUpdate(int id, std::shared_ptr<PlayerMoveUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerSpeechUpdate(int id, std::shared_ptr<PlayerSpeechUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate> u) { CommitToSelf(std::move(u)); }
+void GameController::RecvPlayerLineageUpdate(int id, std::shared_ptr<PlayerLineageUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerNameUpdate(int id, std::shared_ptr<PlayerNameUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerAnimationUpdate(int id, std::shared_ptr<PlayerAnimationUpdate> u) {
+    CommitToPlayer(id, std::move(u));
+}
+void GameController::RecvGraveCreated(int id, std::shared_ptr<GraveCreationUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvCurseLevelUpdate(int id, std::shared_ptr<PlayerCurseLevelUpdate> u) { CommitToPlayer(id, std::move(u)); }
+void GameController::RecvPlayerOutOfRangeUpdate(int id, std::shared_ptr<PlayerOutOfRangeUpdate> u) {
+    CommitToPlayer(id, std::move(u));
+}
+void GameController::RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> u) { CommitToSelf(std::move(u)); }
+void GameController::RecvPlayerEmotionUpdate(int id, std::shared_ptr<PlayerEmotionUpdate> u) { CommitToPlayer(id, std::move(u)); }
+
+void GameController::RecvFamilyLanguage(const std::string& familyLanguage) {
+    if (auto* players = PlayerManager::singleton()) players->SetSelfFamilyLanguage(familyLanguage);
+}
+
+void GameController::RecvHomeMarker(int x, int y, bool type, bool remove) {
+    auto* players = PlayerManager::singleton();
+    if (!players) return;
+    const engine::Vec2Int a = Anchor();
+    if (remove) players->RemoveHomeMarkerPosition(x - a.x, y - a.y);
+    else players->SetHomeMarkerPosition(x - a.x, y - a.y, type ? 1 : 0);
+}
 
 // ---- perks
 

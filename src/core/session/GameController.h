@@ -67,33 +67,33 @@ public:
     void RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) override;
     void RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> update) override;
     void RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update) override;
-    void RecvPlayerStatusUpdate(int, std::shared_ptr<PlayerStatusUpdate>) override {}
-    void RecvPlayerDeathUpdate(int, std::shared_ptr<PlayerDeathUpdate>) override {}
-    void RecvPlayerDyingUpdate(int, std::shared_ptr<PlayerDyingUpdate>) override {}
-    void RecvPlayerMoveUpdate(int, std::shared_ptr<PlayerMoveUpdate>) override {}
-    void RecvPlayerSpeechUpdate(int, std::shared_ptr<PlayerSpeechUpdate>) override {}
-    void RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate>) override {}
-    void RecvPlayerLineageUpdate(int, std::shared_ptr<PlayerLineageUpdate>) override {}
-    void RecvPlayerNameUpdate(int, std::shared_ptr<PlayerNameUpdate>) override {}
-    void RecvPlayerAnimationUpdate(int, std::shared_ptr<PlayerAnimationUpdate>) override {}
+    void RecvPlayerStatusUpdate(int playerId, std::shared_ptr<PlayerStatusUpdate> update) override;
+    void RecvPlayerDeathUpdate(int playerId, std::shared_ptr<PlayerDeathUpdate> update) override;
+    void RecvPlayerDyingUpdate(int playerId, std::shared_ptr<PlayerDyingUpdate> update) override;
+    void RecvPlayerMoveUpdate(int playerId, std::shared_ptr<PlayerMoveUpdate> update) override;
+    void RecvPlayerSpeechUpdate(int playerId, std::shared_ptr<PlayerSpeechUpdate> update) override;
+    void RecvPlayerFoodUpdate(std::shared_ptr<PlayerFoodUpdate> update) override;
+    void RecvPlayerLineageUpdate(int playerId, std::shared_ptr<PlayerLineageUpdate> update) override;
+    void RecvPlayerNameUpdate(int playerId, std::shared_ptr<PlayerNameUpdate> update) override;
+    void RecvPlayerAnimationUpdate(int playerId, std::shared_ptr<PlayerAnimationUpdate> update) override;
     void RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) override;
     void RecvServerForceShutdown() override;
     void RecvServerSoftShutdown(int forceShutdownInSeconds) override;
     void RecvMonumentCall(std::shared_ptr<MonumentCallUpdate> update) override;
-    void RecvGraveCreated(int, std::shared_ptr<GraveCreationUpdate>) override {}
+    void RecvGraveCreated(int playerId, std::shared_ptr<GraveCreationUpdate> update) override;
     void RecvGraveMoved(std::shared_ptr<GraveMoveUpdate> update) override;
-    void RecvFamilyLanguage(const std::string&) override {}
-    void RecvHomeMarker(int, int, bool, bool) override {}
+    void RecvFamilyLanguage(const std::string& familyLanguage) override;
+    void RecvHomeMarker(int x, int y, bool type, bool remove) override;
     void RecvApocalypseUpdate(std::shared_ptr<ApocalypseUpdate> update) override;
     void RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
                           float maxShowSeconds, bool isPrivate) override;
     void RecvCurseTokenUpdate(int numTokens) override;
-    void RecvCurseLevelUpdate(int, std::shared_ptr<PlayerCurseLevelUpdate>) override {}
-    void RecvPlayerOutOfRangeUpdate(int, std::shared_ptr<PlayerOutOfRangeUpdate>) override {}
+    void RecvCurseLevelUpdate(int playerId, std::shared_ptr<PlayerCurseLevelUpdate> update) override;
+    void RecvPlayerOutOfRangeUpdate(int playerId, std::shared_ptr<PlayerOutOfRangeUpdate> update) override;
     void RecvTargetPlayerUpdate(bool, int, int) override {}
-    void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate>) override {}
+    void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> update) override;
     void RecvFrameComplete() override;
-    void RecvPlayerEmotionUpdate(int, std::shared_ptr<PlayerEmotionUpdate>) override {}
+    void RecvPlayerEmotionUpdate(int playerId, std::shared_ptr<PlayerEmotionUpdate> update) override;
     void RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) override;
     void RecvPowerlessUpdate(bool powerlessOn, int shutdownInSeconds) override;
     // Companion creatures: spawns, full updates and moves go through the creature's stream; despawns and the
@@ -162,6 +162,11 @@ private:
     void BindWorld();
     void Connect();
     void EndInRejection(ERejectionReason reason);
+    // A player record for the shown player or its placeholder; dropped for an id the registry does not know.
+    void CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> update);
+    // A record of the self player; dropped while there is none.
+    void CommitToSelf(std::shared_ptr<DeferrableChange<PlayerController>> update);
+    engine::Vec2Int Anchor() const;
     // The scene's creature registry (an error is logged when the scene has none).
     ControlledObjectManager* creatures() const;
     // The registered creature of a change, or none (the change is then dropped).

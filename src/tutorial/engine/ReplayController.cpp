@@ -4,9 +4,13 @@
 
 #include "core/FrameCounter.h"
 #include "core/Utilities.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
+#include "platform/FeatureManager.h"
 #include "tutorial/engine/ChangeProducer.h"
 #include "tutorial/engine/GestureEvents.h"
 #include "world/HighlightController.h"
@@ -49,8 +53,25 @@ void ReplayController::Initialize(WorldMap* worldMap, WorldViewer* viewer, Chang
     m_highlight->SetViewer(viewer);
     // The gesture relay looks at the tutorial's map.
     m_gestureEvents->SetWorldMap(worldMap);
+    MakeHud(viewer);
     m_changeProducer = changeProducer;
 }
+
+// The in-game HUD in its tutorial mode: no server name, naming oneself blocked, nothing to quit to.
+void ReplayController::MakeHud(WorldViewer* viewer) {
+    auto& scenes = engine::Engine::Current().scenes();
+    if (!scenes.HasTemplate("GameUICanvas")) RegisterHudTemplates();
+    engine::GameObject* canvas = scenes.Instantiate("GameUICanvas");
+    auto* hud = canvas ? canvas->GetComponent<GameUIController>() : nullptr;
+    if (!hud) {
+        engine::LogError("tutorial: the HUD template \"GameUICanvas\" gave no HUD");
+        return;
+    }
+    m_gameUIController = engine::Ref<GameUIController>(hud);
+    hud->Initialize("", viewer, true, false, true, false, FeatureManager::singleton(), [] {});
+}
+
+GameUIController* ReplayController::gameUI() const { return m_gameUIController.get(); }
 
 WorldViewer* ReplayController::viewer() const { return m_viewer.get(); }
 void ReplayController::SetViewer(WorldViewer* v) { m_viewer = engine::Ref<WorldViewer>(v); }

@@ -16,6 +16,7 @@ namespace game {
 
 class ChangeProducer;
 class CommandEvents;
+class GameUIController;
 class GestureEvents;
 class HighlightController;
 class ObjectController;
@@ -44,6 +45,7 @@ public:
     CommandEvents* commandEvents() const;
     void SetCommandEvents(CommandEvents* c);
     HighlightController* highlight() const;
+    GameUIController* gameUI() const;
     ChangeProducer* changeProducer() const { return m_changeProducer; }
     IServerMessageProcessor& asInterface() { return *this; }
 
@@ -68,12 +70,14 @@ public:
 
 private:
     float RandomDelay();
+    void MakeHud(WorldViewer* viewer);
 
     engine::Ref<GestureEvents> m_gestureEvents;
     engine::Ref<WorldMap> m_map;
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<CommandEvents> m_commandEvents;
     engine::Ref<HighlightController> m_highlight;
+    engine::Ref<GameUIController> m_gameUIController;
     ChangeProducer* m_changeProducer = nullptr;  // not owned
     std::mt19937 m_rng{std::random_device{}()};
 };

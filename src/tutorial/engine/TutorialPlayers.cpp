@@ -1,7 +1,5 @@
 #include "tutorial/engine/TutorialPlayers.h"
 
-#include <cmath>
-
 #include "engine/Log.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -11,46 +9,24 @@
 
 namespace game::tutorial_players {
 
-ObjectController* PersonObject(const PlayerController& p) { return p.personObject(); }
-
-int ObjectId(const PlayerController& p) {
-    const ObjectController* o = PersonObject(p);
-    return o ? o->id() : 0;
-}
-
-float Age(const PlayerController& p) {
-    const ObjectController* o = PersonObject(p);
-    return o ? o->currentAge() : 0.f;
-}
-
+ObjectController* PersonObject(const PlayerController& p) { return p.ownObject(); }
+int ObjectId(const PlayerController& p) { return p.objectId(); }
+float Age(const PlayerController& p) { return p.age(); }
 float Heat(const PlayerController& p) { return p.heat(); }
-// The registry's player keeps no food meter yet; the HUD's meter is the only reader of the food records.
-int FoodStore(const PlayerController&) { return 0; }
-int FoodCapacity(const PlayerController&) { return 0; }
+int FoodStore(const PlayerController& p) { return p.foodStore(); }
+int FoodCapacity(const PlayerController& p) { return p.foodCapacity(); }
 int HeldId(const PlayerController& p) { return p.holdingId(); }
-// The registry's player does not show what it holds yet.
-ObjectController* HeldObject(const PlayerController&) { return nullptr; }
+ObjectController* HeldObject(const PlayerController& p) { return p.heldObject(); }
 engine::Vec2Int GridPos(const PlayerController& p) { return p.GetGridPos(false); }
-
-engine::Vec3 Position(const PlayerController& p) {
-    const ObjectController* o = PersonObject(p);
-    return o ? o->gameObject().position() : p.gameObject().position();
-}
+engine::Vec3 Position(const PlayerController& p) { return p.gameObject().position(); }
 
 bool VisualFlipped(const PlayerController& p) {
     const ObjectController* o = PersonObject(p);
     return o && o->visualFlipped();
 }
 
-ClothingController* Clothing(const PlayerController& p) {
-    ObjectController* o = PersonObject(p);
-    return o ? o->GetComponent<ClothingController>() : nullptr;
-}
-
-PlayerController* HeldPlayer(const PlayerController& p) {
-    auto* mgr = PlayerManager::singleton();
-    return mgr && p.holdingId() < -1 ? mgr->GetRealPlayer(p.holdingId()) : nullptr;
-}
+ClothingController* Clothing(const PlayerController& p) { return p.clothing(); }
+PlayerController* HeldPlayer(const PlayerController& p) { return p.heldPlayer(); }
 
 PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map) {
     auto* mgr = PlayerManager::singleton();
@@ -58,22 +34,12 @@ PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map) {
         engine::LogError("no player registry in the scene");
         return nullptr;
     }
-    auto* go = engine::GameObject::Create("Player " + std::to_string(playerId));
-    auto* player = go->AddComponent<PlayerController>();
-    player->SetPlayerId(playerId);
-    if (ObjectController* person = map.CreateNewObject(objectId)) {
-        person->gameObject().SetParent(go, false);
-        player->SetPersonObject(person);
-    }
-    mgr->AddPlayer(player);
-    return player;
+    return mgr->CreatePlayer(playerId, objectId, &map);
 }
 
 void SetPathToDest(PlayerController& p, const std::vector<engine::Vec2Int>& path) {
-    // Until the avatar walks its own paths, the player is placed on the path's last cell.
     if (path.empty()) return;
-    const engine::Vec2Int end = path.back();
-    p.gameObject().SetPosition({float(end.x), float(end.y), 0});
+    p.SetPathToDest(path);
 }
 
 }  // namespace game::tutorial_players

@@ -92,7 +92,7 @@ protected:
     }
     PlayerController* MakePlayer(int id) {
         auto* p = engine::GameObject::Create("player " + std::to_string(id))->AddComponent<PlayerController>();
-        p->SetPlayerId(id);
+        p->Init(id, nullptr);
         return p;
     }
     std::vector<std::string>& sent() { return wire->lines; }

@@ -67,6 +67,22 @@ TEST(GameServerInfoTest, ClassifierAndSettingsTextsThatDoNotParseAreDropped) {
     EXPECT_FALSE(u.classifier);
 }
 
+TEST(GameServerInfoTest, TheTotalLine) {
+    auto a = GameServerInfo::FromJson({{"currPlayers", 3}, {"maxPlayers", 10}, {"currObservers", 1}, {"maxObservers", 4}});
+    auto b = GameServerInfo::FromJson({{"currPlayers", 2}, {"maxPlayers", 5}, {"maxObservers", -1}});
+    auto sum = GameServerInfo::MakeSumRecord({&a, &b});
+    EXPECT_EQ(sum.serverId.value_or("-"), "");
+    EXPECT_EQ(sum.type, 64);
+    EXPECT_EQ(sum.online(), int(GameServerInfo::EOnline::Dummy));
+    EXPECT_EQ(sum.currPlayers, 6);
+    EXPECT_EQ(sum.maxPlayers, 15);
+    EXPECT_EQ(sum.currObservers, 0);
+    EXPECT_EQ(sum.maxObservers, 4);
+    ASSERT_TRUE(sum.classifier);
+    EXPECT_EQ(sum.majorLanguage(), "none");
+    EXPECT_EQ(sum.classifier->expression.value_or(""), "true");
+}
+
 TEST(GameServerInfoTest, TicketEventId) {
     auto s = GameServerInfo::FromJson({{"serverId", "RXZlbnQ= evt42"}, {"addr", "h"}, {"type", 266}});
     s.ProcessExtra();
@@ -77,6 +93,27 @@ TEST(GameServerInfoTest, TicketEventId) {
     auto n = GameServerInfo::FromJson({{"serverId", "Tm9ybWFs"}, {"addr", "h"}, {"type", 0}});
     n.ProcessExtra();
     EXPECT_FALSE(n.TicketEventId());
+}
+
+TEST(GameServerInfoTest, MistypedFieldsKeepTheirDefaultsWithALogLine) {
+    engine::LogCapture log;
+    auto s = GameServerInfo::FromJson({{"port", "7"},
+                                       {"maxPlayers", 1LL << 40},
+                                       {"shutdown", 1},
+                                       {"serverId", 5},
+                                       {"addr", nullptr},
+                                       {"classifier", "x"}});
+    EXPECT_EQ(s.port, 0);
+    EXPECT_EQ(s.maxPlayers, 0);
+    EXPECT_FALSE(s.shutdown);
+    EXPECT_FALSE(s.serverId);
+    EXPECT_FALSE(s.addr);
+    EXPECT_FALSE(s.classifier);
+    for (const char* line : {"Server record field port ignored: not an integer", "Server record field maxPlayers ignored: out of range",
+                             "Server record field shutdown ignored: not a boolean", "Server record field serverId ignored: not a text",
+                             "Server record field classifier ignored: not an object"})
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, line)) << line;
+    EXPECT_FALSE(log.Contains("field addr"));  // null is absent
 }
 
 TEST(GameServerInfoTest, TypeBitsAndFilter) {
