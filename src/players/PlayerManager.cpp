@@ -13,6 +13,7 @@
 #include "world/NudityController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
+#include "world/SoundDelegationManager.h"
 #include "world/WorldMap.h"
 
 namespace game {
@@ -84,6 +85,11 @@ PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldM
         player->SyncFrom(*it->second);
         m_placeholders.erase(it);
     }
+    // The object sounds: a food gain plays the eaten food's sound at the player.
+    player->foodChangeEvent.AddListener([](PlayerController* p, int delta, int eaten, int) {
+        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
+            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eaten);
+    });
     if (auto* events = GameEventManager::singleton()) events->playerBornEvent().Raise(player);
     return player;
 }
@@ -331,6 +337,10 @@ void PlayerManager::SetAncientHomeMarkerForSelf(int x, int y, int monumentId) {
     const Vec2 toMonument = Vec2(float(x), float(y)) - selfCell;
     // A monument on the self cell sounds at the self cell (there is no direction to it).
     const Vec2 at = toMonument.SqrLength() > 0 ? selfCell + toMonument.Normalized() * 4.0f : selfCell;
+    if (auto* sounds = SoundDelegationManager::singleton()) {
+        sounds->PlayObjectSound({at.x, at.y, 0}, &raw->creationSound);
+        return;
+    }
     auto& audio = engine::AudioSystem::Get();
     const float volume = raw->creationSound.volumeSettings.empty() ? 1.0f : raw->creationSound.volumeSettings[0];
     if (auto clip = audio.LoadClip(raw->creationSound.audioClips[0])) audio.PlayClipAtPoint(clip, {at.x, at.y, 0}, volume);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "world/PathLoops.h"
 #include "world/WorldMap.h"
 
 namespace game {
@@ -49,25 +50,7 @@ Vec2Int PlayerMoveUtils::RoundToCell(engine::Vec2 p) {
 }
 
 void PlayerMoveUtils::RemoveDoubleBacks(Path& path, float posX, float posY) {
-    const int n = static_cast<int>(path.size());
-    int bestI = -1, bestJ = -1;
-    for (int i = 0; i < n; ++i)
-        for (int j = n - 1; j > i; --j) {
-            if (!(path[i] == path[j])) continue;
-            if (j - i > bestJ - bestI) {
-                bestI = i;
-                bestJ = j;
-            }
-            break;  // the farthest partner of i is found first
-        }
-    if (bestI < 0) return;
-    path.erase(path.begin() + bestI + 1, path.begin() + bestJ + 1);
-    if (path.size() != 1) return;
-    const Vec2Int p = path[0];
-    const engine::Vec2 toPos = engine::Vec2{posX, posY} - ToFloat(p);
-    engine::Vec2 u{1, 0};
-    if (toPos.SqrLength() > 0.01f) u = toPos.Normalized();
-    path.insert(path.begin(), RoundToCell(ToFloat(p) + u));
+    game::RemoveDoubleBacks(path, engine::Vec2{posX, posY});
 }
 
 }  // namespace game

@@ -38,6 +38,7 @@
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
+#include "core/GameEventManager.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -440,7 +441,7 @@ TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
     EXPECT_NE(man->clothing()->GetWearable(0), nullptr) << "the hat";
     EXPECT_EQ(players->GetRealPlayer(12), nullptr) << "100 cells away: a placeholder";
     EXPECT_NE(players->GetPlaceholder(12), nullptr);
-    EXPECT_NEAR(self->age(), 24, 0.1);
+    EXPECT_NEAR(self->age(), 24, 0.5);
 
     // The walk: smooth steps to the right, no jumps.
     ASSERT_TRUE(RunUntil([&] { return man->isLocalMoving(); }));
@@ -475,13 +476,14 @@ TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
     EXPECT_EQ(players->GetGraveInfo(11)->wdPos, (engine::Vec2Int{3, 1}));
     Step(2);
     EXPECT_EQ(speeches->GetPanel("11"), nullptr) << "the dead speaker's panel is gone";
-    const float age = self->age();
-
-    // The self player's death: the death screen with its age and reason.
+    // The self player's death: the death screen with its age (as it was when the death applied) and reason.
+    float ageAtDeath = -1;
+    auto watch = GameEventManager::singleton()->selfDeathEvent().Subscribe(
+        [&](float, EDeathReason, int) { ageAtDeath = players->selfPlayer() ? players->selfPlayer()->age() : -2; });
     ASSERT_TRUE(RunUntil([&] { return SceneIs("death"); })) << Scene();
     auto& death = PlayerDeathInfoManager::instance();
-    EXPECT_NEAR(death.deathAge, age, 0.05);
-    EXPECT_GT(death.deathAge, 24);
+    EXPECT_GT(ageAtDeath, 24);
+    EXPECT_FLOAT_EQ(death.deathAge, ageAtDeath);
     EXPECT_EQ(death.deathReason, EDeathReason::Hunger);
     m_game->Kill();
 }

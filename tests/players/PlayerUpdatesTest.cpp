@@ -367,4 +367,35 @@ TEST_F(PlayerUpdatesTest, BodyAndHeadSitByAge) {
     EXPECT_EQ(node->localPosition(), kept);
 }
 
+TEST_F(PlayerUpdatesTest, TheMapRebuildsWhatAPlayerDroppedWhereItWasLetGo) {
+    auto hold = Status(2, 3, 0);
+    hold->holdingID = kStone;
+    Apply(other, hold);
+    Step(30);
+    ASSERT_NE(other->heldObject(), nullptr);
+    EXPECT_EQ(other->holdingId(), kStone);
+    const engine::Vec3 inHands = other->heldObject()->gameObject().position();
+    auto drop = Status(2, 3, 0);
+    drop->holdingID = 0;
+    Apply(other, drop);  // the cell change of the drop comes in the next server frame
+    ASSERT_TRUE(other->lastDroppedInfo());
+    auto tile = std::make_shared<MapTileUpdate>();
+    tile->wdPosX = 4;  // put down on the next cell
+    tile->wdPosY = 0;
+    tile->content = std::to_string(kStone);
+    tile->responsibleId = 2;
+    tile->actionType = 2;
+    tile->newTarget = kStone;
+    map->Commit(tile);
+    FrameCounter::Tick();
+    Step();
+    ObjectController* onMap = map->GetObject(4, 0);
+    ASSERT_NE(onMap, nullptr);
+    EXPECT_EQ(onMap->gridWdPos(), (Vec2{4, 0}));
+    // It starts from the hands and settles into the cell.
+    EXPECT_NEAR(onMap->gameObject().position().x, inHands.x, 0.2f);
+    Step(120);
+    EXPECT_NEAR(onMap->gameObject().position().x, 4, 1e-3);
+}
+
 }  // namespace
