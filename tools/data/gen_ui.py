@@ -97,6 +97,7 @@ icon = {
     "eye": [poly([[12, 32], [32, 20], [52, 32], [32, 44]], "#ffffff", INK), circle(32, 32, 6, INK)],
 }
 icons = {k: sprite("icon_" + k, 64, 64, v) for k, v in icon.items()}
+hunger_bar = sprite("hunger_bar", 56, 8, [rect(0, 0, 56, 8, "#d9822b", INK, 1, 3)])
 check = sprite("check", 32, 32, [line(6, 16, 13, 24, "#2a8a2a", 5), line(13, 24, 27, 7, "#2a8a2a", 5)])
 toggle_box = sprite("toggle_box", 32, 32, [rect(2, 2, 28, 28, "#ffffff", INK, 3, 6)])
 arrow = {k: sprite("arrow_" + k, 48, 64, [poly([[24, 2], [46, 40], [30, 34], [30, 62], [18, 62], [18, 34], [2, 40]], c, INK)])
@@ -105,10 +106,10 @@ arrow = {k: sprite("arrow_" + k, 48, 64, [poly([[24, 2], [46, 40], [30, 34], [30
 # ---------------------------------------------------------------- templates
 
 
-def icon_button(name, icon_name, pos, anchor=(1, 0), size=64, **kw):
+def icon_button(name, icon_name, pos, anchor=(1, 0), size=64, extra=(), **kw):
     return node(name, at(anchor, pos, (size, size)),
                 image={"sprite": button}, button={"pressedSprite": button_pressed},
-                children=[node("Icon", STRETCH, image={"sprite": icons[icon_name], "raycast": False})], **kw)
+                children=[node("Icon", STRETCH, image={"sprite": icons[icon_name], "raycast": False})] + list(extra), **kw)
 
 
 def text(txt=None, size=22, color=INK, align="MiddleCenter", **kw):
@@ -147,7 +148,14 @@ buttons = [
     icon_button("SettingsButton", "settings", (-16, -76), anchor=(1, 1)),
     icon_button("PlayerListButton", "people", (-86, -76), anchor=(1, 1)),
     icon_button("ShowAnimationListButton", "anim", (-212, 16)),
-    icon_button("ShowPetCommandsListButton", "pet", (-282, 16)),
+    icon_button("ShowPetCommandsListButton", "pet", (-282, 16), component="PetCommandsUIController",
+                refs={"commandList": "PetCommandList", "commandButtonTemplate": "PetCommandButton",
+                      "buttonRoot": "PetCommandList/Buttons", "hungerIndicator": "Hunger"},
+                extra=[node("Hunger", at((0.5, 0), (0, -10), (56, 8)), image={"sprite": hunger_bar, "fill": "horizontal",
+                                                                            "raycast": False}),
+                       node("PetCommandList", at((0.5, 1), (0, 8), (220, 300), pivot=(0.5, 0)), image={"sprite": popup},
+                            active=False,
+                            children=[node("Buttons", {"stretch": [10, 10, 10, 10]}, layout={"vertical": 6})])]),
 ]
 
 compass_buttons = [
@@ -156,7 +164,15 @@ compass_buttons = [
     icon_button("AncientCompassButton", "ancient", (140, 0), anchor=(0, 0), size=48),
 ]
 
-compass = node("HomeCompass", at((0.5, 0), (0, 16), (72, 72)), children=compass_buttons + [
+# A clear backing takes the pointer, so that the compass stays "over" while its arrow hides.
+compass = node("HomeCompass", at((0.5, 0), (0, 16), (72, 72)), image={"sprite": waiting, "color": "#ffffff00"},
+               component="HomeCompassController",
+               refs={"displayRoot": "HomeMarkerRoot", "homeMarkerRoot": "HomeMarkerRoot",
+                     "rebirthMarkerRoot": "RebirthMarkerRoot", "ancientLocRoot": "AncientLocRoot",
+                     "homeMarkerImage": "HomeMarkerRoot/Arrow", "rebirthMarkerImage": "RebirthMarkerRoot/Arrow",
+                     "ancientImage": "AncientLocRoot/Arrow", "homeMarkerIcon": "HomeMarkerRoot/Icon",
+                     "rebirthMarkerIcon": "RebirthMarkerRoot/Icon", "ancientIcon": "AncientLocRoot/Icon"},
+               children=compass_buttons + [
     node(kind + "Root", STRETCH, active=False, children=[
         node("Arrow", at((0.5, 0.5), (0, 0), (48, 64)), image={"sprite": arrow[kind.lower().replace("marker", "").replace("loc", "")]}),
         node("Icon", at((0.5, 0.5), (0, 0), (64, 64)), image={"sprite": icons[key]}, active=False)])
@@ -184,8 +200,11 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "notificationRoot": "NotificationRoot", "settingsRoot": "SettingsRoot",
                      "apocalypseCoverImage": "ApocalypseCover", "topInfoMessageGO": "TopMessage",
                      "topPaperBackgroundImage": "TopPaper", "normalPaperBackground": paper,
-                     "stainedPaperBackground": paper_stained, "petCommandList": "PetCommandList"},
+                     "stainedPaperBackground": paper_stained, "petCommandList": "ShowPetCommandsListButton/PetCommandList",
+                     "petCommandsController": "ShowPetCommandsListButton", "playerSpeechesController": "Speeches",
+                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood"},
                children=[
+                   node("Speeches", STRETCH, component="PlayerSpeechesController"),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),
                    node("TopPaper", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [0, -6],
                                      "size": [-220, 48]}, image={"sprite": paper, "raycast": False},
@@ -193,8 +212,8 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                    node("TopMessage", at((0.5, 1), (0, -64), (900, 40)), canvasGroup={"alpha": 0, "blocksRaycasts": False},
                         children=[node("Text", STRETCH, text=text("", 26, "#fff4b0"))]),
                    food_boxes, hunger_slip, heat_meter, compass] + buttons + [
+                   node("ExtraFood", at((0, 0), (16, 112), (400, 48)), layout={"horizontal": 4}),
                    pick_toggle,
-                   node("PetCommandList", at((1, 0), (-282, 90), (220, 300)), image={"sprite": popup}, active=False),
                    node("ApocalypseCover", STRETCH, image={"sprite": apocalypse, "color": "#ffffff00", "raycast": False}),
                    node("SettingsRoot", STRETCH),
                    node("NotificationRoot", STRETCH),
@@ -208,6 +227,17 @@ notification = node("InGameNotification", at((0.5, 1), (0, 200), (820, 150), piv
                     refs={"contentText": "Content", "closeButton": "Close", "soundClip": "Sounds/create"},
                     children=[node("Content", {"stretch": [24, 12, 64, 12]}, text=text("", 30, INK, bestFit=[12, 60])),
                               icon_button("Close", "close", (-8, -8), anchor=(1, 1), size=44)])
+
+EXTRA_FOOD = ((31, "gooseberry"), (40, "wild_carrot"), (402, "carrot"), (2143, "banana"), (768, "cactus_fruit"))
+extra_item = node("InGameExtraBenefitItem", at((0, 0.5), (0, 0), (48, 48)), image={"sprite": button},
+                  component="InGameExtraBenefitItemController",
+                  refs={"icon": "Icon", "itemIds": [i for i, _ in EXTRA_FOOD],
+                        "itemIcons": ["ObjectSprites/" + n for _, n in EXTRA_FOOD]},
+                  children=[node("Icon", {"stretch": [6, 6, 6, 6]}, image={"sprite": "ObjectSprites/gooseberry", "preserveAspect": True,
+                                                                          "raycast": False})])
+
+pet_button = node("PetCommandButton", at((0.5, 1), (0, 0), (200, 44)), image={"sprite": popup}, button={},
+                  children=[node("Label", STRETCH, text=text("", 22, INK))])
 
 settings = node("InGameSettings", at((0.5, 0.5), (0, 0), (360, 220)), image={"sprite": popup},
                 children=[node("Quit", at((0.5, 0.5), (0, 40), (240, 60)), image={"sprite": popup}, button={},
@@ -225,11 +255,11 @@ def write(path, data):
 
 
 def main():
-    for t in (game_ui, notification, settings):
+    for t in (game_ui, notification, settings, extra_item, pet_button):
         write("UI/%s.json" % t["name"], t)
     for name, desc in SPRITES.items():
         write("UI/Sprites/%s.sprite.json" % name, desc)
-    print("interface: 3 templates, %d sprites" % len(SPRITES))
+    print("interface: 5 templates, %d sprites" % len(SPRITES))
 
 
 main()

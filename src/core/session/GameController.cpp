@@ -1,9 +1,16 @@
 #include "core/session/GameController.h"
+
+#include <algorithm>
 #include "core/session/NoticeTypes.h"
+#include "lobby/ServerExtraInfoManager.h"
+#include "world/SoundDelegationManager.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
 
 #include <cstdio>
 
 #include "core/AccountManager.h"
+#include "core/CultureManager.h"
 #include "core/FrameCounter.h"
 #include "core/GameEventManager.h"
 #include "core/GlobalSettingsManager.h"
@@ -18,6 +25,7 @@
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/ServerExtraInfoManager.h"
+#include "world/SoundDelegationManager.h"
 #include "platform/FeatureManager.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -56,10 +64,13 @@ void GameController::OnDestroy() {
 void GameController::StartSession() {
     // The parser first (the HUD comes with the in-game interface).
     m_parser = std::make_unique<ServerMessageParser>(*this);
+    MakeHud();
     ResetSessionState();
+    WireHud();
     PrepareSession();
     if (!ChooseServer() || !CheckTicket()) return;
     BindWorld();
+    InitializeHud();
     Connect();
 }
 
@@ -83,12 +94,15 @@ void GameController::PrepareSession() {
     m_observerMode = servers && servers->isObserverMode;
     m_observerTarget = servers ? servers->observeTargetId : -1;
     if (auto* players = PlayerManager::singleton())
-        players->InitSession(m_observerMode, m_observerMode && servers && servers->enableObserverBanish);
+        // Banishment votes are always possible in play; an observer may vote only where the lobby allows it.
+        players->InitSession(m_observerMode, !m_observerMode || (servers && servers->enableObserverBanish));
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
     if (auto* events = GameEventManager::singleton())
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
+    if (auto* events = GameEventManager::singleton())
+        m_playerSubs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
 }
 
 bool GameController::ChooseServer() {
@@ -102,6 +116,7 @@ bool GameController::ChooseServer() {
             return false;
         }
         m_server = p.dynamic->status;
+        m_onPrivateServer = true;
         m_privateLoginCode = p.loginCode;
         m_privateLoginHash = p.dynamic->loginHash;
         auto* privates = PrivateServerManager::singleton();
@@ -158,6 +173,114 @@ void GameController::Connect() {
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
                    *m_server->addr, m_server->port);
+}
+
+void GameController::MakeHud() {
+    auto& scenes = engine::Engine::Current().scenes();
+    if (!scenes.HasTemplate("GameUICanvas")) RegisterHudTemplates();
+    auto* canvas = scenes.Instantiate("GameUICanvas");
+    m_hud = engine::Ref<GameUIController>(canvas ? canvas->GetComponent<GameUIController>() : nullptr);
+    if (!m_hud) engine::LogError("GameController: the in-game interface could not be made.");
+}
+
+void GameController::WireHud() {
+    m_hudSubs.Clear();
+    engine::Ref<GameUIController> hud = m_hud;
+    if (!hud) return;
+    m_hudSubs += m_apocalypseEvent.Subscribe([hud] {
+        if (auto* h = hud.get()) h->ApocalypseTriggered();
+    });
+    m_hudSubs += m_notificationEvent.Subscribe([hud](const std::string& m, const std::string& l, float a, float b) {
+        if (auto* h = hud.get()) h->NotificationReceived(m, l, a, b);
+    });
+    m_hudSubs += m_curseTokenUpdateEvent.Subscribe([hud](int n) {
+        if (auto* h = hud.get()) h->CurseTokenUpdate(n);
+    });
+    m_hudSubs += m_observedTargetChangedEvent.Subscribe([hud](int id) {
+        if (auto* h = hud.get()) h->ObservedTargetChanged(id);
+    });
+    m_hudSubs += m_extraBenefitsChangedEvent.Subscribe([hud] {
+        if (auto* h = hud.get()) h->ExtraBenefitsChanged();
+    });
+    m_hudSubs += m_locationSpeechUpdateEvent.Subscribe([hud](int x, int y, const std::string& text) {
+        if (auto* h = hud.get()) h->LocationSpeechUpdated(x, y, text);
+    });
+    m_hudSubs += m_serverSoftShutdownEvent.Subscribe([hud](int s) {
+        if (auto* h = hud.get()) h->ServerSoftShutdownReceived(s);
+    });
+    m_hudSubs += m_powerlessModeUpdateEvent.Subscribe([hud](bool on, int s) {
+        if (auto* h = hud.get()) h->ServerPowerlessModeUpdated(on, s);
+    });
+}
+
+void GameController::InitializeHud() {
+    if (auto* h = m_hud.get())
+        h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false,
+                      m_onPrivateServer, this, [this] { QuitSession(); });
+}
+
+GameUIController* GameController::hud() const { return m_hud.get(); }
+
+void GameController::OnPlayerBorn(PlayerController* player) {
+    if (!player) return;
+    // What a player eats sounds at the player (the object sounds know no players).
+    engine::Ref<PlayerController> who(player);
+    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
+        auto* p = who.get();
+        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
+            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
+    });
+    auto* players = PlayerManager::singleton();
+    if (!players || players->selfPlayer() != player) return;
+    if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(&player->gameObject(), m_observerMode);
+    if (players->isObserver()) {
+        if (auto* highlight = GetComponent<HighlightController>(); highlight && player->personObject())
+            highlight->MarkSingleHighlight(player->personObject(), 2);
+        return;
+    }
+    m_playerSubs += player->foodChangeEvent.Subscribe([this](PlayerController* p, int delta, int foodId, int responsible) {
+        OnSelfFoodChanged(p, delta, foodId, responsible);
+    });
+    StartRoutine(ConsumeExtraFood(who));
+}
+
+void GameController::OnSelfFoodChanged(PlayerController* player, int foodDelta, int foodId, int responsibleId) {
+    if (!player || responsibleId != -player->playerId() || foodDelta < 1) return;
+    auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    auto it = std::find(items.begin(), items.end(), foodId);
+    if (it == items.end()) return;
+    *it = 0;
+    m_extraBenefitsChangedEvent.Raise();
+}
+
+// Once the self player's food has fallen to 1 or less, one item of the extra food a second later, at most one
+// per server frame; an item counts as eaten only when the server's food change confirms it.
+engine::Routine GameController::ConsumeExtraFood(engine::Ref<PlayerController> self) {
+    auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    if (items.empty()) co_return;
+    m_extraBenefitsChangedEvent.Raise();
+    auto anyLeft = [&items] { return std::any_of(items.begin(), items.end(), [](int id) { return id != 0; }); };
+    PlayerController* p = nullptr;
+    while (anyLeft()) {
+        for (;;) {
+            if (!(p = self.get())) co_return;
+            const int before = p->foodStore();
+            PlayerController* watched = p;
+            auto changed = [&self, watched, before] { return self.get() != watched || watched->foodStore() != before; };
+            co_await engine::Until(changed);
+            if (!(p = self.get())) co_return;
+            if (p->foodStore() < before && p->foodStore() <= 1) break;
+        }
+        co_await engine::Seconds(1.0);
+        if (!(p = self.get())) co_return;
+        auto item = std::find_if(items.begin(), items.end(), [](int id) { return id != 0; });
+        if (p->foodStore() <= 1 && item != items.end() && p->age() >= 3.0f && m_cmdController) {
+            m_cmdController->PlayerConsumeExtraBenefit(CultureManager::Format(std::string("cond-eat:{0}"), {"1"}), *item);
+            const int32_t tick = FrameCounter::ticks();
+            co_await engine::Until([tick] { return FrameCounter::ticks() > tick; });
+            co_await engine::EndOfFrame();
+        }
+    }
 }
 
 WorldMap* GameController::worldMap() const { return m_worldMap.get(); }

@@ -21,12 +21,15 @@
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
 #include "engine/Event.h"
+#include "engine/Routine.h"
 #include "core/services/GameServerInfo.h"
 #include "platform/IFeatureCombo.h"
 
 namespace game {
 
 class CommandController;
+class GameUIController;
+class PlayerController;
 class ControlledObjectController;
 class ControlledObjectManager;
 class ServerMessageParser;
@@ -121,6 +124,10 @@ public:
     void QuitSession();
     void SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathReason reason, int weaponId);
     void OnSelfDeath(float age, EDeathReason reason, int weaponId);
+    // Every player the registry makes; for the self player the camera follows it and its extra food starts.
+    void OnPlayerBorn(PlayerController* player);
+    // The self player's food change: confirms an eaten extra-food item.
+    void OnSelfFoodChanged(PlayerController* player, int foodDelta, int foodId, int responsibleId);
 
     // ---- state
     IRemoteIOHandle* connection() const { return m_connection.get(); }
@@ -138,6 +145,8 @@ public:
     // The world map and its viewer, bound when the session starts (none when the scene has none).
     WorldMap* worldMap() const;
     WorldViewer* worldViewer() const;
+    // The in-game HUD made when the session started (none when its template is missing).
+    GameUIController* hud() const;
     // Whether the session has ended (a scene change to "death" or "rejected" was requested).
     bool ended() const { return m_ended; }
 
@@ -161,6 +170,11 @@ private:
     bool CheckTicket();
     void BindWorld();
     void Connect();
+    void MakeHud();
+    void WireHud();
+    void InitializeHud();
+    engine::Routine ConsumeExtraFood(engine::Ref<PlayerController> self);
+
     void EndInRejection(ERejectionReason reason);
     // A player record for the shown player or its placeholder; dropped for an id the registry does not know.
     void CommitToPlayer(int playerId, std::shared_ptr<DeferrableChange<PlayerController>> update);
@@ -180,6 +194,7 @@ private:
     std::shared_ptr<IRemoteIOHandle> m_connection;
     std::string m_serverId, m_lineageId;
     std::string m_serverName;
+    bool m_onPrivateServer = false;
     double m_startTime = 0;
     bool m_tutorialMode = false;
     bool m_observerMode = false;
@@ -199,6 +214,9 @@ private:
     float GreetingTimeout() const;
     // "127.0.0.1:8005", for log lines.
     std::string ServerAddress() const;
+    engine::Ref<GameUIController> m_hud;
+    engine::SubscriptionSet m_hudSubs;
+    engine::SubscriptionSet m_playerSubs;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -111,6 +112,18 @@ void ApplyGraphics(engine::GameObject& go, const json& j) {
         g->alpha = Value<float>(*it, "alpha", 1);
         g->interactable = Value<bool>(*it, "interactable", true);
         g->blocksRaycasts = Value<bool>(*it, "blocksRaycasts", true);
+    }
+    if (auto it = j.find("layout"); it != j.end()) {
+        if (!it->is_object()) throw BuildError{"bad layout"};
+        const bool vertical = it->contains("vertical");
+        engine::ui::LinearLayoutGroup* g = vertical ? static_cast<engine::ui::LinearLayoutGroup*>(
+                                                          go.AddComponent<engine::ui::VerticalLayoutGroup>())
+                                                    : go.AddComponent<engine::ui::HorizontalLayoutGroup>();
+        g->spacing = Value<float>(*it, vertical ? "vertical" : "horizontal", 0);
+        // Children keep their own sizes.
+        g->childControlWidth = g->childControlHeight = false;
+        g->childForceExpandWidth = g->childForceExpandHeight = false;
+        g->childAlignment = vertical ? 1 : 3;
     }
     if (auto it = j.find("image"); it != j.end()) {
         auto* img = go.AddComponent<engine::ui::Image>();
@@ -298,6 +311,15 @@ std::vector<std::string> UiRefs::Strings(const std::string& key) const {
 float UiRefs::Number(const std::string& key, float fallback) const {
     auto it = m_refs.find(key);
     return it != m_refs.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+std::vector<float> UiRefs::Numbers(const std::string& key) const {
+    std::vector<float> out;
+    auto it = m_refs.find(key);
+    if (it == m_refs.end() || !it->is_array()) return out;
+    for (const auto& n : *it)
+        if (n.is_number()) out.push_back(n.get<float>());
+    return out;
 }
 
 // ---- registration and building

@@ -46,6 +46,7 @@ public:
     std::string String(const std::string& key, const std::string& fallback = "") const;
     std::vector<std::string> Strings(const std::string& key) const;
     float Number(const std::string& key, float fallback = 0) const;
+    std::vector<float> Numbers(const std::string& key) const;
 
 private:
     engine::GameObject* Resolve(const nlohmann::json& path) const;

@@ -9,10 +9,18 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Templates.h"
+#include "core/GameEventManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "players/PlayerSpeechesController.h"
+#include "players/hud/HomeCompassController.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/PetCommandsUIController.h"
 #include "players/hud/TemperatureMeterController.h"
+#include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/WorldViewer.h"
 
@@ -162,19 +170,58 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_blockNamingSelf = blockNamingSelf;
     m_inPrivateServer = inPrivateServer;
     m_quitSessionCB = std::move(quitCB);
+    if (auto* speeches = playerSpeechesController.get(); speeches && viewer) speeches->SetCamera(viewer->camera());
+    if (auto* compass = homeCompassController.get()) compass->SetViewer(viewer);
     m_topMsgController = std::make_unique<TopMessageController>(*this, topInfoMessageGO.get());
     m_featureCombo = featureCombo;
     if (m_observerMode) {
         if (auto* panel = waitingPanel.get())
             if (auto* t = panel->GetComponentInChildren<engine::ui::Text>(true)) t->text = Tr::ui("Starting Observation...");
     }
+    if (!m_observerMode && !m_tutorialMode) {
+        if (auto* players = PlayerManager::singleton())
+            m_subs += players->selfCompanionChangedEvent.Subscribe(
+                [this](ControlledObjectController* c) { OnSelfCompanionChanged(c); });
+        if (auto* pets = petCommandsController.get())
+            pets->familyLanguage = [] {
+                auto* players = PlayerManager::singleton();
+                return players ? players->selfFamilyLanguage() : std::string();
+            };
+        if (auto* b = showPetCommandsListButton.get())
+            m_subs += b->onClick().Subscribe([this] {
+                if (auto* pets = petCommandsController.get()) pets->ToggleCommandList();
+            });
+    }
     Show(showAnimationListButton, false);
     if (auto* paper = topPaperBackgroundImage.get(); paper && normalPaperBackground) paper->sprite = normalPaperBackground;
     if (auto* b = curseButton.get()) b->interactable = true;
 }
 
+void GameUIController::ListenToPlayers() {
+    auto* players = PlayerManager::singleton();
+    if (players) {
+        if (!m_observerMode)
+            m_subs += players->selfHeldObjectChangeEvent.Subscribe([this](ObjectController* o) { OnSelfHeldObjectChanged(o); });
+        m_subs += players->selfFoodChangeEvent.Subscribe([this](int store, int capacity, int delta, const std::string* desc) {
+            auto* registry = PlayerManager::singleton();
+            auto* self = registry ? registry->selfPlayer() : nullptr;
+            OnSelfFoodChanged(store, capacity, delta, desc, self ? self->yumBonusStore() : 0);
+        });
+        m_subs += players->selfHeatChangeEvent.Subscribe([this](float heat) { RefreshTemperatureMeter(heat); });
+        m_subs += players->selfDyingEvent.Subscribe([this](bool dying, DyingReason r) { OnSelfPlayerIsDying(dying, r); });
+    }
+    if (auto* events = GameEventManager::singleton())
+        m_subs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+}
+
 void GameUIController::Start() {
+    ListenToPlayers();
     SetDescription("");
+    if (auto* b = homeCompassButton.get()) m_subs += b->onClick().Subscribe([this] { HomeCompassButtonClicked(); });
+    if (auto* b = rebirthCompassButton.get())
+        m_subs += b->onClick().Subscribe([this] { RebirthCompassButtonClicked(); });
+    if (auto* b = ancientCompassButton.get())
+        m_subs += b->onClick().Subscribe([this] { AncientCompassButtonClicked(); });
     if (auto* b = settingsButton.get()) m_subs += b->onClick().Subscribe([this] { SettingsButtonClicked(); });
     if (m_observerMode) {
         Show(keyboardButton, false);
@@ -191,6 +238,8 @@ void GameUIController::Start() {
     Show(curseButton, false);
     Show(apocalypseCoverImage, false);
     Show(nameButton, false);
+    if (auto* compass = homeCompassController.get())
+        if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
     if (auto* root = notificationRoot.get(); root && !inGameNotificationTemplate.empty()) {
         auto* popup = engine::ui::InstantiateUnder(inGameNotificationTemplate, root);
         if (popup) {
@@ -268,6 +317,24 @@ void GameUIController::ServerSoftShutdownReceived(int seconds) { QueueOwnNotice(
 
 void GameUIController::ServerPowerlessModeUpdated(bool on, int seconds) { QueueOwnNotice(PowerlessText(on, seconds)); }
 
+void GameUIController::ExtraBenefitsChanged() {
+    const auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        InGameExtraBenefitItemController* item = nullptr;
+        if (i == m_extraItems.size()) {
+            auto* root = extraBenefitItemRoot.get();
+            auto* o = root ? engine::ui::InstantiateUnder(inGameExtraBenefitItemTemplate, root) : nullptr;
+            item = o ? o->GetComponent<InGameExtraBenefitItemController>() : nullptr;
+            if (!item) return;
+            m_extraItems.emplace_back(item);
+            if (!item->InitWithItemId(items[i])) item->gameObject().SetActive(false);
+        } else {
+            item = m_extraItems[i].get();
+        }
+        if (item && items[i] == 0 && item->gameObject().activeSelf()) item->StartConsumeAnimation();
+    }
+}
+
 void GameUIController::ObservedTargetChanged(int) {
     Show(bloodySpots, false);
     if (auto* boxes = hungerBoxesController.get()) boxes->Reset();
@@ -296,8 +363,82 @@ void GameUIController::RefreshTemperatureMeter(float heat) {
     if (auto* meter = temperatureMeterController.get()) meter->Display(heat);
 }
 
+void GameUIController::OnSelfPlayerIsDying(bool dying, DyingReason reason) {
+    if (!dying) reason = DyingReason::None;
+    auto paper = [this](const std::optional<engine::Sprite>& look) {
+        if (auto* img = topPaperBackgroundImage.get(); img && look) img->sprite = look;
+    };
+    switch (reason) {
+        case DyingReason::None:
+        case DyingReason::Snowball:
+            Show(bloodySpots, false);
+            paper(normalPaperBackground);
+            break;
+        case DyingReason::Wound: Show(bloodySpots, true); break;
+        case DyingReason::Sickness: paper(stainedPaperBackground); break;
+        default: break;
+    }
+}
+
+void GameUIController::OnSelfHeldObjectChanged(ObjectController* held) {
+    bool food = false;
+    if (held) {
+        std::string line = Tr::objects(ObjectManager::TrimComments(held->rawData().description));
+        if (held->rawData().foodValue > 0) {
+            auto* players = PlayerManager::singleton();
+            auto* self = players ? players->selfPlayer() : nullptr;
+            line += self && self->heldYum() ? " [yum]" : " [meh]";
+            food = true;
+        }
+        SetDescription(line);
+    } else {
+        SetDescription("");
+    }
+    Show(eatButton, food);
+}
+
+void GameUIController::OnPlayerBorn(PlayerController* player) {
+    if (!player) return;
+    m_subs += player->typeTextEvent.Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
+        if (auto* speeches = playerSpeechesController.get(); speeches && p && param) param->Display(*p, *speeches);
+    });
+}
+
+void GameUIController::LocationSpeechUpdated(int x, int y, const std::string& text) {
+    if (auto* speeches = playerSpeechesController.get()) speeches->Display(x, y, text);
+}
+
+void GameUIController::HomeCompassButtonClicked() {
+    engine::LogInfo("HomeCompassButtonClicked");
+    if (auto* c = homeCompassController.get()) c->swapCompass(HomeMarkerType::HomeMarker);
+}
+
+void GameUIController::RebirthCompassButtonClicked() {
+    engine::LogInfo("RebirthCompassButtonClicked");
+    if (auto* c = homeCompassController.get()) c->swapCompass(HomeMarkerType::RebirthMarker);
+}
+
+void GameUIController::AncientCompassButtonClicked() {
+    engine::LogInfo("AncientCompassButtonClicked");
+    if (auto* c = homeCompassController.get()) c->swapCompass(HomeMarkerType::AncientMarker);
+}
+
 void GameUIController::SetDescription(const std::string& text) {
     if (auto* t = generalInfoText.get()) t->text = text;
+}
+
+// ---- companion
+
+void GameUIController::OnSelfCompanionChanged(ControlledObjectController* companion) {
+    Show(showPetCommandsListButton, companion != nullptr);
+    auto* pets = petCommandsController.get();
+    if (!pets) return;
+    pets->SetTarget(companion);
+    if (!companion) pets->SetShowCommandList(false);
+}
+
+void GameUIController::OnWorldMapClicked() {
+    if (auto* pets = petCommandsController.get()) pets->SetShowCommandList(false);
 }
 
 // ---- observer's controls

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -25,6 +26,14 @@ class GameUIController;
 class HungerBoxesController;
 class HungerSlipController;
 class IFeatureCombo;
+class InGameExtraBenefitItemController;
+class ControlledObjectController;
+class PetCommandsUIController;
+class HomeCompassController;
+class ObjectController;
+class PlayerController;
+class PlayerSpeechesController;
+enum class DyingReason;
 class InGameNotificationController;
 class TemperatureMeterController;
 class WorldViewer;
@@ -62,6 +71,8 @@ public:
     // ---- set in the template
     std::string inGameNotificationTemplate;
     std::string inGameSettingsTemplate;
+    std::string inGameExtraBenefitItemTemplate;
+    engine::Ref<engine::GameObject> extraBenefitItemRoot;
     engine::Ref<HungerBoxesController> hungerBoxesController;
     engine::Ref<HungerSlipController> hungerSlipController;
     engine::Ref<TemperatureMeterController> temperatureMeterController;
@@ -70,6 +81,8 @@ public:
         playerListButton, showAnimationListButton, showPetCommandsListButton;
     engine::Ref<engine::ui::Toggle> pickTargetToggle;
     engine::Ref<engine::GameObject> homeCompass;
+    engine::Ref<HomeCompassController> homeCompassController;
+    engine::Ref<PlayerSpeechesController> playerSpeechesController;
     engine::Ref<engine::ui::Button> homeCompassButton, rebirthCompassButton, ancientCompassButton;
     engine::Ref<engine::GameObject> bloodySpots;
     engine::Ref<engine::GameObject> waitingPanel;
@@ -80,6 +93,7 @@ public:
     engine::Ref<engine::ui::Image> topPaperBackgroundImage;
     std::optional<engine::Sprite> normalPaperBackground, stainedPaperBackground;
     engine::Ref<engine::GameObject> petCommandList;
+    engine::Ref<PetCommandsUIController> petCommandsController;
 
     GameUIController();
     ~GameUIController() override;
@@ -100,11 +114,25 @@ public:
     void ObservedTargetChanged(int targetId);
     void ServerSoftShutdownReceived(int forceShutdownInSeconds);
     void ServerPowerlessModeUpdated(bool powerlessOn, int shutdownInSeconds);
+    void ExtraBenefitsChanged();
 
     // ---- the self player's food and heat (the meters)
     void OnSelfFoodChanged(int foodStore, int foodCapacity, int changeDelta, const std::string* foodDesc,
                            int yumBonusStore);
     void RefreshTemperatureMeter(float heat);
+    void OnSelfPlayerIsDying(bool dying, DyingReason reason);
+    void OnSelfHeldObjectChanged(ObjectController* held);
+    // Every player the registry makes: its typed texts go to the speech panels.
+    void OnPlayerBorn(PlayerController* player);
+    void LocationSpeechUpdated(int x, int y, const std::string& text);
+    void HomeCompassButtonClicked();
+    void RebirthCompassButtonClicked();
+    void AncientCompassButtonClicked();
+
+    // ---- the self player's companion
+    void OnSelfCompanionChanged(ControlledObjectController* companion);
+    // A click on the world map.
+    void OnWorldMapClicked();
 
     // ---- buttons and toggles
     void SettingsButtonClicked();
@@ -121,6 +149,7 @@ public:
     TopMessageController* topMessages() const { return m_topMsgController.get(); }
     int curseTokens() const { return m_curseTokens; }
     engine::GameObject* settingsList() const { return m_settingsController.get(); }
+    const std::vector<engine::Ref<InGameExtraBenefitItemController>>& extraItems() const { return m_extraItems; }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
     static std::string PowerlessText(bool on, int seconds);
@@ -130,6 +159,7 @@ private:
     engine::Routine PlayApocalypseEffect();
     void QueueOwnNotice(const std::string& text);
     void SetDescription(const std::string& text);
+    void ListenToPlayers();
     void Quit();
 
     engine::Ref<WorldViewer> m_viewer;
@@ -142,6 +172,7 @@ private:
     std::function<void()> m_quitSessionCB;
     IFeatureCombo* m_featureCombo = nullptr;
     std::unique_ptr<TopMessageController> m_topMsgController;
+    std::vector<engine::Ref<InGameExtraBenefitItemController>> m_extraItems;
     engine::SubscriptionSet m_subs;
 };
 

@@ -2,10 +2,14 @@
 
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
+#include "players/PlayerSpeechesController.h"
 #include "players/hud/GameUIController.h"
+#include "players/hud/HomeCompassController.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/PetCommandsUIController.h"
 #include "players/hud/TemperatureMeterController.h"
 
 namespace game {
@@ -20,6 +24,8 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<GameUIController>();
     c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
     c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
+    c->inGameExtraBenefitItemTemplate = r.String("inGameExtraBenefitItemTemplate");
+    c->extraBenefitItemRoot = Ref<GameObject>(r.Object("extraBenefitItemRoot"));
     c->hungerBoxesController = r.RefOf<HungerBoxesController>("hungerBoxesController");
     c->hungerSlipController = r.RefOf<HungerSlipController>("hungerSlipController");
     c->temperatureMeterController = r.RefOf<TemperatureMeterController>("temperatureMeterController");
@@ -35,6 +41,8 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     c->showPetCommandsListButton = r.RefOf<ui::Button>("showPetCommandsListButton");
     c->pickTargetToggle = r.RefOf<ui::Toggle>("pickTargetToggle");
     c->homeCompass = Ref<GameObject>(r.Object("homeCompassController"));
+    c->homeCompassController = r.RefOf<HomeCompassController>("homeCompassController");
+    c->playerSpeechesController = r.RefOf<PlayerSpeechesController>("playerSpeechesController");
     c->homeCompassButton = r.RefOf<ui::Button>("homeCompassButton");
     c->rebirthCompassButton = r.RefOf<ui::Button>("rebirthCompassButton");
     c->ancientCompassButton = r.RefOf<ui::Button>("ancientCompassButton");
@@ -48,6 +56,7 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     c->normalPaperBackground = r.Sprite("normalPaperBackground");
     c->stainedPaperBackground = r.Sprite("stainedPaperBackground");
     c->petCommandList = Ref<GameObject>(r.Object("petCommandList"));
+    c->petCommandsController = r.RefOf<PetCommandsUIController>("petCommandsController");
 }
 
 void BindHungerBoxes(GameObject& node, const UiRefs& r) {
@@ -87,6 +96,39 @@ void BindNotification(GameObject& node, const UiRefs& r) {
     if (!clip.empty()) c->soundClip = engine::AudioSystem::Get().LoadClip(clip);
 }
 
+void BindExtraBenefitItem(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<InGameExtraBenefitItemController>();
+    c->icon = r.RefOf<ui::Image>("icon");
+    const auto ids = r.Numbers("itemIds");
+    const auto icons = r.Strings("itemIcons");
+    for (size_t i = 0; i < ids.size() && i < icons.size(); ++i)
+        if (auto s = LoadUiSprite(icons[i])) c->itemIcons.emplace_back(int(ids[i]), *s);
+}
+
+void BindPetCommands(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<PetCommandsUIController>();
+    c->commandList = Ref<GameObject>(r.Object("commandList"));
+    c->commandButtonTemplate = r.String("commandButtonTemplate");
+    c->buttonRoot = Ref<GameObject>(r.Object("buttonRoot"));
+    c->hungerIndicator = r.RefOf<ui::Image>("hungerIndicator");
+}
+
+void BindCompass(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<HomeCompassController>();
+    c->displayRoot = Ref<GameObject>(r.Object("displayRoot"));
+    c->homeMarkerRoot = Ref<GameObject>(r.Object("homeMarkerRoot"));
+    c->rebirthMarkerRoot = Ref<GameObject>(r.Object("rebirthMarkerRoot"));
+    c->ancientLocRoot = Ref<GameObject>(r.Object("ancientLocRoot"));
+    c->homeMarkerImage = r.RefOf<ui::Image>("homeMarkerImage");
+    c->rebirthMarkerImage = r.RefOf<ui::Image>("rebirthMarkerImage");
+    c->ancientImage = r.RefOf<ui::Image>("ancientImage");
+    c->homeMarkerIcon = r.RefOf<ui::Image>("homeMarkerIcon");
+    c->rebirthMarkerIcon = r.RefOf<ui::Image>("rebirthMarkerIcon");
+    c->ancientIcon = r.RefOf<ui::Image>("ancientIcon");
+    c->displayArrowImage = c->homeMarkerImage;
+    c->displayIconImage = c->homeMarkerIcon;
+}
+
 }  // namespace
 
 void RegisterHudTemplates() {
@@ -95,7 +137,13 @@ void RegisterHudTemplates() {
     RegisterUiComponent("HungerSlipController", BindHungerSlip);
     RegisterUiComponent("TemperatureMeterController", BindTemperature);
     RegisterUiComponent("InGameNotificationController", BindNotification);
-    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings"}) RegisterUiTemplate(t);
+    RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
+    RegisterUiComponent("PetCommandsUIController", BindPetCommands);
+    RegisterUiComponent("HomeCompassController", BindCompass);
+    RegisterUiComponent("PlayerSpeechesController",
+                        [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
+    for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
+                          "UI/PetCommandButton"}) RegisterUiTemplate(t);
 }
 
 }  // namespace game

@@ -32,14 +32,22 @@ protected:
         game::RegisterHudTemplates();
     }
     // Makes the HUD as the session does and lets its first frame run.
-    game::GameUIController* MakeHud(bool observer = false, bool tutorial = false, bool privateServer = false) {
+    game::GameUIController* MakeHud(bool observer = false, bool tutorial = false, bool privateServer = false,
+                                    game::WorldViewer* viewer = nullptr) {
         auto* o = eng().scenes().Instantiate("GameUICanvas");
         EXPECT_NE(o, nullptr);
         if (!o) return nullptr;
         hud = o->GetComponent<game::GameUIController>();
-        hud->Initialize("Test server", nullptr, tutorial, observer, false, privateServer, nullptr,
+        hud->Initialize("Test server", viewer, tutorial, observer, false, privateServer, nullptr,
                         [this] { ++quits; });
         Step();
+        return hud;
+    }
+    // The HUD past its waiting panel (the first frame mark has counted).
+    game::GameUIController* MakeReadyHud() {
+        MakeHud();
+        game::FrameCounter::Tick();
+        Step(2);
         return hud;
     }
     engine::GameObject* Find(const std::string& path) const { return hud->gameObject().FindChild(path); }

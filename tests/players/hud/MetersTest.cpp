@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "core/GlobalSettingsManager.h"
 #include "engine/Audio.h"
 #include "players/hud/HudFixture.h"
 #include "players/hud/HungerBoxesController.h"
+#include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/HungerSlipController.h"
 #include "players/hud/TemperatureMeterController.h"
 
@@ -19,9 +21,7 @@ class MetersTest : public testsupport::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
-        MakeHud();
-        game::FrameCounter::Tick();
-        Step(2);
+        MakeReadyHud();
         boxes = hud->hungerBoxesController.get();
         slip = hud->hungerSlipController.get();
         ASSERT_TRUE(boxes && slip);
@@ -151,6 +151,39 @@ TEST_F(ObserverMetersTest, AnObserverSeesOnlyTheBoxes) {
     EXPECT_TRUE(hud->hungerBoxesController->boxSlots[0]->gameObject().activeSelf());
     EXPECT_FALSE(hud->hungerSlipController->gameObject().activeInHierarchy());
     EXPECT_EQ(hud->generalInfoText->text, "");
+}
+
+}  // namespace
+
+namespace {
+
+class ExtraFoodRowTest : public testsupport::HudTest {};
+
+TEST_F(ExtraFoodRowTest, EatenItemsPlayTheirConsumeAnimation) {
+    MakeHud();
+    game::FrameCounter::Tick();
+    auto& items = game::GlobalSettingsManager::instance().extraPlayBenefitItems;
+    items = {31, 0, 402};
+    hud->ExtraBenefitsChanged();
+    ASSERT_EQ(hud->extraItems().size(), 3u);
+    Step(3);
+    Shot("14-extra-food");
+    auto shown = [&](size_t i) { return hud->extraItems()[i]->gameObject().activeSelf(); };
+    Seconds(1);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1)) << "the eaten second item played its consume animation";
+    EXPECT_TRUE(shown(2));
+    items = {0, 0, 402};
+    hud->ExtraBenefitsChanged();
+    EXPECT_EQ(hud->extraItems().size(), 3u) << "the row keeps its items";
+    Step(2);
+    EXPECT_TRUE(shown(0)) << "still consuming";
+    Seconds(1);
+    EXPECT_FALSE(shown(0));
+    EXPECT_TRUE(shown(2));
+    items = {99999};
+    hud->ExtraBenefitsChanged();  // an id the table lacks: hidden at once (the row's first item is reused)
+    items.clear();
 }
 
 }  // namespace
