@@ -17,7 +17,7 @@ void AccountManager::SetUserUid(const std::optional<std::string>& uid) {
 }
 
 void AccountManager::Start() {
-    if (duplicate()) return;
+    if (!isInstance()) return;
     auto& prefs = engine::Engine::Current().prefs();
     m_userUid = prefs.HasKey(kUserUidTag) ? std::optional<std::string>(prefs.GetString(kUserUidTag)) : std::nullopt;
     m_triedHead = 0;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/GameConfig.h"
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "engine/Routine.h"
 
 namespace game {
 
 class HeadServerWebRequest;
 
-class AccountManager : public PersistentManager<AccountManager> {
+class AccountManager : public Singleton<AccountManager, SingletonRule::FirstAwakeKept> {
 public:
     static constexpr const char* kUserUidTag = "UserUid";
 

@@ -7,10 +7,6 @@ engine::Event<GameEventManager&, EGameType>& GameEventManager::instanceStartEven
     return event;
 }
 
-void GameEventManager::Awake() {
-    if (!s_instance) s_instance = engine::Ref<GameEventManager>(this);
-}
-
 void GameEventManager::StartInstance(EGameType type) { instanceStartEvent().Raise(*this, type); }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // The scene's game-wide events. instanceStartEvent is process-wide and outlives scenes; the other events
 // belong to the scene's manager.
 #include "core/EDeathReason.h"
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 
@@ -11,12 +12,10 @@ class PlayerController;
 
 enum class EGameType { LocalTutorial = 0, GestureDemo = 1, OnlineGame = 2 };
 
-class GameEventManager : public engine::Component {
+// The first one awake is the scene's manager.
+class GameEventManager : public Singleton<GameEventManager, SingletonRule::FirstAwake> {
 public:
-    static GameEventManager* singleton() { return s_instance.get(); }
     static engine::Event<GameEventManager&, EGameType>& instanceStartEvent();
-
-    void Awake() override;
 
     // Raises instanceStartEvent with this manager and the type.
     void StartInstance(EGameType type);
@@ -26,7 +25,6 @@ public:
     engine::Event<float, EDeathReason, int>& sessionTerminationEvent() { return m_sessionTerminationEvent; }
 
 private:
-    static inline engine::Ref<GameEventManager> s_instance;
     engine::Event<PlayerController*> m_playerBornEvent;
     engine::Event<float, EDeathReason, int> m_selfDeathEvent;
     engine::Event<float, EDeathReason, int> m_sessionTerminationEvent;

@@ -18,12 +18,8 @@ engine::Subscription GuardedEvent::Subscribe(std::function<void()> fn) {
     });
 }
 
-void PreUpdateManager::Awake() {
-    if (!s_instance) s_instance = engine::Ref<PreUpdateManager>(this);
-}
-
 void PreUpdateManager::EarlyUpdate() {
-    if (s_instance.get() == this) m_preUpdateEvent.Raise();
+    if (isInstance()) m_preUpdateEvent.Raise();
 }
 
 }  // namespace game

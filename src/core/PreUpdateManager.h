@@ -3,6 +3,7 @@
 // run in subscription order; a listener that throws is logged and the ones after it still run.
 #include <functional>
 
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 
@@ -19,21 +20,17 @@ private:
     engine::Event<> m_event;
 };
 
-class PreUpdateManager : public engine::Component {
+// The first one awake is the registered manager; singleton() answers it, or none.
+class PreUpdateManager : public Singleton<PreUpdateManager, SingletonRule::FirstAwake> {
 public:
-    // The registered manager, or none.
-    static PreUpdateManager* singleton() { return s_instance.get(); }
-
     GuardedEvent& preUpdateEvent() { return m_preUpdateEvent; }
 
     // Frame phase: before the other components' updates.
     int executionOrder() const override { return -1000; }
 
-    void Awake() override;
     void EarlyUpdate() override;
 
 private:
-    static inline engine::Ref<PreUpdateManager> s_instance;
     GuardedEvent m_preUpdateEvent;
 };
 

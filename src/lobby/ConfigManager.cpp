@@ -84,7 +84,7 @@ std::string ConfigManager::ConfigUrl() {
 }
 
 void ConfigManager::Start() {
-    if (duplicate() || m_downloading || m_config) return;
+    if (!isInstance() || m_downloading || m_config) return;
     StartRoutine(DownloadConfig());
 }
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/LanguageVariedText.h"
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "engine/Routine.h"
 
 namespace game {
 
-class ConfigManager : public PersistentManager<ConfigManager> {
+class ConfigManager : public Singleton<ConfigManager, SingletonRule::FirstAwakeKept> {
 public:
     static constexpr const char* kPatchUpdateVersionTag = "PatchUpdateVersion";
     // The setting that names the configuration server's base address (scheme, host and port).

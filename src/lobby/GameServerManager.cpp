@@ -76,10 +76,10 @@ std::optional<int64_t> ParseDateTime(const std::string& text) {
 
 // ---- creation
 
-void GameServerManager::AwakeFirst() { LoadTickets(); }
+void GameServerManager::AwakeInstance() { LoadTickets(); }
 
 void GameServerManager::Start() {
-    if (duplicate()) return;
+    if (!isInstance()) return;
     StartRoutine(RefreshGameServers(0));
 }
 

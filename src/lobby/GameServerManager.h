@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "core/services/GameServerInfo.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
@@ -23,7 +23,7 @@ namespace game {
 
 struct PrivateServerInfo;
 
-class GameServerManager : public PersistentManager<GameServerManager> {
+class GameServerManager : public Singleton<GameServerManager, SingletonRule::FirstAwakeKept> {
 public:
     static constexpr const char* kLastServerIdTag = "LastlyUsedServerId";
     static constexpr const char* kEventTicketsTag = "CachedEventTickets";
@@ -34,7 +34,7 @@ public:
     using ServerList = std::vector<ServerPtr>;
     enum class ERefreshState { Idle, Refreshing, Succeeded, Failed };
 
-    void AwakeFirst() override;
+    void AwakeInstance() override;
     void Start() override;
 
     // ---- the lists

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kLongToast = 3.5f;
 
-GameServerManager& Servers() { return GameServerManager::CreateIfMissing(); }
+GameServerManager& Servers() { return *GameServerManager::Instance(); }
 
 void LoadGame() { engine::Engine::Current().scenes().LoadScene(LobbyUIController::kGameScene); }
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/LanguageVariedText.h"
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "engine/Routine.h"
 
 namespace game {
@@ -31,7 +31,7 @@ struct ServerExtraInfo {
     nlohmann::ordered_json ToJson() const;
 };
 
-class ServerExtraInfoManager : public PersistentManager<ServerExtraInfoManager> {
+class ServerExtraInfoManager : public Singleton<ServerExtraInfoManager, SingletonRule::FirstAwakeKept> {
 public:
     struct Hosted {
         std::optional<ServerExtraInfo> extra;

@@ -9,7 +9,7 @@
 
 namespace game {
 
-void FeatureManager::AwakeFirst() {
+void FeatureManager::AwakeInstance() {
     auto* account = AccountManager::singleton();
     const std::string phrase = account && account->userPwd() ? *account->userPwd() : std::string();
     if (auto list = Utilities::SecureDeserializeFromPrefs<TimedIdList>(kFeaturesTag, phrase)) {
@@ -19,7 +19,7 @@ void FeatureManager::AwakeFirst() {
 }
 
 void FeatureManager::Start() {
-    if (!duplicate()) StartRoutine(StartStep());
+    if (isInstance()) StartRoutine(StartStep());
 }
 
 engine::Routine FeatureManager::StartStep() {

@@ -7,12 +7,12 @@
 #include <set>
 #include <vector>
 
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "platform/IFeatureCombo.h"
 
 namespace game {
 
-class FeatureManager : public PersistentManager<FeatureManager>, public IFeatureCombo {
+class FeatureManager : public Singleton<FeatureManager, SingletonRule::FirstAwakeKept>, public IFeatureCombo {
 public:
     static constexpr const char* kFeaturesTag = "AllFeatures";
 
@@ -24,7 +24,7 @@ public:
     bool legalTime() const override { return m_legalTime; }
     bool IsPermanent(int featureId) const { return m_permanentFeatures.count(featureId) != 0; }
 
-    void AwakeFirst() override;
+    void AwakeInstance() override;
     void Start() override;
 
 private:

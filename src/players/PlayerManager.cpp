@@ -21,10 +21,8 @@ namespace game {
 using engine::Vec2;
 using engine::Vec2Int;
 
-void PlayerManager::Awake() {
+void PlayerManager::AwakeInstance() {
     IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
-    IPlayerLookup::SetFinder([]() -> IPlayerLookup* { return singleton(); });
-    if (!s_instance) s_instance = engine::Ref<PlayerManager>(this);
 }
 
 void PlayerManager::Start() {
@@ -34,7 +32,6 @@ void PlayerManager::Start() {
 
 void PlayerManager::OnDestroy() {
     m_relays.Clear();
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 void PlayerManager::InitSession(bool isObserver, bool enableBanish) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/EDeathReason.h"
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -31,10 +32,9 @@ class PlayerController;
 class PlayerPlaceholder;
 class WorldMap;
 
-class PlayerManager : public engine::Component, public IPlayerLookup {
+// singleton(): the first registry awake, while it lives.
+class PlayerManager : public Singleton<PlayerManager, SingletonRule::FirstAwake>, public IPlayerLookup {
 public:
-    static PlayerManager* singleton() { return s_instance.get(); }
-
     // ---- self events
     engine::Event<int, int, int, const std::string*> selfFoodChangeEvent;  // store, capacity, change, description
     engine::Event<float> selfHeatChangeEvent;
@@ -46,7 +46,6 @@ public:
     // The distance (cells) from the self player from which an unknown player's first status makes a placeholder.
     static constexpr float kPlaceholderDistance = 80;
 
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -108,9 +107,9 @@ public:
     static int NormaliseId(int id) { return id < -1 ? -id : id; }
 
 private:
+    void AwakeInstance() override;
     void SubscribeRelays(PlayerController& player);
 
-    static inline engine::Ref<PlayerManager> s_instance;
     std::map<int, engine::Ref<PlayerController>> m_players;
     std::map<int, std::shared_ptr<PlayerPlaceholder>> m_placeholders;
     engine::Ref<PlayerController> m_selfPlayer;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "privateservers/PrivateServerInfo.h"
 
 namespace game {
 
-class PrivateServerManager : public PersistentManager<PrivateServerManager> {
+class PrivateServerManager : public Singleton<PrivateServerManager, SingletonRule::FirstAwakeKept> {
 public:
 
 

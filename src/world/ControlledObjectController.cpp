@@ -266,14 +266,6 @@ void ControlledObjectController::March(float dt) {
 
 // ---- registry
 
-void ControlledObjectManager::Awake() {
-    if (!s_instance) s_instance = engine::Ref<ControlledObjectManager>(this);
-}
-
-void ControlledObjectManager::OnDestroy() {
-    if (s_instance.get() == this) s_instance.reset();
-}
-
 ControlledObjectController* ControlledObjectManager::CreateControlledObject(int instanceId, int displayId,
                                                                            const std::string& name, WorldMap* map) {
     // A second spawn for a registered id replaces the creature; the earlier holder does not linger.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ChangeStream.h"
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "world/ObjectChanges.h"
@@ -103,14 +104,9 @@ private:
     engine::Ref<WorldMap> m_map;
 };
 
-class ControlledObjectManager : public engine::Component {
+// The scene's registry: the first one awake registers, a later one is ignored while it lives.
+class ControlledObjectManager : public Singleton<ControlledObjectManager, SingletonRule::FirstAwake> {
 public:
-    // The scene's registry: the first one made registers, a later one is ignored while it lives.
-    static ControlledObjectManager* Singleton() { return s_instance.get(); }
-
-    void Awake() override;
-    void OnDestroy() override;
-
     // A holder named the decimal id under the registry's object, registered under the id, with a pooled
     // display object of displayId bound to the map. A creature already registered under the id is removed first.
     ControlledObjectController* CreateControlledObject(int instanceId, int displayId, const std::string& name,
@@ -122,7 +118,6 @@ public:
     static ControlledObjectController* FindByInstanceId(int instanceId);
 
 private:
-    static inline engine::Ref<ControlledObjectManager> s_instance;
     // Kept across scenes; an entry whose holder was destroyed counts as absent.
     static inline std::map<int, engine::Ref<ControlledObjectController>> _controlled;
 };

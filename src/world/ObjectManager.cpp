@@ -12,16 +12,9 @@
 
 namespace game {
 
-ObjectManager* ObjectManager::s_instance = nullptr;
-
-void ObjectManager::Awake() {
-    if (!s_instance) s_instance = this;
-}
-
 void ObjectManager::Start() { EnsureLoaded(); }
 
 void ObjectManager::OnDestroy() {
-    if (s_instance == this) s_instance = nullptr;
     PoolManager::instance().Purge();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "world/ObjectFactoryInfo.h"
@@ -18,7 +19,8 @@ namespace game {
 class IObjectMap;
 class ObjectController;
 
-class ObjectManager : public engine::Component {
+// The first one awake is the instance.
+class ObjectManager : public Singleton<ObjectManager, SingletonRule::FirstAwake> {
 public:
     struct Prototype {
         std::shared_ptr<ObjectTemplate> data;      // the adjusted template
@@ -31,12 +33,9 @@ public:
         std::vector<int> appearingIndices;
     };
 
-    static ObjectManager* singleton() { return s_instance; }
-
     // (instance, whether a new scene object was made)
     engine::Event<ObjectController*, bool> objectCreatedEvent;
 
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -79,7 +78,6 @@ private:
     std::shared_ptr<ObjectTemplate> BuildUsedPrototype(const ObjectTemplate& tmpl, int dummyId, int usesLeft);
     std::shared_ptr<ObjectTemplate> BuildVariantPrototype(const ObjectTemplate& tmpl, int dummyId, int variant);
 
-    static ObjectManager* s_instance;
     std::optional<ObjectFactoryInfo> m_factoryInfo;
     bool m_loadTried = false;
     std::map<int32_t, Prototype> m_usedPrototypes;

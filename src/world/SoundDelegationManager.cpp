@@ -18,8 +18,7 @@ int UniformIndex(int n) {
 
 }  // namespace
 
-void SoundDelegationManager::Awake() {
-    if (!s_instance) s_instance = engine::Ref<SoundDelegationManager>(this);
+void SoundDelegationManager::CollectSources() {
     m_audioSources = gameObject().GetComponentsInChildren<engine::AudioSource>(true);
     if (!randomIndex) randomIndex = UniformIndex;
 }
@@ -40,7 +39,6 @@ void SoundDelegationManager::Start() {
 
 void SoundDelegationManager::OnDestroy() {
     m_subs.Clear();
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 void SoundDelegationManager::PlaySoundClip(engine::Vec3 position, const std::shared_ptr<engine::AudioClip>& clip,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Audio.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
@@ -19,12 +20,9 @@ namespace game {
 
 class ObjectController;
 
-class SoundDelegationManager : public engine::Component {
+// singleton(): the first manager to wake, while it lives; a later one still plays through its own sources.
+class SoundDelegationManager : public Singleton<SoundDelegationManager, SingletonRule::FirstAwake> {
 public:
-    // The first manager to wake, while it lives.
-    static SoundDelegationManager* singleton() { return s_instance.get(); }
-
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -49,9 +47,11 @@ public:
     std::function<int(int n)> randomIndex;
 
 private:
+    void AwakeInstance() override { CollectSources(); }
+    void AwakeBesideInstance() override { CollectSources(); }
+    void CollectSources();
     void UniquePlayAtPos(engine::Vec2Int cell, const SoundUsageData& sound);
 
-    static inline engine::Ref<SoundDelegationManager> s_instance;
     std::vector<engine::AudioSource*> m_audioSources;
     int m_useNext = 0;
     std::set<std::pair<int, int>> m_allPositions;

@@ -7,13 +7,7 @@
 
 namespace game {
 
-TransitionManager* TransitionManager::s_instance = nullptr;
-
-void TransitionManager::Awake() {
-    if (s_instance) return;  // another manager is live: this one stays inert
-    s_instance = this;
-    Initialize();
-}
+void TransitionManager::AwakeInstance() { Initialize(); }
 
 namespace {
 engine::Routine WaitForNaturalIds(TransitionManager* self) {
@@ -26,14 +20,10 @@ engine::Routine WaitForNaturalIds(TransitionManager* self) {
 }  // namespace
 
 void TransitionManager::Start() {
-    if (s_instance != this) return;
+    if (!isInstance()) return;
     auto* mgr = ObjectManager::singleton();
     if (mgr && mgr->naturalObjIds()) GenerateObjectDepth(*mgr->naturalObjIds());
     else StartRoutine(WaitForNaturalIds(this));
-}
-
-void TransitionManager::OnDestroy() {
-    if (s_instance == this) s_instance = nullptr;
 }
 
 void TransitionManager::Initialize() {

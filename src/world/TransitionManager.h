@@ -9,21 +9,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Object.h"
 #include "world/TransitionData.h"
 
 namespace game {
 
-class TransitionManager : public engine::Component {
+// The first one awake is the instance and loads the tables; a later one stays inert.
+class TransitionManager : public Singleton<TransitionManager, SingletonRule::FirstAwake> {
 public:
     static constexpr int32_t kUnreachable = 999999999;
     using RuleList = std::vector<const TransitionData*>;
 
-    static TransitionManager* singleton() { return s_instance; }
-
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     void Initialize();
     // Loads one table resource; a missing one is skipped without a message. A bad line ends the loading of that
@@ -44,7 +42,8 @@ public:
     bool depthGenerated() const { return m_depthGenerated; }
 
 private:
-    static TransitionManager* s_instance;
+    void AwakeInstance() override;
+
     std::deque<TransitionData> m_trans;  // stable addresses
     std::unordered_map<int32_t, RuleList> m_srcMap;
     std::unordered_map<int32_t, RuleList> m_prdMap;

@@ -1,6 +1,9 @@
 #include "world/WorldMapObjects.h"
 
+#include <string>
+
 #include "core/CultureManager.h"
+#include "engine/Log.h"
 #include "world/ContainedInfo.h"
 #include "world/ContainerController.h"
 #include "world/IPlayerLookup.h"
@@ -26,8 +29,12 @@ float F(int v) { return static_cast<float>(v); }
 int Id(const ObjectController& obj) { return obj.id(); }
 
 ObjectController* Create(int objectId, WorldMap* map) {
+    if (objectId == 0) return nullptr;
     auto* mgr = ObjectManager::singleton();
-    if (!mgr || objectId == 0) return nullptr;
+    if (!mgr) {
+        engine::LogError("WorldMap found no ObjectManager: object " + std::to_string(objectId) + " is not made.");
+        return nullptr;
+    }
     return mgr->CreateNewObject(objectId, map, true);
 }
 

@@ -36,7 +36,7 @@ protected:
     std::string PeerUrl() { return "https://127.0.0.1:" + std::to_string(s_peer->port()) + "/"; }
     AccountManager& RunAccount() {
         NewScene();
-        auto& a = AccountManager::CreateIfMissing();
+        auto& a = *AccountManager::Instance();
         for (int i = 0; i < 6000 && (a.processing() || i == 0); ++i) {
             Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -34,7 +34,7 @@ protected:
         NewScene("setup");
         // The manager refreshes its list when it starts: from a closed local port, never from the default heads.
         for (const char* head : {"HeadServer1", "HeadServer2"}) eng().prefs().SetOverride(head, "https://127.0.0.1:9/");
-        GameServerManager::CreateIfMissing();
+        GameServerManager::CreateIfNotExist();
     }
     void TearDown() override {
         ResetProcessWideState();

@@ -38,6 +38,14 @@
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
+#include "core/net/CommandController.h"
+#include "engine/Input.h"
+#include "engine/ui/Canvas.h"
+#include "players/InteractionManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "world/ClothingController.h"
+#include "world/ControlledObjectController.h"
 #include "core/GameEventManager.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
@@ -249,7 +257,7 @@ protected:
         NewScene("setup");
         // The manager refreshes its list when it starts: from a closed local port here.
         for (const char* head : {"HeadServer1", "HeadServer2"}) prefs().SetOverride(head, "https://127.0.0.1:9/");
-        auto& servers = GameServerManager::CreateIfMissing();
+        auto& servers = *GameServerManager::Instance();
         auto record = std::make_shared<GameServerInfo>(server);
         servers.SetRawServerList(GameServerManager::ServerList{record});
         ASSERT_TRUE(servers.SelectServer(record->serverId));
@@ -336,7 +344,7 @@ TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
 
 TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
     NewScene("names");
-    auto& descriptions = ServerExtraInfoManager::CreateIfMissing();
+    auto& descriptions = *ServerExtraInfoManager::Instance();
     auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
     EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");
     server.extraAddr = "http://127.0.0.1:1/desc/none.json";
@@ -347,10 +355,10 @@ TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
 TEST_F(SessionTest, EncipheredValuesUnderTheIssuedPassword) {
     StartHead();
     NewScene("setup");
-    auto& account = AccountManager::CreateIfMissing();
+    auto& account = *AccountManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return !account.processing(); }));
     ASSERT_TRUE(account.userPwd());
-    auto& scores = LifeScoreManager::CreateIfMissing();
+    auto& scores = *LifeScoreManager::Instance();
     ASSERT_TRUE(RunUntil([&] { return scores.Initialized(); }));
     scores.SetLifeScore(1234);
     EXPECT_EQ(Utilities::SecureDeserializeFromPrefs<int32_t>("PlayerLifeScore", *account.userPwd()), 1234);
@@ -398,9 +406,14 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     WorldMap* map = session->worldMap();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(session->worldViewer()->map(), map);
-    auto* highlight = session->GetComponent<HighlightController>();
+    // The highlight, the gestures and the command sender sit with the interaction manager.
+    auto* interaction = InteractionManager::singleton();
+    ASSERT_NE(interaction, nullptr);
+    auto* highlight = interaction->GetComponent<HighlightController>();
     ASSERT_NE(highlight, nullptr);
     EXPECT_EQ(highlight->viewer(), session->worldViewer());
+    EXPECT_NE(interaction->gestureHandler(), nullptr);
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->commandController()));
     EXPECT_TRUE(map->gotAnyUpdate());
     EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
     EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));
@@ -489,3 +502,178 @@ TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
 }
 
 }  // namespace
+
+// ---- gestures end to end: pointer events on the drawn world, commands at the peer
+
+namespace {
+
+// A status line of the self player (id 12, a woman, 20 years old) standing at (x, y), holding an object and
+// wearing what the slot text says.
+std::string SelfStatus(int x, int y, int holding = 0, const std::string& clothes = "0;0;0;0;0;0;0") {
+    return "PU\n12 19 0 0 0 0 " + std::to_string(holding) + " 0 0 0 -1 -1 20.0 1 0 " + std::to_string(x) + " " +
+           std::to_string(y) + " 20 60 3.75 " + clothes + " 0 0 -1\n";
+}
+
+}  // namespace
+
+class GestureSessionTest : public SessionTest {
+protected:
+    // The screen point of a world point, as the world camera draws it.
+    engine::Vec2 Screen(engine::Vec2 world) {
+        auto* viewer = GameController::singleton()->worldViewer();
+        return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
+    }
+    void Press(engine::Vec2 world) {
+        auto& input = engine::Input::Get();
+        input.Inject(engine::InputEvent::MouseDown(Screen(world)));
+        Step(2);
+        input.Inject(engine::InputEvent::MouseUp(Screen(world)));
+        Step(2);
+    }
+    void Drag(engine::Vec2 from, engine::Vec2 to) {
+        auto& input = engine::Input::Get();
+        const engine::Vec2 a = Screen(from), b = Screen(to);
+        input.Inject(engine::InputEvent::MouseDown(a));
+        Step();
+        for (int i = 1; i <= 4; ++i) {
+            input.Inject(engine::InputEvent::MouseMove(a + (b - a) * (i / 4.f)));
+            Step();
+        }
+        input.Inject(engine::InputEvent::MouseUp(b));
+        Step(2);
+    }
+    std::vector<std::string> Commands() {
+        auto all = Lines(m_dir.File("commands.txt"));
+        if (!all.empty()) all.erase(all.begin());  // the login
+        return all;
+    }
+    bool HasCommand(const std::string& prefix) {
+        for (auto& c : Commands())
+            if (c.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    PlayerController* Self() {
+        auto* players = PlayerManager::singleton();
+        return players ? players->selfPlayer() : nullptr;
+    }
+    // Frames until the self player stands at the cell and the server agrees.
+    bool StandsAt(engine::Vec2Int cell) {
+        return RunUntil([&] { return Self() && !Self()->isMoving() && Self()->GetGridPos(false) == cell; }, 3000);
+    }
+};
+
+TEST_F(GestureSessionTest, TapsAndDragsOnTheWorldReachThePeerAsCommands) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    // A 16 x 16 window around (0, 0) with a stone at (5, 0).
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}, {"set", {{"13,8", "0:0:33"}}}}}});
+    steps.push_back({{"send", SelfStatus(0, 0)}});
+    steps.push_back({{"fm", true}});
+    // The walk to (3, 0), then the walk beside the stone: the server agrees with each.
+    steps.push_back({{"expect", "MOVE 0 0 "}});
+    steps.push_back({{"send", SelfStatus(3, 0)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "MOVE 3 0 "}});
+    steps.push_back({{"send", SelfStatus(4, 0)}});
+    steps.push_back({{"fm", true}});
+    // The use picks the stone up.
+    steps.push_back({{"expect", "USE "}});
+    steps.push_back({{"send", SelfStatus(4, 0, 33)}});
+    steps.push_back({{"fm", true}});
+    // The drop puts it down; then the player holds it again with a backpack on.
+    steps.push_back({{"expect", "DROP "}});
+    steps.push_back({{"send", SelfStatus(4, 0, 33, "0;0;0;0;0;198;0")}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SELF "}});
+    steps.push_back({{"wait", 0.5}});
+    StartHead();
+    StartGame(nlohmann::json{{"close", true}, {"steps", steps}}.dump());
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && Self() && FrameCounter::ticks() >= 1; })) << Scene();
+    Step(10);
+    ASSERT_EQ(Self()->GetGridPos(false), (engine::Vec2Int{0, 0}));
+
+    // A tap on an empty cell walks there at once.
+    Press({3, 0});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("MOVE"); }, 3000));
+    EXPECT_EQ(Commands().back(), "MOVE 0 0 1 0 2 0 3 0");
+    ASSERT_TRUE(StandsAt({3, 0}));
+
+    // A tap on the stone two cells away walks beside it; the use follows once the walk is over.
+    Press({5, 0});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("MOVE 3 0"); }, 3000));
+    EXPECT_FALSE(HasCommand("USE")) << "held while the walk lasts";
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("USE"); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Self()->heldObject() != nullptr; }, 3000));
+    Step(5);
+
+    // A straight drag down from the player onto the cell below puts the held stone there.
+    Drag({4, 0.2f}, {4, -1});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("DROP"); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Self()->clothing() && Self()->clothing()->HasContainable(); }, 3000));
+    Step(5);
+
+    // A tap on the player wearing a backpack while holding something puts it into the backpack.
+    Press({4, 0.6f});
+    ASSERT_TRUE(RunUntil([&] { return HasCommand("SELF"); }, 3000));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"MOVE 0 0 1 0 2 0 3 0", "MOVE 3 0 1 0", "USE 5 0", "DROP 4 -1 -1",
+                                                    "SELF 4 0 5"}));
+}
+
+TEST_F(GestureSessionTest, EveryUpdateReachesItsTarget) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
+    // Food before there is a self player goes nowhere.
+    steps.push_back({{"send", "FX\n5 10 0 0 3.75 -1\n"}});
+    steps.push_back({{"send", SelfStatus(0, 0)}});
+    // A new player 57 cells away on both axes (80.6 in all) gets a placeholder; one at 50, 50 an avatar.
+    steps.push_back({{"send", "PU\n20 19 0 0 0 0 0 0 0 0 -1 -1 20.0 1 0 57 57 30 60 3.75 0;0;0;0;0;0;0 0 0 -1\n"
+                              "21 19 0 0 0 0 0 0 0 0 -1 -1 20.0 1 0 50 50 30 60 3.75 0;0;0;0;0;0;0 0 0 -1\n"}});
+    // The self player's pet; an unknown line kind is only logged and the next line still applies.
+    steps.push_back({{"send", "CO\nSPAWNED 7 3 0 12 575 \"RG9n\"\nFOO 1 2\nSATIETY 7 3 10\n"}});
+    steps.push_back({{"send", "LS\n1 2 :aMOpbGxv\n"}});
+    steps.push_back({{"send", "TARGET_ID\n5\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 1.5}});
+    steps.push_back({{"send", "CO\nDESPAWNED 7 3 0 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    StartHead();
+    StartGame(nlohmann::json{{"close", false}, {"steps", steps}}.dump());
+    engine::LogCapture log;
+    ConnectToGamePeer();
+    ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && Self() && FrameCounter::ticks() >= 1; })) << Scene();
+    auto* session = GameController::singleton();
+    std::vector<std::string> speech;
+    int targetChanges = 0;
+    auto targetSub = session->m_observedTargetChangedEvent.Subscribe([&](int) { ++targetChanges; });
+    auto sub = session->m_locationSpeechUpdateEvent.Subscribe(
+        [&](int x, int y, const std::string& text) { speech.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text); });
+    Step(10);
+    auto* players = PlayerManager::singleton();
+    EXPECT_EQ(Self()->playerId(), 12);
+    EXPECT_EQ(Self()->foodStore(), 0) << "the food before the self player was dropped";
+    EXPECT_EQ(players->GetRealPlayer(20), nullptr);
+    EXPECT_NE(players->FindIPlayer(20), nullptr) << "a placeholder";
+    ASSERT_NE(players->GetRealPlayer(21), nullptr);
+    EXPECT_EQ(players->GetRealPlayer(21)->GetGridPos(false), (engine::Vec2Int{50, 50}));
+
+    ASSERT_TRUE(RunUntil([&] { return ControlledObjectManager::FindByInstanceId(7) != nullptr; }, 500));
+    auto* pet = ControlledObjectManager::FindByInstanceId(7);
+    ASSERT_TRUE(SceneIs("game"));
+    EXPECT_EQ(pet->Satiety, 3) << "the line after the unknown one applied";
+    EXPECT_EQ(pet->FoodCapacity, 10);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unhandled message: FOO 1 2"));
+    EXPECT_EQ(Self()->companion(), pet);
+    ASSERT_TRUE(RunUntil([&] { return pet->GetGridPos(false) == engine::Vec2Int{3, 0}; }, 500)) << "spawned after its frame";
+    ASSERT_TRUE(RunUntil([&] { return !speech.empty(); }, 500));
+    EXPECT_EQ(speech, (std::vector<std::string>{"1,2 h\xc3\xa9llo"}));
+    EXPECT_EQ(targetChanges, 0) << "a target switch while playing changes nothing";
+    EXPECT_NE(players->GetRealPlayer(21), nullptr);
+    // The despawn clears the companion first, then the creature goes.
+    ASSERT_TRUE(RunUntil([&] { return ControlledObjectManager::FindByInstanceId(7) == nullptr; }, 3000));
+    EXPECT_EQ(Self()->companion(), nullptr);
+}

@@ -218,4 +218,17 @@ TEST_F(UpdateRecordsTest, RecordsSetWhatTheirTableSays) {
         << "a life score is read by the session, never applied to a player";
 }
 
+TEST_F(UpdateRecordsTest, ASessionThatFindsNoEventOrScoreManagerSaysSo) {
+    engine::LogCapture log;
+    auto& session = *engine::GameObject::Create("Session")->AddComponent<GameController>();
+    Step();
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "found no PlayerManager")) << "the registry is there";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "GameController found no GameEventManager"));
+    auto score = std::make_shared<PlayerLifeScoreUpdate>();
+    score->accumulatedScore = 12;
+    session.RecvPlayerLifeScoreUpdate(score);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "GameController found no LifeScoreManager: the life score update is dropped."));
+}
+
 }  // namespace

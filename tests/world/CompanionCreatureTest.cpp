@@ -41,7 +41,7 @@ protected:
         registry = engine::GameObject::Create("Creatures")->AddComponent<ControlledObjectManager>();
         Step();
         ASSERT_TRUE(catalogue->EnsureLoaded());
-        ASSERT_EQ(ControlledObjectManager::Singleton(), registry);
+        ASSERT_EQ(ControlledObjectManager::singleton(), registry);
     }
     ControlledObjectController* Make(int id = 7) { return registry->CreateControlledObject(id, kSheep, "Dog", map); }
     // Commits a record and lets its server frame pass, as "FM" and the next pre-update do.

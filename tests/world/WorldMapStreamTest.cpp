@@ -167,6 +167,14 @@ TEST_F(WorldMapStreamTest, ChunkPlacesObjectsFloorsContentsAndLogs) {
     ExpectNoOrphans();
 }
 
+TEST_F(WorldMapStreamTest, AMapThatFindsNoObjectManagerSaysSoAndPlacesNothing) {
+    engine::GameObject::DestroyImmediate(&catalogue->gameObject());
+    engine::LogCapture log;
+    Chunk(0, 0, 2, 1, "1:0:33 2:0:0");
+    EXPECT_EQ(map->GetObject(0, 0), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "WorldMap found no ObjectManager: object 33 is not made."));
+}
+
 TEST_F(WorldMapStreamTest, ChangeLogNamesUsedAndVariantIdsAfterTheirKind) {
     const auto kindName = [&](int kind) {
         return Tr::objects(ObjectManager::TrimComments(catalogue->GetPrototypeRawData(kind)->description));

@@ -15,6 +15,7 @@
 #include "platform/IFeatureCombo.h"
 #include "core/services/LifeScoreManager.h"
 #include "players/PlayerController.h"
+#include "players/PlayerManager.h"
 #include "world/ControlledObjectController.h"
 #include "world/ObjectController.h"
 #include "world/WorldMap.h"
@@ -268,9 +269,48 @@ public:
 
 }  // namespace
 
+// ---- the self player of the player registry
+
+namespace {
+
+class RegistrySelf : public ICommandSelf {
+public:
+    static PlayerController* player() {
+        auto* players = PlayerManager::singleton();
+        return players ? players->selfPlayer() : nullptr;
+    }
+    bool exists() const override { return player() != nullptr; }
+    bool isMoving() const override {
+        auto* p = player();
+        return p && p->isMoving();
+    }
+    engine::Vec2Int GetGridPos() const override {
+        auto* p = player();
+        return p ? p->GetGridPos(false) : engine::Vec2Int{};
+    }
+    bool isHeldByOther() const override {
+        auto* p = player();
+        return p && p->isHeldByOther();
+    }
+    void TryToJumpOutOfArms() override {
+        if (auto* p = player()) p->TryToJumpOutOfArms();
+    }
+    std::optional<std::vector<engine::Vec2Int>> CalculatePath(WorldMap& map, engine::Vec2Int dest,
+                                                              ENeighbourGrid neighbor) override {
+        auto* p = player();
+        if (!p) return std::nullopt;
+        return map.CalculatePath(*p, dest, neighbor);
+    }
+    void SetPathToDest(std::vector<engine::Vec2Int> path) override {
+        if (auto* p = player()) p->SetPathToDest(std::move(path));
+    }
+};
+
+}  // namespace
+
 // ---- the command sender
 
-CommandController::CommandController() = default;
+CommandController::CommandController() : m_self(std::make_shared<RegistrySelf>()) {}
 CommandController::~CommandController() = default;
 
 void CommandController::SetWorldMap(WorldMap* map) { m_map = engine::Ref<WorldMap>(map); }

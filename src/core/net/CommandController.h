@@ -78,7 +78,7 @@ public:
     IRemoteIOHandle* sender() const { return m_sender.get(); }
     void SetWorldMap(WorldMap* map);
     WorldMap* map() const;
-    // The self player's access (the session installs the player registry's).
+    // The self player as the command sender sees it: the player registry's unless another is set.
     void SetSelf(std::shared_ptr<ICommandSelf> self) { m_self = std::move(self); }
     ICommandSelf* self() const { return m_self.get(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Object.h"
 
 namespace game {
@@ -47,16 +48,11 @@ private:
 };
 
 // A holder for a playback device and a save path.
-class MessageRecordController : public engine::Component {
+class MessageRecordController : public Singleton<MessageRecordController, SingletonRule::FirstAwake> {
 public:
-    static MessageRecordController* singleton() { return s_instance.get(); }
-    void Awake() override {
-        if (!s_instance) s_instance = engine::Ref<MessageRecordController>(this);
-    }
     MessagePlaybackDevice* device() const { return m_device.get(); }
 
 private:
-    static inline engine::Ref<MessageRecordController> s_instance;
     engine::Ref<MessagePlaybackDevice> m_device;
     std::string m_savePath;
 };

@@ -193,7 +193,10 @@ void RemoteIOController::StartSend(const std::shared_ptr<SendState>& job) {
 // ---- main thread
 
 void RemoteIOController::Start() {
-    if (auto* mgr = PreUpdateManager::singleton()) m_preUpdate = mgr->preUpdateEvent().Subscribe([this] { PreUpdate(); });
+    if (auto* mgr = PreUpdateManager::singleton())
+        m_preUpdate = mgr->preUpdateEvent().Subscribe([this] { PreUpdate(); });
+    else
+        engine::LogError("RemoteIOController found no PreUpdateManager: its connection is not pumped.");
 }
 
 void RemoteIOController::TimeOutConnect() {

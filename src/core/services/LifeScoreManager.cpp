@@ -15,7 +15,7 @@ std::string Phrase() {
 }  // namespace
 
 void LifeScoreManager::Start() {
-    if (!duplicate()) StartRoutine(StartStep());
+    if (isInstance()) StartRoutine(StartStep());
 }
 
 engine::Routine LifeScoreManager::StartStep() {

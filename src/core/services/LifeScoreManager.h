@@ -1,12 +1,12 @@
 #pragma once
 // The persistent keeper of the player's life score, stored enciphered under the account password. (The
 // rewards come with the perk panel.)
-#include "core/PersistentManager.h"
+#include "core/Singleton.h"
 #include "engine/Routine.h"
 
 namespace game {
 
-class LifeScoreManager : public PersistentManager<LifeScoreManager> {
+class LifeScoreManager : public Singleton<LifeScoreManager, SingletonRule::FirstAwakeKept> {
 public:
     static constexpr const char* kLifeScoreTag = "PlayerLifeScore";
     static constexpr const char* kLastRewardThresholdTag = "PlayerLifeScoreLastRewardThreshold";

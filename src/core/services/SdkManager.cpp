@@ -5,21 +5,6 @@
 
 namespace game {
 
-SdkManager* SdkManager::Instance() {
-    if (!s_instance) {
-        auto* obj = engine::GameObject::Create("SdkManager");
-        engine::GameObject::DontDestroyOnLoad(obj);
-        obj->AddComponent<SdkManager>();
-    }
-    return s_instance.get();
-}
-
-void SdkManager::Awake() { s_instance = engine::Ref<SdkManager>(this); }
-
-void SdkManager::OnDestroy() {
-    if (s_instance.get() == this) s_instance.reset();
-}
-
 bool SdkManager::IsPlayerLoggedIn(std::string& channelName, std::string& uuid) const {
     if (!m_loggedIn) {
         channelName.clear();

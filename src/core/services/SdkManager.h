@@ -5,20 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "core/Singleton.h"
 #include "engine/Object.h"
 
 namespace game {
 
-class SdkManager : public engine::Component {
+// The latest one awake is the instance; Instance() makes one on a persistent object "SdkManager" on first use.
+class SdkManager : public Singleton<SdkManager, SingletonRule::LatestAwake> {
 public:
     static constexpr const char* kLoginIdTag = "DesktopLoginId";
     static constexpr const char* kChannelName = "official";
-
-    // The last instance made; made on a persistent object "SdkManager" on first use.
-    static SdkManager* Instance();
-
-    void Awake() override;
-    void OnDestroy() override;
 
     // False, with both texts empty, until a login was reported.
     bool IsPlayerLoggedIn(std::string& channelName, std::string& uuid) const;
@@ -26,7 +22,6 @@ public:
     void ForcePlayerLogin(std::function<void(bool)> onLoginSucc);
 
 private:
-    static inline engine::Ref<SdkManager> s_instance;
     bool m_loggedIn = false;
     std::string m_loginId;
 };

@@ -38,14 +38,14 @@ engine::Routine DirectConnect::Run() {
     GlobalSettingsManager::instance();
     CultureManager::instance();
     SdkManager::Instance();
-    auto& account = AccountManager::CreateIfMissing();
-    auto& servers = GameServerManager::CreateIfMissing();
-    PrivateServerManager::CreateIfMissing();
+    auto& account = *AccountManager::Instance();
+    auto& servers = *GameServerManager::Instance();
+    PrivateServerManager::CreateIfNotExist();
     while (account.processing()) co_await engine::NextFrame();
-    ConfigManager::CreateIfMissing();
-    ServerExtraInfoManager::CreateIfMissing();
-    auto& perks = FeatureManager::CreateIfMissing();
-    LifeScoreManager::CreateIfMissing();
+    ConfigManager::CreateIfNotExist();
+    ServerExtraInfoManager::CreateIfNotExist();
+    auto& perks = *FeatureManager::Instance();
+    LifeScoreManager::CreateIfNotExist();
     while (perks.initializing()) co_await engine::NextFrame();
     if (listedName.empty()) {
         auto direct = std::make_shared<GameServerInfo>(GameServerInfo::ForAddress(host, port));
@@ -65,7 +65,7 @@ engine::Routine DirectConnect::Run() {
         // Its description, as its row in the server browser would fetch it (the session shows its name).
         if (auto chosen = servers.selected(); chosen && chosen->extraAddr) {
             auto answered = std::make_shared<bool>(false);
-            ServerExtraInfoManager::CreateIfMissing().RetrieveExtraInfo(
+            ServerExtraInfoManager::Instance()->RetrieveExtraInfo(
                 chosen->extraAddr, chosen->extraCheckSum,
                 [answered](const std::optional<ServerExtraInfo>&, const std::optional<std::string>& error) {
                     if (error) engine::LogWarning("Fail to retrieve extra info: " + *error);

@@ -36,6 +36,10 @@
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
 #include "world/ControlledObjectController.h"
+#include "core/IAnimationClipStore.h"
+#include "players/GestureController.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -45,10 +49,7 @@ namespace game {
 GameController::GameController() = default;
 GameController::~GameController() = default;
 
-void GameController::Awake() {
-    s_instance = engine::Ref<GameController>(this);
-    RegisterNoticeTypes();
-}
+void GameController::AwakeInstance() { RegisterNoticeTypes(); }
 
 void GameController::Start() { StartSession(); }
 
@@ -56,7 +57,6 @@ void GameController::OnDestroy() {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 // ---- start
@@ -96,13 +96,17 @@ void GameController::PrepareSession() {
     if (auto* players = PlayerManager::singleton())
         // Banishment votes are always possible in play; an observer may vote only where the lobby allows it.
         players->InitSession(m_observerMode, !m_observerMode || (servers && servers->enableObserverBanish));
+    else
+        engine::LogError("GameController found no PlayerManager: the session's player mode is not set.");
     // The command sender exists before any connect outcome is reported.
     m_cmdController = gameObject().AddComponent<CommandController>();
-    if (auto* events = GameEventManager::singleton())
+    if (auto* events = GameEventManager::singleton()) {
         m_selfDeathSub = events->selfDeathEvent().Subscribe(
             [this](float age, EDeathReason reason, int weapon) { OnSelfDeath(age, reason, weapon); });
-    if (auto* events = GameEventManager::singleton())
         m_playerSubs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+    } else {
+        engine::LogError("GameController found no GameEventManager: the self player's death does not end the session.");
+    }
 }
 
 bool GameController::ChooseServer() {
@@ -159,11 +163,8 @@ void GameController::BindWorld() {
     m_worldMap = engine::Ref<WorldMap>(eng.FindObjectOfType<WorldMap>(true));
     m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
     if (m_cmdController) m_cmdController->SetWorldMap(m_worldMap.get());
-    if (auto* viewer = m_worldViewer.get()) {
-        viewer->SetWorldMap(m_worldMap.get());
-        // What the world view highlights (the interaction layer drives it).
-        gameObject().AddComponent<HighlightController>()->SetViewer(viewer);
-    }
+    if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_worldMap.get());
+    InstallInteraction();
 }
 
 // A failed host-name lookup reports at once.
@@ -234,7 +235,9 @@ void GameController::OnPlayerBorn(PlayerController* player) {
     if (!players || players->selfPlayer() != player) return;
     if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(&player->gameObject(), m_observerMode);
     if (players->isObserver()) {
-        if (auto* highlight = GetComponent<HighlightController>(); highlight && player->personObject())
+        auto* interaction = InteractionManager::singleton();
+        if (auto* highlight = interaction ? interaction->GetComponent<HighlightController>() : nullptr;
+            highlight && player->personObject())
             highlight->MarkSingleHighlight(player->personObject(), 2);
         return;
     }
@@ -303,7 +306,7 @@ void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> update
 // ---- companion creatures
 
 ControlledObjectManager* GameController::creatures() const {
-    auto* registry = ControlledObjectManager::Singleton();
+    auto* registry = ControlledObjectManager::singleton();
     if (!registry) engine::LogError("GameController: the scene has no ControlledObjectManager");
     return registry;
 }
@@ -312,8 +315,10 @@ ControlledObjectController* GameController::FindCreature(int instanceId) const {
     return ControlledObjectManager::FindByInstanceId(instanceId);
 }
 
-void GameController::CompanionTest(ControlledObjectController&, int) {
-    // The companion link is the self player's; it comes with the player registry's avatars.
+void GameController::CompanionTest(ControlledObjectController& creature, int ownerId) {
+    auto* players = PlayerManager::singleton();
+    auto* self = players ? players->selfPlayer() : nullptr;
+    if (self && self->playerId() == ownerId) self->SetCompanion(&creature);
 }
 
 void GameController::RecvControlledObjectUpdate(std::shared_ptr<ObjectUpdate> update) {
@@ -350,7 +355,11 @@ void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectMoveEnd> c
 }
 
 void GameController::RecvControlledObjectChange(std::shared_ptr<ObjectDespawned> change) {
-    if (!change || !FindCreature(change->InstanceId)) return;
+    auto* creature = change ? FindCreature(change->InstanceId) : nullptr;
+    if (!creature) return;
+    auto* players = PlayerManager::singleton();
+    if (auto* self = players ? players->selfPlayer() : nullptr; self && self->companion() == creature)
+        self->SetCompanion(nullptr);
     if (auto* registry = creatures()) registry->DestroyControlledObject(change->InstanceId);
 }
 
@@ -522,16 +531,72 @@ void GameController::SetSelfDeathInfoAndSwitchScene(float ageOverride, EDeathRea
 void GameController::OnSelfDeath(float age, EDeathReason reason, int weaponId) {
     if (reason == EDeathReason::Unknown && m_apocalypseTriggered) reason = EDeathReason::Apocalypse;
     auto* players = PlayerManager::singleton();
-    if (reason == EDeathReason::Apocalypse || !players || !players->isObserver())
+    if (reason == EDeathReason::Apocalypse || !players || !players->isObserver()) {
         SetSelfDeathInfoAndSwitchScene(age, reason, weaponId);
-    // An observer whose watched player died switches its target (with the observer's game view).
+        return;
+    }
+    // An observer whose watched player died asks for another one.
+    if (auto* watched = players->selfPlayer(); watched && m_cmdController)
+        m_cmdController->SwitchTarget(watched->playerId(), -1, watched->GetGridPos(false));
+}
+
+void GameController::RecvTargetPlayerUpdate(bool success, int oldPlayerId, int newPlayerId) {
+    if (!m_observerMode) return;
+    if (success) {
+        if (auto* players = PlayerManager::singleton()) players->Reset();
+        if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(nullptr, true);
+        if (auto* map = m_worldMap.get()) map->Reset();
+        m_observedTargetChangedEvent.Raise(newPlayerId);
+        return;
+    }
+    if (newPlayerId == -1)
+        SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::NobodyAvailable, -1);
+    else if (oldPlayerId == -1)
+        SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::TargetUnavailable, -1);
+}
+
+// ---- the interaction layer
+
+void GameController::InstallInteraction() {
+    auto& eng = engine::Engine::Current();
+    auto* interaction = eng.FindObjectOfType<InteractionManager>(true);
+    if (!interaction) {
+        engine::LogError("GameController: the scene has no InteractionManager");
+        return;
+    }
+    auto& holder = interaction->gameObject();
+    if (!holder.GetComponent<InputController>()) holder.AddComponent<InputController>();
+    auto* highlight = holder.AddComponent<HighlightController>();
+    if (auto* viewer = m_worldViewer.get()) {
+        highlight->SetViewer(viewer);
+        interaction->SetViewer(viewer);
+    }
+    interaction->SetHighlightContoller(highlight);
+    // An observer's gestures pick whom to watch; they come with the observer's own handler.
+    if (!m_observerMode) {
+        auto* gestures = holder.AddComponent<GestureController>();
+        gestures->SetWorldMap(m_worldMap.get());
+        interaction->SetGestureHandler(gestures);
+    }
+    if (m_cmdController) interaction->SetCommandHandler(m_cmdController);
+}
+
+
+void GameController::RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) {
+    auto bytes = engine::Base64Decode(data64);
+    if (!bytes) return;
+    if (auto* store = IAnimationClipStore::current())
+        store->SetCompressedAnimationData(animGuid, compress != 0, *bytes, false);
 }
 
 // ---- updates that take effect at once or go through the session's own stream
 
 void GameController::RecvPlayerLifeScoreUpdate(std::shared_ptr<PlayerLifeScoreUpdate> update) {
     if (!update) return;
-    if (auto* scores = LifeScoreManager::singleton()) scores->SetLifeScore(update->accumulatedScore);
+    if (auto* scores = LifeScoreManager::singleton())
+        scores->SetLifeScore(update->accumulatedScore);
+    else
+        engine::LogError("GameController found no LifeScoreManager: the life score update is dropped.");
 }
 
 void GameController::RecvServerForceShutdown() { SetSelfDeathInfoAndSwitchScene(-1, EDeathReason::ServerShutdown, -1); }
@@ -546,7 +611,12 @@ void GameController::RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpda
 }
 
 void GameController::RecvNotification(const std::string& message, const std::string& language, float minShowSeconds,
-                                      float maxShowSeconds, bool) {
+                                      float maxShowSeconds, bool isPrivate) {
+    if (isPrivate) {
+        // Private notices are for a playing self player only.
+        auto* players = PlayerManager::singleton();
+        if (!players || !players->selfPlayer() || players->isObserver()) return;
+    }
     m_notificationEvent.Raise(message, language, minShowSeconds, maxShowSeconds);
 }
 

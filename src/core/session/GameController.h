@@ -20,6 +20,7 @@
 #include "world/MapRecords.h"
 #include "core/net/IRemoteIOHandle.h"
 #include "core/net/IServerMessageProcessor.h"
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "core/services/GameServerInfo.h"
@@ -36,17 +37,17 @@ class ServerMessageParser;
 class WorldMap;
 class WorldViewer;
 
-class GameController : public ChangeStream<GameController>, public IServerMessageProcessor, public IFeatureCombo {
+// The latest one awake is the session's controller.
+class GameController : public Singleton<GameController, SingletonRule::LatestAwake, ChangeStream<GameController>>,
+                       public IServerMessageProcessor,
+                       public IFeatureCombo {
 public:
     using ChangeStream<GameController>::Execute;
 
     GameController();
     ~GameController() override;
 
-    static GameController* singleton() { return s_instance.get(); }
-
     // ---- scene hooks
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -93,7 +94,7 @@ public:
     void RecvCurseTokenUpdate(int numTokens) override;
     void RecvCurseLevelUpdate(int playerId, std::shared_ptr<PlayerCurseLevelUpdate> update) override;
     void RecvPlayerOutOfRangeUpdate(int playerId, std::shared_ptr<PlayerOutOfRangeUpdate> update) override;
-    void RecvTargetPlayerUpdate(bool, int, int) override {}
+    void RecvTargetPlayerUpdate(bool success, int oldPlayerId, int newPlayerId) override;
     void RecvPlayerHeatUpdate(std::shared_ptr<PlayerHeatUpdate> update) override;
     void RecvFrameComplete() override;
     void RecvPlayerEmotionUpdate(int playerId, std::shared_ptr<PlayerEmotionUpdate> update) override;
@@ -110,7 +111,7 @@ public:
     void RecvControlledObjectChange(std::shared_ptr<ObjectNamed> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectAbilities> change) override;
     void RecvControlledObjectChange(std::shared_ptr<ObjectSatiety> change) override;
-    void RecvAnimationDefinition(const std::string&, int, const std::string&) override {}
+    void RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) override;
 
     // ---- IFeatureCombo: the perks accessible when the session started
     std::vector<int> features() const override { return m_features; }
@@ -161,6 +162,7 @@ public:
     engine::Event<bool, int> m_powerlessModeUpdateEvent;
 
 private:
+    void AwakeInstance() override;
     void StartSession();
     void ResetSessionState();
     void PrepareSession();
@@ -187,8 +189,9 @@ private:
     ControlledObjectController* FindCreature(int instanceId) const;
     // Links the creature as the self player's companion when the self player owns it.
     void CompanionTest(ControlledObjectController& creature, int ownerId);
+    // The interaction layer: input, gestures, highlight and the command sender on one object.
+    void InstallInteraction();
 
-    static inline engine::Ref<GameController> s_instance;
     CommandController* m_cmdController = nullptr;
     std::unique_ptr<ServerMessageParser> m_parser;
     std::shared_ptr<IRemoteIOHandle> m_connection;

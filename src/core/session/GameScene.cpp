@@ -4,6 +4,8 @@
 #include "core/PreUpdateManager.h"
 #include "core/session/GameController.h"
 #include "engine/Graphics.h"
+#include "players/InputController.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerManager.h"
 #include "world/BackgroundMusicController.h"
 #include "world/ControlledObjectController.h"
@@ -21,6 +23,10 @@ void BuildGameScene(engine::Scene&) {
     // The object catalogue, the world map and the viewer on the main camera.
     BuildWorldScene();
     engine::GameObject::Create("ControlledObjectManager")->AddComponent<ControlledObjectManager>();
+    // Presses on the world: the session adds the gesture handler, the highlight and the command sender here.
+    auto* interaction = engine::GameObject::Create("Interaction");
+    interaction->AddComponent<InputController>();
+    interaction->AddComponent<InteractionManager>();
     auto* music = engine::GameObject::Create("BackgroundMusic");
     music->AddComponent<engine::AudioSource>();
     music->AddComponent<BackgroundMusicController>()->musicPieces = {"Music/morning", "Music/river", "Music/evening"};

@@ -2,6 +2,7 @@
 
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
+#include "core/Singleton.h"
 #include "core/services/HeadServerWebRequest.h"
 #include "core/services/VersionManager.h"
 #include "players/PlayerDeathInfoManager.h"
@@ -16,6 +17,7 @@ void ResetProcessWideState() {
     PlayerDeathInfoManager::ResetInstance();
     PlayerRejectionInfoManager::ResetInstance();
     HeadServerWebRequest::ResetHeadChoice();
+    ResetSingletons();
 }
 
 }  // namespace game

@@ -343,3 +343,19 @@ TEST(SocketErrorTest, PlatformCodesMapToTheRejectionNumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemoteIOControllerTest, AConnectionThatFindsNoPreUpdateManagerSaysSo) {
+    engine::LogCapture log;
+    engine::GameObject::Create("Quiet")->AddComponent<RemoteIOController>();
+    Step();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << "one that finds the manager is quiet";
+    engine::GameObject::Destroy(&PreUpdateManager::singleton()->gameObject());
+    Step();
+    engine::GameObject::Create("Lost")->AddComponent<RemoteIOController>();
+    Step();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "RemoteIOController found no PreUpdateManager"));
+}
+
+}  // namespace
