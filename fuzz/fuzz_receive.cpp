@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
 
     game::ResetProcessWideState();
-    game::GameServerManager::CreateIfMissing();
+    game::GameServerManager::CreateIfNotExist();
     game::GameServerManager::singleton()->publicServer =
         std::make_shared<game::GameServerInfo>(game::GameServerInfo::ForAddress("127.0.0.1", 8005));
     session->sockets->last.reset();

@@ -149,7 +149,7 @@ TEST_F(SessionEndsTest, ConnectsThatNeverGetAnywhereEndAsTimedOutWithTheCauseLog
     };
     for (auto& row : rows) {
         ResetProcessWideState();
-        GameServerManager::CreateIfMissing();
+        GameServerManager::CreateIfNotExist();
         loaded.clear();
         NewScene("setup");
         std::unique_ptr<testsupport::PeerProcess> server;
