@@ -1,17 +1,47 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz/
-# and runs the receive-and-parse fuzzer for the given seconds (default 60) over the seed corpus.
-#   bash scripts/fuzz.sh [seconds]
+# Builds the fuzz targets and the test suite with clang (libFuzzer, AddressSanitizer with leak detection,
+# UndefinedBehaviorSanitizer; every game source instrumented) in build-san/, then runs every fuzz target, or
+# the named ones, side by side for the given seconds each (default 60) over its seeds in fuzz/corpus/<name>/.
+#   bash scripts/fuzz.sh [seconds] [target ...]      targets: the names of fuzz/fuzz_<name>.cpp
+#   bash scripts/fuzz.sh 1800                        a long run: half an hour each
+# FUZZ_WORKERS=N runs N processes per target (default 1). A finding stops its target, is kept as
+# build-san/fuzz-findings/<name>/crash-* and fails the script; put it into fuzz/corpus/<name>/ with a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
-BUILD="${FUZZ_BUILD_DIR:-build-fuzz}"
-bash scripts/deps.sh
-cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF -DGAME_BUILD_FUZZ=ON >/dev/null
-cmake --build "$BUILD" -j "${FUZZ_JOBS:-6}" --target fuzz_receive
-# New inputs go to a scratch folder; the checked-in seeds stay as they are.
-WORK="$BUILD/fuzz-corpus"
-mkdir -p "$WORK"
-"$BUILD/fuzz_receive" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-  -print_final_stats=1 "$WORK" fuzz/corpus
+shift || true
+BUILD="${SAN_BUILD_DIR:-build-san}"
+bash scripts/sanitized-build.sh
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in fuzz/fuzz_*.cpp; do n=$(basename "$src" .cpp); targets+=("${n#fuzz_}"); done
+fi
+WORKERS="${FUZZ_WORKERS:-1}"
+echo "Fuzzing ${targets[*]} for ${SECONDS_TO_RUN} s each, side by side"
+pids=()
+for t in "${targets[@]}"; do
+  [ -x "$BUILD/fuzz_$t" ] || { echo "no fuzz target '$t'" >&2; exit 2; }
+  # New inputs go to a scratch folder; the checked-in seeds stay as they are.
+  work="$BUILD/fuzz-corpus/$t"; findings="$BUILD/fuzz-findings/$t"
+  mkdir -p "$work" "$findings" "fuzz/corpus/$t"
+  extra=()
+  [ "$WORKERS" -gt 1 ] && extra=(-fork="$WORKERS" -ignore_crashes=0)
+  ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
+    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" "$work" "fuzz/corpus/$t" \
+      >"$BUILD/fuzz-$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=()
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/fuzz-$t.log" | grep -o '[0-9]*$' | tail -1)
+    echo "fuzz $t: no finding in ${runs:-?} runs"
+  else
+    failed+=("$t")
+    echo "fuzz $t: FINDING (log $BUILD/fuzz-$t.log)" >&2
+    grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$BUILD/fuzz-$t.log" | head -8 >&2 || true
+  fi
+done
+[ ${#failed[@]} -eq 0 ] || { echo "fuzzing found faults in: ${failed[*]}" >&2; exit 1; }

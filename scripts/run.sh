@@ -6,7 +6,9 @@
 # death screen shows. The peers stop when the client ends. Extra arguments go to the client (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh --target hearthgrid >/dev/null
+# The build's progress goes to standard error, so it shows while the first build takes its minutes.
+echo "Building the client (the first build takes a few minutes)..." >&2
+bash scripts/build.sh --target hearthgrid >&2
 RUN_DIR=$(mktemp -d)
 PIDS=()
 cleanup() {

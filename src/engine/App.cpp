@@ -19,7 +19,7 @@ Key ToKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_ESCAPE: return Key::Back;  // the desktop's back key
         case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_DELETE: return Key::Delete;
         case SDLK_LEFT: return Key::Left;
@@ -32,7 +32,8 @@ Key ToKey(SDL_Keycode k) {
     }
 }
 
-// Hands the platform's events of one frame to the input service; false when the window was closed.
+}  // namespace
+
 bool PumpPlatformEvents(Engine& eng, Input& input) {
     // Window coordinates to renderer pixels (they differ on high-density screens).
     Vec2 scale{1, 1}, size{static_cast<float>(eng.config().width), static_cast<float>(eng.config().height)};
@@ -63,7 +64,14 @@ bool PumpPlatformEvents(Engine& eng, Input& input) {
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 input.Inject(InputEvent::MouseMove({ev.motion.x * scale.x, ev.motion.y * scale.y}));
                 break;
-            case SDL_MOUSEWHEEL: input.Inject(InputEvent::Wheel({static_cast<float>(ev.wheel.x), static_cast<float>(ev.wheel.y)})); break;
+            case SDL_MOUSEWHEEL: {
+                if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+                // The wheel turns what lies under the pointer, also before the pointer has moved in the window.
+                input.Inject(InputEvent::MouseMove({ev.wheel.mouseX * scale.x, ev.wheel.mouseY * scale.y}));
+                const float flip = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                input.Inject(InputEvent::Wheel({flip * ev.wheel.preciseX, flip * ev.wheel.preciseY}));
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -90,8 +98,6 @@ bool PumpPlatformEvents(Engine& eng, Input& input) {
     return open;
 }
 
-}  // namespace
-
 App::App(LaunchOptions options) : m_options(std::move(options)) {
     if (m_options.headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -106,7 +112,7 @@ App::App(LaunchOptions options) : m_options(std::move(options)) {
     cfg.width = m_options.width;
     cfg.height = m_options.height;
     cfg.title = "Hearthgrid";
-    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("hearthgrid") : m_options.dataDir;
+    cfg.dataDir = m_options.dataDir.empty() ? DataFolder::DefaultRoot("hearthgrid").value_or("") : m_options.dataDir;
     cfg.resourcesDir = m_options.resourcesDir;
     cfg.manualClock = m_options.headless;
     m_engine = std::make_unique<Engine>(cfg);
@@ -186,6 +192,20 @@ int RunClient(int argc, char** argv, const App::Setup& setup, const std::string&
     if (opts->help) {
         std::cout << LaunchOptions::Usage(argv[0]);
         return 0;
+    }
+    // Stops that the user can mend, each with its reason on standard error and exit status 1.
+    if (opts->dataDir.empty() && !DataFolder::DefaultRoot("hearthgrid")) {
+        std::cerr << argv[0] << ": no folder for this user's data: neither HOME nor XDG_DATA_HOME is set. Set one "
+                  << "of them, or give the folder with --data-dir DIR.\n";
+        return 1;
+    }
+    if (!opts->logFile.empty()) {
+        if (!LogToFile(opts->logFile)) {
+            std::cerr << argv[0] << ": cannot open the log file " << opts->logFile
+                      << " for writing (its folder may not exist or may not be writable).\n";
+            return 1;
+        }
+        opts->logFile.clear();  // open already
     }
     App app(*opts);
     return app.Run(defaultScene, setup);

@@ -27,6 +27,11 @@ private:
     std::unique_ptr<Engine> m_engine;
 };
 
+class Input;
+// Hands the platform's events of one frame to the input service; false when the window was closed. On the
+// desktop Escape is the back key, and a wheel turn also tells where the pointer is.
+bool PumpPlatformEvents(Engine& eng, Input& input);
+
 // The whole program: parses options and runs. Used by main().
 int RunClient(int argc, char** argv, const App::Setup& setup, const std::string& defaultScene);
 

@@ -113,10 +113,10 @@ std::vector<std::string> DataFolder::List(const std::string& relativeDir) const 
     return out;
 }
 
-std::string DataFolder::DefaultRoot(const std::string& appName) {
+std::optional<std::string> DataFolder::DefaultRoot(const std::string& appName) {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / appName).string();
     if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share" / appName).string();
-    return (fs::temp_directory_path() / appName).string();
+    return std::nullopt;
 }
 
 }  // namespace engine

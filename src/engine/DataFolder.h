@@ -26,8 +26,9 @@ public:
     bool Delete(const std::string& relative) const;
     std::vector<std::string> List(const std::string& relativeDir = "") const;
 
-    // The default folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
-    static std::string DefaultRoot(const std::string& appName);
+    // The default folder: $XDG_DATA_HOME/<app>, else $HOME/.local/share/<app>; nothing when neither is set
+    // (a folder shared by every user of the machine, such as one under /tmp, is never taken instead).
+    static std::optional<std::string> DefaultRoot(const std::string& appName);
 
 private:
     std::string m_root;

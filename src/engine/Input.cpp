@@ -157,6 +157,13 @@ float Input::GetAxis(const std::string& name) const {
 
 bool Input::GetKeyDown(Key k) const { return std::find(m_keys.begin(), m_keys.end(), k) != m_keys.end(); }
 
+bool Input::UseKeyDown(Key k) {
+    auto it = std::find(m_keys.begin(), m_keys.end(), k);
+    if (it == m_keys.end()) return false;
+    m_keys.erase(it);
+    return true;
+}
+
 bool Input::IsFingerOverUI(int fingerId) const {
     for (auto& t : m_touches)
         if (t.fingerId == fingerId) return IsPointerOverUI(t.position);

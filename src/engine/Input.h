@@ -77,6 +77,9 @@ public:
     // "Mouse X" and "Mouse Y": the mouse's movement this frame in pixels (y up); "Mouse ScrollWheel".
     float GetAxis(const std::string& name) const;
     bool GetKeyDown(Key k) const;
+    // Takes a key press of this frame for one reader: GetKeyDown no longer reports it to the others. True
+    // when there was one.
+    bool UseKeyDown(Key k);
     // Text typed this frame, in order.
     const std::vector<std::string>& typedText() const { return m_typed; }
     const std::vector<Key>& keysDown() const { return m_keys; }

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/DataFolder.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -27,11 +29,17 @@ void Preferences::Load() {
         for (auto& [k, v] : j.items()) {
             if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry " + k);
             const std::string t = v["t"].get<std::string>();
-            if (t == "i")
-                m_values[k] = v["v"].get<int>();
-            else if (t == "f")
-                m_values[k] = v["v"].get<float>();
-            else if (t == "s")
+            const auto& value = v["v"];
+            if (t == "i") {
+                // Whole numbers of the int range only: a wider one would not survive the conversion.
+                auto n = JsonWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+                if (!n) throw std::runtime_error("bad integer " + k);
+                m_values[k] = static_cast<int>(*n);
+            } else if (t == "f") {
+                auto f = JsonFloat(value);
+                if (!f) throw std::runtime_error("bad number " + k);
+                m_values[k] = *f;
+            } else if (t == "s")
                 m_values[k] = v["v"].get<std::string>();
             else
                 throw std::runtime_error("bad type of " + k);

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -173,6 +174,13 @@ public:
         m_draws.push_back(rec);
         if (!m_renderer) return;
         SDL_FRect dst{rec.screen.x, rec.screen.y, q.size.x, q.size.y};
+        if (q.rotation == 0) {
+            // Upright quads cover whole pixels from their rounded left edge to their rounded right edge (and
+            // so for top and bottom), so quads that meet leave no seam between them at any scale (the back
+            // ends would otherwise round position and size each on its own).
+            const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+            dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+        }
         if (!q.texture && q.rotation != 0) {
             // A turned flat rectangle: a white texel stretched and turned.
             if (!m_white) {
@@ -222,7 +230,7 @@ public:
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
         SDL_SetTextureAlphaMod(tex, q.color.A8());
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
-        SDL_FPoint center{q.pivot.x * q.size.x, q.pivot.y * q.size.y};
+        SDL_FPoint center{q.pivot.x * dst.w, q.pivot.y * dst.h};
         SDL_RenderCopyExF(m_renderer, tex, &src, &dst, q.rotation, &center, static_cast<SDL_RendererFlip>(flip));
     }
 

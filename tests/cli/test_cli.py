@@ -5,18 +5,12 @@ import os
 import subprocess
 import sys
 import tempfile
+
+from checks import check, finish
 import zlib
 import struct
 
-CLIENT = sys.argv[1]
-failures = 0
-
-
-def check(name, cond, detail=""):
-    global failures
-    print(("ok   " if cond else "FAIL ") + name + ("" if cond else " " + detail))
-    if not cond:
-        failures += 1
+CLIENT = os.path.abspath(sys.argv[1])
 
 
 def run(args, **kw):
@@ -81,5 +75,23 @@ with tempfile.TemporaryDirectory() as d:
     text = open(log).read() if os.path.exists(log) else ""
     check("corrupt store logged", "corrupt" in text, text[-1000:])
 
-print(f"{20 - failures if failures < 20 else 0} checks done, {failures} failed")
-sys.exit(1 if failures else 0)
+with tempfile.TemporaryDirectory() as d:
+    with open(os.path.join(d, "a file"), "w") as f:
+        f.write("x")
+    missing = os.path.join(d, "a file", "client.log")  # under a file: no folder can be made there
+    r = run(["--headless", "--frames", "5", "--data-dir", d, "--log", missing])
+    check("a log file that cannot be opened fails the run", r.returncode == 1, f"rc={r.returncode}")
+    check("a log file that cannot be opened is reported", "cannot open the log file " + missing in r.stderr,
+          r.stderr[-1000:])
+
+with tempfile.TemporaryDirectory() as d:
+    env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
+    env["TMPDIR"] = d
+    r = run(["--headless", "--frames", "5"], env=env, cwd=d)
+    check("without HOME and XDG_DATA_HOME the client stops", r.returncode == 1, f"rc={r.returncode}")
+    check("without HOME it says what to set", "neither HOME nor XDG_DATA_HOME is set" in r.stderr, r.stderr[-1000:])
+    check("without HOME nothing lands in the shared temporary folder", os.listdir(d) == [], str(os.listdir(d)))
+    r = run(["--headless", "--frames", "5", "--data-dir", os.path.join(d, "data")], env=env, cwd=d)
+    check("without HOME a --data-dir still runs", r.returncode == 0, r.stderr[-1000:])
+
+finish()

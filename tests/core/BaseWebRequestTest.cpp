@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <future>
 #include <thread>
+#include <vector>
+
+#include "engine/web/HttpClient.h"
 
 #include "core/CertificateValidator.h"
 #include "support/GameFixture.h"
@@ -113,6 +118,43 @@ TEST_F(BaseWebRequestTest, ABodyThatIsNotUtf8IsReadWithReplacementCharacters) {
     WaitFor(r);
     ASSERT_FALSE(r->anyException()) << r->exceptionMsg();
     EXPECT_EQ(r->parsed, "a\xEF\xBF\xBD" "b");
+}
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST_F(BaseWebRequestTest, RequestsInFlightTogetherShareOneWorker) {
+    // The first request starts the worker; the next ones run beside each other on it.
+    auto first = ProbeRequest::Start(Url("/?action=check_time"), 20000);
+    WaitFor(first);
+    size_t before = ThreadCount();
+    std::vector<std::shared_ptr<ProbeRequest>> slow;
+    for (int i = 0; i < 6; ++i) slow.push_back(ProbeRequest::Start(Url("/slow?ms=600"), 20000));
+    EXPECT_EQ(ThreadCount(), before);
+    for (auto& r : slow) {
+        WaitFor(r);
+        EXPECT_FALSE(r->anyException()) << r->exceptionMsg();
+        EXPECT_NE(r->parsed.find("slow"), std::string::npos);
+    }
+}
+
+TEST_F(BaseWebRequestTest, AnAbortEndsAStalledTransferAtOnce) {
+    game::CertificateValidator::Init();
+    std::promise<engine::HttpResponse> done;
+    auto transfer = engine::GetHttpClient().Get({Url("/slow?ms=8000"), 20000, 1},
+                                                [&done](engine::HttpResponse r) { done.set_value(std::move(r)); });
+    auto reply = done.get_future();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    transfer->Abort();
+    // Well before the server would answer.
+    ASSERT_EQ(reply.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+    auto r = reply.get();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_NE(r.error.find("canceled"), std::string::npos) << r.error;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Fingers with phases from mouse and touch events, and the over-UI test.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "engine/App.h"
 #include "engine/Input.h"
 #include "support/UiFixture.h"
 
@@ -115,6 +118,34 @@ TEST_F(InputOverUiTest, ATapWithinOneFrameStillClicks) {
     ASSERT_EQ(input().touchCount(), 2);
     EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(input().GetTouch(1).phase, TouchPhase::Began);
+}
+
+// What the desktop sends, pushed into the platform's own event queue and read as the client reads it.
+TEST_F(InputTest, DesktopEscapeIsTheBackKeyAndAWheelTurnCarriesThePointer) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1;
+    wheel.wheel.mouseX = 300;
+    wheel.wheel.mouseY = 200;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    SDL_PushEvent(&wheel);
+    EXPECT_TRUE(PumpPlatformEvents(eng(), in()));
+    Step();
+    EXPECT_TRUE(in().GetKeyDown(Key::Back));
+    EXPECT_EQ(in().mousePosition(), Vec2(300, 200));
+    EXPECT_FLOAT_EQ(in().GetAxis("Mouse ScrollWheel"), 0) << "a flipped turn undoes a normal one";
+    EXPECT_TRUE(in().UseKeyDown(Key::Back));
+    EXPECT_FALSE(in().GetKeyDown(Key::Back)) << "a used press is gone for the other readers";
+    EXPECT_FALSE(in().UseKeyDown(Key::Back));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 }  // namespace

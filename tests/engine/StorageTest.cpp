@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Base64.h"
 #include "engine/DataFolder.h"
 #include "engine/LaunchOptions.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Zlib.h"
+#include "engine/web/HttpClient.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -52,6 +54,27 @@ TEST(PreferencesTest, CorruptStoreIsSetAsideNotOverwritten) {
     EXPECT_EQ(Preferences(dir.File("prefs.json")).GetInt("x"), 1);
 }
 
+TEST(PreferencesTest, NumbersBeyondTheirTypeMakeTheStoreCorrupt) {
+    // Each would not survive the conversion to the stored type.
+    for (const char* store : {R"({"a": {"t": "i", "v": 4294967296}})", R"({"a": {"t": "i", "v": -2147483649}})",
+                              R"({"a": {"t": "i", "v": 18446744073709551615}})", R"({"a": {"t": "i", "v": 1e30}})",
+                              R"({"a": {"t": "f", "v": 1e300}})", R"({"a": {"t": "f", "v": "1"}})"}) {
+        testsupport::TempDir dir;
+        std::ofstream(dir.File("prefs.json")) << store;
+        LogCapture cap;
+        Preferences p(dir.File("prefs.json"));
+        EXPECT_FALSE(p.setAsidePath().empty()) << store;
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "corrupt")) << store;
+        EXPECT_FALSE(p.HasKey("a")) << store;
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir.File("prefs.json")) << R"({"i": {"t": "i", "v": -2147483648}, "f": {"t": "f", "v": 3.0e38}})";
+    Preferences p(dir.File("prefs.json"));
+    EXPECT_TRUE(p.setAsidePath().empty());
+    EXPECT_EQ(p.GetInt("i"), -2147483647 - 1);
+    EXPECT_FLOAT_EQ(p.GetFloat("f"), 3.0e38f);
+}
+
 TEST(PreferencesTest, OverridesWinAndAreNeverSaved) {
     testsupport::TempDir dir;
     Preferences p(dir.File("prefs.json"));
@@ -91,6 +114,27 @@ TEST(ZlibTest, InflateWithCap) {
     EXPECT_FALSE(ZlibInflate(packed, 99999).has_value()) << "beyond the cap";
     EXPECT_FALSE(ZlibInflate("not zlib").has_value());
     EXPECT_FALSE(ZlibInflate(packed.substr(0, packed.size() / 2)).has_value()) << "truncated";
+}
+
+TEST(Base64Test, RoundTripsAndDecodesOnlyTheStrictForm) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += char(i);
+    for (size_t n = 0; n < 6; ++n) EXPECT_EQ(*Base64Decode(Base64Encode(all.substr(0, n))), all.substr(0, n));
+    EXPECT_EQ(*Base64Decode(Base64Encode(all)), all);
+    EXPECT_EQ(Base64Encode("ab"), "YWI=");
+    EXPECT_EQ(Base64Encode("abc"), "YWJj");
+    EXPECT_EQ(*Base64Decode("YQ=="), "a");
+    EXPECT_EQ(*Base64Decode(""), "");
+    for (const char* bad : {"YQ=", "YQ", " YQ==", "YQ== ", "Y Q=", "Y=Q=", "=YQ=", "Y===", "YWJj\n", "YW*j", "YQ==YQ=="})
+        EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+}
+
+TEST(UrlEscapeTest, KeepsUnreservedBytesAndEscapesTheRestUpperCase) {
+    EXPECT_EQ(UrlEscape("aZ09-_.~"), "aZ09-_.~");
+    EXPECT_EQ(UrlEscape("a b&c=d/e?"), "a%20b%26c%3Dd%2Fe%3F");
+    EXPECT_EQ(UrlEscape("\xC3\xA9"), "%C3%A9");
+    EXPECT_EQ(UrlEscape(std::string("a\0b", 3)), "a%00b");
+    EXPECT_EQ(UrlEscape(""), "");
 }
 
 class ResourcesTest : public testsupport::RenderTest {};

@@ -14,6 +14,8 @@
 #include "lobby/GameServerManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "privateservers/PrivateServerManager.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "support/EngineFixture.h"
 #include "support/PeerProcess.h"
 
@@ -129,6 +131,62 @@ TEST_F(SessionEndsTest, AnEventServerWithoutTicketKindStillConnects) {
     auto& r = PlayerRejectionInfoManager::instance();
     EXPECT_EQ(r.rejectionReason, ERejectionReason::SocketException);
     EXPECT_TRUE(r.observerMode);
+}
+
+// A server that accepts and never greets, an address that swallows the connect, and one that refuses it: each
+// ends on the rejection screen with its socket error and a log line that names the cause in words.
+TEST_F(SessionEndsTest, ConnectsThatNeverGetAnywhereEndAsTimedOutWithTheCauseLogged) {
+    struct Row {
+        const char* peer;  // the peer script, or none for a closed port
+        std::vector<std::string> args;
+        int code;
+        std::string line;  // with {addr} for the server's address
+        double atLeast;    // seconds of the session clock
+    } rows[] = {
+        {"game_peer.py", {"--no-sn"}, 10060, "No greeting from the game server {addr} within 20 s: connection timed out (10060)", 20},
+        {"blackhole_peer.py", {}, 10060, "Connection failed: connection timed out (10060) to {addr}", 20},
+        {nullptr, {}, 10061, "Connection failed: connection refused (10061) to {addr}", 0},
+    };
+    for (auto& row : rows) {
+        ResetProcessWideState();
+        GameServerManager::CreateIfNotExist();
+        loaded.clear();
+        NewScene("setup");
+        std::unique_ptr<testsupport::PeerProcess> server;
+        int port = 1;
+        if (row.peer) {
+            server = std::make_unique<testsupport::PeerProcess>(row.peer, row.args);
+            ASSERT_TRUE(server->running()) << row.peer;
+            port = server->port();
+        }
+        std::string line = row.line;
+        line.replace(line.find("{addr}"), 6, "127.0.0.1:" + std::to_string(port));
+        engine::LogCapture log;
+        const double start = eng().time().unscaledTime();
+        Play(GameServerInfo::ForAddress("127.0.0.1", port));
+        ASSERT_TRUE(RunUntilLoaded()) << line;
+        const double took = eng().time().unscaledTime() - start;
+        EXPECT_EQ(loaded, std::vector<std::string>{"rejected"}) << line;
+        auto& r = PlayerRejectionInfoManager::instance();
+        EXPECT_EQ(r.rejectionReason, ERejectionReason::SocketException) << line;
+        EXPECT_EQ(r.exceptionCode, row.code) << line;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, line)) << line;
+        EXPECT_GE(took, row.atLeast) << line;
+        EXPECT_LT(took, row.atLeast + 1) << line;
+    }
+}
+
+TEST_F(SessionEndsTest, TheTimeOutIsASetting) {
+    static_cast<engine::Preferences&>(eng().prefs()).SetOverride(GameController::kGreetingTimeoutKey, "2.5");
+    testsupport::PeerProcess server("game_peer.py", {"--no-sn"});
+    ASSERT_TRUE(server.running());
+    engine::LogCapture log;
+    const double start = eng().time().unscaledTime();
+    Play(GameServerInfo::ForAddress("127.0.0.1", server.port()));
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_NEAR(eng().time().unscaledTime() - start, 2.5, 0.2);
+    EXPECT_TRUE(log.Contains("within 2.5 s"));
+    EXPECT_EQ(PlayerRejectionInfoManager::instance().exceptionCode, 10060);
 }
 
 }  // namespace

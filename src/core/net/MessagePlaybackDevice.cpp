@@ -4,6 +4,7 @@
 
 #include "core/net/RemoteIOController.h"
 #include "engine/Engine.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 
 namespace game {
@@ -14,11 +15,13 @@ bool MessagePlaybackDevice::LoadJsonRecording(const std::string& json) {
         std::vector<Records> recs;
         for (const auto& r : j.at("recs")) {
             Records rec;
-            rec.time = r.at("time").get<float>();
+            auto time = engine::JsonFloat(r.at("time"));
+            if (!time) throw std::out_of_range("time out of range");
+            rec.time = *time;
             for (const auto& b : r.at("bytes")) {
-                const int v = b.get<int>();
-                if (v < 0 || v > 255) throw std::out_of_range("byte value out of range");
-                rec.bytes.push_back(static_cast<char>(v));
+                auto v = engine::JsonWholeNumber(b, 0, 255);
+                if (!v) throw std::out_of_range("byte value out of range");
+                rec.bytes.push_back(static_cast<char>(*v));
             }
             if (auto it = r.find("action"); it != r.end() && it->is_string()) rec.action = it->get<std::string>();
             recs.push_back(std::move(rec));

@@ -122,7 +122,9 @@ void RemoteIOController::InitClient(RemoteAcceptCB acceptCB, const engine::Endpo
         auto ctx = std::make_shared<IOContext>(cap > 0 ? cap : RecvState::kDefaultMaxMessageLength);
         ctx->userHandle = std::make_shared<IOHandleImpl>(ctx, this);
         m_contexts.push_back(ctx);
-        m_waiting->Assign(true);
+        m_waiting = std::make_shared<SyncedBool>(true);
+        m_connectDeadline =
+            m_connectTimeout > 0 ? engine::Engine::Current().time().unscaledTime() + m_connectTimeout : 0;
         auto socket = m_socket;
         auto waiting = m_waiting;
         socket->AsyncConnect(endpoint, [ctx, socket, waiting](std::exception_ptr error) {
@@ -192,9 +194,33 @@ void RemoteIOController::Start() {
         engine::LogError("RemoteIOController found no PreUpdateManager: its connection is not pumped.");
 }
 
+void RemoteIOController::TimeOutConnect() {
+    m_connectDeadline = 0;
+    if (m_contexts.empty()) return;
+    // The late completion writes only into the context and the flag it was given: both are let go here, so
+    // nothing reads what it writes. Closing the socket ends the attempt.
+    auto ctx = m_contexts.back();
+    m_contexts.pop_back();
+    m_waiting = std::make_shared<SyncedBool>(true);
+    ctx->terminated.Assign(true);
+    if (m_socket) m_socket->Close();
+    const auto error = std::make_exception_ptr(engine::SocketException(
+        engine::SocketError::TimedOut,
+        "A connection attempt failed because the connected party did not properly respond after a period of "
+        "time, or established connection failed because connected host has failed to respond."));
+    if (m_acceptCB) m_acceptCB(false, error, ctx->userHandle);
+    ctx->userHandle->Close();
+}
+
 void RemoteIOController::PreUpdate() {
     if (!m_socket) return;
+    if (*m_waiting && m_connectDeadline > 0 &&
+        engine::Engine::Current().time().unscaledTime() >= m_connectDeadline) {
+        TimeOutConnect();
+        return;
+    }
     if (!*m_waiting) {
+        m_connectDeadline = 0;
         m_waiting->Assign(true);
         if (!m_contexts.empty()) {
             auto ctx = m_contexts.back();

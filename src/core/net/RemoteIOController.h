@@ -68,6 +68,9 @@ public:
         engine::Ref<RemoteIOController> m_instance;
     };
 
+    // Bounds the next connects: one that has not completed after this many seconds (of unscaled time) is
+    // abandoned and reported as a timed-out connect (SocketError::TimedOut); 0 waits as long as the system does.
+    void SetConnectTimeout(double seconds) { m_connectTimeout = seconds; }
     // Resolves the address on the calling thread (first address of the result) and connects.
     void InitClient(RemoteAcceptCB acceptCB, const std::string& address, int port);
     void InitClient(RemoteAcceptCB acceptCB, const engine::Endpoint& endpoint);
@@ -97,6 +100,10 @@ private:
     bool m_isServer = true;
     engine::Endpoint m_remoteEP;
     engine::Subscription m_preUpdate;
+    double m_connectTimeout = 0;
+    double m_connectDeadline = 0;  // 0: no connect being timed
+    // Abandons the connect in progress as timed out.
+    void TimeOutConnect();
 };
 
 }  // namespace game

@@ -54,6 +54,7 @@ public:
 
 protected:
     void OnRecvResponse(const std::string& response) override;
+    void SetType(ERequestType type) { m_type = type; }
 
 private:
     static std::shared_ptr<HeadServerWebRequest> Start(ERequestType type, const std::string& query);

@@ -7,6 +7,8 @@
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
 
+#include <cstdio>
+
 #include "core/AccountManager.h"
 #include "core/CultureManager.h"
 #include "core/FrameCounter.h"
@@ -168,6 +170,7 @@ void GameController::BindWorld() {
 // A failed host-name lookup reports at once.
 void GameController::Connect() {
     auto* io = gameObject().AddComponent<RemoteIOController>();
+    io->SetConnectTimeout(GreetingTimeout());
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
                    *m_server->addr, m_server->port);
@@ -384,20 +387,54 @@ void GameController::OnConnected(bool accepted, std::exception_ptr error, std::s
         handle->SetCloseCB([this](IRemoteIOHandle& h, std::exception_ptr e) { OnConnClosed(h, e); });
         m_connection = handle;
         if (m_cmdController) m_cmdController->SetIOHandle(handle);
+        m_greetingDeadline = engine::Engine::Current().time().unscaledTime() + GreetingTimeout();
         return;
     }
     auto& rejection = PlayerRejectionInfoManager::instance();
     try {
         if (error) std::rethrow_exception(error);
         rejection.exceptionCode = -200;
+        engine::LogError("Connection failed for an unknown cause (-200) to " + ServerAddress());
         RecvLoginResponse(false, ERejectionReason::UnknownException);
     } catch (const engine::SocketException& e) {
         rejection.exceptionCode = e.errorCode();
+        engine::LogError("Connection failed: " + engine::SocketErrorWords(e.errorCode()) + " (" +
+                         std::to_string(e.errorCode()) + ") to " + ServerAddress() + ": " + e.what());
         RecvLoginResponse(false, ERejectionReason::SocketException);
+    } catch (const std::exception& e) {
+        rejection.exceptionCode = -200;
+        engine::LogError("Connection failed (-200) to " + ServerAddress() + ": " + e.what());
+        RecvLoginResponse(false, ERejectionReason::UnknownException);
     } catch (...) {
         rejection.exceptionCode = -200;
+        engine::LogError("Connection failed for an unknown cause (-200) to " + ServerAddress());
         RecvLoginResponse(false, ERejectionReason::UnknownException);
     }
+}
+
+float GameController::GreetingTimeout() const {
+    const float seconds = engine::Engine::Current().prefs().GetFloat(kGreetingTimeoutKey, kDefaultGreetingTimeout);
+    return seconds > 0 ? seconds : kDefaultGreetingTimeout;
+}
+
+std::string GameController::ServerAddress() const {
+    if (!m_server || !m_server->addr) return "(no address)";
+    return *m_server->addr + ":" + std::to_string(m_server->port);
+}
+
+void GameController::Update() {
+    if (m_greetingDeadline <= 0 || m_ended) return;
+    if (engine::Engine::Current().time().unscaledTime() < m_greetingDeadline) return;
+    // A server that accepts the connection and never greets: ended as a connect that timed out.
+    m_greetingDeadline = 0;
+    const int code = engine::SocketError::TimedOut;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", GreetingTimeout());
+    engine::LogError(std::string("No greeting from the game server ") + ServerAddress() + " within " + seconds +
+                     " s: " + engine::SocketErrorWords(code) + " (" + std::to_string(code) + ")");
+    PlayerRejectionInfoManager::instance().exceptionCode = code;
+    RecvLoginResponse(false, ERejectionReason::SocketException);
+    if (m_connection) m_connection->CloseConnection();
 }
 
 void GameController::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
@@ -426,6 +463,7 @@ void GameController::RecvSequenceNumber(const std::string& serverId, const std::
                                         int sequenceNumber, int) {
     m_serverId = serverId;
     m_lineageId = lineageId;
+    m_greetingDeadline = 0;
     if (m_ended || !m_cmdController) return;
     auto* account = AccountManager::singleton();
     if (!account || !account->userPwd() || account->userPwd()->empty()) {

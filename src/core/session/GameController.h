@@ -49,7 +49,13 @@ public:
 
     // ---- scene hooks
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
+
+    // Seconds the connect, and then the server's greeting (its sequence number), may take before the session
+    // ends as a timed-out connection (socket error 10060 on the rejection screen).
+    static constexpr const char* kGreetingTimeoutKey = "GameServerGreetingTimeout";
+    static constexpr float kDefaultGreetingTimeout = 20;
 
     // ---- session records
     void Execute(ApocalypseUpdate& update);
@@ -206,7 +212,11 @@ private:
     engine::Ref<WorldViewer> m_worldViewer;
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
+    double m_greetingDeadline = 0;  // 0: not waiting for the greeting
     engine::Subscription m_selfDeathSub;
+    float GreetingTimeout() const;
+    // "127.0.0.1:8005", for log lines.
+    std::string ServerAddress() const;
     engine::Ref<GameUIController> m_hud;
     engine::SubscriptionSet m_hudSubs;
     engine::SubscriptionSet m_playerSubs;

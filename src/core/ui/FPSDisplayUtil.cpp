@@ -23,8 +23,12 @@ void FPSDisplayUtil::OnEnable() {
     m_gui = engine::ui::UiSystem::Get().guiEvent().Subscribe([this](engine::IRenderer& r) {
         const engine::Vec2Int screen = engine::ui::Canvas::ScreenSize();
         const int s = FontSizeFor(screen.y);
-        engine::ui::DrawLabel(r, engine::Rect(0, 0, static_cast<float>(screen.x), static_cast<float>(2 * s)), LabelText(),
-                              s, engine::Color(0, 0, 0.5f, 1), engine::ui::TextAnchor::LowerRight);
+        // Light text with a dark shadow one pixel below right: readable over light and dark screens alike.
+        const engine::Rect box(0, 0, static_cast<float>(screen.x), static_cast<float>(2 * s));
+        const std::string text = LabelText();
+        engine::ui::DrawLabel(r, box, text, s, engine::Color(0, 0, 0, 0.9f), engine::ui::TextAnchor::LowerRight);
+        engine::ui::DrawLabel(r, engine::Rect(box.x, box.y, box.width - 1, box.height - 1), text, s,
+                              engine::Color(0.95f, 0.97f, 1, 1), engine::ui::TextAnchor::LowerRight);
     });
 }
 

@@ -104,6 +104,19 @@ void BuildWorld() {
     ps->blend = BlendMode::Additive;
 }
 
+// Keeps the whole reference area on the screen: on screens narrower than it the width is matched, else the
+// height, so the three columns fit at 800 x 500 as at 1280 x 720.
+class FitReference : public Component {
+public:
+    void Update() override {
+        auto* canvas = GetComponent<Canvas>();
+        const Vec2Int screen = Canvas::ScreenSize();
+        if (!canvas || screen.y <= 0) return;
+        const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+        canvas->matchWidthOrHeight = aspect < canvas->referenceResolution.x / canvas->referenceResolution.y ? 0.f : 1.f;
+    }
+};
+
 }  // namespace
 
 void BuildGalleryScene(Scene&) {
@@ -112,6 +125,7 @@ void BuildGalleryScene(Scene&) {
     canvas->referenceResolution = {1280, 720};
     canvas->matchWidthOrHeight = 1;
     GameObject* root = &canvas->gameObject();
+    root->AddComponent<FitReference>()->Update();
     root->AddComponent<FPSDisplayUtil>();
 
     // The right-hand panel holds the widgets; the world shows at the left.
@@ -293,7 +307,7 @@ void BuildGalleryScene(Scene&) {
     });
 
     Caption(p, "World 世界: sorting group, outline, particles", 20, 290, 420)->gameObject().SetParent(root, false);
-    Dialogs::ShowToast("Welcome 欢迎 — toasts fade away", 1e6f);
+    Dialogs::ShowToast("Welcome 欢迎 — toasts fade away", 5);
     LogInfo("gallery ready");
 }
 

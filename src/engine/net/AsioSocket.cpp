@@ -44,6 +44,41 @@ int SocketErrorFromErrno(int err) {
     }
 }
 
+std::string SocketErrorWords(int code) {
+    switch (code) {
+        case SocketError::OperationAborted: return "operation aborted";
+        case SocketError::Interrupted: return "interrupted";
+        case SocketError::AccessDenied: return "access denied";
+        case SocketError::InvalidArgument: return "invalid argument";
+        case SocketError::TooManyOpenSockets: return "too many open sockets";
+        case SocketError::WouldBlock: return "operation would block";
+        case SocketError::InProgress: return "operation in progress";
+        case SocketError::AlreadyInProgress: return "operation already in progress";
+        case SocketError::MessageSize: return "message too long";
+        case SocketError::AddressFamilyNotSupported: return "address family not supported";
+        case SocketError::AddressAlreadyInUse: return "address already in use";
+        case SocketError::AddressNotAvailable: return "address not available";
+        case SocketError::NetworkDown: return "network down";
+        case SocketError::NetworkUnreachable: return "network unreachable";
+        case SocketError::NetworkReset: return "connection reset by the network";
+        case SocketError::ConnectionAborted: return "connection aborted";
+        case SocketError::ConnectionReset: return "connection reset by the peer";
+        case SocketError::NoBufferSpaceAvailable: return "no buffer space available";
+        case SocketError::IsConnected: return "already connected";
+        case SocketError::NotConnected: return "not connected";
+        case SocketError::Shutdown: return "connection shut down";
+        case SocketError::TimedOut: return "connection timed out";
+        case SocketError::ConnectionRefused: return "connection refused";
+        case SocketError::HostDown: return "host down";
+        case SocketError::HostUnreachable: return "host unreachable";
+        case SocketError::HostNotFound: return "host not found";
+        case SocketError::TryAgain: return "host not found for now (try again)";
+        case SocketError::NoRecovery: return "name lookup failed for good";
+        case SocketError::NoData: return "the name has no address";
+        default: return "socket error";
+    }
+}
+
 namespace {
 
 int CodeOf(const asio::error_code& ec) {

@@ -59,6 +59,8 @@ constexpr int NoData = 11004;
 
 // The Windows-socket style code of a platform error number (errno); Unknown for others.
 int SocketErrorFromErrno(int err);
+// The cause a code stands for, in a few lower-case words ("connection refused"); "socket error" for others.
+std::string SocketErrorWords(int code);
 
 struct Endpoint {
     std::string address;  // numeric address text

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/Input.h"
 
 namespace engine::ui {
 
@@ -61,7 +62,15 @@ void Dropdown::Show() {
     Canvas* canvas = CanvasOf(&gameObject());
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!canvas || !rt) return;
-    GameObject* root = &canvas->gameObject();
+    // The blocker and the list go on a canvas of their own, scaled as the dropdown's and drawn over every
+    // screen's canvases (below toasts and dialogs), so the list covers whatever lies under it.
+    Canvas* popup = CreateCanvas("Dropdown Popup", kPopupSortingOrder);
+    popup->scaleMode = canvas->scaleMode;
+    popup->referenceResolution = canvas->referenceResolution;
+    popup->matchWidthOrHeight = canvas->matchWidthOrHeight;
+    popup->constantScale = canvas->constantScale;
+    m_popup = popup->gameObject().ref();
+    GameObject* root = &popup->gameObject();
     // A blocker over the whole canvas closes the list when pressed.
     Image* blocker = CreatePanel("Blocker", root, Color::Clear());
     blocker->rectTransform()->Stretch();
@@ -104,16 +113,24 @@ void Dropdown::Show() {
         });
     }
     m_list = list->gameObject().ref();
+    // Read once the frame's input is in, before any component's update: an alert or screen under the list
+    // that also answers the back key does not see this press.
+    m_backKey = Input::Get().processedEvent().Subscribe([self] {
+        auto* d = self.get();
+        if (d && d->isExpanded() && Input::Get().UseKeyDown(Key::Back)) d->Hide();
+    });
 }
 
 void Dropdown::Hide() {
-    for (GameObject* o : {m_list.get(), m_blocker.get()})
+    for (GameObject* o : {m_list.get(), m_blocker.get(), m_popup.get()})
         if (o) {
             o->SetActive(false);
             GameObject::Destroy(o);
         }
     m_list.reset();
     m_blocker.reset();
+    m_popup.reset();
+    m_backKey.Reset();
 }
 
 }  // namespace engine::ui

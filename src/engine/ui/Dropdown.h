@@ -1,7 +1,7 @@
 #pragma once
 // A dropdown: shows the chosen option in its caption; pressing it opens the list of options below it (above
 // when there is no room) over everything else, with a blocker behind that closes it; choosing an option sets
-// the value, reports it and closes the list.
+// the value, reports it and closes the list. The back key closes an open list before anything else sees it.
 #include <string>
 #include <vector>
 
@@ -12,6 +12,8 @@ namespace engine::ui {
 
 class Dropdown : public Selectable {
 public:
+    // Where the open list is drawn among the canvases: over every screen, under the overlays.
+    static constexpr int kPopupSortingOrder = 29000;
     struct Option {
         std::string text;
         std::optional<Sprite> image;
@@ -46,7 +48,8 @@ public:
 
 private:
     int m_value = 0;
-    Ref<GameObject> m_list, m_blocker;
+    Ref<GameObject> m_list, m_blocker, m_popup;
+    Subscription m_backKey;
     Event<int> m_onValueChanged;
 };
 

@@ -4,8 +4,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
-#include <list>
+#include <new>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +30,7 @@ std::string Hex(const unsigned char* p, size_t n) {
     return s;
 }
 
-struct TransferState;
+struct Wakeup;
 
 // Verification callback of the TLS context: asks the process-wide check about the leaf certificate.
 int VerifyWithCheck(X509_STORE_CTX* ctx, void* arg);
@@ -38,7 +40,8 @@ public:
     std::atomic<bool> abortRequested{false};
     std::atomic<bool> certificateRejected{false};
     std::shared_ptr<const CertificateCheck> check;
-    void Abort() override { abortRequested = true; }
+    std::shared_ptr<Wakeup> wakeup;
+    void Abort() override;
 };
 
 int VerifyWithCheck(X509_STORE_CTX* ctx, void* arg) {
@@ -83,20 +86,44 @@ int Progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<CurlTransfer*>(clientp)->abortRequested ? 1 : 0;
 }
 
+// What a transfer needs to wake the shared worker; outlives the client for transfers still held at exit.
+struct Wakeup {
+    std::mutex mutex;
+    CURLM* multi = nullptr;
+    void Wake() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (multi) curl_multi_wakeup(multi);
+    }
+};
+
+void CurlTransfer::Abort() {
+    abortRequested = true;
+    if (wakeup) wakeup->Wake();
+}
+
+// Every request runs on one worker thread through libcurl's multi interface.
 class CurlClient : public IHttpClient {
 public:
-    CurlClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    CurlClient() : m_wakeup(std::make_shared<Wakeup>()) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+        m_wakeup->multi = m_multi;
+    }
     ~CurlClient() override {
-        std::list<Running> running;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            running.swap(m_running);
+            m_stopping = true;
         }
-        for (auto& r : running) {
-            if (auto t = r.transfer.lock()) t->Abort();
+        m_wakeup->Wake();
+        if (m_worker.joinable()) m_worker.join();
+        // Requests that never reached the worker end as aborted too.
+        for (auto& job : m_pending) Finish(*job, CURLE_ABORTED_BY_CALLBACK);
+        m_pending.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_wakeup->mutex);
+            m_wakeup->multi = nullptr;
         }
-        for (auto& r : running)
-            if (r.thread.joinable()) r.thread.join();
+        curl_multi_cleanup(m_multi);
         curl_global_cleanup();
     }
 
@@ -104,48 +131,48 @@ public:
                                       std::function<void(HttpResponse)> onComplete) override {
         auto transfer = std::make_shared<CurlTransfer>();
         transfer->check = g_check.load();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Reap();
-        m_running.push_back({});
-        auto& slot = m_running.back();
-        slot.transfer = transfer;
-        slot.done = std::make_shared<std::atomic<bool>>(false);
-        slot.thread = std::thread([options, onComplete = std::move(onComplete), transfer, done = slot.done] {
-            HttpResponse r = Perform(options, *transfer);
-            onComplete(std::move(r));
-            *done = true;
-        });
+        transfer->wakeup = m_wakeup;
+        auto job = std::make_unique<Job>();
+        job->options = options;
+        job->onComplete = std::move(onComplete);
+        job->transfer = transfer;
+        job->easy = curl_easy_init();
+        if (!job->easy) {
+            HttpResponse r;
+            r.error = "The HTTP client could not be started.";
+            job->onComplete(std::move(r));
+            return transfer;
+        }
+        Configure(*job);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_stopping) {
+                m_pending.push_back(std::move(job));
+                if (!m_worker.joinable()) m_worker = std::thread([this] { Run(); });
+            }
+        }
+        if (job) {
+            Finish(*job, CURLE_ABORTED_BY_CALLBACK);
+            return transfer;
+        }
+        m_wakeup->Wake();
         return transfer;
     }
 
 private:
-    struct Running {
-        std::thread thread;
-        std::weak_ptr<CurlTransfer> transfer;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
-    // Joins finished threads (under the lock).
-    void Reap() {
-        for (auto it = m_running.begin(); it != m_running.end();) {
-            if (*it->done) {
-                it->thread.join();
-                it = m_running.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    static HttpResponse Perform(const HttpRequestOptions& o, CurlTransfer& t) {
-        HttpResponse r;
-        CURL* c = curl_easy_init();
-        if (!c) {
-            r.error = "The HTTP client could not be started.";
-            return r;
-        }
+    struct Job {
+        HttpRequestOptions options;
+        std::function<void(HttpResponse)> onComplete;
+        std::shared_ptr<CurlTransfer> transfer;
+        CURL* easy = nullptr;
         std::string body;
         char errbuf[CURL_ERROR_SIZE] = {0};
+    };
+
+    static void Configure(Job& job) {
+        CURL* c = job.easy;
+        const HttpRequestOptions& o = job.options;
+        CurlTransfer& t = *job.transfer;
         curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -155,11 +182,12 @@ private:
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs > 0 ? o.timeoutMs : 1));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &job.body);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job.errbuf);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_PRIVATE, &job);
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (t.check) {
             // The pinned-key check replaces chain and name verification.
@@ -168,15 +196,69 @@ private:
             curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, SslContextHook);
             curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
         }
-        CURLcode rc = curl_easy_perform(c);
+    }
+
+    // The worker: takes new requests, drives every transfer, reports the finished and the aborted ones.
+    void Run() {
+        std::vector<std::unique_ptr<Job>> active;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopping) break;
+                for (auto& job : m_pending) {
+                    curl_multi_add_handle(m_multi, job->easy);
+                    active.push_back(std::move(job));
+                }
+                m_pending.clear();
+            }
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURLcode rc = msg->data.result;
+                Complete(active, msg->easy_handle, rc);
+            }
+            // An explicit abort ends its transfer at once, whatever state it is in.
+            for (size_t i = 0; i < active.size();) {
+                if (active[i]->transfer->abortRequested) {
+                    Complete(active, active[i]->easy, CURLE_ABORTED_BY_CALLBACK);
+                } else {
+                    ++i;
+                }
+            }
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+        while (!active.empty()) Complete(active, active.back()->easy, CURLE_ABORTED_BY_CALLBACK);
+    }
+
+    void Complete(std::vector<std::unique_ptr<Job>>& active, CURL* easy, CURLcode rc) {
+        auto it = std::find_if(active.begin(), active.end(), [easy](const auto& j) { return j->easy == easy; });
+        if (it == active.end()) return;
+        std::unique_ptr<Job> job = std::move(*it);
+        active.erase(it);
+        curl_multi_remove_handle(m_multi, easy);
+        Finish(*job, rc);
+    }
+
+    static void Finish(Job& job, CURLcode rc) {
+        HttpResponse r = Result(job, rc);
+        curl_easy_cleanup(job.easy);
+        job.easy = nullptr;
+        job.onComplete(std::move(r));
+    }
+
+    static HttpResponse Result(Job& job, CURLcode rc) {
+        HttpResponse r;
+        const HttpRequestOptions& o = job.options;
+        CurlTransfer& t = *job.transfer;
         char* eff = nullptr;
-        if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-        curl_easy_cleanup(c);
+        if (curl_easy_getinfo(job.easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
+        curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (rc == CURLE_OK) {
             if (r.status >= 200 && r.status < 300) {
                 r.ok = true;
-                r.body = std::move(body);
+                r.body = std::move(job.body);
             } else {
                 r.error = "The remote server returned an error: (" + std::to_string(r.status) + ").";
             }
@@ -195,30 +277,27 @@ private:
         } else if (rc == CURLE_TOO_MANY_REDIRECTS) {
             r.error = "Too many automatic redirections were attempted.";
         } else {
-            r.error = std::string(curl_easy_strerror(rc)) + (errbuf[0] ? std::string(": ") + errbuf : std::string());
+            r.error = std::string(curl_easy_strerror(rc)) +
+                      (job.errbuf[0] ? std::string(": ") + job.errbuf : std::string());
         }
         return r;
     }
 
+    std::shared_ptr<Wakeup> m_wakeup;
+    CURLM* m_multi = nullptr;
     std::mutex m_mutex;
-    std::list<Running> m_running;
+    bool m_stopping = false;
+    std::vector<std::unique_ptr<Job>> m_pending;
+    std::thread m_worker;
 };
 
 }  // namespace
 
 std::string UrlEscape(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
+    char* escaped = curl_easy_escape(nullptr, text.data(), int(text.size()));
+    if (!escaped) throw std::bad_alloc();
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 

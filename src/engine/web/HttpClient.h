@@ -1,7 +1,7 @@
 #pragma once
-// The engine's HTTP layer: asynchronous GET requests on worker threads (libcurl underneath; game code never
-// sees it), with a redirect limit, a time-out that aborts the transfer, an explicit abort, and a process-wide
-// server-certificate check for TLS connections.
+// The engine's HTTP layer: asynchronous GET requests, all driven by one worker thread (libcurl's multi
+// interface underneath; game code never sees it), with a redirect limit, a time-out that aborts the transfer,
+// an explicit abort, and a process-wide server-certificate check for TLS connections.
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +55,7 @@ std::string UrlEscape(const std::string& text);
 
 // The client of the current engine's services, else the process-wide curl client.
 IHttpClient& GetHttpClient();
-// The process-wide curl client (lives until the process ends; aborts and joins its transfers then).
+// The process-wide curl client (lives until the process ends; aborts its transfers and joins its worker then).
 IHttpClient& CurlHttpClient();
 
 // Installs the process-wide certificate check used by every TLS connection started afterwards (replacing the

@@ -82,7 +82,12 @@ TEST_F(MessagePlaybackDeviceTest, PauseHoldsUntilResumedAndKeepsTheGapsAfterIt) 
 
 TEST_F(MessagePlaybackDeviceTest, BadRecordingsAreLoggedAndKeepNothing) {
     ASSERT_TRUE(device->LoadJsonRecording(MessagePlaybackDevice::SaveJsonRecording({Rec(0, "FM\n")})));
-    for (const std::string bad : {"not json", "{\"recs\": 3}", "{\"recs\":[{\"time\":0,\"bytes\":[300]}]}", "{}"}) {
+    // Numbers beyond what they are kept in are refused, not converted.
+    for (const std::string bad : {"not json", "{\"recs\": 3}", "{\"recs\":[{\"time\":0,\"bytes\":[300]}]}", "{}",
+                                  "{\"recs\":[{\"time\":0,\"bytes\":[83,7.8e33,10]}]}",
+                                  "{\"recs\":[{\"time\":0,\"bytes\":[18446744073709551615]}]}",
+                                  "{\"recs\":[{\"time\":0,\"bytes\":[65.5]}]}",
+                                  "{\"recs\":[{\"time\":1e300,\"bytes\":[65]}]}"}) {
         engine::LogCapture log;
         EXPECT_FALSE(device->LoadJsonRecording(bad)) << bad;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Fail to load json recording"));

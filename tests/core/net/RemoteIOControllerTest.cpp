@@ -16,7 +16,9 @@ using testsupport::Is;
 
 namespace {
 
-// A socket whose completions the test runs by hand (standing in for the worker thread).
+// A socket whose completions the test runs by hand (standing in for the worker thread). Like the real socket
+// it lets go of a completion once it ran and of every pending one when closed: a completion holds its
+// connection, so one kept beyond that would keep the connection alive for good.
 class FakeSocket : public engine::ITcpSocket {
 public:
     void AsyncConnect(const engine::Endpoint&, Done done) override { connectDone = std::move(done); }
@@ -31,7 +33,21 @@ public:
         sendDone = std::move(done);
     }
     void Shutdown() override { shutdownCalled = true; }
-    void Close() override { closed = true; }
+    void Close() override {
+        closed = true;
+        Done connect = std::move(connectDone), send = std::move(sendDone);
+        Received recv = std::move(recvDone);
+        connectDone = nullptr;
+        sendDone = nullptr;
+        recvDone = nullptr;
+    }
+
+    void FinishConnect(std::exception_ptr error = nullptr) {
+        ASSERT_TRUE(connectDone) << "no connect started";
+        auto done = std::move(connectDone);
+        connectDone = nullptr;
+        done(error);
+    }
 
     void Receive(const std::string& bytes) {
         ASSERT_TRUE(recvDone) << "no receive armed";
@@ -104,7 +120,7 @@ protected:
             },
             "localhost", 4000);
         socket = factory->last;
-        socket->connectDone(nullptr);
+        socket->FinishConnect();
         Step();
         ASSERT_EQ(accepts, (std::vector<bool>{true}));
     }
@@ -256,7 +272,7 @@ TEST_F(RemoteIOControllerTest, ConnectFailures) {
         acceptError = e;
         handle = h;
     }, "localhost", 2);
-    factory->last->connectDone(
+    factory->last->FinishConnect(
         std::make_exception_ptr(engine::SocketException(engine::SocketError::ConnectionRefused, "refused")));
     EXPECT_TRUE(accepts.empty()) << "reported by the pump";
     Step();
@@ -311,7 +327,7 @@ TEST_F(RemoteIOControllerTest, ReconnectFromTheCloseCallbackConnectsAgainOneFram
     EXPECT_EQ(factory->last, first) << "the reconnect waits one frame";
     Step();
     ASSERT_NE(factory->last, first);
-    factory->last->connectDone(nullptr);
+    factory->last->FinishConnect();
     Step();
     EXPECT_EQ(accepts, (std::vector<bool>{true, true}));
 }

@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #include "core/ui/GalleryScene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Dialogs.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/TouchScreenKeyboard.h"
 #include "support/UiFixture.h"
 
@@ -147,6 +151,144 @@ TEST_F(GalleryTest, TheDropdownAndTheScrollViewWork) {
     Step(30);
     EXPECT_LT(sv->verticalNormalizedPosition(), 0.9f);
     EXPECT_TRUE(Drew("Row 9 第9行"));
+}
+
+// Frames of a quarter second: the seconds of a toast go by in a few frames.
+class CoarseClockGalleryTest : public GalleryTest {
+protected:
+    EngineConfig Config() override {
+        auto c = GalleryTest::Config();
+        c.fixedDelta = 0.25f;
+        return c;
+    }
+};
+
+TEST_F(CoarseClockGalleryTest, TheWelcomeToastFadesAway) {
+    EXPECT_TRUE(Drew("Welcome 欢迎 — toasts fade away"));
+    Step(4 * 8);
+    EXPECT_FALSE(Drew("Welcome 欢迎 — toasts fade away"));
+    EXPECT_FALSE(Find("Toast"));
+}
+
+TEST_F(GalleryTest, TheOpenDropdownListCoversWhatLiesUnderIt) {
+    // Another screen's canvas above the gallery's, with a red strip where the list opens.
+    auto* d = Find("Dropdown")->GetComponent<ui::Dropdown>();
+    ui::Canvas* hud = ui::CreateCanvas("HUD", 10);
+    hud->referenceResolution = {1280, 720};
+    hud->matchWidthOrHeight = 1;
+    ui::Image* strip = ui::CreatePanel("Strip", &hud->gameObject(), Color(1, 0, 0, 1));
+    strip->raycastTarget = false;
+    strip->rectTransform()->Anchor({0, 0.5f}, {0, 0.5f}, {0, 0}, {1280, 300});
+    Click(&d->gameObject());
+    ASSERT_TRUE(d->isExpanded());
+    Step();
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    for (GameObject* item : d->listItems()) {
+        const Vec2 c = CentreOf(item) + Vec2(90, 0);  // beside the option's text
+        const Color seen = img.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y));
+        EXPECT_GT(seen.G8(), 150) << item->name() << " shows the strip under it";
+        EXPECT_GT(seen.B8(), 150) << item->name();
+    }
+    Shoot("gallery-dropdown.png");
+    // Choosing still works through the list's own canvas.
+    Click(d->listItems()[2]);
+    EXPECT_EQ(d->value(), 2);
+    EXPECT_FALSE(Find("Dropdown Popup"));
+}
+
+TEST_F(GalleryTest, TheBackKeyClosesAnOpenDropdownFirst) {
+    auto* d = Find("Dropdown")->GetComponent<ui::Dropdown>();
+    Click(&d->gameObject());
+    ASSERT_TRUE(d->isExpanded());
+    // A cancelable alert comes up while the list is open: the first press closes the list only.
+    bool canceled = false;
+    ui::Dialogs::ShowAlert("Notice", "Text", {{"OK", nullptr}}, true, [&canceled] { canceled = true; });
+    Step();
+    Input::Get().Inject(InputEvent::KeyPress(Key::Back));
+    Step();
+    EXPECT_FALSE(d->isExpanded());
+    EXPECT_EQ(d->value(), 0);
+    EXPECT_TRUE(ui::Dialogs::IsAlertShown());
+    EXPECT_FALSE(canceled);
+    Input::Get().Inject(InputEvent::KeyPress(Key::Back));
+    Step();
+    EXPECT_FALSE(ui::Dialogs::IsAlertShown());
+    EXPECT_TRUE(canceled);
+}
+
+TEST_F(GalleryTest, TheMouseWheelScrollsWhatADragScrolls) {
+    auto* sv = Find("Scroll view")->GetComponent<ui::ScrollRect>();
+    ASSERT_FLOAT_EQ(sv->verticalNormalizedPosition(), 1);
+    // Over a row (a button) of the list, as a drag would start there.
+    const Vec2 over = CentreOf(Find("Row 2"));
+    Input::Get().Inject(InputEvent::MouseMove(over));
+    Step();
+    for (int i = 0; i < 3; ++i) {
+        Input::Get().Inject(InputEvent::Wheel({0, -1}));
+        Step();
+    }
+    Step(30);
+    EXPECT_LT(sv->verticalNormalizedPosition(), 0.9f);
+    const float down = sv->verticalNormalizedPosition();
+    Input::Get().Inject(InputEvent::Wheel({0, 1}));
+    Step(30);
+    EXPECT_GT(sv->verticalNormalizedPosition(), down);
+}
+
+class SmallGalleryTest : public GalleryTest {
+protected:
+    EngineConfig Config() override {
+        auto c = RenderTest::Config();
+        c.width = 800;
+        c.height = 500;
+        return c;
+    }
+};
+
+TEST_F(SmallGalleryTest, EveryColumnFitsAt800By500) {
+    // Each widget of the right-hand column lies on the screen whole.
+    for (const char* name : {"Fill vertical", "Rotated", "Loading", "Grid", "Row", "Faded", "Bump"}) {
+        GameObject* o = Find(name);
+        ASSERT_TRUE(o) << name;
+        auto* rt = o->GetComponent<ui::RectTransform>();
+        const Vec2 right = ui::LocalToScreen(*rt, {rt->rect().xMax(), rt->rect().center().y});
+        EXPECT_LE(right.x, 800.f) << name;
+    }
+    Shoot("gallery-800x500.png");
+}
+
+TEST_F(GalleryTest, TheFrameRateTextStandsOutOnADarkBackground) {
+    // The label sits on the top right corner, over the dark backdrop.
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    int bright = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 1000; x < 1280; ++x)
+            if (img.PixelAt(x, y).R8() + img.PixelAt(x, y).G8() + img.PixelAt(x, y).B8() > 450) ++bright;
+    EXPECT_GT(bright, 60);
+}
+
+TEST_F(GalleryTest, ParticlesStayUnderAModalDialog) {
+    Click(Find("Alert"));
+    ASSERT_TRUE(ui::Dialogs::IsAlertShown());
+    Step(45);
+    // The alert's window and button lie over the particle emitter: there they look as they do far from it,
+    // and below the window the shade keeps the particles at half their light or less.
+    Image img;
+    ASSERT_TRUE(eng().renderer()->ReadPixels(img));
+    int changed = 0, bright = 0;
+    for (int y = 380; y < 440; ++y)
+        for (int x = 410; x < 520; ++x) {
+            const Color here = img.PixelAt(x, y), far = img.PixelAt(850, y);
+            if (std::abs(here.G8() - far.G8()) > 3 || std::abs(here.B8() - far.B8()) > 3) ++changed;
+        }
+    for (int y = 450; y < 520; ++y)
+        for (int x = 380; x < 540; ++x)
+            if (img.PixelAt(x, y).G8() + img.PixelAt(x, y).B8() > 260) ++bright;
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(bright, 0);
+    Shoot("gallery-alert-particles.png");
 }
 
 }  // namespace
