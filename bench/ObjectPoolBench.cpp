@@ -40,7 +40,11 @@ void BM_CreateAndRecycle(benchmark::State& state) {
     World w;
     const int id = IdOf(*w.mgr, static_cast<int>(state.range(0)));
     const bool pooling = state.range(1) != 0;
-    w.mgr->RecycleObject(w.mgr->CreateNewObject(id, w.board, pooling));  // the first copy
+    // The first copy lives a few frames, as objects do in a session, so that the engine knows its classes.
+    game::ObjectController* first = w.mgr->CreateNewObject(id, w.board, pooling);
+    w.eng.Step(3);
+    w.mgr->RecycleObject(first);
+    w.eng.Step();
     for (auto _ : state) {
         game::ObjectController* o = w.mgr->CreateNewObject(id, w.board, pooling);
         benchmark::DoNotOptimize(o);

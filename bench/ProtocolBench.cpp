@@ -56,20 +56,15 @@ struct Quiet {
     Quiet() { engine::SilenceConsole(); }
 };
 
-// One pass: receives of 1024 bytes through the reader, every completed message through the parser.
+// One pass: receives of 1024 bytes through the reader, every completed message through the parser as the
+// connection hands it on.
 void ReadAndParse(game::ServerMessageParser& parser, const std::string& stream) {
     game::RecvState state;
     const auto* data = reinterpret_cast<const uint8_t*>(stream.data());
     for (size_t off = 0; off < stream.size(); off += game::RecvState::kBufferSize) {
         const size_t n = std::min<size_t>(game::RecvState::kBufferSize, stream.size() - off);
-        state.completed.clear();
         state.Consume(data + off, n);
-        for (const auto& m : state.completed) {
-            std::string text = m;
-            for (auto& c : text)
-                if (static_cast<unsigned char>(c) > 127) c = '?';
-            parser.Parse(nullptr, text, m);
-        }
+        state.Deliver([&](const std::string& text, const std::string& bytes) { parser.Parse(nullptr, text, bytes); });
     }
 }
 

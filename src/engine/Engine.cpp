@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <typeinfo>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -31,6 +33,7 @@ bool Engine::HasCurrent() { return s_current != nullptr; }
 
 Engine::Engine(EngineConfig config) : m_config(std::move(config)) {
     s_current = this;
+    for (int p = 0; p < kPhaseCount; ++p) m_phases[p].phase = p;
     if (m_config.manualClock)
         m_clock = std::make_unique<ManualClock>();
     else
@@ -67,47 +70,111 @@ void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
     m_resources.SetRenderer(m_renderer.get());
 }
 
-size_t Engine::componentCount() const { return m_components.items.size() - m_components.holes; }
+size_t Engine::componentCount() const { return m_components.size(); }
 
-bool Engine::ComponentList::Remove(uint64_t serial, const Component* c) {
-    auto it = std::lower_bound(items.begin(), items.end(), serial,
-                               [](const std::pair<uint64_t, Component*>& e, uint64_t s) { return e.first < s; });
-    if (it == items.end() || it->first != serial || it->second != c) return false;
-    it->second = nullptr;
+namespace {
+bool EntryLess(int order, uint64_t serial, int otherOrder, uint64_t otherSerial) {
+    return order != otherOrder ? order < otherOrder : serial < otherSerial;
+}
+}  // namespace
+
+void Engine::ComponentList::Place(size_t from) {
+    if (phase < 0) return;
+    for (size_t i = from; i < items.size(); ++i)
+        if (items[i].c) items[i].c->m_slots[phase] = static_cast<uint32_t>(i);
+}
+
+void Engine::ComponentList::Add(Component* c) {
+    const Entry e{c->m_order, c->m_serial, c, c->m_enabledCalled};
+    if (items.empty() || !EntryLess(e.order, e.serial, items.back().order, items.back().serial)) {
+        items.push_back(e);
+        Place(items.size() - 1);
+        return;
+    }
+    auto at = std::upper_bound(items.begin(), items.end(), e, [](const Entry& x, const Entry& y) {
+        return EntryLess(x.order, x.serial, y.order, y.serial);
+    });
+    const size_t index = static_cast<size_t>(at - items.begin());
+    items.insert(at, e);
+    Place(index);
+}
+
+bool Engine::ComponentList::Remove(const Component* c) {
+    if (phase >= 0) {
+        const uint32_t slot = c->m_slots[phase];
+        if (slot >= items.size() || items[slot].c != c) return false;
+        items[slot].c = nullptr;
+        items[slot].live = false;
+        const_cast<Component*>(c)->m_slots[phase] = Component::kNoSlot;
+        ++holes;
+        return true;
+    }
+    const Entry key{c->m_order, c->m_serial, nullptr};
+    auto it = std::lower_bound(items.begin(), items.end(), key, [](const Entry& x, const Entry& y) {
+        return EntryLess(x.order, x.serial, y.order, y.serial);
+    });
+    if (it == items.end() || it->serial != c->m_serial || it->c != c) return false;
+    it->c = nullptr;
     ++holes;
     return true;
 }
 
 void Engine::ComponentList::Compact() {
     if (holes == 0) return;
-    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& e) { return e.second == nullptr; }),
+    items.erase(std::remove_if(items.begin(), items.end(), [](const Entry& e) { return e.c == nullptr; }),
                 items.end());
     holes = 0;
+    Place(0);
 }
 
-namespace {
-void SortByExecutionOrder(std::vector<Component*>& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](Component* a, Component* b) { return a->executionOrder() < b->executionOrder(); });
+void Engine::SetLive(Component* c, bool on) {
+    for (int p = 0; p < kPhaseCount; ++p) {
+        const uint32_t slot = c->m_slots[p];
+        if (slot < m_phases[p].items.size() && m_phases[p].items[slot].c == c) m_phases[p].items[slot].live = on;
+    }
 }
-}  // namespace
 
 void Engine::RegisterComponent(Component* c) {
     c->m_serial = ++m_nextSerial;
-    m_components.Add(c->m_serial, c);
+    c->m_order = c->executionOrder();
+    if (auto known = m_classHooks.find(std::type_index(typeid(*c))); known != m_classHooks.end())
+        c->m_baseHooks |= known->second;
+    m_components.Add(c);
     m_dirty = true;
     for (auto& [type, list] : m_typed)
         if (list.matches(c)) {
-            list.members.Add(c->m_serial, c);
+            list.members.Add(c);
             list.dirty = true;
         }
+    if (m_walking > 0)
+        m_pendingAdds.push_back(c);
+    else
+        AddToPhases(c);
+}
+
+void Engine::AddToPhases(Component* c) {
+    m_phases[kStartPhase].Add(c);
+    if (!(c->m_baseHooks & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
+    if (!(c->m_baseHooks & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
+    if (!(c->m_baseHooks & Component::kLateHook)) m_phases[kLatePhase].Add(c);
+}
+
+void Engine::FlushPendingAdds() {
+    if (m_walking > 0) return;
+    auto adds = std::move(m_pendingAdds);
+    m_pendingAdds.clear();
+    for (Component* c : adds)
+        if (c) AddToPhases(c);
 }
 
 void Engine::UnregisterComponent(Component* c) {
-    if (!m_components.Remove(c->m_serial, c)) return;
+    if (!m_components.Remove(c)) return;
     m_dirty = true;
     for (auto& [type, list] : m_typed)
-        if (list.members.Remove(c->m_serial, c)) list.dirty = true;
+        if (list.members.Remove(c)) list.dirty = true;
+    for (auto& phase : m_phases) phase.Remove(c);
+    for (auto& p : m_pendingAdds)
+        if (p == c) p = nullptr;
 }
 
 const std::vector<Component*>& Engine::Snapshot() {
@@ -115,30 +182,32 @@ const std::vector<Component*>& Engine::Snapshot() {
         m_components.Compact();
         m_sorted.clear();
         m_sorted.reserve(m_components.items.size());
-        for (auto& e : m_components.items) m_sorted.push_back(e.second);
-        SortByExecutionOrder(m_sorted);
+        for (auto& e : m_components.items) m_sorted.push_back(e.c);
         m_dirty = false;
     }
     return m_sorted;
 }
 
 const std::vector<Component*>& Engine::OfType(std::type_index type, bool (*matches)(Component*)) {
+    return Typed(type, matches).flat;
+}
+
+Engine::TypedList& Engine::Typed(std::type_index type, bool (*matches)(Component*)) {
     auto [it, made] = m_typed.try_emplace(type);
     TypedList& list = it->second;
     if (made) {
         list.matches = matches;
         for (auto& e : m_components.items)
-            if (e.second && matches(e.second)) list.members.Add(e.first, e.second);
+            if (e.c && matches(e.c)) list.members.items.push_back(e);
     }
-    if (list.dirty) {
+    if (list.dirty && list.walking == 0) {
         list.members.Compact();
-        list.sorted.clear();
-        list.sorted.reserve(list.members.items.size());
-        for (auto& e : list.members.items) list.sorted.push_back(e.second);
-        SortByExecutionOrder(list.sorted);
+        list.flat.clear();
+        list.flat.reserve(list.members.items.size());
+        for (auto& e : list.members.items) list.flat.push_back(e.c);
         list.dirty = false;
     }
-    return list.sorted;
+    return list;
 }
 
 void Engine::ScheduleDestroy(GameObject* obj) { m_pendingObjects.emplace_back(obj); }
@@ -198,28 +267,72 @@ void Engine::ResumeRoutines(bool endOfFrame) {
                      m_routines.end());
 }
 
+namespace {
+constexpr size_t kAhead = 8;
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    if (p) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+}  // namespace
+
 void Engine::RunStarts() {
-    for (Component* c : std::vector<Component*>(Snapshot())) {
-        if (!c || c->m_destroyed || c->m_started || !c->isActiveAndEnabled()) continue;
+    ComponentList& list = m_phases[kStartPhase];
+    ++m_walking;
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!list.items[i].live) continue;
+        Component* c = list.items[i].c;
+        if (!c) continue;
+        if (c->m_destroyed || c->m_started) {
+            list.Remove(c);
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) continue;
         c->m_started = true;
+        list.Remove(c);
         try {
             c->Start();
         } catch (const std::exception& e) {
             LogError(std::string("Start failed on '") + c->name() + "': " + e.what());
         }
     }
+    --m_walking;
+    if (list.holes > 32 && list.holes * 4 > list.items.size()) list.Compact();
+    FlushPendingAdds();
 }
 
-template <typename Fn>
-static void RunPhase(const std::vector<Component*>& comps, const char* phase, Fn fn) {
-    for (Component* c : comps) {
-        if (!c || c->destroyed() || !c->isActiveAndEnabled()) continue;
+void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) {
+    static constexpr uint8_t kBits[kPhaseCount] = {0, Component::kEarlyHook, Component::kUpdateHook,
+                                                   Component::kLateHook};
+    const uint8_t bit = kBits[phase];
+    ComponentList& list = m_phases[phase];
+    ++m_walking;
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The components lie all over memory: ask for the next ones ahead of their turn.
+        if (i + kAhead < n) Prefetch(list.items[i + kAhead].c);
+        if (i + kAhead / 2 < n)
+            if (Component* next = list.items[i + kAhead / 2].c) Prefetch(next->m_gameObject);
+        if (!list.items[i].live) continue;
+        Component* c = list.items[i].c;
+        if (!c || !c->isActiveAndEnabled()) continue;
         try {
-            fn(c);
+            (c->*hook)();
         } catch (const std::exception& e) {
-            LogError(std::string(phase) + " failed on '" + c->name() + "': " + e.what());
+            LogError(std::string(name) + " failed on '" + c->name() + "': " + e.what());
+        }
+        // A class without this hook leaves the walk for good.
+        if ((c->m_baseHooks & bit) && list.items[i].c == c) {
+            list.Remove(c);
+            m_classHooks[std::type_index(typeid(*c))] |= bit;
         }
     }
+    --m_walking;
+    if (list.holes > 32 && list.holes * 4 > list.items.size()) list.Compact();
+    FlushPendingAdds();
 }
 
 void Engine::ProcessDestroys() {
@@ -236,7 +349,7 @@ void Engine::ProcessDestroys() {
             auto keep = c->shared_from_this();
             StopRoutinesOf(c);
             if (c->m_enabledCalled) {
-                c->m_enabledCalled = false;
+                c->MarkEnabled(false);
                 c->OnDisable();
             }
             c->m_destroyed = true;
@@ -248,7 +361,21 @@ void Engine::ProcessDestroys() {
     }
 }
 
+double FrameTimes::Now() {
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Engine::Frame(float delta) {
+    const double frameStart = FrameTimes::Now();
+    double lap = frameStart;
+    // The seconds since the last lap, added to the given part of the split.
+    auto split = [&lap](double& into) {
+        const double now = FrameTimes::Now();
+        into += now - lap;
+        lap = now;
+    };
+    m_times = FrameTimes{};
     if (auto* mc = manualClock()) mc->Advance(delta);
     m_time.BeginFrame(delta);
     m_inFrame = true;
@@ -257,21 +384,19 @@ void Engine::Frame(float delta) {
     } catch (const std::exception& e) {
         LogError(std::string("before-frame hook failed: ") + e.what());
     }
+    lap = FrameTimes::Now();
     RunStarts();
-    {
-        auto comps = Snapshot();
-        RunPhase(comps, "EarlyUpdate", [](Component* c) { c->EarlyUpdate(); });
-    }
+    split(m_times.starts);
+    RunPhase(kEarlyPhase, "EarlyUpdate", &Component::EarlyUpdate);
+    split(m_times.earlyUpdate);
     RunStarts();
-    {
-        auto comps = Snapshot();
-        RunPhase(comps, "Update", [](Component* c) { c->Update(); });
-    }
+    split(m_times.starts);
+    RunPhase(kUpdatePhase, "Update", &Component::Update);
+    split(m_times.update);
     ResumeRoutines(false);
-    {
-        auto comps = Snapshot();
-        RunPhase(comps, "LateUpdate", [](Component* c) { c->LateUpdate(); });
-    }
+    split(m_times.routines);
+    RunPhase(kLatePhase, "LateUpdate", &Component::LateUpdate);
+    split(m_times.lateUpdate);
     if (m_renderer) {
         m_renderer->BeginFrame(Color::Black());
         RenderCameras(*m_renderer);
@@ -289,12 +414,22 @@ void Engine::Frame(float delta) {
             LogError(std::string("after-frame hook failed: ") + e.what());
         }
     }
+    {
+        // The drawing is what the cameras' culling, sorting and the visibility test (timed where they run)
+        // leave of this stretch.
+        double stretch = 0;
+        split(stretch);
+        m_times.draw = std::max(0.0, stretch - m_times.sort - m_times.visibility);
+    }
     ResumeRoutines(true);
     ProcessDestroys();
     m_scenes.ProcessPendingLoad();
     ProcessDestroys();
     m_graveyard.clear();
     m_inFrame = false;
+    split(m_times.endOfFrame);
+    m_times.total = lap - frameStart;
+    m_lastTimes = m_times;
 }
 
 void Engine::Step(int n) {

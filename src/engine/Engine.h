@@ -46,6 +46,22 @@ struct EngineConfig {
     static EngineConfig Test() { return {}; }
 };
 
+// Where the time of one frame went (seconds of the monotonic clock), for benchmarks and tools.
+struct FrameTimes {
+    double starts = 0;       // Start hooks
+    double earlyUpdate = 0, update = 0, routines = 0, lateUpdate = 0;
+    double sort = 0;         // the cameras' culling and draw order
+    double draw = 0;         // the cameras' drawing, the after-frame hook and presenting
+    double visibility = 0;   // the visibility test
+    double endOfFrame = 0;   // end-of-frame routines, destroys and a scene load
+    double total = 0;
+
+    // The clock of the split, in seconds: the monotonic clock unless a tool sets another (a benchmark on a
+    // busy machine takes the thread's processor time).
+    static inline double (*clock)() = nullptr;
+    static double Now();
+};
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -88,6 +104,10 @@ public:
     void Quit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }
 
+    // The split of the last complete frame; the frame being run adds into frameTimes().
+    const FrameTimes& lastFrameTimes() const { return m_lastTimes; }
+    FrameTimes& frameTimes() { return m_times; }
+
     Event<>& beforeFrameEvent() { return m_beforeFrame; }
     Event<>& afterFrameEvent() { return m_afterFrame; }
     Event<>& quitEvent() { return m_quitEvent; }
@@ -97,10 +117,18 @@ public:
     // kind (renderers, cameras) does not test every component.
     template <typename T>
     void ForEachActive(const std::function<void(T*)>& fn) {
-        const std::vector<Component*> list =
-            OfType(std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
-        for (Component* c : list)
-            if (c && !c->m_destroyed && c->isActiveAndEnabled()) {
+        // The list is walked in place: while a walk of it is under way, components added meanwhile wait for
+        // the next walk.
+        TypedList& typed = Typed(std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        ++typed.walking;
+        struct Done {
+            TypedList& t;
+            ~Done() { --t.walking; }
+        } done{typed};
+        const std::vector<Component*>& list = typed.flat;
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]; c && !c->m_destroyed && c->isActiveAndEnabled()) {
                 if constexpr (std::is_base_of_v<Component, T>)
                     fn(static_cast<T*>(c));
                 else
@@ -126,6 +154,8 @@ public:
 
     // ---- used by the scene model
     void RegisterComponent(Component* c);
+    // The component's OnEnable ran (on) or its OnDisable (off).
+    void SetLive(Component* c, bool on);
     void UnregisterComponent(Component* c);
     void ScheduleDestroy(GameObject* obj);
     void ScheduleDestroy(Component* c);
@@ -138,23 +168,39 @@ public:
     void KeepAlive(std::shared_ptr<GameObject> obj) { m_graveyard.push_back(std::move(obj)); }
 
 private:
-    // Components in the order they were registered (ascending serials); a removed one leaves a hole until the
-    // next compaction, so that removal is a binary search by serial.
+    // Components by execution order, then registration (ascending serials). A removed one leaves a hole
+    // until the next compaction, so that removal is a binary search; a new one mostly goes at the end.
     struct ComponentList {
-        std::vector<std::pair<uint64_t, Component*>> items;
+        struct Entry {
+            int order;
+            uint64_t serial;
+            Component* c;
+            bool live = false;  // the component's OnEnable ran and its OnDisable not yet (walks skip the rest)
+        };
+        std::vector<Entry> items;
         size_t holes = 0;
-        void Add(uint64_t serial, Component* c) { items.emplace_back(serial, c); }
-        bool Remove(uint64_t serial, const Component* c);
+        int phase = -1;  // a per-frame walk: the components know their places in it
+        void Add(Component* c);
+        bool Remove(const Component* c);
         void Compact();
+        size_t size() const { return items.size() - holes; }
+        void Place(size_t from);  // tells the components from `from` on where they are
     };
     struct TypedList {
         bool (*matches)(Component*) = nullptr;
         ComponentList members;
-        std::vector<Component*> sorted;  // by execution order, then registration
+        std::vector<Component*> flat;  // members without holes
         bool dirty = true;
+        int walking = 0;  // ForEachActive walks of flat under way: it is not rebuilt meanwhile
     };
+    TypedList& Typed(std::type_index type, bool (*matches)(Component*));
+    // The per-frame walks: the components still to start, and those whose class has the update hook.
+    enum Phase { kStartPhase, kEarlyPhase, kUpdatePhase, kLatePhase, kPhaseCount };
     const std::vector<Component*>& OfType(std::type_index type, bool (*matches)(Component*));
     const std::vector<Component*>& Snapshot();
+    void AddToPhases(Component* c);
+    void FlushPendingAdds();
+    void RunPhase(Phase phase, const char* name, void (Component::*hook)());
     void RunStarts();
     void ResumeRoutines(bool endOfFrame);
     void ProcessDestroys();
@@ -170,9 +216,14 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
 
     ComponentList m_components;
-    std::vector<Component*> m_sorted;
-    std::unordered_map<std::type_index, TypedList> m_typed;
+    std::vector<Component*> m_sorted;  // m_components without holes
     bool m_dirty = true;
+    std::unordered_map<std::type_index, TypedList> m_typed;
+    ComponentList m_phases[kPhaseCount];
+    // Per class: the per-frame hooks it was found not to have, so that its new components skip those walks.
+    std::unordered_map<std::type_index, uint8_t> m_classHooks;
+    int m_walking = 0;                        // phase walks under way: new components wait in m_pendingAdds
+    std::vector<Component*> m_pendingAdds;
     uint64_t m_nextSerial = 0;
     std::vector<Ref<GameObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;
@@ -181,6 +232,7 @@ private:
     bool m_quit = false;
     bool m_inFrame = false;
     double m_lastMonotonic = 0;
+    FrameTimes m_times, m_lastTimes;
     Event<> m_beforeFrame, m_afterFrame, m_quitEvent;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/Graphics.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <array>
 
@@ -10,6 +11,40 @@
 namespace engine {
 
 namespace {
+// Adds the time of its scope to one part of the running frame's split.
+class SplitTimer {
+public:
+    explicit SplitTimer(double FrameTimes::*part) : m_part(part), m_start(FrameTimes::Now()) {}
+    ~SplitTimer() {
+        if (Engine::HasCurrent()) Engine::Current().frameTimes().*m_part += FrameTimes::Now() - m_start;
+    }
+
+private:
+    double FrameTimes::*m_part;
+    double m_start;
+};
+
+}  // namespace
+
+// One drawing pass (the cameras, the outline passes and the visibility test of one frame): a renderer's world
+// bounds are worked out once in it.
+struct RenderPass {
+    static uint64_t& Current() {
+        static uint64_t pass = 1;
+        return pass;
+    }
+    static void Begin() { ++Current(); }
+    static const Rect& Bounds(Renderable& r) {
+        if (r.m_boundsPass != Current()) {
+            r.m_bounds = r.WorldBounds();
+            r.m_boundsPass = Current();
+        }
+        return r.m_bounds;
+    }
+};
+
+namespace {
+
 std::vector<std::string>& LayerNames() {
     static std::vector<std::string> names{"Default"};
     return names;
@@ -134,32 +169,52 @@ public:
 
     void Update(Vec2Int screen) {
         auto& eng = Engine::Current();
+        const uint64_t pass = RenderPass::Current();
+        std::vector<Rect> views;
         std::vector<Camera*> cams;
-        eng.ForEachActive<Camera>([&](Camera* c) { cams.push_back(c); });
-        std::vector<Ref<Renderable>> now, became;
+        eng.ForEachActive<Camera>([&](Camera* c) {
+            cams.push_back(c);
+            views.push_back(c->ViewRect(screen));
+        });
+        // Renderers seen now are stamped with this pass; only those that were not visible get a new handle.
+        std::vector<Renderable*> became;
+        uint64_t walk = 0;
         eng.ForEachActive<Renderable>([&](Renderable* r) {
-            Rect b = r->WorldBounds();
+            const uint64_t at = walk++;
+            const Rect& b = RenderPass::Bounds(*r);
             if (b.width <= 0 && b.height <= 0) return;
-            for (Camera* c : cams)
-                if (c->Sees(r->gameObject()) && b.Overlaps(c->ViewRect(screen))) {
-                    now.emplace_back(r);
-                    if (!r->m_visible) became.emplace_back(r);
+            for (size_t i = 0; i < cams.size(); ++i)
+                if (cams[i]->Sees(r->gameObject()) && b.Overlaps(views[i])) {
+                    r->m_seenInPass = pass;
+                    r->m_seenAt = at;
+                    if (!r->m_visible) became.push_back(r);
                     return;
                 }
         });
-        std::unordered_set<const Renderable*> seen;
-        seen.reserve(now.size());
-        for (auto& n : now) seen.insert(n.get());
-        std::vector<Ref<Renderable>> left;
+        std::vector<Ref<Renderable>> now, left;
+        now.reserve(m_visible.size() + became.size());
         for (auto& old : m_visible) {
             Renderable* r = old.get();
             if (!r || !r->m_visible) continue;
-            if (!seen.count(r)) left.push_back(old);
+            if (r->m_seenInPass == pass)
+                now.push_back(old);
+            else
+                left.push_back(old);
         }
-        m_visible = now;
+        std::vector<Ref<Renderable>> arrived;
+        arrived.reserve(became.size());
+        for (Renderable* r : became) {
+            arrived.emplace_back(r);
+            now.push_back(arrived.back());
+        }
+        // Kept in the order of the walk, so that renderers leaving together are told in that order.
+        std::stable_sort(now.begin(), now.end(), [](const Ref<Renderable>& a, const Ref<Renderable>& b) {
+            return a.get()->m_seenAt < b.get()->m_seenAt;
+        });
+        m_visible = std::move(now);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
-        for (auto& r : became)
+        for (auto& r : arrived)
             if (r) SetVisible(*r, true);
     }
 
@@ -169,7 +224,11 @@ private:
 
 void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
 
-void UpdateVisibility(Vec2Int screen) { RenderWorld::Get().Update(screen); }
+void UpdateVisibility(Vec2Int screen) {
+    SplitTimer timer(&FrameTimes::visibility);
+    if (!Engine::Current().renderer()) RenderPass::Begin();
+    RenderWorld::Get().Update(screen);
+}
 
 // ---------------------------------------------------------------- cameras
 
@@ -222,19 +281,19 @@ struct SortStep {
     size_t tie;
 };
 
-// The sort key of a renderer: one step per enclosing sorting group (outermost first), then its own.
-std::vector<SortStep> SortKey(Renderable* r, size_t index, std::vector<std::pair<const SortingGroup*, size_t>>& groupTies) {
-    std::vector<SortStep> key;
+// The sort key of a renderer: one step per enclosing sorting group (outermost first), then its own; appended
+// to steps.
+void AppendSortKey(Renderable* r, size_t index, std::unordered_map<const SortingGroup*, size_t>& groupTies,
+                   std::vector<SortStep>& steps) {
+    const size_t first = steps.size();
     for (GameObject* o = r->gameObjectPtr(); o; o = o->parent()) {
         const SortingGroup* g = o->GetComponent<SortingGroup>();
         if (!g || !g->isActiveAndEnabled()) continue;
-        auto it = std::find_if(groupTies.begin(), groupTies.end(), [g](auto& p) { return p.first == g; });
-        size_t tie = it == groupTies.end() ? (groupTies.emplace_back(g, index), index) : it->second;
-        key.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});
+        const size_t tie = groupTies.try_emplace(g, index).first->second;
+        steps.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});
     }
-    std::reverse(key.begin(), key.end());
-    key.push_back({SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder, r->gameObject().position().z, index});
-    return key;
+    std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
+    steps.push_back({SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder, r->gameObject().position().z, index});
 }
 
 bool StepLess(const SortStep& a, const SortStep& b) {
@@ -246,24 +305,35 @@ bool StepLess(const SortStep& a, const SortStep& b) {
 
 // The renderers a camera sees on the layers of mask, in draw order.
 std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
-    std::vector<Renderable*> all;
-    Engine::Current().ForEachActive<Renderable>([&](Renderable* r) { all.push_back(r); });
+    SplitTimer timer(&FrameTimes::sort);
     const Rect view = cam.ViewRect(screen);
-    std::vector<std::pair<std::vector<SortStep>, Renderable*>> seen;
-    std::vector<std::pair<const SortingGroup*, size_t>> groupTies;
-    for (size_t i = 0; i < all.size(); ++i) {
-        Renderable* r = all[i];
-        if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) continue;
-        Rect b = r->WorldBounds();
-        if (b.width > 0 && !b.Overlaps(view)) continue;
-        seen.emplace_back(SortKey(r, i, groupTies), r);
-    }
-    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), StepLess);
+    // Keys only for what is seen: steps[first, first + count) of the flat step list.
+    struct Seen {
+        size_t first, count;
+        Renderable* r;
+    };
+    std::vector<Seen> seen;
+    std::vector<SortStep> steps;
+    std::unordered_map<const SortingGroup*, size_t> groupTies;
+    size_t i = 0;
+    Engine::Current().ForEachActive<Renderable>([&](Renderable* r) {
+        const size_t index = i++;
+        if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) return;
+        const Rect& b = RenderPass::Bounds(*r);
+        if (b.width > 0 && !b.Overlaps(view)) return;
+        const size_t first = steps.size();
+        AppendSortKey(r, index, groupTies, steps);
+        seen.push_back({first, steps.size() - first, r});
+    });
+    std::stable_sort(seen.begin(), seen.end(), [&steps](const Seen& a, const Seen& b) {
+        return std::lexicographical_compare(steps.begin() + static_cast<std::ptrdiff_t>(a.first),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(a.first + a.count),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first + b.count), StepLess);
     });
     std::vector<Renderable*> out;
     out.reserve(seen.size());
-    for (auto& s : seen) out.push_back(s.second);
+    for (auto& s : seen) out.push_back(s.r);
     return out;
 }
 
@@ -403,6 +473,7 @@ bool OutlinePass::Run(IRenderer& renderer) {
 }
 
 void RenderCameras(IRenderer& renderer) {
+    RenderPass::Begin();
     auto& eng = Engine::Current();
     std::vector<Camera*> cams;
     eng.ForEachActive<Camera>([&](Camera* c) { cams.push_back(c); });

@@ -15,8 +15,9 @@ Component::~Component() = default;
 
 const std::string& Component::name() const { return m_gameObject->name(); }
 
-bool Component::isActiveAndEnabled() const {
-    return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();
+void Component::MarkEnabled(bool on) {
+    m_enabledCalled = on;
+    Engine::Current().SetLive(this, on);
 }
 
 void Component::SetEnabled(bool e) {
@@ -29,11 +30,11 @@ void Component::SetEnabled(bool e) {
             Awake();
         }
         if (!m_enabledCalled && m_enabled) {
-            m_enabledCalled = true;
+            MarkEnabled(true);
             OnEnable();
         }
     } else if (m_enabledCalled) {
-        m_enabledCalled = false;
+        MarkEnabled(false);
         Engine::Current().StopRoutinesOf(this);
         OnDisable();
     }
@@ -130,9 +131,11 @@ void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
     auto& list = m_parent ? m_parent->m_children : (m_scene ? m_scene->m_roots : m_children);
-    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-    if (it == list.end()) return nullptr;
-    auto self = *it;
+    // From the back: what leaves is mostly what came last (pools hand out the last recycled first).
+    auto rit = std::find_if(list.rbegin(), list.rend(), [this](auto& p) { return p.get() == this; });
+    if (rit == list.rend()) return nullptr;
+    auto it = std::next(rit).base();
+    auto self = std::move(*it);
     list.erase(it);
     return self;
 }
@@ -167,6 +170,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     auto self = DetachFromOwner();
     if (!self) return;
     m_parent = parent;
+    PoseChanged();
     if (parent) {
         SetSceneRecursive(parent->m_scene);
         parent->m_children.push_back(std::move(self));
@@ -179,13 +183,19 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
-        m_localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
     }
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) Activate(nowActive);
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
+    if (m_localRotation == 0) {
+        // Unturned (most objects): the same sums without the turn.
+        const Vec3 p{m_localPosition.x + local.x * m_localScale.x, m_localPosition.y + local.y * m_localScale.y,
+                     m_localPosition.z + local.z * m_localScale.z};
+        return m_parent ? m_parent->TransformPoint(p) : p;
+    }
     const float rad = m_localRotation * kDeg2Rad;
     const float c = std::cos(rad), s = std::sin(rad);
     const float sx = local.x * m_localScale.x, sy = local.y * m_localScale.y;
@@ -204,24 +214,33 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
             m_localScale.z != 0 ? (p.z - m_localPosition.z) / m_localScale.z : 0};
 }
 
-Vec3 GameObject::position() const {
-    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+void GameObject::ForgetWorldPose() {
+    m_worldKnown = false;
+    for (auto& ch : m_children)
+        if (ch->m_worldKnown) ch->ForgetWorldPose();
+}
+
+void GameObject::WorkOutWorldPose() const {
+    if (m_parent) {
+        if (!m_parent->m_worldKnown) m_parent->WorkOutWorldPose();
+        m_worldPosition = m_parent->TransformPoint(m_localPosition);
+        m_worldRotation = m_parent->m_worldRotation + m_localRotation;
+        const Vec3 p = m_parent->m_worldScale;
+        m_worldScale = {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
+    } else {
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
+    }
+    m_worldKnown = true;
 }
 
 void GameObject::SetPosition(Vec3 p) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
 }
-
-float GameObject::rotation() const { return m_parent ? m_parent->rotation() + m_localRotation : m_localRotation; }
 
 void GameObject::SetRotation(float degrees) {
-    m_localRotation = m_parent ? degrees - m_parent->rotation() : degrees;
-}
-
-Vec3 GameObject::lossyScale() const {
-    if (!m_parent) return m_localScale;
-    Vec3 p = m_parent->lossyScale();
-    return {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};
+    SetLocalRotation(m_parent ? degrees - m_parent->rotation() : degrees);
 }
 
 void GameObject::RefreshActiveInHierarchy() {
@@ -239,36 +258,63 @@ void GameObject::SetActive(bool active) {
     if (parentActive && !m_destroyed) Activate(active);
 }
 
+namespace {
+
+// The members of a list as they are now, for a walk during which callbacks may change the list: raw pointers
+// (destroyed objects stay alive until the frame ends), on the stack for short lists.
+template <typename T>
+class Snapshot {
+public:
+    explicit Snapshot(const std::vector<std::shared_ptr<T>>& list) : m_size(list.size()) {
+        T** to = m_local;
+        if (m_size > kLocal) {
+            m_heap.resize(m_size);
+            to = m_heap.data();
+        }
+        for (size_t i = 0; i < m_size; ++i) to[i] = list[i].get();
+    }
+    T* const* begin() const { return m_size > kLocal ? m_heap.data() : m_local; }
+    T* const* end() const { return begin() + m_size; }
+
+private:
+    static constexpr size_t kLocal = 16;
+    size_t m_size;
+    T* m_local[kLocal];
+    std::vector<T*> m_heap;
+};
+
+}  // namespace
+
 void GameObject::Activate(bool becameActive) {
     // Called when this object's activeInHierarchy changed; children that are themselves inactive keep still.
     if (becameActive) {
         if (!activeInHierarchy()) return;
-        auto comps = m_components;
-        for (auto& c : comps) {
+        const Snapshot<Component> comps(m_components);
+        for (Component* c : comps) {
             if (c->m_destroyed) continue;
             if (!c->m_awoken) {
                 c->m_awoken = true;
                 c->Awake();
             }
         }
-        for (auto& c : comps) {
+        for (Component* c : comps) {
             if (c->m_destroyed || !c->m_enabled || c->m_enabledCalled || !activeInHierarchy()) continue;
-            c->m_enabledCalled = true;
+            c->MarkEnabled(true);
             c->OnEnable();
         }
-        auto kids = m_children;
-        for (auto& ch : kids)
+        const Snapshot<GameObject> kids(m_children);
+        for (GameObject* ch : kids)
             if (ch->m_activeSelf) ch->Activate(true);
     } else {
-        auto comps = m_components;
-        for (auto& c : comps) {
+        const Snapshot<Component> comps(m_components);
+        for (Component* c : comps) {
             if (c->m_destroyed || !c->m_enabledCalled) continue;
-            c->m_enabledCalled = false;
-            Engine::Current().StopRoutinesOf(c.get());
+            c->MarkEnabled(false);
+            Engine::Current().StopRoutinesOf(c);
             c->OnDisable();
         }
-        auto kids = m_children;
-        for (auto& ch : kids)
+        const Snapshot<GameObject> kids(m_children);
+        for (GameObject* ch : kids)
             if (ch->m_activeSelf) ch->Activate(false);
     }
 }
@@ -282,7 +328,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
         raw->m_awoken = true;
         raw->Awake();
         if (raw->m_enabled && !raw->m_destroyed && activeInHierarchy()) {
-            raw->m_enabledCalled = true;
+            raw->MarkEnabled(true);
             raw->OnEnable();
         }
     }
@@ -322,6 +368,7 @@ void GameObject::DestroyNow() {
     for (auto& ch : kids) ch->DestroyNow();
     DetachFromOwner();
     m_parent = nullptr;
+    PoseChanged();
     m_children.clear();
     eng.KeepAlive(std::move(keep));
 }

@@ -4,6 +4,7 @@
 // Ownership: a scene owns its root objects, an object owns its children and its components. Cross references
 // between scene objects are weak handles (Ref<T>) that read as none once the target is destroyed. Destroy()
 // is deferred to the end of the frame; DestroyImmediate() takes effect at once.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -21,35 +22,44 @@ class Engine;
 class Routine;
 struct RoutineState;
 
-// A weak handle to a scene object or component.
+// A weak handle to a scene object or component. It keeps the target's address and its destroyed flag beside
+// the weak pointer, so that reading it takes no reference count.
 template <typename T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(const std::shared_ptr<T>& p) : m_ptr(p) {}
+    Ref(const std::shared_ptr<T>& p) : m_ptr(p), m_raw(p.get()), m_dead(p ? DeadFlag(p.get()) : nullptr) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : m_ptr(o.weak()) {}
+    Ref(const Ref<U>& o) : m_ptr(o.weak()), m_raw(o.m_raw), m_dead(o.m_dead) {}
     // From a raw pointer to a live object or component.
     Ref(T* p);
 
     T* get() const {
-        auto s = m_ptr.lock();
-        if (!s || IsDead(s.get())) return nullptr;
-        return s.get();
+        if (!m_raw || m_ptr.expired() || (m_dead && *m_dead)) return nullptr;
+        return m_raw;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { m_ptr.reset(); }
+    void reset() {
+        m_ptr.reset();
+        m_raw = nullptr;
+        m_dead = nullptr;
+    }
     std::shared_ptr<T> lock() const { return get() ? m_ptr.lock() : nullptr; }
     const std::weak_ptr<T>& weak() const { return m_ptr; }
 
 private:
-    static bool IsDead(const T* p);
+    template <typename U>
+    friend class Ref;
+    // The flag that reads true once the target is destroyed (none for targets that are not scene objects).
+    static const bool* DeadFlag(const T* p);
     std::weak_ptr<T> m_ptr;
+    T* m_raw = nullptr;
+    const bool* m_dead = nullptr;
 };
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -61,7 +71,7 @@ public:
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool e);
     // Enabled and its object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const;  // defined after GameObject
     bool destroyed() const { return m_destroyed; }
     const std::string& name() const;
 
@@ -81,13 +91,15 @@ public:
     void StopRoutine(const std::shared_ptr<RoutineState>& routine);
     void StopAllRoutines();
 
-    // Hooks; override only what is needed.
+    // Hooks; override only what is needed. The engine walks only the components whose class overrides a
+    // per-frame hook: the base versions of EarlyUpdate, Update and LateUpdate take the component off that
+    // walk when they run, so an override must not call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void EarlyUpdate() {}  // before the frame's updates
-    virtual void Update() {}
-    virtual void LateUpdate() {}  // after the frame's updates and routines
+    virtual void EarlyUpdate() { m_baseHooks |= kEarlyHook; }  // before the frame's updates
+    virtual void Update() { m_baseHooks |= kUpdateHook; }
+    virtual void LateUpdate() { m_baseHooks |= kLateHook; }  // after the frame's updates and routines
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // A renderer on this object came into the view of a camera / left every view.
@@ -101,7 +113,14 @@ private:
     friend class Engine;
     template <typename T>
     friend class Ref;
+    enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4 };
+    static constexpr uint32_t kNoSlot = 0xffffffffu;
+    // Sets m_enabledCalled and tells the engine's walks.
+    void MarkEnabled(bool on);
     GameObject* m_gameObject = nullptr;
+    uint32_t m_slots[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};  // places in the engine's per-frame walks
+    uint8_t m_baseHooks = 0;  // the per-frame hooks found not overridden
+    int m_order = 0;          // executionOrder() when registered
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
@@ -147,21 +166,43 @@ public:
     bool IsChildOf(const GameObject* other) const;
     GameObject* root();
 
-    // ---- transform (2D: position with a depth, rotation about z in degrees, scale)
+    // ---- transform (2D: position with a depth, rotation about z in degrees, scale). The world pose is kept
+    // once worked out, until the object's own or a parent's pose changes.
     Vec3 localPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        if (p == m_localPosition) return;
+        m_localPosition = p;
+        PoseChanged();
+    }
     float localRotation() const { return m_localRotation; }
-    void SetLocalRotation(float degrees) { m_localRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (degrees == m_localRotation) return;
+        m_localRotation = degrees;
+        PoseChanged();
+    }
     Vec3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 s) { m_localScale = s; }
-    Vec3 position() const;  // world
+    void SetLocalScale(Vec3 s) {
+        if (s == m_localScale) return;
+        m_localScale = s;
+        PoseChanged();
+    }
+    Vec3 position() const {  // world
+        if (!m_worldKnown) WorkOutWorldPose();
+        return m_worldPosition;
+    }
     void SetPosition(Vec3 p);
-    float rotation() const;  // world degrees
+    float rotation() const {  // world degrees
+        if (!m_worldKnown) WorkOutWorldPose();
+        return m_worldRotation;
+    }
     void SetRotation(float degrees);
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!m_worldKnown) WorkOutWorldPose();
+        return m_worldScale;
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
-    void Translate(Vec3 delta) { m_localPosition += delta; }
+    void Translate(Vec3 delta) { SetLocalPosition(m_localPosition + delta); }
 
     // ---- activity
     bool activeSelf() const { return m_activeSelf; }
@@ -231,12 +272,21 @@ private:
     friend class Engine;
     friend class Component;
     template <typename T>
+    friend class Ref;
+    template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto* t : GetComponents<T>()) out.push_back(t);
         for (auto& ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
     void AttachComponent(std::shared_ptr<Component> c);
+    // The world pose of this object and every one below it is to be worked out again. A known pose implies
+    // the parent's is known too, so the walk stops at the first object whose pose is not known.
+    void PoseChanged() {
+        if (m_worldKnown) ForgetWorldPose();
+    }
+    void ForgetWorldPose();
+    void WorkOutWorldPose() const;
     void Activate(bool becameActive);  // propagate hierarchy activation changes
     void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
     void DestroyNow();
@@ -253,11 +303,19 @@ private:
     Vec3 m_localPosition{};
     float m_localRotation = 0;
     Vec3 m_localScale{1, 1, 1};
+    mutable Vec3 m_worldPosition{};
+    mutable float m_worldRotation = 0;
+    mutable Vec3 m_worldScale{1, 1, 1};
+    mutable bool m_worldKnown = false;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;
     bool m_pendingDestroy = false;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();
+}
 
 template <typename T>
 T* Component::GetComponent() const {
@@ -273,16 +331,16 @@ T* Component::GetComponentInParent() const {
 }
 
 template <typename T>
-bool Ref<T>::IsDead(const T* p) {
+const bool* Ref<T>::DeadFlag(const T* p) {
     if constexpr (std::is_base_of_v<GameObject, T>)
-        return p->destroyed();
+        return &static_cast<const GameObject*>(p)->m_destroyed;
     else if constexpr (std::is_base_of_v<Component, T>)
-        return p->destroyed();
+        return &static_cast<const Component*>(p)->m_destroyed;
     else if constexpr (std::is_polymorphic_v<T>) {
         auto* c = dynamic_cast<const Component*>(p);
-        return c && c->destroyed();
+        return c ? &c->m_destroyed : nullptr;
     } else
-        return false;
+        return nullptr;
 }
 
 template <typename T>
@@ -297,6 +355,9 @@ Ref<T>::Ref(T* p) {
         auto* c = dynamic_cast<Component*>(p);
         if (c) m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
     }
+    if (m_ptr.expired()) return;
+    m_raw = p;
+    m_dead = DeadFlag(p);
 }
 
 // Convenience: a weak handle to whatever is given.

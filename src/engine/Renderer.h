@@ -89,6 +89,8 @@ public:
     virtual const std::vector<DrawRecord>& lastFrameDraws() const = 0;
     virtual void Record(DrawRecord r) = 0;
     virtual void* nativeRenderer() const = 0;  // SDL_Renderer* for back-end extensions
+    // The back end that draws ("software", "opengl", ...; empty when none).
+    virtual std::string backEndName() const { return {}; }
 };
 
 // Decodes an image file (PNG and other formats SDL_image knows) into RGBA.

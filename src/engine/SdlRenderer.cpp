@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -15,10 +16,27 @@ public:
     ~SdlTexture() override {
         if (tex) SDL_DestroyTexture(tex);
         if (shape) SDL_DestroyTexture(shape);
+        for (auto& s : sized)
+            if (s.tex) SDL_DestroyTexture(s.tex);
+        if (pixels) SDL_FreeSurface(pixels);
     }
     SDL_Texture* tex = nullptr;
     SDL_Texture* shape = nullptr;  // white with the texture's alpha, made on first use
     std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape
+    bool opaque = false;           // every pixel's alpha is 255
+
+    // The software back end draws every sprite at the size it was last drawn in from a copy made at that size
+    // (scaled, tinted and mirrored once), so that a frame's blits are plain copies and blends.
+    struct Sized {
+        SDL_Rect src;
+        int w, h, flip;
+        uint32_t tint;  // RGB modulation, 0xffffff for none
+        bool silhouette;
+        SDL_Texture* tex;
+        uint64_t lastUse;
+    };
+    SDL_Surface* pixels = nullptr;  // the texture's pixels (software back end)
+    std::vector<Sized> sized;
 };
 
 class SdlTarget : public IRenderTarget {
@@ -71,12 +89,21 @@ public:
                     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
             }
         }
-        if (!m_renderer) LogError(std::string("renderer: cannot create: ") + SDL_GetError());
-        else SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        if (!m_renderer) {
+            LogError(std::string("renderer: cannot create: ") + SDL_GetError());
+        } else {
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            SDL_RendererInfo info{};
+            if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
+                m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+                m_backEnd = info.name ? info.name : "";
+            }
+        }
     }
     ~SdlRenderer() override {
         m_targets.clear();
         m_white.reset();
+        if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         if (m_surface) SDL_FreeSurface(m_surface);
         if (m_window) SDL_DestroyWindow(m_window);
@@ -106,15 +133,32 @@ public:
             if (t->tex) SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
         }
         t->alpha.resize(static_cast<size_t>(image.width) * image.height);
-        for (size_t i = 0; i < t->alpha.size(); ++i) t->alpha[i] = image.rgba[i * 4 + 3];
+        bool opaque = true;
+        for (size_t i = 0; i < t->alpha.size(); ++i) {
+            t->alpha[i] = image.rgba[i * 4 + 3];
+            opaque = opaque && t->alpha[i] == 255;
+        }
+        t->opaque = opaque;
+        if (m_software && t->tex) {
+            t->pixels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+            if (t->pixels) {
+                for (int y = 0; y < image.height; ++y)
+                    std::memcpy(static_cast<uint8_t*>(t->pixels->pixels) + static_cast<size_t>(y) * t->pixels->pitch,
+                                image.rgba.data() + static_cast<size_t>(y) * image.width * 4,
+                                static_cast<size_t>(image.width) * 4);
+                SDL_SetSurfaceBlendMode(t->pixels, SDL_BLENDMODE_NONE);
+            }
+        }
         return t;
     }
 
     void BeginFrame(Color clear) override {
+        ++m_frame;
         m_draws.clear();
         m_currentTarget = 0;
         if (!m_renderer) return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
+        if (!m_headless) EnsureFrameTexture();
+        SDL_SetRenderTarget(m_renderer, Screen());
         SDL_RenderSetClipRect(m_renderer, nullptr);
         SDL_SetRenderDrawColor(m_renderer, clear.R8(), clear.G8(), clear.B8(), clear.A8());
         SDL_RenderClear(m_renderer);
@@ -146,23 +190,39 @@ public:
             return;
         }
         if (!q.texture) {
-            SDL_SetRenderDrawBlendMode(m_renderer, ToSdl(q.blend));
+            SDL_SetRenderDrawBlendMode(m_renderer, OnScreen(q.blend, q.color.A8() == 255));
             SDL_SetRenderDrawColor(m_renderer, q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8());
             SDL_RenderFillRectF(m_renderer, &dst);
             return;
         }
         auto* t = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(q.texture));
+        SDL_Rect src{static_cast<int>(q.src.x), static_cast<int>(q.src.y), static_cast<int>(q.src.width),
+                     static_cast<int>(q.src.height)};
+        int flip = SDL_FLIP_NONE;
+        if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if (q.flipY) flip |= SDL_FLIP_VERTICAL;
+        if (m_software && t->pixels && q.rotation == 0) {
+            // The blit of an unturned sprite is a plain copy or blend of a copy at the drawn size.
+            const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+            if (w <= 0 || h <= 0) return;
+            const uint32_t tint = (static_cast<uint32_t>(q.color.R8()) << 16) |
+                                  (static_cast<uint32_t>(q.color.G8()) << 8) | q.color.B8();
+            if (SDL_Texture* sized = Sized(*t, src, w, h, flip, tint, q.silhouette)) {
+                SDL_SetTextureAlphaMod(sized, q.color.A8());
+                const bool opaque = t->opaque && !q.silhouette && q.color.A8() == 255;
+                SDL_SetTextureBlendMode(sized, OnScreen(q.blend, opaque));
+                dst.w = static_cast<float>(w);
+                dst.h = static_cast<float>(h);
+                SDL_RenderCopyF(m_renderer, sized, nullptr, &dst);
+                return;
+            }
+        }
         SDL_Texture* tex = q.silhouette ? Shape(*t) : t->tex;
         if (!tex) return;
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
         SDL_SetTextureAlphaMod(tex, q.color.A8());
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
-        SDL_Rect src{static_cast<int>(q.src.x), static_cast<int>(q.src.y), static_cast<int>(q.src.width),
-                     static_cast<int>(q.src.height)};
         SDL_FPoint center{q.pivot.x * q.size.x, q.pivot.y * q.size.y};
-        int flip = SDL_FLIP_NONE;
-        if (q.flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if (q.flipY) flip |= SDL_FLIP_VERTICAL;
         SDL_RenderCopyExF(m_renderer, tex, &src, &dst, q.rotation, &center, static_cast<SDL_RendererFlip>(flip));
     }
 
@@ -206,7 +266,7 @@ public:
         m_currentTarget = target ? target->id() : 0;
         if (!m_renderer) return;
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
-        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
     }
 
     void ClearTarget(Color c) override {
@@ -221,20 +281,32 @@ public:
         if (!m_renderer) return false;
         SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
-        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : nullptr);
+        SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
         bool ok = ReadCurrent(out);
         SDL_SetRenderTarget(m_renderer, prev);
         return ok;
     }
 
     void EndFrame() override {
-        m_lastDraws = m_draws;
+        std::swap(m_lastDraws, m_draws);
+        m_draws.clear();
         if (!m_renderer) return;
-        SDL_SetRenderTarget(m_renderer, nullptr);
         m_currentTarget = 0;
         if (!m_headless) {
-            // The back buffer is undefined after presenting: keep a copy for screenshots.
-            m_haveLast = ReadCurrent(m_last);
+            if (m_frameTexture) {
+                // The frame was drawn into a texture of the window's size, which stays for screenshots; the
+                // window gets a copy of it (all on the GPU with an accelerated back end).
+                SDL_SetRenderTarget(m_renderer, nullptr);
+                SDL_RenderSetClipRect(m_renderer, nullptr);
+                SDL_RenderCopy(m_renderer, m_frameTexture, nullptr, nullptr);
+                m_haveLast = true;
+            } else {
+                // No texture to draw into: the back buffer is undefined after presenting, keep a copy.
+                SDL_SetRenderTarget(m_renderer, nullptr);
+                m_haveLast = ReadCurrent(m_last);
+            }
+        } else {
+            SDL_SetRenderTarget(m_renderer, nullptr);
         }
         SDL_RenderPresent(m_renderer);
     }
@@ -242,6 +314,13 @@ public:
     bool ReadPixels(Image& out) override {
         if (!m_headless) {
             if (!m_haveLast) return false;
+            if (m_frameTexture) {
+                SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
+                SDL_SetRenderTarget(m_renderer, m_frameTexture);
+                const bool ok = ReadCurrent(out);
+                SDL_SetRenderTarget(m_renderer, prev);
+                return ok;
+            }
             out = m_last;
             return true;
         }
@@ -268,7 +347,98 @@ public:
     }
     void* nativeRenderer() const override { return m_renderer; }
 
+    std::string backEndName() const override { return m_backEnd; }
+
 private:
+    // The blend mode of a draw: blending an opaque source onto the screen (whose pixels are opaque) gives
+    // the source itself, so it is copied.
+    SDL_BlendMode OnScreen(BlendMode b, bool opaqueSource) const {
+        if (b == BlendMode::Normal && opaqueSource && m_currentTarget == 0) return SDL_BLENDMODE_NONE;
+        return ToSdl(b);
+    }
+
+    // The texture's rectangle at w x h pixels, mirrored, tinted (RGB) or as its silhouette in the tint; made
+    // on first use and kept while it is drawn (the least recently drawn sizes of a texture go first).
+    SDL_Texture* Sized(SdlTexture& t, const SDL_Rect& src, int w, int h, int flip, uint32_t tint, bool silhouette) {
+        for (auto& s : t.sized)
+            if (s.w == w && s.h == h && s.flip == flip && s.tint == tint && s.silhouette == silhouette &&
+                s.src.x == src.x && s.src.y == src.y && s.src.w == src.w && s.src.h == src.h) {
+                s.lastUse = m_frame;
+                return s.tex;
+            }
+        if (static_cast<int64_t>(w) * h > kMaxSizedPixels) return nullptr;
+        constexpr size_t kMaxSizes = 12;
+        if (t.sized.size() >= kMaxSizes) {
+            auto oldest = std::min_element(t.sized.begin(), t.sized.end(),
+                                           [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+            if (oldest->tex) SDL_DestroyTexture(oldest->tex);
+            t.sized.erase(oldest);
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return nullptr;
+        SDL_Rect from = src;
+        SDL_BlitScaled(t.pixels, &from, s, nullptr);
+        const uint32_t r = (tint >> 16) & 0xff, g = (tint >> 8) & 0xff, b = tint & 0xff;
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            if (flip & SDL_FLIP_HORIZONTAL)
+                for (int x = 0; x < w / 2; ++x)
+                    std::swap(reinterpret_cast<uint32_t*>(row)[x], reinterpret_cast<uint32_t*>(row)[w - 1 - x]);
+            if (silhouette) {
+                for (int x = 0; x < w; ++x) {
+                    row[x * 4] = static_cast<uint8_t>(r);
+                    row[x * 4 + 1] = static_cast<uint8_t>(g);
+                    row[x * 4 + 2] = static_cast<uint8_t>(b);
+                }
+            } else if (tint != 0xffffffu) {
+                for (int x = 0; x < w; ++x) {
+                    row[x * 4] = static_cast<uint8_t>(row[x * 4] * r / 255);
+                    row[x * 4 + 1] = static_cast<uint8_t>(row[x * 4 + 1] * g / 255);
+                    row[x * 4 + 2] = static_cast<uint8_t>(row[x * 4 + 2] * b / 255);
+                }
+            }
+        }
+        if (flip & SDL_FLIP_VERTICAL) {
+            std::vector<uint8_t> tmp(static_cast<size_t>(w) * 4);
+            for (int y = 0; y < h / 2; ++y) {
+                auto* a = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+                auto* c = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(h - 1 - y) * s->pitch;
+                std::memcpy(tmp.data(), a, tmp.size());
+                std::memcpy(a, c, tmp.size());
+                std::memcpy(c, tmp.data(), tmp.size());
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
+        SDL_FreeSurface(s);
+        if (!tex) return nullptr;
+        t.sized.push_back({src, w, h, flip, tint, silhouette, tex, m_frame});
+        return tex;
+    }
+
+    // What "the screen" is to the drawing: the window's frame texture, or the window (or headless surface).
+    SDL_Texture* Screen() const { return m_frameTexture; }
+
+    // A window draws each frame into a texture of its output size (made again when that size changes).
+    void EnsureFrameTexture() {
+        if (m_noFrameTexture) return;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        if (m_frameTexture && w == m_frameW && h == m_frameH) return;
+        if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+        m_frameTexture = nullptr;
+        m_haveLast = false;
+        if (w <= 0 || h <= 0) return;
+        m_frameTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!m_frameTexture) {
+            LogWarning(std::string("renderer: no frame texture, screenshots read the window: ") + SDL_GetError());
+            m_noFrameTexture = true;
+            return;
+        }
+        SDL_SetTextureBlendMode(m_frameTexture, SDL_BLENDMODE_NONE);
+        m_frameW = w;
+        m_frameH = h;
+    }
+
     // The texture's shape in white (the texture itself when its pixels are not known, as for targets).
     SDL_Texture* Shape(SdlTexture& t) {
         if (t.shape || t.alpha.empty()) return t.shape ? t.shape : t.tex;
@@ -297,7 +467,15 @@ private:
         return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
     }
 
+    static constexpr int64_t kMaxSizedPixels = 2048 * 2048;
+
     bool m_headless;
+    bool m_software = false;
+    SDL_Texture* m_frameTexture = nullptr;
+    int m_frameW = 0, m_frameH = 0;
+    bool m_noFrameTexture = false;
+    std::string m_backEnd;
+    uint64_t m_frame = 0;
     int m_w, m_h;
     SDL_Window* m_window = nullptr;
     SDL_Surface* m_surface = nullptr;

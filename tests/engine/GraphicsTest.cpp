@@ -1,6 +1,8 @@
 // Draw order with sorting groups, sprite masks as clips, visibility callbacks and the outline pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,68 @@ TEST_F(GraphicsTest, ScreenAndWorldRoundTripWithAViewport) {
         Vec2 w = cam->ScreenToWorld(c.screen, screen);
         EXPECT_NEAR(w.x, c.world.x, 1e-4);
         EXPECT_NEAR(w.y, c.world.y, 1e-4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// How far two colours are apart in bytes, the most of the channels.
+int ByteDistance(Color a, Color b) {
+    return std::max({std::abs(a.R8() - b.R8()), std::abs(a.G8() - b.G8()), std::abs(a.B8() - b.B8()),
+                     std::abs(a.A8() - b.A8())});
+}
+
+TEST_F(GraphicsTest, ScaledTintedMirroredSpritesShowTheirPixels) {
+    // 4 x 2 texels: the left half red, the right half blue; drawn ten times its size, 40 x 20 pixels about the
+    // centre of the screen (300..340 x 170..190).
+    const Color kBlue(0, 0, 1, 1);
+    Image img;
+    img.width = 4;
+    img.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const Color c = x < 2 ? Color::Red() : kBlue;
+            img.rgba.insert(img.rgba.end(), {c.R8(), c.G8(), c.B8(), 255});
+        }
+    Sprite halves;
+    halves.texture = eng().renderer()->CreateTexture(img, "halves");
+    halves.rect = Rect(0, 0, 4, 2);
+    auto* o = GameObject::Create("halves");
+    o->SetLocalScale({10, 10, 1});
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->sprite = halves;
+    struct Case {
+        const char* what;
+        bool flip;
+        Color tint;
+        float scale;
+        Color left, right;  // at a quarter and three quarters of the drawn width
+    };
+    const Color dimRed(0.5f, 0, 0, 1), dimBlue(0, 0, 0.5f, 1);
+    const std::vector<Case> cases = {
+        {"plain", false, Color::White(), 10, Color::Red(), kBlue},
+        {"mirrored", true, Color::White(), 10, kBlue, Color::Red()},
+        {"tinted and mirrored", true, Color(0.5f, 0.5f, 0.5f, 1), 10, dimBlue, dimRed},
+        {"plain again", false, Color::White(), 10, Color::Red(), kBlue},
+        {"larger", false, Color::White(), 20, Color::Red(), kBlue},
+        {"half see-through over black", false, Color(1, 1, 1, 0.5f), 10, dimRed, dimBlue},
+    };
+    for (const auto& c : cases) {
+        r->flipX = c.flip;
+        r->color = c.tint;
+        o->SetLocalScale({c.scale, c.scale, 1});
+        Step();
+        Image shot;
+        ASSERT_TRUE(eng().renderer()->ReadPixels(shot));
+        const float half = 2 * c.scale;  // half the drawn width in pixels
+        const int y = 180;
+        EXPECT_LE(ByteDistance(shot.PixelAt(static_cast<int>(320 - half / 2), y), c.left), 2) << c.what;
+        EXPECT_LE(ByteDistance(shot.PixelAt(static_cast<int>(320 + half / 2), y), c.right), 2) << c.what;
+        EXPECT_EQ(shot.PixelAt(static_cast<int>(320 - half) - 2, y), Color::Black()) << c.what << ": left of it";
+        EXPECT_EQ(shot.PixelAt(static_cast<int>(320 + half) + 2, y), Color::Black()) << c.what << ": right of it";
+        EXPECT_EQ(shot.PixelAt(320, static_cast<int>(180 - c.scale) - 2), Color::Black()) << c.what << ": above";
     }
 }
 

@@ -298,3 +298,97 @@ TEST_F(SceneModelTest, ComponentsOfOneTypeAreWalkedInUpdateOrder) {
     EXPECT_EQ(names().size(), 4u);
     EXPECT_EQ(eng().componentCount(), 5u);
 }
+
+namespace {
+
+// Logs only its LateUpdate: a class without the other per-frame hooks.
+class LateOnly : public Component {
+public:
+    explicit LateOnly(std::string id) : m_id(std::move(id)) {}
+    void LateUpdate() override {
+        if (g_trace) g_trace->push_back(m_id + ":late");
+    }
+
+private:
+    std::string m_id;
+};
+
+// The world pose as worked out from the local poses up the chain, without anything kept.
+struct Pose {
+    Vec3 position;
+    float rotation;
+    Vec3 scale;
+};
+Pose FromLocals(const GameObject& o) {
+    if (!o.parent()) return {o.localPosition(), o.localRotation(), o.localScale()};
+    const Pose p = FromLocals(*o.parent());
+    const Vec3 s = o.localScale();
+    return {o.parent()->TransformPoint(o.localPosition()), p.rotation + o.localRotation(),
+            {p.scale.x * s.x, p.scale.y * s.y, p.scale.z * s.z}};
+}
+
+}  // namespace
+
+TEST_F(SceneModelTest, WorldPoseFollowsEveryChangeAfterItWasRead) {
+    auto* top = GameObject::Create("top");
+    auto* mid = GameObject::Create("mid", top);
+    auto* leaf = GameObject::Create("leaf", mid);
+    auto* other = GameObject::Create("other");
+    leaf->SetLocalPosition({1, 2, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"top moves", [&] { top->SetLocalPosition({5, -3, 1}); }},
+        {"mid turns", [&] { mid->SetLocalRotation(30); }},
+        {"mid scales", [&] { mid->SetLocalScale({2, 0.5f, 1}); }},
+        {"top turns", [&] { top->SetRotation(-45); }},
+        {"leaf moves", [&] { leaf->Translate({0.25f, 0, 0}); }},
+        {"leaf moves in the world", [&] { leaf->SetPosition({7, 7, 0}); }},
+        {"leaf changes parent, pose kept", [&] { leaf->SetParent(other, true); }},
+        {"the new parent moves", [&] { other->SetLocalPosition({-4, 0, 0}); }},
+        {"leaf goes back, local pose kept", [&] { leaf->SetParent(mid, false); }},
+        {"mid becomes a root", [&] { mid->SetParent(nullptr, false); }},
+    };
+    for (const auto& c : changes) {
+        // Every pose read before the change, so that a kept one could go stale.
+        for (auto* o : {top, mid, leaf, other}) (void)o->position(), (void)o->rotation(), (void)o->lossyScale();
+        c.apply();
+        for (auto* o : {top, mid, leaf, other}) {
+            const Pose want = FromLocals(*o);
+            EXPECT_EQ(o->position(), want.position) << c.what << ": " << o->name();
+            EXPECT_EQ(o->rotation(), want.rotation) << c.what << ": " << o->name();
+            EXPECT_EQ(o->lossyScale(), want.scale) << c.what << ": " << o->name();
+        }
+    }
+}
+
+TEST_F(SceneModelTest, WalksKeepUpWithEnablingAndClassesWithoutTheHook) {
+    auto* a = GameObject::Create("a");
+    auto* late = a->AddComponent<LateOnly>("a");
+    auto* b = GameObject::Create("b");
+    b->AddComponent<LateOnly>("b");
+    b->AddComponent<Probe>("p");
+    auto lates = [&] {
+        trace.clear();
+        Step();
+        std::vector<std::string> out;
+        for (auto& t : trace)
+            if (t.find(":late") != std::string::npos || t.find(":update") != std::string::npos) out.push_back(t);
+        return out;
+    };
+    const std::vector<std::string> all = {"p:update", "a:late", "b:late", "p:late"};
+    EXPECT_EQ(lates(), all);
+    EXPECT_EQ(lates(), all) << "a class without Update still gets LateUpdate every frame";
+    late->SetEnabled(false);
+    EXPECT_EQ(lates(), (std::vector<std::string>{"p:update", "b:late", "p:late"}));
+    late->SetEnabled(true);
+    EXPECT_EQ(lates(), all) << "enabled again, in its old place";
+    b->SetActive(false);
+    EXPECT_EQ(lates(), (std::vector<std::string>{"a:late"}));
+    b->SetActive(true);
+    EXPECT_EQ(lates(), all);
+    GameObject::DestroyImmediate(a);
+    EXPECT_EQ(lates(), (std::vector<std::string>{"p:update", "b:late", "p:late"}));
+}

@@ -73,6 +73,15 @@ protected:
         EXPECT_FALSE(r->keepWaiting());
         return r;
     }
+    // The lines of a peer's record file, waiting a little for n of them.
+    std::vector<nlohmann::json> Records(const std::string& name, size_t n) {
+        auto lines = testsupport::ReadJsonLines(m_dir.File(name));
+        for (int i = 0; i < 400 && lines.size() < n; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lines = testsupport::ReadJsonLines(m_dir.File(name));
+        }
+        return lines;
+    }
     GameServerManager& Manager() {
         return *engine::GameObject::Create("GameServerManager")->AddComponent<GameServerManager>();
     }
@@ -107,7 +116,7 @@ TEST_F(HeadServersTest, TheListTheTimeAndTheVisibleServers) {
     EXPECT_EQ(m.serverList()->at(1)->extraId.value_or(""), "evt42");
 
     // Exactly one head was asked, with the user id and the full version in the query.
-    auto ra = testsupport::ReadJsonLines(m_dir.File("a.jsonl")), rb = testsupport::ReadJsonLines(m_dir.File("b.jsonl"));
+    auto ra = Records("a.jsonl", 0), rb = Records("b.jsonl", 0);
     ASSERT_EQ(ra.size() + rb.size(), 1u);
     const auto& q = (ra.empty() ? rb : ra)[0]["query"];
     EXPECT_EQ(q["action"], "get_servers");
@@ -118,7 +127,7 @@ TEST_F(HeadServersTest, TheListTheTimeAndTheVisibleServers) {
     auto t = Finish(HeadServerWebRequest::GetServerTime());
     ASSERT_FALSE(t->anyException()) << t->exceptionMsg();
     EXPECT_EQ(t->serverUtcTime(), 0);  // 1970-01-01 00:00 UTC
-    EXPECT_EQ(testsupport::ReadJsonLines(m_dir.File(ra.empty() ? "b.jsonl" : "a.jsonl")).size(), 2u);
+    EXPECT_EQ(Records(ra.empty() ? "b.jsonl" : "a.jsonl", 2).size(), 2u);
 }
 
 TEST_F(HeadServersTest, BothHeadsDownMakeOneChainOfEightAttempts) {

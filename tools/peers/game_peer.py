@@ -53,10 +53,11 @@ class Client:
                 while b"#" in buf:
                     cmd, buf = buf.split(b"#", 1)
                     text = cmd.decode("latin-1")
+                    # Recorded before the script hears of it, so that a script that ends at once leaves it written.
+                    self.record(text)
                     with self.cond:
                         self.commands.append(text)
                         self.cond.notify_all()
-                    self.record(text)
         except OSError:
             pass
         with self.cond:

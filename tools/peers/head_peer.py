@@ -160,11 +160,14 @@ def make_handler(state):
             elif path == '/raw':
                 self.reply(200, bytes.fromhex(query.get('hex', '')), 'text/plain')
             else:
+                # Action requests are recorded before the answer, so a client that has its answer finds the line.
                 action = query.get('action', '')
                 if action == 'get_account':
                     uid = query.get('user_id', '')
                     with state.lock:
                         issued = state.passwords.setdefault(uid, base64.b64encode(secrets.token_bytes(18)).decode())
+                state.record({'path': path, 'query': query, 'issued': issued, 'misbehave': 'none'})
+                if action == 'get_account':
                     self.reply(200, {'result': state.args.account_result, 'passwd': issued,
                                      'config': {'observer': {}, 'features': {'baseRewardThresholdIncrement': 100,
                                                                              'commercials': []}},
@@ -176,6 +179,7 @@ def make_handler(state):
                     self.reply(200, {'enable': True, 'utcTime': now})
                 else:
                     self.reply(404, {'error': 'unknown action'})
+                return
             state.record({'path': path, 'query': query, 'issued': issued, 'misbehave': 'none'})
 
     return Handler

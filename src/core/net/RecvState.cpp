@@ -15,20 +15,43 @@ size_t FindHash(const uint8_t* data, size_t off, size_t len) {
     return p ? static_cast<size_t>(static_cast<const uint8_t*>(p) - data) : std::string::npos;
 }
 
-std::string Bytes(const uint8_t* data, size_t off, size_t count) {
-    return std::string(reinterpret_cast<const char*>(data + off), count);
+void Append(std::string& to, const uint8_t* data, size_t off, size_t count) {
+    to.append(reinterpret_cast<const char*>(data + off), count);
 }
 
 }  // namespace
 
-std::string RecvState::JoinChunks() {
-    if (chunks.size() == 1) return std::move(chunks.front());
-    size_t total = 0;
-    for (auto& c : chunks) total += c.size();
-    std::string out;
-    out.reserve(total);
-    for (auto& c : chunks) out += c;
-    return out;
+bool RecvState::HasHighBytes(std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        any |= w;
+    }
+    for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) != 0;
+}
+
+void RecvState::MaskInPlace(std::string& bytes) {
+    // Eight bytes at a time: most words have no byte above 127.
+    char* p = bytes.data();
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (!(w & 0x8080808080808080ull)) continue;
+        for (size_t k = i; k < i + 8; ++k) p[k] = static_cast<unsigned char>(p[k]) > 127 ? '?' : p[k];
+    }
+    for (; i < n; ++i) p[i] = static_cast<unsigned char>(p[i]) > 127 ? '?' : p[i];
+}
+
+std::string RecvState::MaskedText(std::string_view bytes) {
+    std::string text(bytes);
+    MaskInPlace(text);
+    return text;
 }
 
 bool RecvState::Consume(const uint8_t* data, size_t n) {
@@ -40,7 +63,7 @@ bool RecvState::Consume(const uint8_t* data, size_t n) {
         offset += ReadChunk(data, offset, n - offset, message, done);
         if (done) {
             completed.push_back(std::move(message));
-            chunks.clear();
+            partial.clear();
             rawCount = 0;
             any = true;
         }
@@ -69,14 +92,14 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
     if (expected == -1) {
         const size_t p = len ? FindHash(data, off, len) : std::string::npos;
         if (p != std::string::npos) {
-            chunks.push_back(Bytes(data, off, p - off));
+            Append(partial, data, off, p - off);
             consumed += (p - off) + 1;
-            message = JoinChunks();
+            message = std::move(partial);
             done = true;
         } else {
             if (rawCount > m_maxMessageLength)
                 throw MalformedStreamException("Message longer than " + std::to_string(m_maxMessageLength) + " bytes");
-            chunks.push_back(Bytes(data, off, len));
+            Append(partial, data, off, len);
             consumed += len;
         }
         return consumed;
@@ -87,14 +110,14 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
         if (p == std::string::npos) {
             // A header is a sign and at most a few digits with blanks; a longer one is not a header.
             if (rawCount > 64) throw MalformedStreamException("Length header too long");
-            chunks.push_back(Bytes(data, off, len));
+            Append(partial, data, off, len);
             consumed += len;
             return consumed;
         }
-        chunks.push_back(Bytes(data, off, p - off));
+        Append(partial, data, off, p - off);
         consumed += (p - off) + 1;
-        const std::string header = JoinChunks();
-        chunks.clear();
+        const std::string header = std::move(partial);
+        partial.clear();
         const auto length = ParseLongText(std::string_view(header).substr(1));
         if (!length) throw MalformedStreamException("Malformed length header: " + header);
         if (*length < 0 || *length > m_maxMessageLength)
@@ -102,12 +125,13 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
         const long long L = *length;
         const long long rest = static_cast<long long>(off + len - p - 1);
         if (L <= rest) {
-            chunks.push_back(Bytes(data, p + 1, static_cast<size_t>(L)));
+            Append(partial, data, p + 1, static_cast<size_t>(L));
             consumed += static_cast<size_t>(L);
-            message = JoinChunks();
+            message = std::move(partial);
             done = true;
         } else {
-            chunks.push_back(Bytes(data, p + 1, static_cast<size_t>(rest)));
+            partial.reserve(static_cast<size_t>(L));
+            Append(partial, data, p + 1, static_cast<size_t>(rest));
             consumed += static_cast<size_t>(rest);
             expected = rawCount + L - rest;
         }
@@ -117,10 +141,10 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
     // Inside a length-first payload.
     size_t k = len;
     if (rawCount > expected) k = len - static_cast<size_t>(rawCount - expected);
-    chunks.push_back(Bytes(data, off, k));
+    Append(partial, data, off, k);
     consumed += k;
     if (rawCount >= expected) {
-        message = JoinChunks();
+        message = std::move(partial);
         done = true;
     }
     return consumed;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/SyncedBool.h"
@@ -37,8 +38,29 @@ public:
 
     int maxMessageLength() const { return m_maxMessageLength; }
 
+    // Hands every completed message to fn(text, bytes) and forgets it: text is the message with the bytes
+    // above 127 replaced by "?" (the same string as bytes when there are none, so that only such messages
+    // are copied).
+    template <typename Fn>
+    void Deliver(Fn&& fn) {
+        std::string masked;
+        for (const std::string& bytes : completed) {
+            if (!HasHighBytes(bytes)) {
+                fn(bytes, bytes);
+                continue;
+            }
+            masked = MaskedText(bytes);
+            fn(masked, bytes);
+        }
+        completed.clear();
+    }
+    // Whether any byte is above 127; the text with such bytes replaced by "?".
+    static bool HasHighBytes(std::string_view bytes);
+    static std::string MaskedText(std::string_view bytes);
+    static void MaskInPlace(std::string& bytes);
+
     std::array<uint8_t, kBufferSize> buffer{};
-    std::vector<std::string> chunks;
+    std::string partial;  // the message read so far (its length header while that is read)
     long long rawCount = 0;
     long long expected = -1;
     std::vector<std::string> completed;
@@ -48,7 +70,6 @@ public:
     SyncedBool failed;
 
 private:
-    std::string JoinChunks();
     int m_maxMessageLength;
 };
 

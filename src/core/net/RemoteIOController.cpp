@@ -94,12 +94,7 @@ void RemoteIOController::IOHandleImpl::Close() {
 
 std::string RemoteIOController::CookString(const std::string& text) { return HasEndFlag(text) ? text : text + "#"; }
 
-std::string RemoteIOController::AsciiText(const std::string& bytes) {
-    std::string text = bytes;
-    for (auto& c : text)
-        if (static_cast<unsigned char>(c) > 127) c = '?';
-    return text;
-}
+std::string RemoteIOController::AsciiText(const std::string& bytes) { return RecvState::MaskedText(bytes); }
 
 // ---- connecting
 
@@ -230,17 +225,15 @@ void RemoteIOController::PreUpdate() {
         }
         auto& rs = ctx->recvState;
         if (rs.finished) {
-            for (size_t i = 0; i < rs.completed.size(); ++i) {
-                const std::string& bytes = rs.completed[i];
+            rs.Deliver([&](const std::string& text, const std::string& bytes) {
                 try {
-                    ctx->userHandle->Recv(AsciiText(bytes), bytes);
+                    ctx->userHandle->Recv(text, bytes);
                 } catch (const std::exception& e) {
                     engine::LogError(e.what());
                 } catch (...) {
                     engine::LogError("unknown error while handling a server message");
                 }
-            }
-            rs.completed.clear();
+            });
             rs.finished.Assign(false);
             ArmReceive(ctx);
         }

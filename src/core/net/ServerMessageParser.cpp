@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/NumberText.h"
+#include "core/net/RecvState.h"
 #include "core/net/ServerGenericMessage.h"
 #include "core/net/RemoteIOController.h"
 #include "engine/Engine.h"
@@ -259,7 +260,9 @@ void ServerMessageParser::ParseAt(IRemoteIOHandle* handle, const std::string& te
     const std::string_view keyword = std::string_view(text).substr(0, nl);
     const auto it = byKeyword.find(keyword);
     if (it == byKeyword.end()) return;
-    Message m{handle, text, bytes, keyword, depth, SplitKeep(text, '\n')};
+    // The handlers of messages with a compressed payload read no lines: the payload is not searched for them.
+    const bool compressed = keyword == "MC" || keyword == "CM";
+    Message m{handle, text, bytes, keyword, depth, compressed ? Tokens{} : SplitKeep(text, '\n')};
     (this->*(it->second))(m);
 }
 
@@ -269,7 +272,7 @@ std::string ServerMessageParser::Inflate(const Message& m, size_t hash) const {
         throw ServerMessageFormatException("Compressed payload of " + std::string(m.keyword) +
                                            " is not valid zlib or inflates beyond " +
                                            std::to_string(m_limits.maxInflatedLength) + " bytes");
-    return *inflated;
+    return std::move(*inflated);
 }
 
 // ---- session and world messages
@@ -306,7 +309,8 @@ void ServerMessageParser::OnMapChunk(const Message& m) {
     chunk->chunkHeight = Int(head[1]);
     chunk->wdPosX = Int(head[2]);
     chunk->wdPosY = Int(head[3]);
-    chunk->chunkData = RemoteIOController::AsciiText(Inflate(m, hash));
+    chunk->chunkData = Inflate(m, hash);
+    RecvState::MaskInPlace(chunk->chunkData);
     m_processor.RecvMapChunkUpdate(std::move(chunk));
 }
 
@@ -353,13 +357,16 @@ void ServerMessageParser::OnCompressed(const Message& m) {
         throw ServerMessageFormatException("Compressed messages nested deeper than " +
                                            std::to_string(m_limits.maxCompressedNesting));
     std::string bytes = Inflate(m, hash);
-    std::string text = RemoteIOController::AsciiText(bytes);
+    // The text is the bytes themselves unless some are above 127.
+    const bool high = RecvState::HasHighBytes(bytes);
+    std::string masked = high ? RecvState::MaskedText(bytes) : std::string();
+    std::string& text = high ? masked : bytes;
     const auto nl = text.find('\n');
     if (nl != std::string::npos) {
         const std::string_view inner(text.data(), nl);
         if (inner != "MC" && inner != "CM" && text.back() == '#') {
             text.pop_back();
-            bytes.pop_back();
+            if (high) bytes.pop_back();
         }
     }
     ParseAt(m.handle, text, bytes, m.depth + 1);

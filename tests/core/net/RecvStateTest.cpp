@@ -97,3 +97,40 @@ TEST(RecvStateTest, MalformedHeadersAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecvStateTest, DeliveredTextHasBytesAbove127Masked) {
+    RecvState state;
+    const std::string plain = "PU\n1 2 3\n#";
+    const std::string high = "PS\n5/0 h\xc3\xa9llo\n#";
+    const std::string stream = plain + high + "$6#MC\n\xff\x80#";
+    state.Consume(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+    std::vector<std::pair<std::string, std::string>> got;
+    std::vector<bool> shared;
+    state.Deliver([&](const std::string& text, const std::string& bytes) {
+        got.emplace_back(text, bytes);
+        shared.push_back(&text == &bytes);
+    });
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"PU\n1 2 3\n", "PU\n1 2 3\n"},
+        {"PS\n5/0 h??llo\n", "PS\n5/0 h\xc3\xa9llo\n"},
+        {"MC\n??#", "MC\n\xff\x80#"},
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(shared, (std::vector<bool>{true, false, false})) << "a plain message is not copied";
+    EXPECT_TRUE(state.completed.empty());
+    // Every length around the eight-byte steps of the mask.
+    for (size_t n = 0; n < 20; ++n)
+        for (size_t at = 0; at < n; ++at) {
+            std::string bytes(n, 'a');
+            bytes[at] = static_cast<char>(0x80 + at);
+            std::string want(n, 'a');
+            want[at] = '?';
+            EXPECT_TRUE(RecvState::HasHighBytes(bytes));
+            EXPECT_EQ(RecvState::MaskedText(bytes), want) << n << " " << at;
+            EXPECT_FALSE(RecvState::HasHighBytes(want));
+        }
+}
+
+}  // namespace
