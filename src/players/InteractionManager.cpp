@@ -56,10 +56,6 @@ std::string Encode(const std::string& text) { return engine::Base64Encode(text);
 
 // ---- set-up
 
-void InteractionManager::Awake() {
-    if (!s_instance) s_instance = engine::Ref<InteractionManager>(this);
-}
-
 void InteractionManager::Start() { StartRoutine(WireInput()); }
 
 engine::Routine InteractionManager::WireInput() {
@@ -78,7 +74,6 @@ engine::Routine InteractionManager::WireInput() {
 
 void InteractionManager::OnDestroy() {
     m_inputSubs.clear();
-    if (s_instance.get() == this) s_instance.reset();
 }
 
 void InteractionManager::SetViewer(WorldViewer* viewer) {

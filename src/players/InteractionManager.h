@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -32,7 +33,8 @@ class WorldViewer;
 
 enum class EObjectInfoDisplay { NotYetDisplayed = 0, NormalObjectDisplayed = 1, RidableFloorDisplayed = 2, NoObjectFound = 3 };
 
-class InteractionManager : public engine::Component {
+// singleton(): the first one awake, while it lives.
+class InteractionManager : public Singleton<InteractionManager, SingletonRule::FirstAwake> {
 public:
     using ObjectClickedEvent = engine::Event<ObjectController*, bool, const TileChangeLog*>;
     using EmptyClickedEvent = engine::Event<const TileChangeLog*, bool>;
@@ -49,8 +51,6 @@ public:
     static constexpr float kMoveWaitTime = 0.5f;
     static constexpr float kInfoThreshold = 0.3f;
 
-    static InteractionManager* singleton() { return s_instance.get(); }
-
     // The click events; shortClick is true for a completed tap, false for information on a held press.
     ObjectClickedEvent objectClickedEvent;
     EmptyClickedEvent emptyClickedEvent;
@@ -58,7 +58,6 @@ public:
     ObserveTargetPickedEvent observeTargetPickedEvent;
     WorldMapClickedEvent worldMapClickedEvent;
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -121,8 +120,6 @@ private:
     void Highlight(ObjectController* obj, float duration);
     void Highlight(engine::Vec2Int cell, float duration);
     const TileChangeLog* TileChangeAt(engine::Vec2Int cell) const;
-
-    static inline engine::Ref<InteractionManager> s_instance;
 
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<WorldMap> m_map;
