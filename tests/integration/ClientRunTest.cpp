@@ -28,8 +28,9 @@ TEST(ClientRunTest, ConnectLogsInAndEndsInTheDeathScreen) {
     testsupport::PeerProcess game("game_peer.py", {"--script", dir.File("game.json"), "--record", dir.File("cmds.txt")});
     ASSERT_TRUE(game.running());
     const std::string headUrl = "https://127.0.0.1:" + std::to_string(head.port()) + "/";
-    // Headless frames have a fixed clock; the peers answer in real time, so give the run enough frames.
-    const std::string cmd = std::string(GAME_CLIENT_BIN) + " --headless --size 256x144 --frames 4000 --data-dir " + dir.File("data") +
+    // Headless frames have a fixed clock and run as fast as the machine allows while the peers answer in real
+    // time: give the run frames enough for a loaded machine.
+    const std::string cmd = std::string(GAME_CLIENT_BIN) + " --headless --size 256x144 --frames 16000 --data-dir " + dir.File("data") +
                             " --log " + dir.File("client.log") + " --screenshot " + dir.File("shot.png") +
                             " --connect 127.0.0.1:" + std::to_string(game.port()) + " --set HeadServer1=" + headUrl +
                             " --set HeadServer2=" + headUrl + " --set PinnedPubKey=" +
@@ -67,7 +68,7 @@ TEST(ClientRunTest, AListedServerIsJoinedByName) {
     testsupport::PeerProcess head2("head_peer.py", headArgs("127.0.0.2", "head2.jsonl", false));
     ASSERT_TRUE(head1.running() && head2.running());
     const std::string cmd =
-        std::string(GAME_CLIENT_BIN) + " --headless --size 256x144 --frames 6000 --data-dir " + dir.File("data") +
+        std::string(GAME_CLIENT_BIN) + " --headless --size 256x144 --frames 24000 --data-dir " + dir.File("data") +
         " --log " + dir.File("client.log") + " --server 'Local Server 2'" +
         " --set HeadServer1=https://127.0.0.1:" + std::to_string(head1.port()) + "/" +
         " --set HeadServer2=https://127.0.0.2:" + std::to_string(head2.port()) + "/" +
