@@ -1,29 +1,19 @@
 #pragma once
 // Sits on the node above a person's head part and moves that node with the person's age: a child's head sits lower, an old person's head moves forward and down.
-#include "engine/Event.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "world/AgeOffsetController.h"
 
 namespace game {
 
-class ObjectController;
-
-class HeadOffsetController : public engine::Component {
+class HeadOffsetController : public AgeOffsetController {
 public:
-    void Start() override;
-    void OnDestroy() override;
-
     // The local position for an age (origins: the person's current part origins).
     static engine::Vec2 Offset(float age, engine::Vec2 bodyOrigin, engine::Vec2 headOrigin, engine::Vec2 frontFootOrigin);
-    // Moves the node for the person's current age; nothing while the first child is missing or inactive.
-    void Calculate();
 
-private:
-    void Link();
-
-    engine::Ref<ObjectController> m_mainObj;
-    engine::Ref<engine::GameObject> m_child;
-    engine::Subscription m_aging;
+protected:
+    engine::Vec2 OffsetFor(float age, engine::Vec2 bodyOrigin, engine::Vec2 headOrigin,
+                           engine::Vec2 frontFootOrigin) const override {
+        return Offset(age, bodyOrigin, headOrigin, frontFootOrigin);
+    }
 };
 
 }  // namespace game
