@@ -145,12 +145,15 @@ TEST_F(LessonSteps, PickupIgnoresWrongTapsAndWalksOnlyToAFarObject) {
         EXPECT_FALSE(HandShown());
         EXPECT_EQ(events->OnTapObject.listenerCount(), 0u);
         EXPECT_EQ(events->OnTapGrid.listenerCount(), 0u);
-        if (c.walks) ASSERT_TRUE(eng().StepUntil([&] { return self->holdingId() == ToId(G::Stone); }, 600));
+        if (c.walks) {
+            // The pick-up is issued on arrival; its records apply a frame or two later.
+            ASSERT_TRUE(eng().StepUntil([&] { return self->holdingId() == ToId(G::Stone); }, 600));
+        }
         const int frames = FramesUntil(done);
         ASSERT_TRUE(done->resolved());
         EXPECT_EQ(self->holdingId(), ToId(G::Stone));
         EXPECT_EQ(Utilities::Vector::From3To2Int(self->gameObject().position()), c.standsAfter);
-        if (!c.walks) EXPECT_NEAR(frames / 60.f, c.pause, 0.05f);
+        EXPECT_NEAR(frames / 60.f, c.pause, 0.06f);
     }
 }
 
