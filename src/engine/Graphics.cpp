@@ -287,7 +287,7 @@ void AppendSortKey(Renderable* r, size_t index, std::unordered_map<const Sorting
                    std::vector<SortStep>& steps) {
     const size_t first = steps.size();
     for (GameObject* o = r->gameObjectPtr(); o; o = o->parent()) {
-        const SortingGroup* g = o->GetComponent<SortingGroup>();
+        const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
         if (!g || !g->isActiveAndEnabled()) continue;
         const size_t tie = groupTies.try_emplace(g, index).first->second;
         steps.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});
