@@ -1,8 +1,8 @@
 // The whole intro lesson played headless, from the black screen to the lobby: the scene "localTutorial" is
 // loaded as the lobby loads it, and for each of the 49 guided steps the autopilot waits until the step listens,
 // first tries a wrong gesture where the step has a target (nothing may change), then gives the awaited one
-// through the tutorial's gesture relay (the eat button and the naming through the interaction layer, as the
-// HUD calls them). What the world shows after each step is checked, and a picture of each stage of the lesson
+// through the tutorial's gesture relay (the eat button and the naming through the HUD's own buttons and
+// keyboard). What the world shows after each step is checked, and a picture of each stage of the lesson
 // is kept in the build's test-output/tutorial folder.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,11 @@
 #include "core/GlobalSettingsManager.h"
 #include "engine/Engine.h"
 #include "engine/Renderer.h"
+#include "engine/Animator.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/TouchScreenKeyboard.h"
+#include "players/hud/GameUIController.h"
 #include "players/InteractionManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -199,12 +203,33 @@ protected:
             case Gesture::TapObject: events->TapOn(target, cmd); break;
             case Gesture::Grid: events->TapOn(s.cell, cmd); break;
             case Gesture::Self: events->DragSelf(cmd); break;
-            case Gesture::EatButton: InteractionManager::singleton()->UseCurrentHoldingOnSelf(); break;
+            case Gesture::EatButton: {
+                // The HUD shows the eat button for the held food, and it pulses until pressed.
+                engine::ui::Button* eat = replay->gameUI()->eatButton.get();
+                auto* bump = eat->gameObject().GetComponent<engine::Animator>();
+                ASSERT_TRUE(eat->gameObject().activeInHierarchy());
+                ASSERT_NE(bump, nullptr);
+                EXPECT_TRUE(bump->GetBool(kEatButtonBump));
+                eat->Press();
+                EXPECT_FALSE(bump->GetBool(kEatButtonBump));
+                break;
+            }
             case Gesture::DragTo: events->DragTo(target, cmd); break;
             case Gesture::Down: events->DragDown(s.cell, cmd); break;
             case Gesture::Up: events->DragUp(target, cmd); break;
             case Gesture::TapPlayer: events->TapOn(baby(), cmd); break;
-            case Gesture::NameChild: InteractionManager::singleton()->NameChild("Anna", "You are Anna"); break;
+            case Gesture::NameChild: {
+                // The HUD offers the naming of the carried baby: its name button, then the keyboard.
+                engine::ui::Button* name = replay->gameUI()->nameButton.get();
+                ASSERT_TRUE(name->gameObject().activeInHierarchy());
+                name->Press();
+                Step();
+                auto keyboard = engine::ui::TouchScreenKeyboard::Current();
+                ASSERT_NE(keyboard, nullptr);
+                keyboard->text = "Anna";
+                keyboard->Finish(engine::ui::TouchScreenKeyboard::Status::Done);
+                break;
+            }
         }
     }
     PlayerController* baby() const { return players->GetRealPlayer(4); }
