@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "lobby/LobbyScene.h"
 #include "players/EndScreens.h"
+#include "tutorial/TutorialScene.h"
 #include "world/CatalogueScene.h"
 
 namespace game {
@@ -51,6 +52,7 @@ void SetupGame(engine::App& app) {
     else if (!app.options().server.empty())
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
+    scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
 }
 
 }  // namespace game
