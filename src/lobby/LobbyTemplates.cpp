@@ -6,6 +6,7 @@
 #include "lobby/LobbyUIController.h"
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
+#include "lobby/ServerBrowserTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
 
@@ -89,6 +90,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
+    RegisterServerBrowserTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);

@@ -18,6 +18,7 @@
 #include "lobby/RatePromptUIController.h"
 #include "lobby/SettingsUIController.h"
 #include "platform/FeatureManager.h"
+#include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerInfo.h"
 
 namespace game {
@@ -33,7 +34,7 @@ GameServerManager& Servers() { return *GameServerManager::Instance(); }
 void LoadGame() { engine::Engine::Current().scenes().LoadScene(LobbyUIController::kGameScene); }
 
 // The entry times of the recent public games, oldest first, that the play cooldown counts.
-std::vector<int64_t> RecentPublicGames() { return {}; }
+std::vector<int64_t> RecentPublicGames() { return GameStatisticsManager::Instance()->recentPublicGames(); }
 
 void Hide(const engine::Ref<engine::ui::Button>& b) {
     if (auto* p = b.get()) p->gameObject().SetActive(false);

@@ -3,6 +3,7 @@
 #include "core/services/RatePrompt.h"
 #include "engine/Input.h"
 #include "engine/ui/Dialogs.h"
+#include "lobby/GameServerBrowserUIController.h"
 #include "lobby/IGameServerBrowser.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/PlayCooldown.h"
@@ -112,13 +113,17 @@ TEST_F(LobbyScreenTest, TheBrowserIsMadeOnceAndDisplayedAtEveryPress) {
     EXPECT_EQ(browsers, 1);
 }
 
-TEST_F(LobbyTest, WithoutABrowserTemplateGetBornSaysSoAndKeepsTheLobby) {
+TEST_F(LobbyTest, GetBornOpensTheServerBrowser) {
     game::GlobalSettingsManager::instance().SetTutorialMode(false);
+    Language("en");
     MakeLobby();
-    engine::LogCapture log;
-    lobby->OnGetBornClicked();
-    EXPECT_TRUE(log.Contains("The server browser is not available."));
-    EXPECT_TRUE(Active("GetBorn"));
+    Click(Find("GetBorn"));
+    Step();
+    auto* browser = dynamic_cast<game::GameServerBrowserUIController*>(lobby->gameServerBrowser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->shown());
+    EXPECT_TRUE(browser->gameObject().IsChildOf(&lobby->gameObject()));
+    Shot("lobby_browser_en");
 }
 
 TEST_F(LobbyScreenTest, EscapeAsksToQuitUnlessADialogTakesIt) {

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from shapes import circle, line, poly, rect  # noqa: E402
-from uitree import INK, STRETCH, at, node, text, write  # noqa: E402
+from uitree import INK, STRETCH, at, node, text, write_json as write  # noqa: E402
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data')
 SPRITES = {}

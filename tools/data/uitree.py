@@ -1,12 +1,13 @@
 """Node records of the interface templates (data/README.md, "Interface templates"), shared by the UI generators."""
-import json
-import os
+
+INK = "#3b2a1a"
+STRETCH = {"stretch": [0, 0, 0, 0]}
 
 
-def node(name, rect=None, children=None, **kw):
+def node(name, rect_=None, children=None, **kw):
     n = {"name": name}
-    if rect:
-        n["rect"] = rect
+    if rect_:
+        n["rect"] = rect_
     n.update(kw)
     if children:
         n["children"] = children
@@ -14,13 +15,7 @@ def node(name, rect=None, children=None, **kw):
 
 
 def at(anchor, pos, size, pivot=None):
-    r = {"anchor": list(anchor), "pos": list(pos), "size": list(size)}
-    r["pivot"] = list(pivot if pivot else anchor)
-    return r
-
-
-STRETCH = {"stretch": [0, 0, 0, 0]}
-INK = "#3b2a1a"
+    return {"anchor": list(anchor), "pos": list(pos), "size": list(size), "pivot": list(pivot if pivot else anchor)}
 
 
 def text(txt=None, size=22, color=INK, align="MiddleCenter", **kw):
@@ -31,7 +26,10 @@ def text(txt=None, size=22, color=INK, align="MiddleCenter", **kw):
     return t
 
 
-def write(root, path, data):
+def write_json(root, path, data):
+    """Writes a record as indented UTF-8 JSON to root/path, making its folders."""
+    import json
+    import os
     full = os.path.join(root, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
