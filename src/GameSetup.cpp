@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "players/EndScreens.h"
 #include "tutorial/demos/DemoController.h"
+#include "tutorial/TutorialScene.h"
 #include "world/CatalogueScene.h"
 
 namespace game {
@@ -51,6 +52,7 @@ void SetupGame(engine::App& app) {
     scenes.Register("gallery", BuildGalleryScene);
     scenes.Register(DemoController::kSceneName, BuildGestureDemoScene);
     GestureDemoEntry::Set(DemoController::StartDemoSequence);
+    scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
 }
 
 }  // namespace game
