@@ -187,6 +187,7 @@ pick_toggle = node("PickTargetToggle", at((0, 1), (16, -76), (64, 64)), image={"
 game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "sortingOrder": 10},
                component="GameUIController",
                refs={"inGameNotificationTemplate": "InGameNotification", "inGameSettingsTemplate": "InGameSettings",
+                     "transitionPreviewTemplate": "TransitionPreview", "cursePlayerTemplate": "CursePlayerDialog",
                      "hungerBoxesController": "FoodBoxes", "hungerSlipController": "HungerSlip",
                      "temperatureMeterController": "HeatMeter", "generalInfoText": "TopPaper/GeneralInfo",
                      "keyboardButton": "KeyboardButton", "nameButton": "NameButton", "bookButton": "BookButton",
@@ -262,4 +263,5 @@ def main():
     print("interface: 5 templates, %d sprites" % len(SPRITES))
 
 
-main()
+if __name__ == "__main__":
+    main()

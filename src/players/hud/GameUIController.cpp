@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Templates.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "core/GameEventManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -20,6 +21,7 @@
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/PetCommandsUIController.h"
 #include "players/hud/TemperatureMeterController.h"
+#include "world/ControlledObjectController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/WorldViewer.h"
@@ -171,6 +173,7 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_inPrivateServer = inPrivateServer;
     m_quitSessionCB = std::move(quitCB);
     if (auto* speeches = playerSpeechesController.get(); speeches && viewer) speeches->SetCamera(viewer->camera());
+    GiveViewerToTransitionPreviewer();
     if (auto* compass = homeCompassController.get()) compass->SetViewer(viewer);
     m_topMsgController = std::make_unique<TopMessageController>(*this, topInfoMessageGO.get());
     m_featureCombo = featureCombo;
@@ -200,8 +203,10 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
 void GameUIController::ListenToPlayers() {
     auto* players = PlayerManager::singleton();
     if (players) {
-        if (!m_observerMode)
+        if (!m_observerMode) {
             m_subs += players->selfHeldObjectChangeEvent.Subscribe([this](ObjectController* o) { OnSelfHeldObjectChanged(o); });
+            m_subs += players->selfHeldPlayerChangeEvent.Subscribe([this](PlayerController* p) { OnSelfHeldPlayerChanged(p); });
+        }
         m_subs += players->selfFoodChangeEvent.Subscribe([this](int store, int capacity, int delta, const std::string* desc) {
             auto* registry = PlayerManager::singleton();
             auto* self = registry ? registry->selfPlayer() : nullptr;
@@ -212,6 +217,7 @@ void GameUIController::ListenToPlayers() {
     }
     if (auto* events = GameEventManager::singleton())
         m_subs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+    ListenToClicks();
 }
 
 void GameUIController::Start() {
@@ -223,6 +229,8 @@ void GameUIController::Start() {
     if (auto* b = ancientCompassButton.get())
         m_subs += b->onClick().Subscribe([this] { AncientCompassButtonClicked(); });
     if (auto* b = settingsButton.get()) m_subs += b->onClick().Subscribe([this] { SettingsButtonClicked(); });
+    if (auto* b = bookButton.get()) m_subs += b->onClick().Subscribe([this] { BookButtonClicked(); });
+    if (auto* b = curseButton.get()) m_subs += b->onClick().Subscribe([this] { CurseButtonClicked(); });
     if (m_observerMode) {
         Show(keyboardButton, false);
         Show(homeCompass, false);
@@ -231,15 +239,17 @@ void GameUIController::Start() {
         if (auto* t = pickTargetToggle.get())
             m_subs += t->onValueChanged().Subscribe([this](bool on) { OnPickTargetToggled(on); });
     } else {
+        WireNamingButtons();
         Show(playerListButton, false);
         Show(pickTargetToggle, false);
     }
     Show(eatButton, false);
     Show(curseButton, false);
     Show(apocalypseCoverImage, false);
-    Show(nameButton, false);
+    MakeTransitionPreviewer();
     if (auto* compass = homeCompassController.get())
         if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
+    SetNamingAction(ENamingAction::None);
     if (auto* root = notificationRoot.get(); root && !inGameNotificationTemplate.empty()) {
         auto* popup = engine::ui::InstantiateUnder(inGameNotificationTemplate, root);
         if (popup) {
@@ -249,10 +259,15 @@ void GameUIController::Start() {
             popup->SetActive(false);
         }
     }
+    StartRoutine(AutoHideCurseButton());
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
 }
 
 void GameUIController::OnDestroy() {
+    if (m_currKeyboard) {
+        m_currKeyboard->SetActive(false);
+        m_currKeyboard.reset();
+    }
     m_subs.Clear();
     m_topMsgController.reset();
 }
@@ -395,6 +410,7 @@ void GameUIController::OnSelfHeldObjectChanged(ObjectController* held) {
         SetDescription("");
     }
     Show(eatButton, food);
+    RefreshHandHeldHints(held);
 }
 
 void GameUIController::OnPlayerBorn(PlayerController* player) {
@@ -402,6 +418,11 @@ void GameUIController::OnPlayerBorn(PlayerController* player) {
     m_subs += player->typeTextEvent.Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
         if (auto* speeches = playerSpeechesController.get(); speeches && p && param) param->Display(*p, *speeches);
     });
+    auto* players = PlayerManager::singleton();
+    if (m_observerMode || !players || players->selfPlayer() != player) return;
+    m_subs += player->nameChangeEvent.Subscribe(
+        [this](PlayerController* p, const std::string& name) { UpdateSelfNamingAction(p, name); });
+    StartRoutine(CheckOwnName(player));
 }
 
 void GameUIController::LocationSpeechUpdated(int x, int y, const std::string& text) {
@@ -435,6 +456,12 @@ void GameUIController::OnSelfCompanionChanged(ControlledObjectController* compan
     if (!pets) return;
     pets->SetTarget(companion);
     if (!companion) pets->SetShowCommandList(false);
+    if (companion && companion->Name.empty() && m_namingAction == ENamingAction::None) {
+        SetNamingAction(ENamingAction::CompanionName);
+        StartRoutine(HandlePlayerNaming());
+    } else if (!companion && m_namingAction == ENamingAction::CompanionName) {
+        SetNamingAction(ENamingAction::None);
+    }
 }
 
 void GameUIController::OnWorldMapClicked() {

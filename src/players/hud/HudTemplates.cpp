@@ -3,6 +3,7 @@
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
 #include "players/PlayerSpeechesController.h"
+#include "players/hud/CursePlayerUIController.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HomeCompassController.h"
 #include "players/hud/HungerBoxesController.h"
@@ -22,6 +23,8 @@ namespace ui = engine::ui;
 
 void BindGameUI(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<GameUIController>();
+    c->transitionPreviewTemplate = r.String("transitionPreviewTemplate");
+    c->cursePlayerTemplate = r.String("cursePlayerTemplate");
     c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
     c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
     c->inGameExtraBenefitItemTemplate = r.String("inGameExtraBenefitItemTemplate");
@@ -113,6 +116,13 @@ void BindPetCommands(GameObject& node, const UiRefs& r) {
     c->hungerIndicator = r.RefOf<ui::Image>("hungerIndicator");
 }
 
+void BindCursePlayer(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<CursePlayerUIController>();
+    c->okButton = r.RefOf<ui::Button>("okButton");
+    c->cancelButton = r.RefOf<ui::Button>("cancelButton");
+    c->contentText = r.RefOf<ui::Text>("contentText");
+}
+
 void BindCompass(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<HomeCompassController>();
     c->displayRoot = Ref<GameObject>(r.Object("displayRoot"));
@@ -140,10 +150,11 @@ void RegisterHudTemplates() {
     RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
     RegisterUiComponent("PetCommandsUIController", BindPetCommands);
     RegisterUiComponent("HomeCompassController", BindCompass);
+    RegisterUiComponent("CursePlayerUIController", BindCursePlayer);
     RegisterUiComponent("PlayerSpeechesController",
                         [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
     for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
-                          "UI/PetCommandButton"}) RegisterUiTemplate(t);
+                          "UI/PetCommandButton", "UI/CursePlayerDialog"}) RegisterUiTemplate(t);
 }
 
 }  // namespace game
