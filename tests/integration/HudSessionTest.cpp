@@ -27,7 +27,10 @@
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "engine/Graphics.h"
+#include "engine/ui/Canvas.h"
 #include "integration/GameSessionFixture.h"
+#include "world/WorldViewer.h"
 
 using namespace game;
 
@@ -89,6 +92,71 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
 
 namespace {
 
+
+// What the HUD's buttons and keyboard ask for reaches the peer: an Eve names her family and herself, speaks, and
+// votes against a small child she tapped (a child-related vote carries no speech).
+TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
+    auto status = [](int id, int x, float age) {
+        return std::to_string(id) + " 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 " + std::to_string(x) + " 0 " +
+               std::to_string(age) + " 60 3 0;0;0;0;0;0;0 0 0 -1\n";
+    };
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
+    steps.push_back({{"send", "PU\n" + status(10, 0, 24)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"send", "PU\n" + status(11, 2, 3)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NAMESELF"}, {"timeout", 120}});
+    steps.push_back({{"send", "NM\n10 " + engine::Base64Encode("Eve") + " " + engine::Base64Encode("Smith") + "\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SAY"}, {"timeout", 120}});
+    steps.push_back({{"expect", "CURSEPLAYER"}, {"timeout", 120}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps);
+    ASSERT_TRUE(PumpUntil([&] { return Hud() && FrameCounter::ticks() >= 1 && PlayerManager::singleton()->GetRealPlayer(11); }));
+    auto* hud = Hud();
+    using Naming = GameUIController::ENamingAction;
+    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::SelfFamilyName; })) << "an Eve is asked";
+    Step(2);
+    Click(&hud->nameButton->gameObject());
+    Type("Smith");
+    Key(engine::Key::Return);
+    Step(2);
+    Type("Eve");
+    Shot("27-session-naming");
+    Key(engine::Key::Return);
+    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::None; })) << "cleared by the server's name";
+    EXPECT_EQ(PlayerManager::singleton()->selfPlayer()->displayName(), "Eve Smith");
+
+    Click(&hud->keyboardButton->gameObject());
+    Type("Hello, 世界");
+    Key(engine::Key::Return);
+
+    auto* viewer = GameController::singleton()->worldViewer();
+    const engine::Vec2 child = viewer->camera()->WorldToScreen({2, 0.6f}, engine::ui::Canvas::ScreenSize());
+    Click(child);
+    Step(2);
+    ASSERT_TRUE(hud->curseButton->gameObject().activeInHierarchy()) << hud->descriptionText();
+    Click(&hud->curseButton->gameObject());
+    Step(5);
+    Shot("28-session-vote");
+    ASSERT_FALSE(hud->curseUIHidden());
+    Click(hud->gameObject().FindChild("CursePlayerDialog/OK"));
+
+    ASSERT_TRUE(PumpUntil([&] {
+        auto c = ReceivedCommands();
+        return std::any_of(c.begin(), c.end(), [](auto& l) { return l.rfind("CURSEPLAYER", 0) == 0; });
+    }, std::chrono::seconds(60)));
+    std::vector<std::string> asked;
+    for (auto& l : ReceivedCommands())
+        for (const char* kind : {"NAMESELF ", "SAY ", "CURSEPLAYER "})
+            if (l.rfind(kind, 0) == 0) asked.push_back(l);
+    const auto b64 = [](const std::string& t) { return engine::Base64Encode(t); };
+    EXPECT_EQ(asked, (std::vector<std::string>{"NAMESELF " + b64("Eve") + " " + b64("Smith") + " " + b64("I am Eve Smith"),
+                                               "SAY 0 0 " + b64("Hello, 世界"), "CURSEPLAYER 11  2 0 1 1"}));
+}
 
 // The extra food earned before the game: offered once the self player's food has fallen to 1 or less, a
 // second later, and only confirmed by the server's food change.

@@ -508,6 +508,9 @@ VoidPromise LessonState::NameBaby(PlayerController* playerController, const std:
 VoidPromise LessonState::NameYourself(PlayerController* playerController, const std::string& uiString) {
     auto promise = Promise::Make();
     m_ui->SetText(uiString);
+    // The HUD's own check of the player's name goes on from here.
+    if (GameUIController* hud = m_replayController ? m_replayController->gameUI() : nullptr)
+        hud->UnblockNameSelfButton(playerController);
     engine::Ref<PlayerController> player(playerController);
     m_commandsEvents->OnNameSelf.AddListener(
         [alive = std::weak_ptr<int>(m_alive), this, promise, player](
