@@ -184,6 +184,26 @@ TEST_F(HudVoteTest, ObjectClicksDescribeGravesAndLastChanges) {
     Shot("36-object-clicked");
 }
 
+TEST_F(HudVoteTest, ACompanionsObjectShowsItsNameAndEnergy) {
+    struct Case {
+        std::string name;
+        int satiety, capacity;
+        std::string line;
+    };
+    auto* dog = engine::GameObject::Create("Dog")->AddComponent<game::ControlledObjectController>();
+    auto* shown = objects->CreateNewObject(kStone, map);
+    shown->gameObject().SetParent(&dog->gameObject());
+    for (const Case& c : {Case{"", 0, 0, "Loyal Stone"}, Case{"Rex", 0, 0, "Rex, Loyal Stone"},
+                          Case{"Rex", 3, 10, "Rex, Loyal Stone - 3/10 energy"},
+                          Case{"", 10, 10, "Loyal Stone - 10/10 energy"}}) {
+        dog->Name = c.name;
+        dog->Satiety = c.satiety;
+        dog->FoodCapacity = c.capacity;
+        interaction->objectClickedEvent.Raise(shown, true, nullptr);
+        EXPECT_EQ(hud->descriptionText(), c.line);
+    }
+}
+
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
     players->SetSelfFamilyLanguage("zh");
     Player(5, 20);
