@@ -202,7 +202,8 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "topPaperBackgroundImage": "TopPaper", "normalPaperBackground": paper,
                      "stainedPaperBackground": paper_stained, "petCommandList": "ShowPetCommandsListButton/PetCommandList",
                      "petCommandsController": "ShowPetCommandsListButton", "playerSpeechesController": "Speeches",
-                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood"},
+                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood",
+                     "transitionPreviewTemplate": "TransitionPreview", "playerBrowserTemplate": "PlayerBrowser"},
                children=[
                    node("Speeches", STRETCH, component="PlayerSpeechesController"),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),
@@ -262,4 +263,5 @@ def main():
     print("interface: 5 templates, %d sprites" % len(SPRITES))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -19,9 +19,11 @@
 #include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/PetCommandsUIController.h"
+#include "players/hud/PlayerBrowserUIController.h"
 #include "players/hud/TemperatureMeterController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
+#include "world/TransitionBrowser.h"
 #include "world/WorldViewer.h"
 
 namespace game {
@@ -172,6 +174,7 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_quitSessionCB = std::move(quitCB);
     if (auto* speeches = playerSpeechesController.get(); speeches && viewer) speeches->SetCamera(viewer->camera());
     if (auto* compass = homeCompassController.get()) compass->SetViewer(viewer);
+    if (auto* book = m_transitionPreviewer.get(); book && viewer) book->SetViewer(viewer);
     m_topMsgController = std::make_unique<TopMessageController>(*this, topInfoMessageGO.get());
     m_featureCombo = featureCombo;
     if (m_observerMode) {
@@ -238,6 +241,16 @@ void GameUIController::Start() {
     Show(curseButton, false);
     Show(apocalypseCoverImage, false);
     Show(nameButton, false);
+    if (auto* b = bookButton.get()) m_subs += b->onClick().Subscribe([this] { BookButtonClicked(); });
+    if (auto* b = playerListButton.get()) m_subs += b->onClick().Subscribe([this] { PlayerListButtonClicked(); });
+    if (!transitionPreviewTemplate.empty()) {
+        // Under the buttons, so that the book button stays on top of the open book.
+        if (auto* o = engine::ui::InstantiateUnder(transitionPreviewTemplate, gameObjectPtr(), 1)) {
+            m_transitionPreviewer =
+                engine::Ref<TransitionPreviewController>(o->GetComponentInChildren<TransitionPreviewController>(true));
+            if (auto* book = m_transitionPreviewer.get(); book && m_viewer) book->SetViewer(m_viewer.get());
+        }
+    }
     if (auto* compass = homeCompassController.get())
         if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
     if (auto* root = notificationRoot.get(); root && !inGameNotificationTemplate.empty()) {
@@ -341,6 +354,7 @@ void GameUIController::ObservedTargetChanged(int) {
     SetDescription("");
     Show(waitingPanel, true);
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
+    if (auto* browser = m_playerBrowserController.get()) browser->Close();
     if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
     if (m_topMsgController) m_topMsgController->Reset();
 }
@@ -395,6 +409,39 @@ void GameUIController::OnSelfHeldObjectChanged(ObjectController* held) {
         SetDescription("");
     }
     Show(eatButton, food);
+    RefreshTransitionHints(held, EPickedLocation::HandHeld);
+}
+
+void GameUIController::RefreshTransitionHints(ObjectController* object, EPickedLocation location) {
+    auto* book = m_transitionPreviewer.get();
+    if (!book) return;
+    auto* players = PlayerManager::singleton();
+    auto* self = players ? players->selfPlayer() : nullptr;
+    const bool woundOfDying = object && self && self->isDying() && self->heldObject() == object;
+    if (object && !woundOfDying)
+        book->Display(object->id(), location);
+    else
+        book->Display(0, EPickedLocation::HandHeld);
+}
+
+void GameUIController::BookButtonClicked() {
+    auto* book = m_transitionPreviewer.get();
+    if (!book) return;
+    if (!book->visible()) {
+        auto* players = PlayerManager::singleton();
+        auto* self = players ? players->selfPlayer() : nullptr;
+        RefreshTransitionHints(self ? self->heldObject() : nullptr, EPickedLocation::HandHeld);
+    }
+    book->SetVisible(!book->visible());
+}
+
+void GameUIController::PlayerListButtonClicked() {
+    if (!m_playerBrowserController && !playerBrowserTemplate.empty())
+        if (auto* o = engine::ui::InstantiateUnder(playerBrowserTemplate, gameObjectPtr()))
+            m_playerBrowserController =
+                engine::Ref<PlayerBrowserUIController>(o->GetComponentInChildren<PlayerBrowserUIController>(true));
+    if (auto* browser = m_playerBrowserController.get()) browser->Display();
+    if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
 }
 
 void GameUIController::OnPlayerBorn(PlayerController* player) {
@@ -444,6 +491,7 @@ void GameUIController::OnWorldMapClicked() {
 // ---- observer's controls
 
 void GameUIController::OnPickTargetToggled(bool on) {
+    if (auto* browser = m_playerBrowserController.get(); browser && on) browser->Close();
     if (!m_topMsgController) return;
     if (on)
         m_topMsgController->SetPermanentMessage(Tr::ui("Tap on screen to select a different player"));

@@ -19,6 +19,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "world/EPickedLocation.h"
 
 namespace game {
 
@@ -29,6 +30,8 @@ class IFeatureCombo;
 class InGameExtraBenefitItemController;
 class ControlledObjectController;
 class PetCommandsUIController;
+class PlayerBrowserUIController;
+class TransitionPreviewController;
 class HomeCompassController;
 class ObjectController;
 class PlayerController;
@@ -72,6 +75,7 @@ public:
     std::string inGameNotificationTemplate;
     std::string inGameSettingsTemplate;
     std::string inGameExtraBenefitItemTemplate;
+    std::string transitionPreviewTemplate, playerBrowserTemplate;
     engine::Ref<engine::GameObject> extraBenefitItemRoot;
     engine::Ref<HungerBoxesController> hungerBoxesController;
     engine::Ref<HungerSlipController> hungerSlipController;
@@ -139,6 +143,11 @@ public:
     void OnPickTargetToggled(bool on);
     // A tap in pick mode found a player (true) or none.
     void OnObserveTargetPicked(bool pickedAPlayer);
+    void BookButtonClicked();
+    void PlayerListButtonClicked();
+    // The crafting-hint book shows what the object is used for (held or tapped) or how it is made; none (or the
+    // wound a dying self player holds) leaves the book without a subject.
+    void RefreshTransitionHints(ObjectController* object, EPickedLocation location);
 
     // ---- views
     bool tutorialMode() const { return m_tutorialMode; }
@@ -149,6 +158,8 @@ public:
     TopMessageController* topMessages() const { return m_topMsgController.get(); }
     int curseTokens() const { return m_curseTokens; }
     engine::GameObject* settingsList() const { return m_settingsController.get(); }
+    TransitionPreviewController* transitionPreviewer() const { return m_transitionPreviewer.get(); }
+    PlayerBrowserUIController* playerBrowser() const { return m_playerBrowserController.get(); }
     const std::vector<engine::Ref<InGameExtraBenefitItemController>>& extraItems() const { return m_extraItems; }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
@@ -165,6 +176,8 @@ private:
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<engine::GameObject> m_settingsController;
     engine::Ref<InGameNotificationController> m_notificationController;
+    engine::Ref<TransitionPreviewController> m_transitionPreviewer;
+    engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     bool m_tutorialMode = false, m_blockNamingSelf = false, m_observerMode = false;
     std::string m_serverName;
     bool m_inPrivateServer = false;
