@@ -6,6 +6,7 @@
 #include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
 #include "players/EndScreens.h"
+#include "tutorial/TutorialScene.h"
 #include "world/CatalogueScene.h"
 
 namespace game {
@@ -47,6 +48,7 @@ void SetupGame(engine::App& app) {
     else if (!app.options().server.empty())
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
+    scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
 }
 
 }  // namespace game

@@ -154,9 +154,30 @@ void Engine::RegisterComponent(Component* c) {
 
 void Engine::AddToPhases(Component* c) {
     m_phases[kStartPhase].Add(c);
-    if (!(c->m_baseHooks & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
-    if (!(c->m_baseHooks & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
-    if (!(c->m_baseHooks & Component::kLateHook)) m_phases[kLatePhase].Add(c);
+    const uint8_t off = c->m_baseHooks | c->m_skippedHooks;
+    if (!(off & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
+    if (!(off & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
+    if (!(off & Component::kLateHook)) m_phases[kLatePhase].Add(c);
+}
+
+void Engine::HookSkipChanged(Component* c, uint8_t bit) {
+    for (int p = kEarlyPhase; p < kPhaseCount; ++p) {
+        if (kPhaseHook[p] != bit) continue;
+        ComponentList& list = m_phases[p];
+        const bool in = c->m_slots[p] < list.items.size() && list.items[c->m_slots[p]].c == c;
+        if (c->m_skippedHooks & bit) {
+            if (in) list.Remove(c);
+            for (auto& [pc, phase] : m_pendingReturns)
+                if (pc == c && phase == p) pc = nullptr;
+        } else if (!in && !(c->m_baseHooks & bit)) {
+            // A component still waiting to join the walks joins with its bits as they are then.
+            if (std::find(m_pendingAdds.begin(), m_pendingAdds.end(), c) != m_pendingAdds.end()) return;
+            if (m_walking > 0)
+                m_pendingReturns.emplace_back(c, static_cast<Phase>(p));
+            else
+                list.Add(c);
+        }
+    }
 }
 
 void Engine::FlushPendingAdds() {
@@ -165,6 +186,14 @@ void Engine::FlushPendingAdds() {
     m_pendingAdds.clear();
     for (Component* c : adds)
         if (c) AddToPhases(c);
+    auto returns = std::move(m_pendingReturns);
+    m_pendingReturns.clear();
+    for (auto& [c, p] : returns) {
+        if (!c || (c->m_skippedHooks & kPhaseHook[p]) || (c->m_baseHooks & kPhaseHook[p])) continue;
+        ComponentList& list = m_phases[p];
+        if (c->m_slots[p] < list.items.size() && list.items[c->m_slots[p]].c == c) continue;
+        list.Add(c);
+    }
 }
 
 void Engine::UnregisterComponent(Component* c) {
@@ -175,6 +204,8 @@ void Engine::UnregisterComponent(Component* c) {
     for (auto& phase : m_phases) phase.Remove(c);
     for (auto& p : m_pendingAdds)
         if (p == c) p = nullptr;
+    for (auto& [pc, phase] : m_pendingReturns)
+        if (pc == c) pc = nullptr;
 }
 
 const std::vector<Component*>& Engine::Snapshot() {
@@ -305,9 +336,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) {
-    static constexpr uint8_t kBits[kPhaseCount] = {0, Component::kEarlyHook, Component::kUpdateHook,
-                                                   Component::kLateHook};
-    const uint8_t bit = kBits[phase];
+    const uint8_t bit = kPhaseHook[phase];
     ComponentList& list = m_phases[phase];
     ++m_walking;
     const size_t n = list.items.size();

@@ -156,6 +156,8 @@ public:
     void RegisterComponent(Component* c);
     // The component's OnEnable ran (on) or its OnDisable (off).
     void SetLive(Component* c, bool on);
+    // The component's skipped per-frame hooks changed (Component::SkipFrameHook): bit is the hook.
+    void HookSkipChanged(Component* c, uint8_t bit);
     void UnregisterComponent(Component* c);
     void ScheduleDestroy(GameObject* obj);
     void ScheduleDestroy(Component* c);
@@ -196,6 +198,9 @@ private:
     TypedList& Typed(std::type_index type, bool (*matches)(Component*));
     // The per-frame walks: the components still to start, and those whose class has the update hook.
     enum Phase { kStartPhase, kEarlyPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+    // The hook bit of each per-frame walk (none for the starts).
+    static constexpr uint8_t kPhaseHook[kPhaseCount] = {0, Component::kEarlyHook, Component::kUpdateHook,
+                                                        Component::kLateHook};
     const std::vector<Component*>& OfType(std::type_index type, bool (*matches)(Component*));
     const std::vector<Component*>& Snapshot();
     void AddToPhases(Component* c);
@@ -224,6 +229,7 @@ private:
     std::unordered_map<std::type_index, uint8_t> m_classHooks;
     int m_walking = 0;                        // phase walks under way: new components wait in m_pendingAdds
     std::vector<Component*> m_pendingAdds;
+    std::vector<std::pair<Component*, Phase>> m_pendingReturns;  // hooks put back during a walk
     uint64_t m_nextSerial = 0;
     std::vector<Ref<GameObject>> m_pendingObjects;
     std::vector<Ref<Component>> m_pendingComponents;

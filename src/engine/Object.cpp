@@ -20,6 +20,17 @@ void Component::MarkEnabled(bool on) {
     Engine::Current().SetLive(this, on);
 }
 
+void Component::SkipFrameHook(FrameHook hook, bool skip) {
+    const auto bit = static_cast<uint8_t>(hook);
+    if (((m_skippedHooks & bit) != 0) == skip) return;
+    if (skip)
+        m_skippedHooks |= bit;
+    else
+        m_skippedHooks &= static_cast<uint8_t>(~bit);
+    // Not yet registered: the engine reads the bits when it registers the component.
+    if (m_serial != 0 && !m_destroyed && Engine::HasCurrent()) Engine::Current().HookSkipChanged(this, bit);
+}
+
 void Component::SetEnabled(bool e) {
     if (m_enabled == e) return;
     m_enabled = e;

@@ -108,18 +108,29 @@ public:
 
     Ref<Component> ref() { return Ref<Component>(shared_from_this()); }
 
+protected:
+    // For a component whose per-frame hook has nothing to do for a while: skip (true) takes it off that
+    // hook's walk, false puts it back in its place. Put back during that same walk, the hook runs from the
+    // next frame on.
+    enum class FrameHook : uint8_t { EarlyUpdate = 1, Update = 2, LateUpdate = 4 };
+    void SkipFrameHook(FrameHook hook, bool skip);
+
 private:
     friend class GameObject;
     friend class Engine;
     template <typename T>
     friend class Ref;
     enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4 };
+    static_assert(static_cast<uint8_t>(FrameHook::EarlyUpdate) == kEarlyHook &&
+                  static_cast<uint8_t>(FrameHook::Update) == kUpdateHook &&
+                  static_cast<uint8_t>(FrameHook::LateUpdate) == kLateHook);
     static constexpr uint32_t kNoSlot = 0xffffffffu;
     // Sets m_enabledCalled and tells the engine's walks.
     void MarkEnabled(bool on);
     GameObject* m_gameObject = nullptr;
     uint32_t m_slots[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};  // places in the engine's per-frame walks
     uint8_t m_baseHooks = 0;  // the per-frame hooks found not overridden
+    uint8_t m_skippedHooks = 0;  // the per-frame hooks skipped for now (SkipFrameHook)
     int m_order = 0;          // executionOrder() when registered
     bool m_enabled = true;
     bool m_awoken = false;

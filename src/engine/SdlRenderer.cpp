@@ -33,6 +33,7 @@ public:
         int w, h, flip;
         uint32_t tint;  // RGB modulation, 0xffffff for none
         bool silhouette;
+        bool turning;  // only scaled, in the layout SDL turns (see Draw)
         SDL_Texture* tex;
         uint64_t lastUse;
     };
@@ -227,6 +228,20 @@ public:
         }
         SDL_Texture* tex = q.silhouette ? Shape(*t) : t->tex;
         if (!tex) return;
+        if (m_software && t->pixels && !q.silhouette) {
+            // SDL's software back end turns a sprite by first scaling its rectangle to the drawn size (whole
+            // pixels, truncated) in a new surface, then turning that, unless the rectangle is the whole texture
+            // at its own size (then it turns the texture itself). Given that scaled copy as a whole texture of
+            // the drawn size it turns it directly: the same pixels without the scaling per draw.
+            const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+            const bool asIs = src.x == 0 && src.y == 0 && src.w == t->width && src.h == t->height && w == src.w &&
+                              h == src.h;
+            if (w > 0 && h > 0 && !asIs)
+                if (SDL_Texture* sized = Sized(*t, src, w, h, SDL_FLIP_NONE, 0xffffffu, false, true)) {
+                    tex = sized;
+                    src = SDL_Rect{0, 0, w, h};
+                }
+        }
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
         SDL_SetTextureAlphaMod(tex, q.color.A8());
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
@@ -367,9 +382,13 @@ private:
 
     // The texture's rectangle at w x h pixels, mirrored, tinted (RGB) or as its silhouette in the tint; made
     // on first use and kept while it is drawn (the least recently drawn sizes of a texture go first).
-    SDL_Texture* Sized(SdlTexture& t, const SDL_Rect& src, int w, int h, int flip, uint32_t tint, bool silhouette) {
+    // A copy for turning is only scaled, into the 32-bit layout with alpha that SDL scales into before it
+    // turns a sprite (so that it turns the same pixels).
+    SDL_Texture* Sized(SdlTexture& t, const SDL_Rect& src, int w, int h, int flip, uint32_t tint, bool silhouette,
+                       bool turning = false) {
         for (auto& s : t.sized)
             if (s.w == w && s.h == h && s.flip == flip && s.tint == tint && s.silhouette == silhouette &&
+                s.turning == turning &&
                 s.src.x == src.x && s.src.y == src.y && s.src.w == src.w && s.src.h == src.h) {
                 s.lastUse = m_frame;
                 return s.tex;
@@ -382,10 +401,19 @@ private:
             if (oldest->tex) SDL_DestroyTexture(oldest->tex);
             t.sized.erase(oldest);
         }
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s = turning ? SDL_CreateRGBSurface(0, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000)
+                                 : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!s) return nullptr;
         SDL_Rect from = src;
-        SDL_BlitScaled(t.pixels, &from, s, nullptr);
+        SDL_Rect to{0, 0, w, h};
+        SDL_BlitScaled(t.pixels, &from, s, &to);
+        if (turning) {
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
+            SDL_FreeSurface(s);
+            if (!tex) return nullptr;
+            t.sized.push_back({src, w, h, flip, tint, silhouette, true, tex, m_frame});
+            return tex;
+        }
         const uint32_t r = (tint >> 16) & 0xff, g = (tint >> 8) & 0xff, b = tint & 0xff;
         for (int y = 0; y < h; ++y) {
             auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
@@ -419,7 +447,7 @@ private:
         SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
         SDL_FreeSurface(s);
         if (!tex) return nullptr;
-        t.sized.push_back({src, w, h, flip, tint, silhouette, tex, m_frame});
+        t.sized.push_back({src, w, h, flip, tint, silhouette, false, tex, m_frame});
         return tex;
     }
 

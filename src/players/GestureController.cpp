@@ -132,6 +132,11 @@ bool GestureController::RuleExists(int actor, int target) {
 
 ObjectController* GestureController::FilterTapOnCandidates(engine::Vec2 wdPos,
                                                            const std::vector<ObjectController*>& objects) {
+    return FilterTap(wdPos, objects, true);
+}
+
+ObjectController* GestureController::FilterTap(engine::Vec2 wdPos, const std::vector<ObjectController*>& objects,
+                                               bool creatureFirst) {
     if (objects.empty()) return nullptr;
     auto* s = self();
     ObjectController* own = s ? s->ownObject() : nullptr;
@@ -153,8 +158,9 @@ ObjectController* GestureController::FilterTapOnCandidates(engine::Vec2 wdPos,
         if (clothing && clothing->HasContainable() && ownAmongPersons) return own;
         for (auto* p : persons)
             if (p != own) return p;
-        for (auto* o : others)
-            if (o->parentController()) return o;
+        if (creatureFirst)
+            for (auto* o : others)
+                if (o->parentController()) return o;
         ObjectController* top = nullptr;
         int topOrder = 0;
         for (auto* o : others) {

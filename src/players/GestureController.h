@@ -55,6 +55,10 @@ public:
     static engine::Vec2Int CellOf(engine::Vec2 wdPos);
     // The player whose own person object this is, or none.
     static PlayerController* PlayerOf(const ObjectController* obj);
+    // The object a tap means. With creatureFirst, a picture of a companion creature wins over the objects by
+    // draw order and cell (play); without it (an observer), the creature's picture is never the answer.
+    static ObjectController* FilterTap(engine::Vec2 wdPos, const std::vector<ObjectController*>& objects,
+                                       bool creatureFirst);
 
 protected:
     // The prelude of a gesture: true when it ends the gesture (holding something that cannot move, or being

@@ -81,13 +81,17 @@ void ObjectController::Awake() {
     m_switchClothingControllers = gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false);
     m_switchPremiumControllers = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
     for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
+    // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
+    if (!m_behindPlayerProxiesNode) SkipFrameHook(FrameHook::LateUpdate, true);
 }
 
 void ObjectController::Start() { SetCurrentAge(m_age); }
 
 void ObjectController::Update() {
     const float dt = engine::GetTime().deltaTime();
-    if (ownedByWorld() || m_forceSnapOnce) {
+    if (m_moveSpeed <= 0) {
+        m_forceSnapOnce = false;  // no slide to advance (AdvanceSlide would say so)
+    } else if (ownedByWorld() || m_forceSnapOnce) {
         if (AdvanceSlide(dt)) PlaceNode();
         else m_forceSnapOnce = false;
     }
@@ -348,6 +352,7 @@ engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartCont
         sort->SetBehindPlayer(true);
         m_behindPlayerProxiesNode = engine::Ref<engine::GameObject>(node);
         m_behindPlayerProxies = engine::Ref<SortingOrderController>(sort);
+        SkipFrameHook(FrameHook::LateUpdate, false);
     }
     auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayerProxiesNode.get());
     proxy->SetLayer(engine::Layers::NameToLayer("Objects"));

@@ -392,3 +392,86 @@ TEST_F(SceneModelTest, WalksKeepUpWithEnablingAndClassesWithoutTheHook) {
     GameObject::DestroyImmediate(a);
     EXPECT_EQ(lates(), (std::vector<std::string>{"p:update", "b:late", "p:late"}));
 }
+
+namespace {
+
+// Logs its LateUpdate, which it can skip for a while; skipped from its Awake when asked.
+class Skipper : public Component {
+public:
+    Skipper(std::string id, bool skipAtAwake) : m_id(std::move(id)), m_skipAtAwake(skipAtAwake) {}
+    void Awake() override {
+        if (m_skipAtAwake) Skip(true);
+    }
+    void LateUpdate() override {
+        if (g_trace) g_trace->push_back(m_id + ":late");
+    }
+    void Skip(bool skip) { SkipFrameHook(FrameHook::LateUpdate, skip); }
+
+private:
+    std::string m_id;
+    bool m_skipAtAwake;
+};
+
+// Runs an action once, from its Update or its LateUpdate.
+class Trigger : public Component {
+public:
+    Trigger(bool late, std::function<void()> action) : m_late(late), m_action(std::move(action)) {}
+    void Update() override {
+        if (!m_late) Fire();
+    }
+    void LateUpdate() override {
+        if (m_late) Fire();
+    }
+
+private:
+    void Fire() {
+        if (auto a = std::move(m_action)) a();
+        m_action = nullptr;
+    }
+    bool m_late;
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+TEST_F(SceneModelTest, SkippedFrameHooksComeBackInTheirPlace) {
+    auto* a = GameObject::Create("a")->AddComponent<Skipper>("a", false);
+    auto* b = GameObject::Create("b")->AddComponent<Skipper>("b", true);
+    auto* c = GameObject::Create("c")->AddComponent<Skipper>("c", false);
+    auto lates = [&] {
+        trace.clear();
+        Step();
+        return trace;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(lates(), (L{"a:late", "c:late"})) << "skipped from its Awake";
+    b->Skip(false);
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"})) << "back between the others";
+    a->Skip(true);
+    a->Skip(true);
+    EXPECT_EQ(lates(), (L{"b:late", "c:late"}));
+    a->Skip(false);
+    a->SetEnabled(false);
+    EXPECT_EQ(lates(), (L{"b:late", "c:late"})) << "back but disabled";
+    a->SetEnabled(true);
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
+
+    // Put back from another component's Update: in that frame's LateUpdate already; from a LateUpdate: the
+    // next frame on.
+    c->Skip(true);
+    GameObject::Create("t1")->AddComponent<Trigger>(false, [&] { c->Skip(false); });
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
+    b->Skip(true);
+    GameObject::Create("t2")->AddComponent<Trigger>(true, [&] { b->Skip(false); });
+    EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
+
+    // Skipped and put back during a walk, then destroyed before the walk ends: nothing runs on it.
+    b->Skip(true);
+    GameObject::Create("t3")->AddComponent<Trigger>(true, [&] {
+        b->Skip(false);
+        GameObject::Destroy(&b->gameObject());
+    });
+    EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
+    EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
+}

@@ -16,11 +16,20 @@
 #include "core/session/GameController.h"
 #include "core/session/GameScene.h"
 #include "core/session/ProcessWideState.h"
+#include "core/services/LocalRecordsManager.h"
+#include "players/InteractionManager.h"
+#include "players/ObserverGestureController.h"
+#include "players/PlayerDeathInfoManager.h"
+#include "players/GestureController.h"
+#include "core/net/CommandController.h"
 #include "engine/Base64.h"
 #include "players/EndScreens.h"
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/InGameNotificationController.h"
+#include "engine/Graphics.h"
+#include "engine/ui/Canvas.h"
+#include "world/WorldViewer.h"
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 
@@ -61,15 +70,17 @@ protected:
         prefs.SetOverride("HeadServer2", url);
         prefs.SetOverride(CertificateValidator::kPubKeySetting, m_head->info()["pubkey"].get<std::string>());
     }
-    void Play(const nlohmann::json& steps) {
+    // The peer plays the steps; with observeTarget set the session watches that player instead of playing.
+    void Play(const nlohmann::json& steps, std::vector<std::string> peerArgs = {},
+              std::optional<int> observeTarget = std::nullopt) {
         StartHead();
         std::ofstream(m_dir.File("game.json")) << nlohmann::json{{"steps", steps}}.dump();
-        m_game = std::make_unique<testsupport::PeerProcess>(
-            "game_peer.py", std::vector<std::string>{"--script", m_dir.File("game.json"), "--record",
-                                                     m_dir.File("commands.txt")});
+        std::vector<std::string> args{"--script", m_dir.File("game.json"), "--record", m_dir.File("commands.txt")};
+        args.insert(args.end(), peerArgs.begin(), peerArgs.end());
+        m_game = std::make_unique<testsupport::PeerProcess>("game_peer.py", args);
         ASSERT_TRUE(m_game->running());
         const std::string address = "127.0.0.1:" + std::to_string(m_game->port());
-        eng().scenes().Register(DirectConnect::kSceneName, DirectConnectScene(address));
+        eng().scenes().Register(DirectConnect::kSceneName, DirectConnectScene(address, observeTarget));
         eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
     }
     GameUIController* Hud() {
@@ -152,6 +163,71 @@ std::vector<std::string> Commands(const std::string& path) {
     return out;
 }
 
+// What the HUD's buttons and keyboard ask for reaches the peer: an Eve names her family and herself, speaks, and
+// votes against a small child she tapped (a child-related vote carries no speech).
+TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
+    auto status = [](int id, int x, float age) {
+        return std::to_string(id) + " 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 " + std::to_string(x) + " 0 " +
+               std::to_string(age) + " 60 3 0;0;0;0;0;0;0 0 0 -1\n";
+    };
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
+    steps.push_back({{"send", "PU\n" + status(10, 0, 24)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"send", "PU\n" + status(11, 2, 3)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NAMESELF"}, {"timeout", 120}});
+    steps.push_back({{"send", "NM\n10 " + engine::Base64Encode("Eve") + " " + engine::Base64Encode("Smith") + "\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SAY"}, {"timeout", 120}});
+    steps.push_back({{"expect", "CURSEPLAYER"}, {"timeout", 120}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps);
+    ASSERT_TRUE(PumpUntil([&] { return Hud() && FrameCounter::ticks() >= 1 && PlayerManager::singleton()->GetRealPlayer(11); }));
+    auto* hud = Hud();
+    using Naming = GameUIController::ENamingAction;
+    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::SelfFamilyName; })) << "an Eve is asked";
+    Step(2);
+    Click(&hud->nameButton->gameObject());
+    Type("Smith");
+    Key(engine::Key::Return);
+    Step(2);
+    Type("Eve");
+    Shot("27-session-naming");
+    Key(engine::Key::Return);
+    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::None; })) << "cleared by the server's name";
+    EXPECT_EQ(PlayerManager::singleton()->selfPlayer()->displayName(), "Eve Smith");
+
+    Click(&hud->keyboardButton->gameObject());
+    Type("Hello, 世界");
+    Key(engine::Key::Return);
+
+    auto* viewer = GameController::singleton()->worldViewer();
+    const engine::Vec2 child = viewer->camera()->WorldToScreen({2, 0.6f}, engine::ui::Canvas::ScreenSize());
+    Click(child);
+    Step(2);
+    ASSERT_TRUE(hud->curseButton->gameObject().activeInHierarchy()) << hud->descriptionText();
+    Click(&hud->curseButton->gameObject());
+    Step(5);
+    Shot("28-session-vote");
+    ASSERT_FALSE(hud->curseUIHidden());
+    Click(hud->gameObject().FindChild("CursePlayerDialog/OK"));
+
+    ASSERT_TRUE(PumpUntil([&] {
+        auto c = Commands(m_dir.File("commands.txt"));
+        return std::any_of(c.begin(), c.end(), [](auto& l) { return l.rfind("CURSEPLAYER", 0) == 0; });
+    }, std::chrono::seconds(60)));
+    std::vector<std::string> asked;
+    for (auto& l : Commands(m_dir.File("commands.txt")))
+        for (const char* kind : {"NAMESELF ", "SAY ", "CURSEPLAYER "})
+            if (l.rfind(kind, 0) == 0) asked.push_back(l);
+    const auto b64 = [](const std::string& t) { return engine::Base64Encode(t); };
+    EXPECT_EQ(asked, (std::vector<std::string>{"NAMESELF " + b64("Eve") + " " + b64("Smith") + " " + b64("I am Eve Smith"),
+                                               "SAY 0 0 " + b64("Hello, 世界"), "CURSEPLAYER 11  2 0 1 1"}));
+}
+
 // The extra food earned before the game: offered once the self player's food has fallen to 1 or less, a
 // second later, and only confirmed by the server's food change.
 TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
@@ -187,8 +263,110 @@ TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
     EXPECT_EQ(offered[0], "EXTRABENEFIT cond-eat:1 31");
     EXPECT_EQ(offered[1], "EXTRABENEFIT cond-eat:1 402") << "the first was confirmed eaten";
     EXPECT_EQ(GlobalSettingsManager::instance().extraPlayBenefitItems, (std::vector<int>{0, 402}));
+    EXPECT_FALSE(eng().prefs().HasKey(LocalRecordsManager::kPlayedLifeKeysTag)) << "the lineage \"none\" records no life";
     Step(2);
     Shot("24-session-extra-food");
+}
+
+// The self player's birth in play is kept as a played life (once per life); the play handler is installed.
+TEST_F(HudSessionTest, TheSelfPlayersBirthIsKeptAsAPlayedLife) {
+    const std::string self = "PU\n10 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 0 0 24 60 3 0;0;0;0;0;0;0 0 0 -1\n";
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"send", self}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"send", self}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps, {"--server-id", "c2VydmVyLTE=", "--lineage-id", "77"});
+    ASSERT_TRUE(PumpUntil([&] { return PlayerManager::singleton() && PlayerManager::singleton()->selfPlayer(); }));
+    Step(20);
+    ASSERT_TRUE(eng().prefs().HasKey(LocalRecordsManager::kPlayedLifeKeysTag));
+    EXPECT_EQ(nlohmann::json::parse(eng().prefs().GetString(LocalRecordsManager::kPlayedLifeKeysTag)),
+              nlohmann::json::parse(R"([{"playerId":10,"serverId":"c2VydmVyLTE=","lineageId":"77"}])"));
+    auto* interaction = InteractionManager::singleton();
+    ASSERT_NE(interaction, nullptr);
+    EXPECT_NE(dynamic_cast<GestureController*>(interaction->gestureHandler()), nullptr);
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(GameController::singleton()->commandController()));
+}
+
+// An observer whose watched player dies asks for another; the server's new target starts a fresh view; when
+// no one is left the session ends in the death screen's "No Players". No life is recorded while observing.
+TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
+    auto status = [](int id, int x, int y) {
+        return "PU\n" + std::to_string(id) + " 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 " + std::to_string(x) + " " +
+               std::to_string(y) + " 24 60 3 0;0;0;0;0;0;0 0 0 -1\n";
+    };
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
+    steps.push_back({{"send", status(21, 2, 3)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 1.0}});
+    steps.push_back({{"send", "PU\n21 X X reason_hunger\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SWITCHTARGET"}, {"timeout", 60}});
+    steps.push_back({{"send", "TARGET_ID\n5\n"}});
+    steps.push_back({{"send", status(5, -1, 1)}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 1.0}});
+    steps.push_back({{"send", "PU\n5 X X reason_hunger\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "SWITCHTARGET 5"}, {"timeout", 60}});
+    steps.push_back({{"send", "TARGET_FAILED\n5 -1\n"}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps, {"--lineage-id", "77"}, 21);
+
+    auto* players = static_cast<PlayerManager*>(nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        players = PlayerManager::singleton();
+        return players && players->selfPlayer() && players->selfPlayer()->playerId() == 21;
+    }));
+    EXPECT_TRUE(players->isObserver());
+    EXPECT_TRUE(Hud()->observerMode());
+    auto* interaction = InteractionManager::singleton();
+    ASSERT_NE(interaction, nullptr);
+    EXPECT_NE(dynamic_cast<ObserverGestureController*>(interaction->gestureHandler()), nullptr);
+    int newTarget = 0;
+    auto sub = GameController::singleton()->m_observedTargetChangedEvent.Subscribe([&](int id) { newTarget = id; });
+    ASSERT_TRUE(PumpUntil([&] { return newTarget == 5; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(Hud()->gameObject().FindChild("WaitingPanel")->activeInHierarchy()) << "waiting for the new view";
+    ASSERT_TRUE(PumpUntil([&] { return players->selfPlayer() && players->selfPlayer()->playerId() == 5; }));
+    Step(2);
+    Shot("25-observer-new-target");
+    ASSERT_TRUE(PumpUntil([&] { return eng().scenes().activeScene()->name() == "death"; }, std::chrono::seconds(60)));
+    EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::NobodyAvailable);
+    EXPECT_TRUE(PlayerDeathInfoManager::instance().observerMode);
+    Step(70);
+    auto texts = DrawnTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "No Players"), texts.end());
+    Shot("26-observer-no-players");
+
+    auto commands = Commands(m_dir.File("commands.txt"));
+    ASSERT_GE(commands.size(), 3u);
+    auto login = nlohmann::json::parse(*engine::Base64Decode(commands[0].substr(commands[0].rfind(' ') + 1)));
+    EXPECT_EQ(login["mode"], 1);
+    EXPECT_EQ(login["targetId"], 21);
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 1, commands.end()),
+              (std::vector<std::string>{"SWITCHTARGET 21 -1 2 3", "SWITCHTARGET 5 -1 -1 1"}));
+    EXPECT_FALSE(eng().prefs().HasKey(LocalRecordsManager::kPlayedLifeKeysTag));
+}
+
+// The name the HUD shows for a server: its id decoded from base64, or the id as it is when it does not decode.
+TEST_F(HudSessionTest, AServerIdThatIsNotBase64IsShownAsItIs) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"not base64!", "not base64!"},
+        {engine::Base64Encode("Friendly One"), "Friendly One"},
+        {"", ""},
+    };
+    for (const auto& [id, shown] : rows) {
+        SCOPED_TRACE(id);
+        auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
+        server.serverId = id;
+        EXPECT_EQ(GameController::ServerNameOf(server), shown);
+    }
 }
 
 }  // namespace

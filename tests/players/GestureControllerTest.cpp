@@ -11,6 +11,8 @@
 #include "core/PreUpdateManager.h"
 #include "players/GestureController.h"
 #include "players/CommandLog.h"
+#include "players/ObserverGestureController.h"
+#include "world/ControlledObjectController.h"
 #include "players/ICommandHandler.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -227,6 +229,48 @@ TEST_F(GestureControllerTest, TheTapFilterPrefersPeopleThenTheTopObjectInTheCell
     cmd.said.clear();
     gestures->DragUp(At(2, 0), cmd);
     EXPECT_EQ(cmd.said, (std::vector<std::string>{"move 2,0 15"})) << "a permanent non-container: only the walk";
+}
+
+// An observer finds what a tap means as a player does, except that a companion creature's picture never wins,
+// and nothing an observer does on the world becomes a command.
+TEST_F(GestureControllerTest, AnObserverFindsWhatATapMeansAndCommandsNothing) {
+    auto* registry = engine::GameObject::Create("Creatures")->AddComponent<ControlledObjectManager>();
+    Step();
+    World({{{1, 0}, kStone}});
+    auto* self = Player(12, {0, 0}, 30);
+    auto* other = Player(13, {2, 0}, 30);
+    auto* dog = registry->CreateControlledObject(7, 575, "Dog", map);
+    ASSERT_NE(dog->Object(), nullptr);
+    ASSERT_NE(dog->Object()->parentController(), nullptr);
+    ObjectController* stone = At(1, 0);
+    auto* observer = engine::GameObject::Create("Observer")->AddComponent<ObserverGestureController>();
+    const std::vector<ObjectController*> underFinger{dog->Object(), stone};
+    EXPECT_EQ(gestures->FilterTapOnCandidates({1, 0}, underFinger), dog->Object()) << "in play the creature wins";
+    EXPECT_EQ(observer->FilterTapOnCandidates({1, 0}, underFinger), stone) << "an observer means the stone beneath";
+    EXPECT_EQ(observer->FilterTapOnCandidates({2, 0}, {stone, other->ownObject()}), other->ownObject());
+    EXPECT_EQ(observer->FilterTapOnCandidates({1, 0}, {}), nullptr);
+    // No drag finds anything, where play would lift the stone or give to the player.
+    ASSERT_EQ(gestures->FilterDragUpCandidates({1, 0}, {stone}), stone);
+    EXPECT_EQ(observer->FilterDragUpCandidates({1, 0}, {stone}), nullptr);
+    EXPECT_EQ(observer->FilterDragToCandidates({2, 0}, {other->ownObject()}, false), nullptr);
+    EXPECT_EQ(observer->FilterDragToCandidates({1, 0}, {stone}, true), nullptr);
+    IGestureHandler& h = *observer;
+    h.TapSelf(cmd, {0, 0});
+    h.TapOn(other, cmd);
+    h.TapOn(stone, cmd);
+    h.TapOn(Vec2Int{3, 0}, cmd);
+    h.DragSelf(cmd);
+    h.DragTo(other, cmd);
+    h.DragTo(stone, cmd);
+    h.DragTo(Vec2Int{3, 0}, cmd);
+    h.DragTo(dog->Object(), dog, cmd);
+    h.DragUp(stone, cmd);
+    h.DragDown(Vec2Int{0, -1}, cmd);
+    EXPECT_TRUE(cmd.said.empty()) << cmd.said.front();
+    // The same taps in play do command.
+    gestures->TapOn(Vec2Int{3, 0}, cmd);
+    EXPECT_FALSE(cmd.said.empty());
+    (void)self;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,13 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
     int out[2];
     if (pipe(out) != 0) return;
     const std::string path = std::string(GAME_PEERS_DIR) + "/" + script;
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        // A peer never outlives the test that started it: a test process that dies without running its
+        // destructors (a crash, a kill) would otherwise leave the peer holding its port and inherited files.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);

@@ -28,13 +28,7 @@ namespace {
 
 class TutorialWorldShot : public testsupport::GameTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 960;
-        c.height = 540;
-        return c;
-    }
+    engine::EngineConfig Config() override { return testsupport::RenderConfig(960, 540); }
 };
 
 TEST_F(TutorialWorldShot, TheSetUpWithItsCharacters) {

@@ -187,6 +187,7 @@ pick_toggle = node("PickTargetToggle", at((0, 1), (16, -76), (64, 64)), image={"
 game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "sortingOrder": 10},
                component="GameUIController",
                refs={"inGameNotificationTemplate": "InGameNotification", "inGameSettingsTemplate": "InGameSettings",
+                     "transitionPreviewTemplate": "TransitionPreview", "cursePlayerTemplate": "CursePlayerDialog",
                      "hungerBoxesController": "FoodBoxes", "hungerSlipController": "HungerSlip",
                      "temperatureMeterController": "HeatMeter", "generalInfoText": "TopPaper/GeneralInfo",
                      "keyboardButton": "KeyboardButton", "nameButton": "NameButton", "bookButton": "BookButton",
@@ -203,7 +204,7 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "stainedPaperBackground": paper_stained, "petCommandList": "ShowPetCommandsListButton/PetCommandList",
                      "petCommandsController": "ShowPetCommandsListButton", "playerSpeechesController": "Speeches",
                      "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood",
-                     "transitionPreviewTemplate": "TransitionPreview", "playerBrowserTemplate": "PlayerBrowser"},
+                     "playerBrowserTemplate": "PlayerBrowser"},
                children=[
                    node("Speeches", STRETCH, component="PlayerSpeechesController"),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),

@@ -77,7 +77,10 @@ engine::Routine DirectConnect::Run() {
     }
     auto* lobby = gameObject().AddComponent<LobbyUIController>();
     lobby->waitingPanel = waitingPanel;
-    lobby->JoinSelectedPublicServer();
+    if (observeTarget)
+        lobby->ObserveGame(*observeTarget, nullptr, false, nullptr);
+    else
+        lobby->JoinSelectedPublicServer();
 }
 
 bool DirectConnect::SelectListed(GameServerManager& servers) {
@@ -109,9 +112,10 @@ engine::SceneManager::Builder ListedServerScene(const std::string& name) {
     return [name](engine::Scene&) { MakeConnectScene()->listedName = name; };
 }
 
-engine::SceneManager::Builder DirectConnectScene(const std::string& address) {
-    return [address](engine::Scene&) {
+engine::SceneManager::Builder DirectConnectScene(const std::string& address, std::optional<int> observeTarget) {
+    return [address, observeTarget](engine::Scene&) {
         auto* dc = MakeConnectScene();
+        dc->observeTarget = observeTarget;
         if (!DirectConnect::ParseAddress(address, dc->host, dc->port))
             engine::LogError("The address to connect to is not HOST:PORT: " + address);
     };

@@ -4,6 +4,7 @@
 // the public servers, the configuration and the server descriptions), waits until the account request has
 // ended and the perk holder has initialised, selects the server - a record for the address, or the one the
 // head servers list under the name once the list arrived - and joins it through the lobby's hand-off.
+#include <optional>
 #include <string>
 
 #include "engine/Object.h"
@@ -22,6 +23,8 @@ public:
     int port = 0;
     // Set for a listed server: its display name, or "*" for the first that can be joined.
     std::string listedName;
+    // Set to watch a player's life (an observer session; -1: any player the server picks) instead of playing.
+    std::optional<int> observeTarget;
 
     void Start() override;
     // Splits "HOST:PORT" at its last colon; false on anything else.
@@ -36,7 +39,8 @@ private:
 };
 
 // The scene of the direct way in for an address.
-engine::SceneManager::Builder DirectConnectScene(const std::string& address);
+engine::SceneManager::Builder DirectConnectScene(const std::string& address,
+                                                std::optional<int> observeTarget = std::nullopt);
 // The scene of the way in to a listed server.
 engine::SceneManager::Builder ListedServerScene(const std::string& name);
 

@@ -38,6 +38,9 @@
 #include "world/ControlledObjectController.h"
 #include "core/IAnimationClipStore.h"
 #include "players/GestureController.h"
+#include "players/ObserverGestureController.h"
+#include "core/services/AnalyticsUtils.h"
+#include "core/services/LocalRecordsManager.h"
 #include "players/InputController.h"
 #include "players/InteractionManager.h"
 #include "world/HighlightController.h"
@@ -233,6 +236,8 @@ void GameController::OnPlayerBorn(PlayerController* player) {
     });
     auto* players = PlayerManager::singleton();
     if (!players || players->selfPlayer() != player) return;
+    if (!m_tutorialMode && !m_observerMode && m_lineageId != "none")
+        LocalRecordsManager::instance().AddLifeKey(player->playerId(), m_serverId, m_lineageId);
     if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(&player->gameObject(), m_observerMode);
     if (players->isObserver()) {
         auto* interaction = InteractionManager::singleton();
@@ -572,12 +577,15 @@ void GameController::InstallInteraction() {
         interaction->SetViewer(viewer);
     }
     interaction->SetHighlightContoller(highlight);
-    // An observer's gestures pick whom to watch; they come with the observer's own handler.
-    if (!m_observerMode) {
+    // An observer's handler commands nothing: its taps only find what the interface shows.
+    if (m_observerMode) {
+        interaction->SetGestureHandler(holder.AddComponent<ObserverGestureController>());
+    } else {
         auto* gestures = holder.AddComponent<GestureController>();
         gestures->SetWorldMap(m_worldMap.get());
         interaction->SetGestureHandler(gestures);
     }
+    AnalyticsUtils::OnGameStarted(m_observerMode ? "observer" : "normal play");
     if (m_cmdController) interaction->SetCommandHandler(m_cmdController);
 }
 

@@ -4,6 +4,7 @@
 #include "core/GlobalSettingsManager.h"
 #include "core/Singleton.h"
 #include "core/services/HeadServerWebRequest.h"
+#include "core/services/LocalRecordsManager.h"
 #include "core/services/VersionManager.h"
 #include "players/PlayerDeathInfoManager.h"
 
@@ -16,6 +17,7 @@ void ResetProcessWideState() {
     VersionManager::ResetInstance();
     PlayerDeathInfoManager::ResetInstance();
     PlayerRejectionInfoManager::ResetInstance();
+    LocalRecordsManager::ResetInstance();
     HeadServerWebRequest::ResetHeadChoice();
     ResetSingletons();
 }

@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Templates.h"
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "core/GameEventManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -21,9 +22,9 @@
 #include "players/hud/PetCommandsUIController.h"
 #include "players/hud/PlayerBrowserUIController.h"
 #include "players/hud/TemperatureMeterController.h"
+#include "world/ControlledObjectController.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
-#include "world/TransitionBrowser.h"
 #include "world/WorldViewer.h"
 
 namespace game {
@@ -173,8 +174,8 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_inPrivateServer = inPrivateServer;
     m_quitSessionCB = std::move(quitCB);
     if (auto* speeches = playerSpeechesController.get(); speeches && viewer) speeches->SetCamera(viewer->camera());
+    GiveViewerToTransitionPreviewer();
     if (auto* compass = homeCompassController.get()) compass->SetViewer(viewer);
-    if (auto* book = m_transitionPreviewer.get(); book && viewer) book->SetViewer(viewer);
     m_topMsgController = std::make_unique<TopMessageController>(*this, topInfoMessageGO.get());
     m_featureCombo = featureCombo;
     if (m_observerMode) {
@@ -203,8 +204,10 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
 void GameUIController::ListenToPlayers() {
     auto* players = PlayerManager::singleton();
     if (players) {
-        if (!m_observerMode)
+        if (!m_observerMode) {
             m_subs += players->selfHeldObjectChangeEvent.Subscribe([this](ObjectController* o) { OnSelfHeldObjectChanged(o); });
+            m_subs += players->selfHeldPlayerChangeEvent.Subscribe([this](PlayerController* p) { OnSelfHeldPlayerChanged(p); });
+        }
         m_subs += players->selfFoodChangeEvent.Subscribe([this](int store, int capacity, int delta, const std::string* desc) {
             auto* registry = PlayerManager::singleton();
             auto* self = registry ? registry->selfPlayer() : nullptr;
@@ -215,6 +218,7 @@ void GameUIController::ListenToPlayers() {
     }
     if (auto* events = GameEventManager::singleton())
         m_subs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
+    ListenToClicks();
 }
 
 void GameUIController::Start() {
@@ -226,6 +230,8 @@ void GameUIController::Start() {
     if (auto* b = ancientCompassButton.get())
         m_subs += b->onClick().Subscribe([this] { AncientCompassButtonClicked(); });
     if (auto* b = settingsButton.get()) m_subs += b->onClick().Subscribe([this] { SettingsButtonClicked(); });
+    if (auto* b = bookButton.get()) m_subs += b->onClick().Subscribe([this] { BookButtonClicked(); });
+    if (auto* b = curseButton.get()) m_subs += b->onClick().Subscribe([this] { CurseButtonClicked(); });
     if (m_observerMode) {
         Show(keyboardButton, false);
         Show(homeCompass, false);
@@ -234,25 +240,18 @@ void GameUIController::Start() {
         if (auto* t = pickTargetToggle.get())
             m_subs += t->onValueChanged().Subscribe([this](bool on) { OnPickTargetToggled(on); });
     } else {
+        WireNamingButtons();
         Show(playerListButton, false);
         Show(pickTargetToggle, false);
     }
     Show(eatButton, false);
     Show(curseButton, false);
     Show(apocalypseCoverImage, false);
-    Show(nameButton, false);
-    if (auto* b = bookButton.get()) m_subs += b->onClick().Subscribe([this] { BookButtonClicked(); });
+    MakeTransitionPreviewer();
     if (auto* b = playerListButton.get()) m_subs += b->onClick().Subscribe([this] { PlayerListButtonClicked(); });
-    if (!transitionPreviewTemplate.empty()) {
-        // Under the buttons, so that the book button stays on top of the open book.
-        if (auto* o = engine::ui::InstantiateUnder(transitionPreviewTemplate, gameObjectPtr(), 1)) {
-            m_transitionPreviewer =
-                engine::Ref<TransitionPreviewController>(o->GetComponentInChildren<TransitionPreviewController>(true));
-            if (auto* book = m_transitionPreviewer.get(); book && m_viewer) book->SetViewer(m_viewer.get());
-        }
-    }
     if (auto* compass = homeCompassController.get())
         if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
+    SetNamingAction(ENamingAction::None);
     if (auto* root = notificationRoot.get(); root && !inGameNotificationTemplate.empty()) {
         auto* popup = engine::ui::InstantiateUnder(inGameNotificationTemplate, root);
         if (popup) {
@@ -262,10 +261,15 @@ void GameUIController::Start() {
             popup->SetActive(false);
         }
     }
+    StartRoutine(AutoHideCurseButton());
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
 }
 
 void GameUIController::OnDestroy() {
+    if (m_currKeyboard) {
+        m_currKeyboard->SetActive(false);
+        m_currKeyboard.reset();
+    }
     m_subs.Clear();
     m_topMsgController.reset();
 }
@@ -409,39 +413,7 @@ void GameUIController::OnSelfHeldObjectChanged(ObjectController* held) {
         SetDescription("");
     }
     Show(eatButton, food);
-    RefreshTransitionHints(held, EPickedLocation::HandHeld);
-}
-
-void GameUIController::RefreshTransitionHints(ObjectController* object, EPickedLocation location) {
-    auto* book = m_transitionPreviewer.get();
-    if (!book) return;
-    auto* players = PlayerManager::singleton();
-    auto* self = players ? players->selfPlayer() : nullptr;
-    const bool woundOfDying = object && self && self->isDying() && self->heldObject() == object;
-    if (object && !woundOfDying)
-        book->Display(object->id(), location);
-    else
-        book->Display(0, EPickedLocation::HandHeld);
-}
-
-void GameUIController::BookButtonClicked() {
-    auto* book = m_transitionPreviewer.get();
-    if (!book) return;
-    if (!book->visible()) {
-        auto* players = PlayerManager::singleton();
-        auto* self = players ? players->selfPlayer() : nullptr;
-        RefreshTransitionHints(self ? self->heldObject() : nullptr, EPickedLocation::HandHeld);
-    }
-    book->SetVisible(!book->visible());
-}
-
-void GameUIController::PlayerListButtonClicked() {
-    if (!m_playerBrowserController && !playerBrowserTemplate.empty())
-        if (auto* o = engine::ui::InstantiateUnder(playerBrowserTemplate, gameObjectPtr()))
-            m_playerBrowserController =
-                engine::Ref<PlayerBrowserUIController>(o->GetComponentInChildren<PlayerBrowserUIController>(true));
-    if (auto* browser = m_playerBrowserController.get()) browser->Display();
-    if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
+    RefreshHandHeldHints(held);
 }
 
 void GameUIController::OnPlayerBorn(PlayerController* player) {
@@ -449,6 +421,11 @@ void GameUIController::OnPlayerBorn(PlayerController* player) {
     m_subs += player->typeTextEvent.Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
         if (auto* speeches = playerSpeechesController.get(); speeches && p && param) param->Display(*p, *speeches);
     });
+    auto* players = PlayerManager::singleton();
+    if (m_observerMode || !players || players->selfPlayer() != player) return;
+    m_subs += player->nameChangeEvent.Subscribe(
+        [this](PlayerController* p, const std::string& name) { UpdateSelfNamingAction(p, name); });
+    StartRoutine(CheckOwnName(player));
 }
 
 void GameUIController::LocationSpeechUpdated(int x, int y, const std::string& text) {
@@ -482,6 +459,12 @@ void GameUIController::OnSelfCompanionChanged(ControlledObjectController* compan
     if (!pets) return;
     pets->SetTarget(companion);
     if (!companion) pets->SetShowCommandList(false);
+    if (companion && companion->Name.empty() && m_namingAction == ENamingAction::None) {
+        SetNamingAction(ENamingAction::CompanionName);
+        StartRoutine(HandlePlayerNaming());
+    } else if (!companion && m_namingAction == ENamingAction::CompanionName) {
+        SetNamingAction(ENamingAction::None);
+    }
 }
 
 void GameUIController::OnWorldMapClicked() {
@@ -497,6 +480,17 @@ void GameUIController::OnPickTargetToggled(bool on) {
         m_topMsgController->SetPermanentMessage(Tr::ui("Tap on screen to select a different player"));
     else
         m_topMsgController->SetPermanentMessage(std::nullopt);
+}
+
+PlayerBrowserUIController* GameUIController::playerBrowser() const { return m_playerBrowserController.get(); }
+
+void GameUIController::PlayerListButtonClicked() {
+    if (!m_playerBrowserController && !playerBrowserTemplate.empty())
+        if (auto* o = engine::ui::InstantiateUnder(playerBrowserTemplate, gameObjectPtr()))
+            m_playerBrowserController =
+                engine::Ref<PlayerBrowserUIController>(o->GetComponentInChildren<PlayerBrowserUIController>(true));
+    if (auto* browser = m_playerBrowserController.get()) browser->Display();
+    if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
 }
 
 void GameUIController::OnObserveTargetPicked(bool pickedAPlayer) {

@@ -19,7 +19,11 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "world/EPickedLocation.h"
+#include "players/ICommandHandler.h"
+
+namespace engine::ui {
+class TouchScreenKeyboard;
+}
 
 namespace game {
 
@@ -29,9 +33,12 @@ class HungerSlipController;
 class IFeatureCombo;
 class InGameExtraBenefitItemController;
 class ControlledObjectController;
+class CursePlayerUIController;
 class PetCommandsUIController;
+class TileChangeLog;
 class PlayerBrowserUIController;
 class TransitionPreviewController;
+enum class EPickedLocation;
 class HomeCompassController;
 class ObjectController;
 class PlayerController;
@@ -71,11 +78,21 @@ private:
 
 class GameUIController : public engine::Component {
 public:
+    // The name the HUD asks for next (the name button shows while one is pending).
+    enum class ENamingAction { None = 0, SelfFamilyName = 1, SelfGivenName = 2, SonGivenName = 3, DaughterGivenName = 4,
+                               CompanionName = 5 };
+    // The length limit of every name.
+    static constexpr int kNameLengthLimit = 15;
+    // The curse button hides this long after the last click that pointed at a player (seconds).
+    static constexpr float kCurseButtonTimeout = 30;
+
     // ---- set in the template
+    std::string transitionPreviewTemplate;
+    std::string playerBrowserTemplate;
+    std::string cursePlayerTemplate;
     std::string inGameNotificationTemplate;
     std::string inGameSettingsTemplate;
     std::string inGameExtraBenefitItemTemplate;
-    std::string transitionPreviewTemplate, playerBrowserTemplate;
     engine::Ref<engine::GameObject> extraBenefitItemRoot;
     engine::Ref<HungerBoxesController> hungerBoxesController;
     engine::Ref<HungerSlipController> hungerSlipController;
@@ -138,16 +155,46 @@ public:
     // A click on the world map.
     void OnWorldMapClicked();
 
+    // ---- naming and typing
+    ENamingAction namingAction() const { return m_namingAction; }
+    // Any action but None shows the name button and makes it bump; None hides it.
+    void SetNamingAction(ENamingAction action);
+    // The pet panel has a target without a name.
+    bool hasUnnamedCompanion() const;
+    void NameButtonClicked();
+    void KeyboardButtonClicked();
+    // Lets the self-name check go on (the local tutorial calls it when its lesson reaches naming).
+    void UnblockNameSelfButton(PlayerController* player);
+    void UpdateSelfNamingAction(PlayerController* self, const std::string& displayName);
+    void OnSelfHeldPlayerChanged(PlayerController* other);
+    void SendSelfNameToServer(const std::string& familyName, const std::string& givenName);
+    engine::ui::TouchScreenKeyboard* currentKeyboard() const { return m_currKeyboard.get(); }
+    const std::string& cachedFamilyName() const { return m_cachedFamilyName; }
+
+    // ---- clicks on the world, the description line, the book and eat buttons
+    void OnObjectClicked(ObjectController* obj, bool shortClick, const TileChangeLog* log);
+    void OnEmptyClicked(const TileChangeLog* log, bool shortClick);
+    void OnPlayerClicked(PlayerController* player, bool shortClick);
+    void BookButtonClicked();
+    void PlayerListButtonClicked();
+    PlayerBrowserUIController* playerBrowser() const;
+    void EatButtonClicked();
+    TransitionPreviewController* transitionPreviewer() const;
+    std::string descriptionText() const;
+
+    // ---- the banishment vote
+    bool curseUIHidden() const;
+    void SetClickedPlayerId(int playerId, bool isSelf, int x, int y, BanishCause cause, float ageOverride);
+    void CurseButtonClicked();
+    int clickedPlayerId() const { return m_clickedPlayerId; }
+    BanishCause clickedPlayerCause() const { return m_clickedPlayerCause; }
+    CursePlayerUIController* cursePlayerController() const;
+
     // ---- buttons and toggles
     void SettingsButtonClicked();
     void OnPickTargetToggled(bool on);
     // A tap in pick mode found a player (true) or none.
     void OnObserveTargetPicked(bool pickedAPlayer);
-    void BookButtonClicked();
-    void PlayerListButtonClicked();
-    // The crafting-hint book shows what the object is used for (held or tapped) or how it is made; none (or the
-    // wound a dying self player holds) leaves the book without a subject.
-    void RefreshTransitionHints(ObjectController* object, EPickedLocation location);
 
     // ---- views
     bool tutorialMode() const { return m_tutorialMode; }
@@ -158,8 +205,6 @@ public:
     TopMessageController* topMessages() const { return m_topMsgController.get(); }
     int curseTokens() const { return m_curseTokens; }
     engine::GameObject* settingsList() const { return m_settingsController.get(); }
-    TransitionPreviewController* transitionPreviewer() const { return m_transitionPreviewer.get(); }
-    PlayerBrowserUIController* playerBrowser() const { return m_playerBrowserController.get(); }
     const std::vector<engine::Ref<InGameExtraBenefitItemController>>& extraItems() const { return m_extraItems; }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
@@ -172,12 +217,22 @@ private:
     void SetDescription(const std::string& text);
     void ListenToPlayers();
     void Quit();
+    void WireNamingButtons();
+    void ListenToClicks();
+    void MakeTransitionPreviewer();
+    engine::Routine CheckOwnName(PlayerController* self);
+    engine::Routine HandlePlayerNaming();
+    engine::Routine HandlePlayerTyping();
+    engine::Routine AutoHideCurseButton();
+    void RefreshTransitionHints(ObjectController* obj, EPickedLocation loc);
+    void RefreshHandHeldHints(ObjectController* held);
+    void GiveViewerToTransitionPreviewer();
+    void RefreshDescriptionText(ObjectController* obj);
+    float KnownAgeOr(int playerId, float fallback) const;
 
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<engine::GameObject> m_settingsController;
     engine::Ref<InGameNotificationController> m_notificationController;
-    engine::Ref<TransitionPreviewController> m_transitionPreviewer;
-    engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     bool m_tutorialMode = false, m_blockNamingSelf = false, m_observerMode = false;
     std::string m_serverName;
     bool m_inPrivateServer = false;
@@ -186,6 +241,20 @@ private:
     IFeatureCombo* m_featureCombo = nullptr;
     std::unique_ptr<TopMessageController> m_topMsgController;
     std::vector<engine::Ref<InGameExtraBenefitItemController>> m_extraItems;
+    // naming and typing
+    std::shared_ptr<engine::ui::TouchScreenKeyboard> m_currKeyboard;
+    ENamingAction m_namingAction = ENamingAction::None;
+    std::string m_cachedFamilyName;
+    bool m_directChild = false;
+    // the banishment vote
+    engine::Ref<CursePlayerUIController> m_cursePlayerController;
+    int m_clickedPlayerId = -1;
+    int m_clickedPlayerX = 0, m_clickedPlayerY = 0;
+    BanishCause m_clickedPlayerCause = BanishCause::NONE;
+    double m_clickedPlayerTime = 0;
+    float m_clickedPlayerAgeOverride = -1;
+    engine::Ref<engine::Component> m_transitionPreviewer;
+    engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     engine::SubscriptionSet m_subs;
 };
 

@@ -3,6 +3,7 @@
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
 #include "players/PlayerSpeechesController.h"
+#include "players/hud/CursePlayerUIController.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HomeCompassController.h"
 #include "players/hud/HungerBoxesController.h"
@@ -24,10 +25,11 @@ namespace ui = engine::ui;
 
 void BindGameUI(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<GameUIController>();
+    c->transitionPreviewTemplate = r.String("transitionPreviewTemplate");
+    c->cursePlayerTemplate = r.String("cursePlayerTemplate");
     c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
     c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
     c->inGameExtraBenefitItemTemplate = r.String("inGameExtraBenefitItemTemplate");
-    c->transitionPreviewTemplate = r.String("transitionPreviewTemplate");
     c->playerBrowserTemplate = r.String("playerBrowserTemplate");
     c->extraBenefitItemRoot = Ref<GameObject>(r.Object("extraBenefitItemRoot"));
     c->hungerBoxesController = r.RefOf<HungerBoxesController>("hungerBoxesController");
@@ -117,6 +119,13 @@ void BindPetCommands(GameObject& node, const UiRefs& r) {
     c->hungerIndicator = r.RefOf<ui::Image>("hungerIndicator");
 }
 
+void BindCursePlayer(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<CursePlayerUIController>();
+    c->okButton = r.RefOf<ui::Button>("okButton");
+    c->cancelButton = r.RefOf<ui::Button>("cancelButton");
+    c->contentText = r.RefOf<ui::Text>("contentText");
+}
+
 void BindCompass(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<HomeCompassController>();
     c->displayRoot = Ref<GameObject>(r.Object("displayRoot"));
@@ -175,10 +184,12 @@ void RegisterHudTemplates() {
     RegisterUiComponent("InGameExtraBenefitItemController", BindExtraBenefitItem);
     RegisterUiComponent("PetCommandsUIController", BindPetCommands);
     RegisterUiComponent("HomeCompassController", BindCompass);
+    RegisterUiComponent("CursePlayerUIController", BindCursePlayer);
     RegisterUiComponent("PlayerSpeechesController",
                         [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
     for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
-                          "UI/PetCommandButton", "UI/PlayerBrowser", "UI/FamilyGroup", "UI/PlayerRow"})
+                          "UI/PetCommandButton", "UI/CursePlayerDialog", "UI/PlayerBrowser", "UI/FamilyGroup",
+                          "UI/PlayerRow"})
         RegisterUiTemplate(t);
 }
 

@@ -49,6 +49,7 @@ public:
 
     bool isPlaying() const { return m_isPlaying; }
     size_t queued() const { return m_msgQueue.size(); }
+    const std::deque<Message>& messageQueue() const { return m_msgQueue; }
 
 private:
     engine::Routine Process();

@@ -18,6 +18,8 @@ public:
     engine::Ref<engine::ui::Canvas> canvas;
     engine::Ref<engine::ui::Text> title;
     engine::Ref<engine::ui::Image> blackscreen;
+    // "UI": above everything; "Objects": among the world's objects, by the canvas's sorting order.
+    std::string sortingLayerName = "UI";
 
     void SetText(const std::string& inputText);
     void SetBlack();

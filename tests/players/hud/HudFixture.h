@@ -33,12 +33,12 @@ protected:
     }
     // Makes the HUD as the session does and lets its first frame run.
     game::GameUIController* MakeHud(bool observer = false, bool tutorial = false, bool privateServer = false,
-                                    game::WorldViewer* viewer = nullptr) {
+                                    game::WorldViewer* viewer = nullptr, bool blockNamingSelf = false) {
         auto* o = eng().scenes().Instantiate("GameUICanvas");
         EXPECT_NE(o, nullptr);
         if (!o) return nullptr;
         hud = o->GetComponent<game::GameUIController>();
-        hud->Initialize("Test server", viewer, tutorial, observer, false, privateServer, nullptr,
+        hud->Initialize("Test server", viewer, tutorial, observer, blockNamingSelf, privateServer, nullptr,
                         [this] { ++quits; });
         Step();
         return hud;

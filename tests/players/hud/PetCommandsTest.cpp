@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/ui/TouchScreenKeyboard.h"
 #include "players/hud/HudFixture.h"
 #include "players/hud/PetCommandsUIController.h"
 #include "world/ControlledObjectController.h"
@@ -26,6 +27,13 @@ protected:
             sent.emplace_back(c, id, speech);
         };
         dog = engine::GameObject::Create("Dog")->AddComponent<ControlledObjectController>();
+    }
+    // An unnamed companion opens the name keyboard at once: cancel it, leaving its naming pending.
+    void DismissNameKeyboard() {
+        ASSERT_TRUE(engine::ui::TouchScreenKeyboard::Current());
+        Key(engine::Key::Escape);
+        Step(3);
+        EXPECT_FALSE(hud->currentKeyboard());
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
@@ -58,6 +66,7 @@ TEST_F(PetCommandsTest, AbilitiesGiveTheirButtonsInOrder) {
 TEST_F(PetCommandsTest, APressSendsTheCommandWithItsSpeechAndClosesTheList) {
     dog->SetAbilites(std::vector<int>{2, 5});
     hud->OnSelfCompanionChanged(dog);
+    DismissNameKeyboard();
     Click(Find("ShowPetCommandsListButton"));
     ASSERT_TRUE(pets->ShowCommandList());
     Seconds(0.2);
@@ -87,6 +96,7 @@ TEST_F(PetCommandsTest, SpeechesAreInTheFamilysLanguage) {
     pets->familyLanguage = [] { return std::string("zh"); };
     dog->SetAbilites(std::vector<int>{1, 2});
     hud->OnSelfCompanionChanged(dog);
+    DismissNameKeyboard();
     EXPECT_EQ(Labels()[1], "Follow") << "labels other than Stay in the user's language";
     EXPECT_NE(Labels()[0], "Stay") << "Stay in the family's language";
     pets->SetShowCommandList(true);

@@ -209,7 +209,7 @@ TEST_F(TransitionBrowserTest, TheBookButtonOpensTheBookClearedWithNothingHeld) {
     Step();
     auto* stone = map->CreateNewObject(kSharpStone);
     ASSERT_NE(stone, nullptr);
-    hud->RefreshTransitionHints(stone, EPickedLocation::OnGround);
+    hud->OnObjectClicked(stone, true, nullptr);
     Settle();
     EXPECT_EQ(Title(), "Use Sharp Stone");
     EXPECT_FALSE(Rows().empty());

@@ -1,0 +1,240 @@
+// The HUD's naming and speech typing: the pending naming action behind the name button (an Eve's family and
+// given name, a carried baby's name, a companion's name), the keyboard routines that take a name or a spoken
+// line, and the check of a new self player's own name.
+#include <optional>
+
+#include "core/CultureManager.h"
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Utf8.h"
+#include "engine/ui/Dialogs.h"
+#include "engine/ui/TouchScreenKeyboard.h"
+#include "players/InteractionManager.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/PetCommandsUIController.h"
+#include "world/ControlledObjectController.h"
+
+namespace game {
+
+namespace {
+
+using engine::ui::TouchScreenKeyboard;
+
+PlayerController* SelfPlayer() {
+    auto* players = PlayerManager::singleton();
+    return players ? players->selfPlayer() : nullptr;
+}
+
+std::string FamilyLanguage() {
+    auto* players = PlayerManager::singleton();
+    return players ? players->selfFamilyLanguage() : std::string();
+}
+
+std::string CutTo(const std::string& text, int limit) {
+    return int(engine::Utf8Length(text)) > limit ? engine::Utf8Prefix(text, size_t(limit)) : text;
+}
+
+// The keyboard as the HUD opens it: empty, default layout, one line, no autocorrection, no limit of its own.
+// It is visible and active as soon as it is open.
+std::shared_ptr<TouchScreenKeyboard> OpenKeyboard(const std::string& placeholder) {
+    TouchScreenKeyboard::Options o;
+    o.type = TouchScreenKeyboard::Type::Default;
+    o.autocorrection = false;
+    o.multiline = false;
+    o.secure = false;
+    o.alert = false;
+    o.placeholder = placeholder;
+    o.characterLimit = 0;
+    return TouchScreenKeyboard::Open("", o);
+}
+
+}  // namespace
+
+void GameUIController::SetNamingAction(ENamingAction action) {
+    m_namingAction = action;
+    const bool pending = action != ENamingAction::None;
+    if (auto* b = nameButton.get()) {
+        auto* anim = b->gameObject().GetComponent<engine::Animator>();
+        if (!anim) anim = b->gameObject().AddComponent<engine::Animator>();
+        anim->SetBool("bump", pending);
+        if (b->gameObject().activeSelf() != pending) b->gameObject().SetActive(pending);
+    }
+}
+
+bool GameUIController::hasUnnamedCompanion() const {
+    auto* pets = petCommandsController.get();
+    auto* pet = pets ? pets->Target() : nullptr;
+    return pet && pet->Name.empty();
+}
+
+void GameUIController::WireNamingButtons() {
+    if (auto* b = keyboardButton.get()) m_subs += b->onClick().Subscribe([this] { KeyboardButtonClicked(); });
+    if (auto* b = nameButton.get()) m_subs += b->onClick().Subscribe([this] { NameButtonClicked(); });
+    if (auto* b = eatButton.get()) m_subs += b->onClick().Subscribe([this] { EatButtonClicked(); });
+}
+
+void GameUIController::NameButtonClicked() {
+    if (m_currKeyboard || m_namingAction == ENamingAction::None) return;
+    StartRoutine(HandlePlayerNaming());
+}
+
+void GameUIController::KeyboardButtonClicked() {
+    if (m_currKeyboard) return;
+    StartRoutine(HandlePlayerTyping());
+}
+
+void GameUIController::UnblockNameSelfButton(PlayerController*) { m_blockNamingSelf = false; }
+
+engine::Routine GameUIController::CheckOwnName(PlayerController*) {
+    co_await engine::Until([this] { return !m_blockNamingSelf; });
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        auto* self = SelfPlayer();
+        if (!self) co_return;
+        if (self->isEve()) {
+            SetNamingAction(ENamingAction::SelfFamilyName);
+            UpdateSelfNamingAction(self, self->displayName());
+            co_return;
+        }
+        co_await engine::Seconds(0.5);
+    }
+}
+
+void GameUIController::UpdateSelfNamingAction(PlayerController* self, const std::string&) {
+    while (self && self->hasName()) {
+        if (m_namingAction == ENamingAction::SelfFamilyName) {
+            if (self->familyName().empty()) return;
+            m_cachedFamilyName = self->familyName();
+            SetNamingAction(ENamingAction::SelfGivenName);
+        } else if (m_namingAction == ENamingAction::SelfGivenName) {
+            if (!self->givenName().empty()) SetNamingAction(ENamingAction::None);
+            return;
+        } else {
+            return;
+        }
+    }
+}
+
+void GameUIController::OnSelfHeldPlayerChanged(PlayerController* other) {
+    if (other) {
+        if (other->hasName() || m_namingAction != ENamingAction::None) return;
+        SetNamingAction(other->isMaleCharacter() ? ENamingAction::SonGivenName : ENamingAction::DaughterGivenName);
+        auto* self = SelfPlayer();
+        m_directChild = self && self->IsDirectParentOf(other);
+    } else if (m_namingAction == ENamingAction::SonGivenName || m_namingAction == ENamingAction::DaughterGivenName) {
+        SetNamingAction(ENamingAction::None);
+    }
+}
+
+void GameUIController::SendSelfNameToServer(const std::string& familyName, const std::string& givenName) {
+    const std::string language = FamilyLanguage();
+    const std::string display = CultureManager::GetDisplayName(givenName, familyName, language);
+    const std::string speech = CultureManager::Format(Tr::ui("I am {0:player's name}", language), {display});
+    if (auto* im = InteractionManager::singleton()) im->NameSelf(givenName, familyName, speech);
+}
+
+engine::Routine GameUIController::HandlePlayerNaming() {
+    std::string prompt;
+    switch (m_namingAction) {
+        case ENamingAction::None: co_return;
+        case ENamingAction::SelfFamilyName: prompt = Tr::ui("Enter your family name"); break;
+        case ENamingAction::SelfGivenName: prompt = Tr::ui("Enter your given name"); break;
+        case ENamingAction::SonGivenName: prompt = Tr::ui(m_directChild ? "Name your son" : "Name this boy"); break;
+        case ENamingAction::DaughterGivenName:
+            prompt = Tr::ui(m_directChild ? "Name your daughter" : "Name this girl");
+            break;
+        case ENamingAction::CompanionName: prompt = Tr::ui("Name your pet"); break;
+    }
+    const std::shared_ptr<TouchScreenKeyboard> keyboard = OpenKeyboard(prompt);
+    m_currKeyboard = keyboard;
+    TouchScreenKeyboard* k = keyboard.get();
+
+    std::optional<std::string> text;
+    while (!text) {
+        k->text = CutTo(k->text, kNameLengthLimit);
+        switch (k->status()) {
+            case TouchScreenKeyboard::Status::Done: text = k->text; break;
+            case TouchScreenKeyboard::Status::Canceled:
+            case TouchScreenKeyboard::Status::LostFocus: text = std::string(); break;
+            case TouchScreenKeyboard::Status::Visible: co_await engine::NextFrame(); break;
+        }
+    }
+    const std::shared_ptr<TouchScreenKeyboard> last = keyboard;
+    if (m_currKeyboard == keyboard) m_currKeyboard.reset();
+    // A cancelled or empty entry leaves the naming pending: the name button offers it again.
+    if (text->empty()) co_return;
+    if (CultureManager::instance().containsBannedWord(*text)) {
+        engine::ui::Dialogs::ShowAlert(Tr::ui("Censored Word Detected"), Tr::ui("Please use a different name"),
+                                       {{Tr::ui("OK"), nullptr}}, false);
+        co_return;
+    }
+    auto* im = InteractionManager::singleton();
+    const std::string language = FamilyLanguage();
+    switch (m_namingAction) {
+        case ENamingAction::None: break;
+        case ENamingAction::SelfFamilyName: {
+            m_cachedFamilyName = *text;
+            auto* self = SelfPlayer();
+            const std::string given = self ? self->givenName() : std::string();
+            if (given.empty()) {
+                SetNamingAction(ENamingAction::SelfGivenName);
+                co_await engine::Until([k] { return !k->active(); });
+                StartRoutine(HandlePlayerNaming());
+            } else {
+                SendSelfNameToServer(m_cachedFamilyName, given);
+                SetNamingAction(ENamingAction::None);
+            }
+            break;
+        }
+        case ENamingAction::SelfGivenName:
+            // The action stays until the server's name update clears it.
+            SendSelfNameToServer(m_cachedFamilyName, *text);
+            if (hasUnnamedCompanion()) {
+                SetNamingAction(ENamingAction::CompanionName);
+                co_await engine::Until([k] { return !k->active(); });
+                StartRoutine(HandlePlayerNaming());
+            }
+            break;
+        case ENamingAction::SonGivenName:
+        case ENamingAction::DaughterGivenName: {
+            const std::string speech = CultureManager::Format(Tr::ui("You are {0:player's name}", language), {*text});
+            if (im) im->NameChild(*text, speech);
+            SetNamingAction(ENamingAction::None);
+            break;
+        }
+        case ENamingAction::CompanionName: {
+            const std::string speech = CultureManager::Format(Tr::ui("You are {0:pet's name}!", language), {*text});
+            SetNamingAction(ENamingAction::None);
+            auto* pets = petCommandsController.get();
+            if (im && pets) im->NameObject(pets->Target(), *text, speech);
+            break;
+        }
+    }
+}
+
+engine::Routine GameUIController::HandlePlayerTyping() {
+    auto* im = InteractionManager::singleton();
+    const int limit = im ? im->currentTextLengthLimit() : PlayerController::GetSpeechTextLengthLimit(0);
+    const std::shared_ptr<TouchScreenKeyboard> keyboard = OpenKeyboard(
+        CultureManager::Format(Tr::ui("Up to {0:number} characters this time"), {std::to_string(limit)}));
+    m_currKeyboard = keyboard;
+    TouchScreenKeyboard* k = keyboard.get();
+
+    std::optional<std::string> text;
+    while (!text) {
+        switch (k->status()) {
+            case TouchScreenKeyboard::Status::Done: text = CutTo(k->text, limit); break;
+            case TouchScreenKeyboard::Status::Canceled:
+            case TouchScreenKeyboard::Status::LostFocus: text = std::string(); break;
+            case TouchScreenKeyboard::Status::Visible: co_await engine::NextFrame(); break;
+        }
+    }
+    if (m_currKeyboard == keyboard) m_currKeyboard.reset();
+    if (text->empty()) co_return;
+    // The player may have aged while typing: the limit of now holds.
+    im = InteractionManager::singleton();
+    if (im) im->TypeText(CutTo(*text, im->currentTextLengthLimit()));
+}
+
+}  // namespace game
