@@ -1,11 +1,13 @@
 #include "GameSetup.h"
 
 #include "engine/Graphics.h"
+#include "core/GestureDemoEntry.h"
 #include "core/session/DirectConnect.h"
 #include "core/session/GameScene.h"
 #include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
 #include "players/EndScreens.h"
+#include "tutorial/demos/DemoController.h"
 #include "tutorial/TutorialScene.h"
 #include "world/CatalogueScene.h"
 
@@ -48,6 +50,8 @@ void SetupGame(engine::App& app) {
     else if (!app.options().server.empty())
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
+    scenes.Register(DemoController::kSceneName, BuildGestureDemoScene);
+    GestureDemoEntry::Set(DemoController::StartDemoSequence);
     scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
 }
 

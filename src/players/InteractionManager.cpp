@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/BadWordFilter.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/Base64.h"
@@ -418,8 +419,10 @@ void InteractionManager::NameObject(ControlledObjectController* target, const st
 
 void InteractionManager::TypeText(const std::string& text) {
     std::string said = text;
-    if (GlobalSettingsManager::instance().useBWFForSpeeches())
+    if (auto& settings = GlobalSettingsManager::instance(); settings.useBWFForSpeeches()) {
+        said = BadWordFilter::instance().Filter(said, BadWordFilter::ListsForLanguage(settings.firstLanguage()));
         said = CultureManager::instance().censorBannedWord(said);
+    }
     if (m_commandHandler) m_commandHandler->PlayerSay(Encode(said));
 }
 

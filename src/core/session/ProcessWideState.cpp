@@ -1,5 +1,6 @@
 #include "core/session/ProcessWideState.h"
 
+#include "core/BadWordFilter.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/Singleton.h"
@@ -14,6 +15,7 @@ void ResetProcessWideState() {
     GlobalSettingsManager::ResetInstance();
     GlobalSettingsManager::SetAudioMixer(nullptr);
     CultureManager::ResetInstance();
+    BadWordFilter::ResetInstance();
     VersionManager::ResetInstance();
     PlayerDeathInfoManager::ResetInstance();
     PlayerRejectionInfoManager::ResetInstance();

@@ -17,14 +17,19 @@
 #include "world/TileChangeLog.h"
 #include "world/WorldViewer.h"
 
+// The crafting-hint book is built alongside the HUD; until it is in the tree the HUD has no book to open.
 #if __has_include("world/TransitionBrowser.h")
 #include "world/TransitionBrowser.h"
 #define HUD_HAS_TRANSITION_PREVIEW 1
 #else
+#define HUD_HAS_TRANSITION_PREVIEW 0
+#endif
+#if __has_include("world/EPickedLocation.h")
+#include "world/EPickedLocation.h"
+#else
 namespace game {
 enum class EPickedLocation { HandHeld = 0, OnGround = 1, Ingredient = 2 };
 }
-#define HUD_HAS_TRANSITION_PREVIEW 0
 #endif
 
 namespace game {

@@ -3,6 +3,7 @@
 // line, and the check of a new self player's own name.
 #include <optional>
 
+#include "core/BadWordFilter.h"
 #include "core/CultureManager.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
@@ -164,7 +165,8 @@ engine::Routine GameUIController::HandlePlayerNaming() {
     if (m_currKeyboard == keyboard) m_currKeyboard.reset();
     // A cancelled or empty entry leaves the naming pending: the name button offers it again.
     if (text->empty()) co_return;
-    if (CultureManager::instance().containsBannedWord(*text)) {
+    if (BadWordFilter::instance().Contains(*text, BadWordFilter::AllLists()) ||
+        CultureManager::instance().containsBannedWord(*text)) {
         engine::ui::Dialogs::ShowAlert(Tr::ui("Censored Word Detected"), Tr::ui("Please use a different name"),
                                        {{Tr::ui("OK"), nullptr}}, false);
         co_return;

@@ -183,6 +183,15 @@ TEST_F(HudNamingTest, NamesAreCutTo15CharactersWhileTyping) {
 
 TEST_F(HudNamingTest, ACensoredNameShowsTheAlertAndSendsNothing) {
     Self({});
+    // A bad word of any list (the English, the Chinese, the global one) is refused like a banned word.
+    for (const char* name : {"Stinker", "笨蛋", "Xxxa"}) {
+        SCOPED_TRACE(name);
+        PressName();
+        Enter(name);
+        EXPECT_TRUE(engine::ui::Dialogs::IsAlertShown());
+        Click(OverlayElement("OK"));
+        Step();
+    }
     PressName();
     Enter("Mybadword");
     EXPECT_TRUE(sent.lines.empty());
@@ -212,7 +221,8 @@ TEST_F(HudNamingTest, SpeechIsLimitedByAgeAndNeverSentEmpty) {
     for (const Case& c : {Case{3, "Up to 7 characters this time", "hello world", "SAY hello w"},
                           Case{3, "Up to 7 characters this time", "", ""},
                           Case{3, "Up to 7 characters this time", "你好世界你好世界", "SAY 你好世界你好世"},
-                          Case{20, "Up to 41 characters this time", "hello world", "SAY hello world"}}) {
+                          Case{20, "Up to 41 characters this time", "hello world", "SAY hello world"},
+                          Case{20, "Up to 41 characters this time", "xxx badword", "SAY *** *"}}) {
         SCOPED_TRACE(c.typed);
         if (self->age() < c.age) {
             auto s = std::make_shared<game::PlayerStatusUpdate>();
@@ -294,6 +304,24 @@ TEST_F(HudNamingTest, TheEatButtonUsesTheHeldFoodOnOneself) {
     ASSERT_TRUE(Active("EatButton"));
     Click(Find("EatButton"));
     EXPECT_EQ(sent.lines, (std::vector<std::string>{"SELF -1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HudNamingTest, LeavingTheSceneClosesAnOpenKeyboard) {
+    Self({});
+    Click(Find("KeyboardButton"));
+    Type("half a");
+    auto typing = Keyboard();
+    ASSERT_TRUE(typing);
+    engine::GameObject::Destroy(&hud->gameObject());
+    hud = nullptr;
+    Step(2);
+    EXPECT_FALSE(typing->active());
+    EXPECT_FALSE(Keyboard());
+    EXPECT_TRUE(sent.lines.empty());
 }
 
 }  // namespace

@@ -184,6 +184,26 @@ TEST_F(HudVoteTest, ObjectClicksDescribeGravesAndLastChanges) {
     Shot("36-object-clicked");
 }
 
+TEST_F(HudVoteTest, ACompanionsObjectShowsItsNameAndEnergy) {
+    struct Case {
+        std::string name;
+        int satiety, capacity;
+        std::string line;
+    };
+    auto* dog = engine::GameObject::Create("Dog")->AddComponent<game::ControlledObjectController>();
+    auto* shown = objects->CreateNewObject(kStone, map);
+    shown->gameObject().SetParent(&dog->gameObject());
+    for (const Case& c : {Case{"", 0, 0, "Loyal Stone"}, Case{"Rex", 0, 0, "Rex, Loyal Stone"},
+                          Case{"Rex", 3, 10, "Rex, Loyal Stone - 3/10 energy"},
+                          Case{"", 10, 10, "Loyal Stone - 10/10 energy"}}) {
+        dog->Name = c.name;
+        dog->Satiety = c.satiety;
+        dog->FoodCapacity = c.capacity;
+        interaction->objectClickedEvent.Raise(shown, true, nullptr);
+        EXPECT_EQ(hud->descriptionText(), c.line);
+    }
+}
+
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
     players->SetSelfFamilyLanguage("zh");
     Player(5, 20);
@@ -193,8 +213,10 @@ TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
     interaction->playerClickedEvent.Raise(her, true);
     PressCurse();
     EXPECT_FALSE(hud->cursePlayerController()->playerMale());
+    EXPECT_EQ(LockedOn(), her->ownObject()) << "the dialog highlights its target";
     Click(&hud->cursePlayerController()->okButton->gameObject());
     Step();
+    EXPECT_EQ(LockedOn(), nullptr) << "released when the dialog closes";
     ASSERT_EQ(sent.lines.size(), 1u);
     EXPECT_EQ(sent.lines[0], "CURSEPLAYER 7 [希望你被放逐，Bell Ida！] 2 1 1 0");
 }
