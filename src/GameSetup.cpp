@@ -4,8 +4,10 @@
 #include "core/GestureDemoEntry.h"
 #include "core/session/DirectConnect.h"
 #include "core/session/GameScene.h"
+#include "core/session/StartScene.h"
 #include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
+#include "lobby/LobbyScene.h"
 #include "players/EndScreens.h"
 #include "tutorial/demos/DemoController.h"
 #include "tutorial/TutorialScene.h"
@@ -36,10 +38,12 @@ void BuildSampleScene(engine::Scene&) {
 
 }  // namespace
 
-const char* FirstScene() { return "sample"; }
+const char* FirstScene() { return Main::kSceneName; }
 
 void SetupGame(engine::App& app) {
     auto& scenes = app.engine().scenes();
+    scenes.Register(Main::kSceneName, BuildStartScene);
+    scenes.Register(Main::kLobbyScene, BuildLobbyScene);
     scenes.Register("sample", BuildSampleScene);
     scenes.Register("catalogue", BuildCatalogueScene);
     scenes.Register("game", BuildGameScene);

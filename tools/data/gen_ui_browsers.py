@@ -171,10 +171,10 @@ people = node("PlayerBrowser", at((0.5, 0.5), (0, 0), (560, 620)), image={"sprit
 def main():
     templates = (book, trans_row, trans_element, header_landscape, header_portrait, people, family_group, player_row)
     for t in templates:
-        gen_ui.write("UI/%s.json" % t["name"], t)
+        gen_ui.write(gen_ui.ROOT, "UI/%s.json" % t["name"], t)
     own = list(gen_ui.SPRITES.items())[OWN_SPRITES_FROM:]
     for name, desc in own:
-        gen_ui.write("UI/Sprites/%s.sprite.json" % name, desc)
+        gen_ui.write(gen_ui.ROOT, "UI/Sprites/%s.sprite.json" % name, desc)
     print("browsers: %d templates, %d sprites" % (len(templates), len(own)))
 
 

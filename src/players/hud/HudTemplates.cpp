@@ -1,5 +1,6 @@
 #include "players/hud/HudTemplates.h"
 
+#include "core/settings/SettingsRows.h"
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
 #include "players/PlayerSpeechesController.h"
@@ -172,6 +173,7 @@ void BindPlayerRow(GameObject& node, const UiRefs& r) {
 }  // namespace
 
 void RegisterHudTemplates() {
+    RegisterSettingsComponents();
     RegisterTransitionBrowserTemplates();
     RegisterUiComponent("PlayerBrowserUIController", BindPlayerBrowser);
     RegisterUiComponent("ExpandableFamilyGroupController", BindFamilyGroup);
