@@ -1,6 +1,9 @@
 #include "GameSetup.h"
 
+#include <memory>
+
 #include "engine/Graphics.h"
+#include "core/session/Autoplay.h"
 #include "core/session/DirectConnect.h"
 #include "core/session/GameScene.h"
 #include "core/ui/GalleryScene.h"
@@ -49,6 +52,17 @@ void SetupGame(engine::App& app) {
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
     scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
+    if (!app.options().autoplay.empty()) {
+        // The road player comes with the first scene and stays to the end of the run.
+        auto made = std::make_shared<bool>(false);
+        scenes.sceneLoadedEvent()
+            .Subscribe([made, dir = app.options().autoplay](const std::string&) {
+                if (*made) return;
+                *made = true;
+                Autoplay::Create(dir);
+            })
+            .Release();
+    }
 }
 
 }  // namespace game
