@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +36,7 @@ TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
     const std::string headUrl = "https://127.0.0.1:" + std::to_string(head.port()) + "/";
     const std::string shots = dir.File("road");
     const std::string cmd = std::string(GAME_CLIENT_BIN) + " --headless --data-dir " + dir.File("data") + " --log " +
-                            dir.File("client.log") + " --autoplay " + shots + " --set 'AutoplayServer=Local Server 2'" +
+                            dir.File("client.log") + " --autoplay " + shots + " --set 'AutoplayServer=Local Server 2' --set EnterTutorialMode=0" +
                             " --set HeadServer1=" + headUrl + " --set HeadServer2=" + headUrl +
                             " --set PinnedPubKey=" + head.info()["pubkey"].get<std::string>() +
                             " --set PinnedMainKey=" + head.info()["pubkey"].get<std::string>() +
@@ -43,8 +44,14 @@ TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string road = Read(shots + "/road.txt");
     EXPECT_NE(road.find("the road is done"), std::string::npos) << road << Read(dir.File("client.log"));
-    for (const char* shot : {"1-lobby", "2-servers", "3-world", "4-death", "5-lobby-again"})
-        EXPECT_TRUE(std::ifstream(shots + "/" + shot + ".png").good()) << shot;
+    // Kept under the build's test-output/road folder to be looked at.
+    const auto keep = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "road";
+    std::filesystem::create_directories(keep);
+    for (const char* shot : {"0-about", "1-lobby", "2-servers", "3-world", "4-death", "5-lobby-again"}) {
+        const std::string file = shots + "/" + shot + ".png";
+        ASSERT_TRUE(std::ifstream(file).good()) << shot;
+        std::filesystem::copy_file(file, keep / (std::string(shot) + ".png"), std::filesystem::copy_options::overwrite_existing);
+    }
     // The chosen server got the login; the other one none.
     EXPECT_EQ(Read(dir.File("world.txt")).rfind("LOGIN ", 0), 0u);
     EXPECT_EQ(Read(dir.File("other.txt")), "");

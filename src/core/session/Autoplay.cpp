@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "lobby/AboutInformationUIController.h"
 #include "lobby/GameServerBrowserUIController.h"
 #include "lobby/GameServerInfoRowController.h"
 #include "lobby/GameServerManager.h"
@@ -149,6 +150,18 @@ engine::Routine Autoplay::Road() {
                Usable(FindInScene("GetBorn"));
     };
     do {
+        // The start scene shows the about information once per version: read, then closed with its OK.
+        auto aboutOrLobby = [inLobby] {
+            auto* about = engine::Engine::Current().FindObjectOfType<AboutInformationUIController>();
+            return inLobby() || (about && about->okButton && Usable(&about->okButton->gameObject()));
+        };
+        co_await WaitFor("the about information or the lobby", aboutOrLobby);
+        if (m_failed) break;
+        if (!inLobby()) {
+            Shot("0-about");
+            auto* about = eng.FindObjectOfType<AboutInformationUIController>();
+            co_await ClickOn(&about->okButton->gameObject());
+        }
         co_await WaitFor("the lobby", inLobby);
         if (m_failed) break;
         co_await engine::UnscaledSeconds(1.5);
