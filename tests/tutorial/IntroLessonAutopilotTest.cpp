@@ -12,7 +12,9 @@
 
 #include "core/GlobalSettingsManager.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/Animator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -29,7 +31,9 @@
 #include "tutorial/engine/ReplayController.h"
 #include "tutorial/lessons/IntroTutorialLesson.h"
 #include "world/ObjectController.h"
+#include "engine/Graphics.h"
 #include "world/WorldMap.h"
+#include "world/WorldViewer.h"
 
 using namespace game;
 using engine::Vec2Int;
@@ -103,9 +107,20 @@ const LessonStep kSteps[] = {
     {72, Gesture::NameChild, {}, 0, -4, {}, "15-naming"},
 };
 
-class IntroLessonAutopilot : public testsupport::GameTest {
+// Played twice: once through the gesture relay, once by mouse presses on the drawn world as a player makes them.
+enum class Driver { Gestures, Mouse };
+
+class IntroLessonAutopilot : public testsupport::GameTest, public testing::WithParamInterface<Driver> {
 protected:
-    engine::EngineConfig Config() override { return testsupport::RenderConfig(960, 540); }
+    engine::EngineConfig Config() override {
+        // Pictures from the gesture run; the mouse run needs only the camera's view of the screen.
+        if (GetParam() == Driver::Gestures) return testsupport::RenderConfig(960, 540);
+        auto c = engine::EngineConfig::Test();
+        c.width = 960;
+        c.height = 540;
+        return c;
+    }
+    bool mouse() const { return GetParam() == Driver::Mouse; }
     void SetUp() override {
         testsupport::GameTest::SetUp();
         auto& scenes = eng().scenes();
@@ -161,6 +176,7 @@ protected:
         return nullptr;
     }
     void Shot(const std::string& name) {
+        if (mouse()) return;
         const auto dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "tutorial";
         std::filesystem::create_directories(dir);
         Step(2);
@@ -190,7 +206,71 @@ protected:
         }
     }
 
-    void Give(const LessonStep& s, ObjectController* target) {
+    engine::Vec2 ScreenOf(engine::Vec2 world) const {
+        return replay->viewer()->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
+    }
+    engine::Vec2 World(Vec2Int c, float up = 0) const { return {float(c.x), float(c.y) + up}; }
+    engine::Vec2 SelfAt(float up = 0) const {
+        const engine::Vec3 p = self()->gameObject().position();
+        return {p.x, p.y + up};
+    }
+    // Down at a, moved to b over a few frames, up at b: a short press, as a quick tap or swipe of the mouse.
+    void Press(engine::Vec2 a, engine::Vec2 b) {
+        using engine::InputEvent;
+        auto& input = engine::Input::Get();
+        const engine::Vec2 sa = ScreenOf(a), sb = ScreenOf(b);
+        input.Inject(InputEvent::MouseDown(sa));
+        Step();
+        for (int i = 1; i <= 3; ++i) {
+            if (!(sa == sb)) input.Inject(InputEvent::MouseMove(sa + (sb - sa) * (float(i) / 3.f)));
+            Step();
+        }
+        input.Inject(InputEvent::MouseUp(sb));
+        Step();
+    }
+    void Tap(engine::Vec2 at) { Press(at, at); }
+
+    // The awaited gesture made with the mouse on the drawn world.
+    void GiveByMouse(const LessonStep& s, ObjectController* target) {
+        // As a person would: after the mother's line, once she has walked out of the way.
+        Step(30);
+        for (int i = 0; i < 600; i += 10) {
+            const PlayerController* mother = players->GetRealPlayer(1);
+            if (!mother) break;
+            const engine::Vec3 before = mother->gameObject().position();
+            Step(10);
+            const engine::Vec3 after = mother->gameObject().position();
+            if (before.x == after.x && before.y == after.y) break;
+        }
+        const engine::Vec2 self0 = SelfAt(0.4f);
+        switch (s.gesture) {
+            case Gesture::Tap:
+            case Gesture::TapObject: Tap(World(s.cell, 0.3f)); break;
+            case Gesture::Grid: {
+                // Low in the cell, away from the plants reaching over it from above and from the mother's side.
+                const PlayerController* mother = players->GetRealPlayer(1);
+                const bool motherRight = mother && mother->gameObject().position().x > float(s.cell.x);
+                Tap({s.cell.x + (motherRight ? -0.35f : 0.35f), s.cell.y - 0.35f});
+                break;
+            }
+            case Gesture::Self: Press({self0.x + 1.5f, self0.y}, self0); break;
+            case Gesture::DragTo: Press(self0, World(s.cell, 0.3f)); break;
+            case Gesture::Down: Press(World(s.cell, 0.6f), World(s.cell, 0.f)); break;
+            case Gesture::Up: Press(World(s.cell, 0.2f), World(s.cell, 1.5f)); break;
+            case Gesture::TapPlayer: {
+                const engine::Vec3 b = baby()->gameObject().position();
+                Tap({b.x, b.y + 0.15f});
+                break;
+            }
+            default: Give(s, target, /*byHud=*/true); break;
+        }
+    }
+
+    void Give(const LessonStep& s, ObjectController* target, bool byHud = false) {
+        if (mouse() && !byHud) {
+            GiveByMouse(s, target);
+            return;
+        }
         ICommandHandler& cmd = *commands;
         switch (s.gesture) {
             case Gesture::Tap:
@@ -242,21 +322,25 @@ protected:
     bool lobbyLoaded = false;
 };
 
-TEST_F(IntroLessonAutopilot, PlaysFromTheBlackScreenToTheLobbyAndStoresThatTheTutorialWasPlayed) {
+TEST_P(IntroLessonAutopilot, PlaysFromTheBlackScreenToTheLobbyAndStoresThatTheTutorialWasPlayed) {
     // The set-up: a black screen at once, the named player at (-3, 0).
     ASSERT_TRUE(eng().StepUntil([&] { return self() != nullptr; }, 60));
     EXPECT_FLOAT_EQ(canvas->blackscreen->color.a, 1.f);
     EXPECT_EQ(GlobalSettingsManager::instance().storedCameraSizeLevel(), 1);
     Shot("00-black");
     ASSERT_TRUE(eng().StepUntil([&] { return players->GetRealPlayer(1) != nullptr; }, 120));
-    EXPECT_EQ(self()->displayName(), "Eve Maria");
+    EXPECT_TRUE(eng().StepUntil([&] { return self()->displayName() == "Eve Maria"; }, 60));
     EXPECT_EQ(self()->playerId(), 5);
 
     const LessonStep* previous = nullptr;
     for (const LessonStep& s : kSteps) {
         const int index = int(&s - kSteps) + 1;
         SCOPED_TRACE(testing::Message() << "step " << index << " (row " << s.row << ")");
-        ASSERT_TRUE(RunUntilListening(s.gesture)) << "the lesson stopped before this step";
+        ASSERT_TRUE(RunUntilListening(s.gesture))
+            << "the lesson stopped before this step; the player stands at "
+            << Utilities::Vector::From3To2Int(self()->gameObject().position()).x << ","
+            << Utilities::Vector::From3To2Int(self()->gameObject().position()).y << " holding " << self()->holdingId()
+            << "; listening: grid " << events->OnTapGrid.listenerCount() << " object " << events->OnTapObject.listenerCount();
         // What the step before it left, now that the lesson has gone on.
         if (previous) {
             if (previous->holdsAfter != -1) {
@@ -309,5 +393,10 @@ TEST_F(IntroLessonAutopilot, PlaysFromTheBlackScreenToTheLobbyAndStoresThatTheTu
     EXPECT_EQ(prefs.GetInt(GlobalSettingsManager::kOrientationModeTag, -1), 0);
     EXPECT_FALSE(GlobalSettingsManager::instance().tutorialMode());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, IntroLessonAutopilot, testing::Values(Driver::Gestures, Driver::Mouse),
+                         [](const testing::TestParamInfo<Driver>& i) {
+                             return i.param == Driver::Gestures ? "Gestures" : "Mouse";
+                         });
 
 }  // namespace
