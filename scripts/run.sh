@@ -108,7 +108,13 @@ if [ -n "${SERVER:-}" ] && [ ${#EXTRA[@]} -eq 0 ] && [[ " $* " != *" --connect "
   WAY=(--server "$SERVER")
 fi
 
-./build/hearthgrid "${EXTRA[@]}" "${WAY[@]}" \
+# Each run is a new user's (a fresh data folder, so the about information shows and no play cooldown is left
+# from an earlier run) unless DATA_DIR names a folder to keep; the tutorial switch is off so that get-born opens
+# the server browser (--set EnterTutorialMode=1 after the command turns it on).
+DATA=(--data-dir "${DATA_DIR:-$RUN_DIR/data}")
+if [[ " $* " == *" --data-dir "* ]]; then DATA=(); fi
+
+./build/hearthgrid "${DATA[@]}" --set EnterTutorialMode=0 "${EXTRA[@]}" "${WAY[@]}" \
   --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
   --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" \
   --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"

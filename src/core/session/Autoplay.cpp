@@ -55,7 +55,8 @@ GameServerInfoRowController* TargetRow(const std::string& name) {
     for (const auto& r : browser->rows()) {
         if (!r || !r->info()) continue;
         const std::string shown = r->serverIdText ? engine::ui::StripRichText(r->serverIdText->text) : std::string();
-        if (name.empty() ? r->MaybeSelected() : shown == name) return r.get();
+        // By its shown name, or by the name of its record (a description may show another).
+        if (name.empty() ? r->MaybeSelected() : (shown == name || r->info()->DisplayName() == name)) return r.get();
     }
     return nullptr;
 }
