@@ -12,6 +12,10 @@ bash scripts/build.sh --target hearthgrid >&2
 RUN_DIR=$(mktemp -d)
 PIDS=()
 cleanup() {
+  if [ -s "$RUN_DIR/commands.txt" ]; then
+    echo "Commands the game server received:" >&2
+    sed 's/^\(LOGIN [^ ]*\) .*/\1 .../' "$RUN_DIR/commands.txt" >&2
+  fi
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$RUN_DIR"
@@ -28,10 +32,14 @@ first_line() {
   head -n 1 "$file"
 }
 
-# Two game servers: the first sends a world (map chunks around the cell (0, 0), tile changes, frame marks),
-# keeps it for 30 seconds and closes the connection (tools/peers/world_demo.json, described in
-# docs/protocol.md); the second only greets and keeps the connection.
-python3 -u tools/peers/game_peer.py --script tools/peers/world_demo.json --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
+# Two game servers: the first plays GAME_SCRIPT, by default a world (map chunks around the cell (0, 0), tile
+# changes, frame marks) kept for 30 seconds before it closes the connection (tools/peers/world_demo.json;
+# GAME_SCRIPT=tools/peers/life.json plays a whole life with the mouse and keyboard; both are described in
+# docs/protocol.md); the second only greets and keeps the connection. The commands the client sent are printed
+# when the run ends.
+GAME_SCRIPT=${GAME_SCRIPT:-tools/peers/world_demo.json}
+python3 -u tools/peers/game_peer.py --script "$GAME_SCRIPT" --server-id TG9jYWwgU2VydmVy --lineage-id 20 \
+  --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
 PIDS+=($!)
 GAME_PORT=$(first_line "$RUN_DIR/game.out" "${PIDS[-1]}" | sed 's/^PORT //')
 python3 -u tools/peers/game_peer.py --record "$RUN_DIR/commands2.txt" >"$RUN_DIR/game2.out" &

@@ -77,11 +77,13 @@ std::optional<ConfigManager::Config> ConfigManager::Config::Parse(const std::str
     return c;
 }
 
-std::string ConfigManager::ConfigUrl() {
+std::string ConfigManager::BaseAddress() {
     std::string base = engine::Engine::Current().prefs().GetString(kServerSetting, kDefaultServer);
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/config.txt";
+    return base;
 }
+
+std::string ConfigManager::ConfigUrl() { return BaseAddress() + "/config.txt"; }
 
 void ConfigManager::Start() {
     if (!isInstance() || m_downloading || m_config) return;

@@ -23,6 +23,8 @@ public:
     // The setting that names the configuration server's base address (scheme, host and port).
     static constexpr const char* kServerSetting = "ConfigServer";
     static constexpr const char* kDefaultServer = "http://config.hearthgrid.invalid";
+    // The configuration server's base address without a trailing "/".
+    static std::string BaseAddress();
     static constexpr int kMaxCooldownSeconds = 86400;
     static constexpr size_t kMaxListEntries = 64;
 

@@ -13,6 +13,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "lobby/IGameServerBrowser.h"
 
 namespace engine::ui {
 class Button;
@@ -45,7 +46,7 @@ private:
     int32_t m_tier = 0;
 };
 
-class GameServerBrowserUIController : public engine::Component {
+class GameServerBrowserUIController : public engine::Component, public IGameServerBrowser {
 public:
     static constexpr double kRefreshSeconds = 10;
 
@@ -54,8 +55,8 @@ public:
     engine::Ref<engine::ui::Button> playButton, cancelButton, rebirthButton, observeButton;
     engine::Ref<engine::GameObject> listRoot;
 
-    void Initialize(LobbyUIController* lobby) { m_parent = lobby; }
-    void Display();
+    void Initialize(LobbyUIController* lobby) override { m_parent = lobby; }
+    void Display() override;
     void Hide();
     bool shown() const;
     void Refresh();

@@ -1,13 +1,29 @@
 #include "lobby/LobbyUIController.h"
 
 #include "core/CultureManager.h"
+#include "core/GlobalSettingsManager.h"
+#include "core/services/RatePrompt.h"
+#include "core/services/SdkManager.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
+#include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
+#include "lobby/AboutInformationUIController.h"
+#include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
+#include "lobby/IGameServerBrowser.h"
+#include "lobby/PlayCooldown.h"
+#include "lobby/RatePromptUIController.h"
+#include "lobby/SettingsUIController.h"
+#include "platform/FeatureManager.h"
+#include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerInfo.h"
 
 namespace game {
+
+const std::vector<int> LobbyUIController::kFallbackCooldownTimes = {30, 120, 300, 600};
 
 namespace {
 
@@ -17,7 +33,214 @@ GameServerManager& Servers() { return *GameServerManager::Instance(); }
 
 void LoadGame() { engine::Engine::Current().scenes().LoadScene(LobbyUIController::kGameScene); }
 
+// The entry times of the recent public games, oldest first, that the play cooldown counts.
+std::vector<int64_t> RecentPublicGames() { return GameStatisticsManager::Instance()->recentPublicGames(); }
+
+void Hide(const engine::Ref<engine::ui::Button>& b) {
+    if (auto* p = b.get()) p->gameObject().SetActive(false);
+}
+
+void Bind(engine::SubscriptionSet& subs, const engine::Ref<engine::ui::Button>& b, std::function<void()> fn) {
+    if (auto* p = b.get()) subs += p->onClick().Subscribe(std::move(fn));
+}
+
+bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
+
 }  // namespace
+
+bool LobbyUIController::isScreenLandScape() {
+    auto& eng = engine::Engine::Current();
+    const engine::Vec2Int s = eng.renderer() ? eng.renderer()->outputSize()
+                                             : engine::Vec2Int{eng.config().width, eng.config().height};
+    return s.x >= s.y;
+}
+
+// ---- creation and start-up
+
+LobbyUIController::LobbyUIController() = default;
+LobbyUIController::~LobbyUIController() = default;
+
+void LobbyUIController::Awake() {
+    // (The play button's own component may wake after this one: its button is taken from its object.)
+    if (auto* play = chooseServerButton.get())
+        if (auto* b = play->gameObject().GetComponent<engine::ui::Button>()) {
+            b->interactable = false;
+            m_subs += b->onClick().Subscribe([this] { OnGetBornClicked(); });
+        }
+    Bind(m_subs, randomObserveButton, [this] { OnRandomObserveClicked(); });
+    Bind(m_subs, leftButton, [this] { OnLeftButtonClicked(); });
+    Bind(m_subs, rightButton, [this] { OnRightButtonClicked(); });
+    Bind(m_subs, settingsButton, [this] { OnSettingsButtonClicked(); });
+    Bind(m_subs, forumButton, [this] { OnLifeStoriesButtonClicked(); });
+    Bind(m_subs, familyboardButton, [this] { OnFamilyboardClicked(); });
+    Bind(m_subs, animEditButton, [this] { OnAnimationEditButtonClicked(); });
+    Bind(m_subs, featuresButton, [this] { OnFeatureButtonClicked(); });
+    // The private servers open only through a control bound to OnViewPrivateServersClicked.
+    Hide(privateServerButton);
+    if (auto* b = leftButton.get()) b->interactable = false;
+    if (auto* b = rightButton.get()) b->interactable = false;
+    if (auto* p = waitingPanel.get()) p->SetActive(false);
+}
+
+void LobbyUIController::Start() { StartRoutine(StartUp()); }
+
+engine::Routine LobbyUIController::StartUp() {
+    // The family board shows only while the forum service is up; the lineage viewer with its navigation and the
+    // perk menu are not part of this client yet, so their buttons stay hidden.
+    Hide(familyboardButton);
+    Hide(leftButton);
+    Hide(rightButton);
+    Hide(featuresButton);
+    // The animation editor is always available where the client has it.
+    if (auto* b = animEditButton.get()) {
+        b->interactable = true;
+        b->gameObject().SetActive(engine::Engine::Current().scenes().Has(kAnimatorScene));
+    }
+    co_await engine::NextFrame();
+    if (auto* config = ConfigManager::singleton()) config->DisplayNewVersionOnce();
+    SetupPlayButton();
+    m_startFinished = true;
+}
+
+void LobbyUIController::SetupPlayButton() {
+    m_tick.Reset();
+    m_playCooldown = std::make_unique<CooldownHandler>(this, RecentPublicGames);
+    std::optional<std::vector<int>> progression = kFallbackCooldownTimes;
+    auto* config = ConfigManager::singleton();
+    if (!config || !config->ready()) {
+        StartRoutine(WaitForConfig());
+    } else if (auto p = config->playCooldownProgression()) {
+        progression = std::move(p);
+    }
+    m_playCooldown->SetCooldownProgression(progression);
+    m_tick = m_playCooldown->onCooldownTick().Subscribe([this](int s) { OnPlayCooldownChanged(s); });
+    m_playCooldown->Start();
+}
+
+engine::Routine LobbyUIController::WaitForConfig() {
+    co_await engine::Until([] {
+        auto* c = ConfigManager::singleton();
+        return c && c->ready();
+    });
+    // The running countdown goes on: the new progression counts from the next start-up.
+    if (auto p = ConfigManager::singleton()->playCooldownProgression(); p && m_playCooldown)
+        m_playCooldown->SetCooldownProgression(p);
+}
+
+void LobbyUIController::OnPlayCooldownChanged(int remainingSeconds) {
+    if (auto* play = chooseServerButton.get()) play->SetCooldown(remainingSeconds);
+}
+
+void LobbyUIController::OnDestroy() {
+    m_tick.Reset();
+    m_playCooldown.reset();
+}
+
+// ---- every frame
+
+void LobbyUIController::Update() {
+    if (m_startFinished && RatePrompt::TakeShowOnce()) ShowRatePrompt();
+    // The back key asks whether to quit, unless a dialog of the lobby takes it.
+    auto& in = engine::Input::Get();
+    if (!DialogOpen() && (in.GetKeyDown(engine::Key::Escape) || in.GetKeyDown(engine::Key::Back))) {
+        in.UseKeyDown(engine::Key::Escape);
+        in.UseKeyDown(engine::Key::Back);
+        AskToQuit();
+    }
+}
+
+bool LobbyUIController::DialogOpen() const {
+    if (engine::ui::Dialogs::IsAlertShown() || Shown(m_ratePrompt.get()) || Shown(waitingPanel.get())) return true;
+    if (auto* s = m_settingsController.get(); s && (Shown(&s->gameObject()) || (s->aboutDialog() && Shown(&s->aboutDialog()->gameObject()))))
+        return true;
+    return Shown(m_gameServerBrowserObject.get());
+}
+
+void LobbyUIController::AskToQuit() {
+    m_quitAlert = engine::Ref<engine::GameObject>(engine::ui::Dialogs::ShowAlert(
+        Tr::ui("Quit"), Tr::ui("Do you want to quit the game?"),
+        {{Tr::ui("Quit"), [] { engine::Engine::Current().Quit(); }}, {Tr::ui("Cancel"), nullptr}}));
+}
+
+void LobbyUIController::ShowRatePrompt() {
+    if (!m_ratePrompt) {
+        auto* o = engine::ui::InstantiateUnder(ratePromptTemplate, &gameObject());
+        if (!o) return;
+        m_ratePrompt = engine::Ref<engine::GameObject>(o);
+    }
+    if (auto* prompt = m_ratePrompt->GetComponent<RatePromptUIController>())
+        prompt->Show(Tr::ui("Are you having fun?"), Tr::ui("Help us by rating the game!"));
+}
+
+// ---- buttons
+
+void LobbyUIController::OnGetBornClicked() {
+    auto& settings = GlobalSettingsManager::instance();
+    if (!settings.useOldTutorial() && settings.tutorialMode() &&
+        engine::Engine::Current().scenes().Has(kTutorialScene)) {
+        engine::Engine::Current().scenes().LoadScene(kTutorialScene);
+        return;
+    }
+    OnChooseServerButtonClicked();
+}
+
+void LobbyUIController::OnChooseServerButtonClicked() {
+    if (!m_gameServerBrowser) {
+        auto* o = engine::ui::InstantiateUnder(gameServerBrowserTemplate, &gameObject());
+        if (!o) {
+            engine::LogError("The server browser is not available.");
+            return;
+        }
+        m_gameServerBrowserObject = engine::Ref<engine::GameObject>(o);
+        m_gameServerBrowser = o->GetComponentInChildren<IGameServerBrowser>(true);
+        if (!m_gameServerBrowser) {
+            engine::LogError("The server browser template has no browser.");
+            return;
+        }
+        m_gameServerBrowser->Initialize(this);
+    }
+    if (!m_gameServerBrowserObject) {  // destroyed with its object
+        m_gameServerBrowser = nullptr;
+        return;
+    }
+    m_gameServerBrowser->Display();
+}
+
+void LobbyUIController::OnViewPrivateServersClicked() {
+    engine::LogInfo("The private servers are not part of this client yet.");
+}
+
+void LobbyUIController::OnSettingsButtonClicked() {
+    if (!m_settingsController) {
+        auto* o = engine::ui::InstantiateUnder(settingsTemplate, &gameObject());
+        if (!o) return;
+        m_settingsController = engine::Ref<SettingsUIController>(o->GetComponent<SettingsUIController>());
+        if (!m_settingsController) return;
+    }
+    // The lineage viewer, which shows names and texts in the chosen language, would be refreshed on OK when the
+    // language, the speech filter or the lobby nudity changed; this client has no viewer yet.
+    m_settingsController->gameObject().SetAsLastSibling();
+    m_settingsController->Show(FeatureManager::singleton(), [] {}, nullptr);
+}
+
+void LobbyUIController::OnLifeStoriesButtonClicked() {
+    engine::ui::Dialogs::OpenURL(engine::Engine::Current().prefs().GetString(kForumSetting, kDefaultForum));
+}
+
+void LobbyUIController::OnAnimationEditButtonClicked() {
+    if (!engine::Engine::Current().scenes().Has(kAnimatorScene)) return;
+    const std::string text = Tr::ui("loading...");
+    ShowWaitingPanel(&text);
+    engine::Engine::Current().scenes().LoadScene(kAnimatorScene);
+}
+
+// The family board, the perk menu and the lineage navigation come with their parts; their buttons stay hidden.
+void LobbyUIController::OnFamilyboardClicked() {}
+void LobbyUIController::OnFeatureButtonClicked() {}
+void LobbyUIController::OnLeftButtonClicked() {}
+void LobbyUIController::OnRightButtonClicked() {}
+
+// ---- hand-off
 
 void LobbyUIController::JoinSelectedPublicServer() {
     auto& m = Servers();

@@ -1,23 +1,72 @@
 #pragma once
-// The lobby's main component. Every way into the scene "game" goes through one of its hand-off operations:
-// they set the hand-off fields of GameServerManager, show the waiting panel and load "game", where the game
-// session reads the fields. (The lobby's panels, start-up and buttons build on this.)
+// The lobby's main component, on the root of the scene "lobby". When the scene starts it runs its start-up
+// (update alert, play button with its cooldown) and then, once per frame, takes the rate prompt and the back key;
+// it answers the lobby's buttons (get born, random observe, settings, forum, ...). Entries to parts this client
+// does not have yet (lineage, family board, perks, animation editor, private servers) stay hidden.
+//
+// Every way into the scene "game" goes through one of its hand-off operations: they set the hand-off fields of
+// GameServerManager, show the waiting panel and load "game", where the game session reads the fields.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/Event.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/ui/Selectable.h"
 
 namespace game {
 
 struct GameServerInfo;
 struct PrivateServerInfo;
+class CooldownButton;
+class CooldownHandler;
+class IGameServerBrowser;
+class SettingsUIController;
 
 class LobbyUIController : public engine::Component {
 public:
     static constexpr const char* kGameScene = "game";
+    static constexpr const char* kTutorialScene = "localTutorial";
+    static constexpr const char* kAnimatorScene = "customAnimator";
+    // The forum's web address (a deployment setting).
+    static constexpr const char* kForumSetting = "ForumAddress";
+    static constexpr const char* kDefaultForum = "http://forum.hearthgrid.invalid/";
+    static const std::vector<int> kFallbackCooldownTimes;
 
+    // Templates.
+    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate;
+    engine::Ref<engine::ui::Button> leftButton, rightButton;
+    engine::Ref<CooldownButton> chooseServerButton;
+    engine::Ref<engine::ui::Button> randomObserveButton, privateServerButton, forumButton, familyboardButton,
+        animEditButton, settingsButton, featuresButton;
     // Covers the lobby while the game scene loads; its first text shows what is being started.
     engine::Ref<engine::GameObject> waitingPanel;
+    engine::Ref<engine::GameObject> bottomButtonGroup;
+
+    LobbyUIController();
+    ~LobbyUIController() override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Buttons.
+    void OnGetBornClicked();
+    void OnChooseServerButtonClicked();
+    void OnViewPrivateServersClicked();
+    void OnSettingsButtonClicked();
+    void OnLifeStoriesButtonClicked();
+    void OnAnimationEditButtonClicked();
+    void OnFamilyboardClicked();
+    void OnFeatureButtonClicked();
+    void OnLeftButtonClicked();
+    void OnRightButtonClicked();
+
+    void SetupPlayButton();
+    void OnPlayCooldownChanged(int remainingSeconds);
+    bool startFinished() const { return m_startFinished; }
+    static bool isScreenLandScape();
 
     // The server browser's play and rebirth buttons, once a server is selected.
     void JoinSelectedPublicServer();
@@ -31,8 +80,29 @@ public:
     // The common last step of the two public entry points.
     void JoinPublicServer();
 
+    SettingsUIController* settingsDialog() const { return m_settingsController.get(); }
+    IGameServerBrowser* gameServerBrowser() const { return m_gameServerBrowser; }
+    engine::GameObject* ratePrompt() const { return m_ratePrompt.get(); }
+    CooldownHandler* playCooldown() const { return m_playCooldown.get(); }
+
 private:
+    engine::Routine StartUp();
+    engine::Routine WaitForConfig();
     void ShowWaitingPanel(const std::string* text);
+    void ShowRatePrompt();
+    void AskToQuit();
+    // A dialog of the lobby is open (the back key is its).
+    bool DialogOpen() const;
+
+    engine::Ref<SettingsUIController> m_settingsController;
+    engine::Ref<engine::GameObject> m_gameServerBrowserObject;
+    IGameServerBrowser* m_gameServerBrowser = nullptr;
+    engine::Ref<engine::GameObject> m_ratePrompt;
+    engine::Ref<engine::GameObject> m_quitAlert;
+    bool m_startFinished = false;
+    std::unique_ptr<CooldownHandler> m_playCooldown;
+    engine::SubscriptionSet m_subs;
+    engine::Subscription m_tick;
 };
 
 }  // namespace game

@@ -29,77 +29,14 @@
 #include "players/hud/InGameNotificationController.h"
 #include "engine/Graphics.h"
 #include "engine/ui/Canvas.h"
+#include "integration/GameSessionFixture.h"
 #include "world/WorldViewer.h"
-#include "support/PeerProcess.h"
-#include "support/UiFixture.h"
 
 using namespace game;
 
 namespace {
 
-class HudSessionTest : public testsupport::UiTest {
-protected:
-    engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 1280;
-        c.height = 720;
-        return c;
-    }
-    void SetUp() override {
-        UiTest::SetUp();
-        ResetProcessWideState();
-        eng().scenes().Register("game", BuildGameScene);
-        eng().scenes().Register("death", BuildDeathScene);
-        eng().scenes().Register("rejected", BuildRejectedScene);
-    }
-    void TearDown() override {
-        m_game.reset();
-        m_head.reset();
-        ResetProcessWideState();
-        UiTest::TearDown();
-    }
-    // The head peer gives the account (its password signs the login).
-    void StartHead() {
-        m_head = std::make_unique<testsupport::PeerProcess>("head_peer.py",
-                                                            std::vector<std::string>{"--record", m_dir.File("head.jsonl")});
-        ASSERT_TRUE(m_head->running());
-        const std::string url = "https://127.0.0.1:" + std::to_string(m_head->port()) + "/";
-        auto& prefs = eng().prefs();
-        prefs.SetOverride("HeadServer1", url);
-        prefs.SetOverride("HeadServer2", url);
-        prefs.SetOverride(CertificateValidator::kPubKeySetting, m_head->info()["pubkey"].get<std::string>());
-    }
-    // The peer plays the steps; with observeTarget set the session watches that player instead of playing.
-    void Play(const nlohmann::json& steps, std::vector<std::string> peerArgs = {},
-              std::optional<int> observeTarget = std::nullopt) {
-        StartHead();
-        std::ofstream(m_dir.File("game.json")) << nlohmann::json{{"steps", steps}}.dump();
-        std::vector<std::string> args{"--script", m_dir.File("game.json"), "--record", m_dir.File("commands.txt")};
-        args.insert(args.end(), peerArgs.begin(), peerArgs.end());
-        m_game = std::make_unique<testsupport::PeerProcess>("game_peer.py", args);
-        ASSERT_TRUE(m_game->running());
-        const std::string address = "127.0.0.1:" + std::to_string(m_game->port());
-        eng().scenes().Register(DirectConnect::kSceneName, DirectConnectScene(address, observeTarget));
-        eng().scenes().LoadSceneNow(DirectConnect::kSceneName);
-    }
-    GameUIController* Hud() {
-        auto* s = GameController::singleton();
-        return s ? s->hud() : nullptr;
-    }
-    std::string PopupText() {
-        auto* h = Hud();
-        auto* p = h ? h->notificationController() : nullptr;
-        return p && p->gameObject().activeInHierarchy() ? p->contentText->text : "";
-    }
-    void Shot(const std::string& name) {
-        const auto dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "hud";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng().renderer()->SaveScreenshot((dir / (name + ".png")).string()));
-    }
-    testsupport::TempDir m_dir;
-    std::unique_ptr<testsupport::PeerProcess> m_game, m_head;
-};
+using HudSessionTest = testsupport::GameSessionTest;
 
 TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     const std::string notice =
@@ -155,13 +92,6 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
 
 namespace {
 
-std::vector<std::string> Commands(const std::string& path) {
-    std::vector<std::string> out;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) out.push_back(line);
-    return out;
-}
 
 // What the HUD's buttons and keyboard ask for reaches the peer: an Eve names her family and herself, speaks, and
 // votes against a small child she tapped (a child-related vote carries no speech).
@@ -216,11 +146,11 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
     Click(hud->gameObject().FindChild("CursePlayerDialog/OK"));
 
     ASSERT_TRUE(PumpUntil([&] {
-        auto c = Commands(m_dir.File("commands.txt"));
+        auto c = ReceivedCommands();
         return std::any_of(c.begin(), c.end(), [](auto& l) { return l.rfind("CURSEPLAYER", 0) == 0; });
     }, std::chrono::seconds(60)));
     std::vector<std::string> asked;
-    for (auto& l : Commands(m_dir.File("commands.txt")))
+    for (auto& l : ReceivedCommands())
         for (const char* kind : {"NAMESELF ", "SAY ", "CURSEPLAYER "})
             if (l.rfind(kind, 0) == 0) asked.push_back(l);
     const auto b64 = [](const std::string& t) { return engine::Base64Encode(t); };
@@ -253,11 +183,11 @@ TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
     steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
     Play(steps);
     ASSERT_TRUE(PumpUntil([&] {
-        auto c = Commands(m_dir.File("commands.txt"));
+        auto c = ReceivedCommands();
         return std::count_if(c.begin(), c.end(), [](auto& l) { return l.rfind("EXTRABENEFIT", 0) == 0; }) >= 2;
     }, std::chrono::seconds(60)));
     std::vector<std::string> offered;
-    for (auto& l : Commands(m_dir.File("commands.txt")))
+    for (auto& l : ReceivedCommands())
         if (l.rfind("EXTRABENEFIT", 0) == 0) offered.push_back(l);
     ASSERT_GE(offered.size(), 2u);
     EXPECT_EQ(offered[0], "EXTRABENEFIT cond-eat:1 31");
@@ -336,7 +266,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     ASSERT_TRUE(PumpUntil([&] { return players->selfPlayer() && players->selfPlayer()->playerId() == 5; }));
     Step(2);
     Shot("25-observer-new-target");
-    ASSERT_TRUE(PumpUntil([&] { return eng().scenes().activeScene()->name() == "death"; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(PumpUntil([&] { return SceneName() == "death"; }, std::chrono::seconds(60)));
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::NobodyAvailable);
     EXPECT_TRUE(PlayerDeathInfoManager::instance().observerMode);
     Step(70);
@@ -344,7 +274,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "No Players"), texts.end());
     Shot("26-observer-no-players");
 
-    auto commands = Commands(m_dir.File("commands.txt"));
+    auto commands = ReceivedCommands();
     ASSERT_GE(commands.size(), 3u);
     auto login = nlohmann::json::parse(*engine::Base64Decode(commands[0].substr(commands[0].rfind(' ') + 1)));
     EXPECT_EQ(login["mode"], 1);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the in-game interface templates and their sprites into data/ (run from anywhere; output committed):
+"""Writes the in-game interface templates (the settings list is gen_ui_lobby.py's) and their sprites into data/ (run from anywhere; output committed):
 
   data/UI/<name>.json                 the templates (format: data/README.md, "Interface templates")
   data/UI/Sprites/<name>.sprite.json  the shape descriptions of their sprites
@@ -10,12 +10,12 @@ The HUD is laid out on a 1280 x 720 reference canvas: the description line on a 
 top message line under it, the food boxes and the warning slip at the bottom left, the heat meter and the
 buttons at the right, the compass at the bottom, the notice popup sliding down from the top.
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from shapes import circle, line, poly, rect  # noqa: E402
+from uitree import INK, STRETCH, at, node, text, write_json as write  # noqa: E402
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data')
 SPRITES = {}
@@ -28,24 +28,6 @@ def sprite(name, w, h, shapes):
     return "UI/Sprites/" + name
 
 
-def node(name, rect=None, children=None, **kw):
-    n = {"name": name}
-    if rect:
-        n["rect"] = rect
-    n.update(kw)
-    if children:
-        n["children"] = children
-    return n
-
-
-def at(anchor, pos, size, pivot=None):
-    r = {"anchor": list(anchor), "pos": list(pos), "size": list(size)}
-    r["pivot"] = list(pivot if pivot else anchor)
-    return r
-
-
-STRETCH = {"stretch": [0, 0, 0, 0]}
-INK = "#3b2a1a"
 PAPER = "#efe3c4"
 
 # ---------------------------------------------------------------- sprites
@@ -110,14 +92,6 @@ def icon_button(name, icon_name, pos, anchor=(1, 0), size=64, extra=(), **kw):
     return node(name, at(anchor, pos, (size, size)),
                 image={"sprite": button}, button={"pressedSprite": button_pressed},
                 children=[node("Icon", STRETCH, image={"sprite": icons[icon_name], "raycast": False})] + list(extra), **kw)
-
-
-def text(txt=None, size=22, color=INK, align="MiddleCenter", **kw):
-    t = {"size": size, "color": color, "align": align}
-    if txt is not None:
-        t["text"] = txt
-    t.update(kw)
-    return t
 
 
 food_boxes = node("FoodBoxes", at((0, 0), (16, 16), (MAX_FOOD * 26 + 60, 36)),
@@ -240,27 +214,12 @@ extra_item = node("InGameExtraBenefitItem", at((0, 0.5), (0, 0), (48, 48)), imag
 pet_button = node("PetCommandButton", at((0.5, 1), (0, 0), (200, 44)), image={"sprite": popup}, button={},
                   children=[node("Label", STRETCH, text=text("", 22, INK))])
 
-settings = node("InGameSettings", at((0.5, 0.5), (0, 0), (360, 220)), image={"sprite": popup},
-                children=[node("Quit", at((0.5, 0.5), (0, 40), (240, 60)), image={"sprite": popup}, button={},
-                               children=[node("Label", STRETCH, text=text(None, 26, INK, tr="Quit"))]),
-                          node("Close", at((0.5, 0.5), (0, -50), (240, 60)), image={"sprite": popup}, button={},
-                               children=[node("Label", STRETCH, text=text(None, 26, INK, tr="Close"))])])
-
-
-def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-
-
 def main():
-    for t in (game_ui, notification, settings, extra_item, pet_button):
-        write("UI/%s.json" % t["name"], t)
+    for t in (game_ui, notification, extra_item, pet_button):
+        write(ROOT, "UI/%s.json" % t["name"], t)
     for name, desc in SPRITES.items():
-        write("UI/Sprites/%s.sprite.json" % name, desc)
-    print("interface: 5 templates, %d sprites" % len(SPRITES))
+        write(ROOT, "UI/Sprites/%s.sprite.json" % name, desc)
+    print("interface: 4 templates, %d sprites" % len(SPRITES))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "world/SoundDelegationManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
+#include "players/hud/PetCommandsUIController.h"
 
 #include <cstdio>
 
@@ -218,9 +219,15 @@ void GameController::WireHud() {
 }
 
 void GameController::InitializeHud() {
-    if (auto* h = m_hud.get())
-        h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false,
-                      m_onPrivateServer, this, [this] { QuitSession(); });
+    auto* h = m_hud.get();
+    if (!h) return;
+    // The pet panel's commands go out through the interaction layer (which encodes the speech).
+    if (auto* pets = h->petCommandsController.get())
+        pets->commandPet = [](ControlledObjectController* pet, int cmdId, const std::string& speech) {
+            if (auto* interaction = InteractionManager::singleton()) interaction->CommandPet(pet, cmdId, speech);
+        };
+    h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false, m_onPrivateServer, this,
+                  [this] { QuitSession(); });
 }
 
 GameUIController* GameController::hud() const { return m_hud.get(); }

@@ -6,6 +6,7 @@
 #include "core/CultureManager.h"
 #include "core/FrameCounter.h"
 #include "core/GlobalSettingsManager.h"
+#include "core/settings/InGameSettingsUIController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Templates.h"
@@ -496,16 +497,11 @@ void GameUIController::SettingsButtonClicked() {
         auto* list = engine::ui::InstantiateUnder(inGameSettingsTemplate, root);
         if (!list) return;
         m_settingsController = engine::Ref<engine::GameObject>(list);
-        if (auto* close = list->FindDescendant("Close"))
-            if (auto* b = close->GetComponent<engine::ui::Button>())
-                m_subs += b->onClick().Subscribe([this] { Show(m_settingsController, false); });
-        if (auto* quit = list->FindDescendant("Quit"))
-            if (auto* b = quit->GetComponent<engine::ui::Button>()) m_subs += b->onClick().Subscribe([this] { Quit(); });
     }
-    auto* list = m_settingsController.get();
-    list->SetActive(true);
+    auto* list = m_settingsController.get()->GetComponent<InGameSettingsUIController>();
+    if (!list) return;
     // Playing on a public server offers no quit button.
-    if (auto* quit = list->FindDescendant("Quit")) quit->SetActive(m_observerMode || m_inPrivateServer);
+    list->Show(m_observerMode || m_inPrivateServer, m_featureCombo, [] {}, [this] { Quit(); });
 }
 
 void GameUIController::Quit() {

@@ -1,5 +1,6 @@
 #include "players/hud/HudTemplates.h"
 
+#include "core/settings/SettingsRows.h"
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
 #include "players/PlayerSpeechesController.h"
@@ -142,6 +143,7 @@ void BindCompass(GameObject& node, const UiRefs& r) {
 }  // namespace
 
 void RegisterHudTemplates() {
+    RegisterSettingsComponents();
     RegisterUiComponent("GameUIController", BindGameUI);
     RegisterUiComponent("HungerBoxesController", BindHungerBoxes);
     RegisterUiComponent("HungerSlipController", BindHungerSlip);

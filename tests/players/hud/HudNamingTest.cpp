@@ -307,3 +307,21 @@ TEST_F(HudNamingTest, TheEatButtonUsesTheHeldFoodOnOneself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HudNamingTest, LeavingTheSceneClosesAnOpenKeyboard) {
+    Self({});
+    Click(Find("KeyboardButton"));
+    Type("half a");
+    auto typing = Keyboard();
+    ASSERT_TRUE(typing);
+    engine::GameObject::Destroy(&hud->gameObject());
+    hud = nullptr;
+    Step(2);
+    EXPECT_FALSE(typing->active());
+    EXPECT_FALSE(Keyboard());
+    EXPECT_TRUE(sent.lines.empty());
+}
+
+}  // namespace

@@ -213,8 +213,10 @@ TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
     interaction->playerClickedEvent.Raise(her, true);
     PressCurse();
     EXPECT_FALSE(hud->cursePlayerController()->playerMale());
+    EXPECT_EQ(LockedOn(), her->ownObject()) << "the dialog highlights its target";
     Click(&hud->cursePlayerController()->okButton->gameObject());
     Step();
+    EXPECT_EQ(LockedOn(), nullptr) << "released when the dialog closes";
     ASSERT_EQ(sent.lines.size(), 1u);
     EXPECT_EQ(sent.lines[0], "CURSEPLAYER 7 [希望你被放逐，Bell Ida！] 2 1 1 0");
 }

@@ -23,6 +23,7 @@
 #include "players/PlayerRecords.h"
 #include "players/hud/HudFixture.h"
 #include "world/ControlledObjectController.h"
+#include "world/HighlightController.h"
 #include "world/ObjectManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -87,6 +88,9 @@ protected:
         holder->AddComponent<game::InputController>();
         interaction = holder->AddComponent<game::InteractionManager>();
         interaction->SetCommandHandler(&sent);
+        highlight = holder->AddComponent<game::HighlightController>();
+        highlight->SetViewer(viewer);
+        interaction->SetHighlightContoller(highlight);
         gestures = holder->AddComponent<game::GestureController>();
         gestures->SetWorldMap(map);
         interaction->SetGestureHandler(gestures);
@@ -162,6 +166,13 @@ protected:
     game::WorldViewer* viewer = nullptr;
     game::InteractionManager* interaction = nullptr;
     game::GestureController* gestures = nullptr;
+    game::HighlightController* highlight = nullptr;
+    // The object the highlight is locked on, or none.
+    game::ObjectController* LockedOn() const {
+        if (!highlight->hasLockedOn()) return nullptr;
+        auto* o = dynamic_cast<game::HighlightController::Object*>(highlight->highlighted());
+        return o ? o->obj() : nullptr;
+    }
     SentCommands sent;
 };
 

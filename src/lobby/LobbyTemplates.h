@@ -1,0 +1,8 @@
+#pragma once
+// The lobby's interface: its components named for templates and the templates (the lobby, the settings dialog
+// with its rows, the about dialog, the support button, the rate prompt). Safe to call again.
+namespace game {
+
+void RegisterLobbyTemplates();
+
+}  // namespace game

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "core/AccountManager.h"
+#include "core/StringCipher.h"
+#include "engine/Log.h"
+#include "engine/ui/Dialogs.h"
+#include "engine/ui/Templates.h"
+#include "lobby/AboutInformationUIController.h"
+#include "lobby/LobbyFixture.h"
+#include "lobby/SupportButtonController.h"
+
+using game::AboutInformationUIController;
+using game::SupportButtonController;
+
+namespace {
+
+TEST(SupportMailTest, TheBodyIsFormEscapedWithBlanksAsPercentTwenty) {
+    struct Row {
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {"a b+c", "a%20b%2Bc"},
+        {"\n", "%0A"},
+        {"x:y/z?&=", "x%3Ay%2Fz%3F%26%3D"},
+        {"\xE4\xB8\xAD", "%E4%B8%AD"},
+        {"Proc_count-1.~", "Proc_count-1.~"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(SupportButtonController::MyEscapeURL(r.in), r.out) << r.in;
+}
+
+class AboutSupportTest : public testsupport::LobbyTest {};
+
+TEST_F(AboutSupportTest, TheMailCarriesTheDeviceAndTheEncipheredIdOnlyWithAPassPhrase) {
+    auto* o = engine::ui::InstantiateUnder("SupportButton", root);
+    ASSERT_NE(o, nullptr);
+    Step();
+    EXPECT_TRUE(Drew("Report a problem"));
+    auto* support = o->GetComponent<SupportButtonController>();
+    const std::string prefix = "mailto:support@hearthgrid.invalid?body=";
+    {
+        engine::LogCapture log;
+        Click(o);
+        ASSERT_FALSE(engine::ui::Dialogs::opened().empty());
+        const std::string mail = engine::ui::Dialogs::opened().back();
+        EXPECT_EQ(mail, prefix + SupportButtonController::MyEscapeURL(SupportButtonController::MailBody("")));
+        EXPECT_NE(mail.find("Please%20Do%20Not%20Modify%20This"), std::string::npos);
+        EXPECT_TRUE(log.Contains("SupportPassPhrase"));
+    }
+    // With the deployment's pass phrase the id goes enciphered and comes back with it.
+    eng().prefs().SetOverride(SupportButtonController::kPassPhraseSetting, "8bytes!!");
+    eng().prefs().SetString("UserUid", "specialAndroid-0123");
+    game::AccountManager::CreateIfNotExist();
+    auto* account = game::AccountManager::singleton();
+    ASSERT_NE(account, nullptr);
+    account->SetUserUid(std::string("specialAndroid-0123"));
+    support->EmailUs();
+    const std::string mail = engine::ui::Dialogs::opened().back();
+    const std::string marker = "Encrypted%20UUID%3A%20";
+    const auto at = mail.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const auto end = mail.find("%0A", at);
+    std::string escaped = mail.substr(at + marker.size(), end - at - marker.size());
+    // Undo the escaping of the base64 text.
+    std::string cipher;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] == '%') {
+            cipher += char(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            cipher += escaped[i];
+        }
+    }
+    EXPECT_EQ(game::Utils::StringCipher::Decrypt(cipher, "8bytes!!"), "specialAndroid-0123");
+    EXPECT_EQ(mail.find("specialAndroid-0123"), std::string::npos) << "never in clear";
+}
+
+TEST_F(AboutSupportTest, DisplayShowsOkAfterItsDelayAndASecondDisplayDoesNotRestartIt) {
+    auto* o = engine::ui::InstantiateUnder("AboutInformation", root);
+    ASSERT_NE(o, nullptr);
+    auto* about = o->GetComponent<AboutInformationUIController>();
+    EXPECT_FALSE(o->activeSelf()) << "made hidden";
+    about->Display(2);
+    Seconds(1.5);
+    EXPECT_FALSE(about->okButton->gameObject().activeInHierarchy());
+    about->Display(2);  // shown already: nothing
+    Seconds(0.6);
+    EXPECT_TRUE(about->okButton->gameObject().activeInHierarchy());
+    Key(engine::Key::Return);
+    EXPECT_FALSE(o->activeSelf());
+    about->Display(0);
+    EXPECT_TRUE(about->okButton->gameObject().activeInHierarchy());
+    Step();
+    EXPECT_TRUE(Drew("About"));
+    EXPECT_TRUE(Drew("I understand"));
+}
+
+}  // namespace
