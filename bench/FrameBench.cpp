@@ -34,6 +34,12 @@
 #include "world/WorldMap.h"
 #include "world/WorldScene.h"
 #include "world/WorldViewer.h"
+#include "players/PlayerController.h"
+#include "players/PlayerManager.h"
+#include "players/PlayerRecords.h"
+#include "players/PlayerSpeechesController.h"
+#include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
 
 namespace {
 
@@ -227,6 +233,46 @@ void BM_FullWindowFrameWithPlayers(benchmark::State& st) {
                       " walking at the end)");
 }
 BENCHMARK(BM_FullWindowFrameWithPlayers)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same frame with the in-game HUD over it, as a player sees it: made from its template and initialised
+// with the viewer, past its waiting panel, the self player's food and heat meters filled, a notice in the
+// popup and the compass.
+void BM_FullWindowFrameWithHud(benchmark::State& st) {
+    engine::FrameTimes::clock = &ThreadSeconds;
+    const int count = static_cast<int>(st.range(0));
+    const Recording rec = Record(game::WorldMap::defaultDim, 64);
+    bench::PlayerCrowd crowd(count, true, 1280, 720);
+    game::FrameCounter::Reset();
+    game::RegisterHudTemplates();
+    auto* canvas = crowd.eng().scenes().Instantiate("GameUICanvas");
+    auto* hud = canvas ? canvas->GetComponent<game::GameUIController>() : nullptr;
+    if (!hud) {
+        st.SkipWithError("the HUD template is missing");
+        return;
+    }
+    hud->Initialize("Bench server", crowd.viewer(), false, false, false, false, nullptr, [] {});
+    auto* recorder = engine::GameObject::Create("Recorder")->AddComponent<Recorder>();
+    game::ServerMessageParser parser(*recorder, game::ServerMessageParser::Limits{});
+    game::RecvState state;
+    Receive(state, parser, rec.first);
+    recorder->ApplyTo(*crowd.map());
+    crowd.Frame();
+    game::FrameCounter::Tick();  // the first frame mark: the waiting panel goes
+    if (auto* self = crowd.players()->selfPlayer()) {
+        game::PlayerFoodUpdate food;
+        food.foodStore = 7;
+        food.foodCapacity = 14;
+        food.lastAteId = 31;
+        food.responsibleId = self->playerId();
+        self->Execute(food);
+        hud->RefreshTemperatureMeter(0.6f);
+    }
+    hud->NotificationReceived("A storm is coming to the east.", "en", 100000, 100000);
+    for (int i = 0; i < 5; ++i) crowd.Frame();
+    MeasureFrames(st, crowd.eng(), *recorder, parser, state, *crowd.map(), rec, [&] { crowd.Frame(); },
+                  "4096 objects, " + std::to_string(count) + " players, the HUD");
+}
+BENCHMARK(BM_FullWindowFrameWithHud)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The window's chunk through the receive reader and the parser against inflating its payload alone.
 void BM_FullWindowChunkParse(benchmark::State& st) {
