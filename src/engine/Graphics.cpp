@@ -303,16 +303,31 @@ bool StepLess(const SortStep& a, const SortStep& b) {
     return a.tie < b.tie;
 }
 
+// A renderer with its sort key: steps[first, first + count) of a flat step list.
+struct KeyedRenderer {
+    size_t first, count;
+    Renderable* r;
+};
+
+std::vector<Renderable*> SortByKeys(std::vector<KeyedRenderer>& seen, const std::vector<SortStep>& steps) {
+    std::stable_sort(seen.begin(), seen.end(), [&steps](const KeyedRenderer& a, const KeyedRenderer& b) {
+        return std::lexicographical_compare(steps.begin() + static_cast<std::ptrdiff_t>(a.first),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(a.first + a.count),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first),
+                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first + b.count), StepLess);
+    });
+    std::vector<Renderable*> out;
+    out.reserve(seen.size());
+    for (auto& s : seen) out.push_back(s.r);
+    return out;
+}
+
 // The renderers a camera sees on the layers of mask, in draw order.
 std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
     SplitTimer timer(&FrameTimes::sort);
     const Rect view = cam.ViewRect(screen);
-    // Keys only for what is seen: steps[first, first + count) of the flat step list.
-    struct Seen {
-        size_t first, count;
-        Renderable* r;
-    };
-    std::vector<Seen> seen;
+    // Keys only for what is seen.
+    std::vector<KeyedRenderer> seen;
     std::vector<SortStep> steps;
     std::unordered_map<const SortingGroup*, size_t> groupTies;
     size_t i = 0;
@@ -325,17 +340,26 @@ std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32
         AppendSortKey(r, index, groupTies, steps);
         seen.push_back({first, steps.size() - first, r});
     });
-    std::stable_sort(seen.begin(), seen.end(), [&steps](const Seen& a, const Seen& b) {
-        return std::lexicographical_compare(steps.begin() + static_cast<std::ptrdiff_t>(a.first),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(a.first + a.count),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first + b.count), StepLess);
-    });
-    std::vector<Renderable*> out;
-    out.reserve(seen.size());
-    for (auto& s : seen) out.push_back(s.r);
-    return out;
+    return SortByKeys(seen, steps);
 }
+
+}  // namespace
+
+std::vector<Renderable*> SortedRenderersUnder(const GameObject& root) {
+    std::vector<KeyedRenderer> found;
+    std::vector<SortStep> steps;
+    std::unordered_map<const SortingGroup*, size_t> groupTies;
+    size_t i = 0;
+    for (Renderable* r : root.GetComponentsInChildren<Renderable>()) {
+        if (!r->enabled()) continue;
+        const size_t first = steps.size();
+        AppendSortKey(r, i++, groupTies, steps);
+        found.push_back({first, steps.size() - first, r});
+    }
+    return SortByKeys(found, steps);
+}
+
+namespace {
 
 std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);

@@ -184,6 +184,9 @@ private:
     std::shared_ptr<IRenderTarget> m_target;
 };
 
+// The active, enabled renderers at and below an object, in the order a camera would draw them.
+std::vector<Renderable*> SortedRenderersUnder(const GameObject& root);
+
 // Draws every active camera in depth order, then the outline passes, then updates visibility. The engine
 // calls it once a frame.
 void RenderCameras(IRenderer& renderer);

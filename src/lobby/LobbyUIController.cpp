@@ -10,6 +10,7 @@
 #include "engine/ui/Dialogs.h"
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
+#include "lineage/DeeplinkManager.h"
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
@@ -139,7 +140,14 @@ void LobbyUIController::OnDestroy() {
 // ---- every frame
 
 void LobbyUIController::Update() {
-    if (m_startFinished && RatePrompt::TakeShowOnce()) ShowRatePrompt();
+    if (m_startFinished) {
+        if (auto* links = DeeplinkManager::singleton())
+            if (auto life = links->TryPopReceivedLineageInfo())
+                // The family trees come with the lineage viewer, which this client does not have yet.
+                engine::LogWarning("The link to the life of player " + std::to_string(life->playerId) + " on " +
+                                   life->serverId + " is not shown: this client has no lineage viewer yet.");
+        if (RatePrompt::TakeShowOnce()) ShowRatePrompt();
+    }
     // The back key asks whether to quit, unless a dialog of the lobby takes it.
     auto& in = engine::Input::Get();
     if (!DialogOpen() && (in.GetKeyDown(engine::Key::Escape) || in.GetKeyDown(engine::Key::Back))) {

@@ -3,10 +3,12 @@
 #include "core/services/RatePrompt.h"
 #include "engine/Input.h"
 #include "engine/ui/Dialogs.h"
+#include "lineage/DeeplinkManager.h"
 #include "lobby/GameServerBrowserUIController.h"
 #include "lobby/IGameServerBrowser.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/PlayCooldown.h"
+#include "platform/GameStatisticsManager.h"
 #include "lobby/SettingsUIController.h"
 #include "players/EndScreens.h"
 #include "lobby/LobbyFixture.h"
@@ -190,6 +192,44 @@ TEST_F(LobbyScreenTest, TheDeathScreensOkReturnsToTheLobbyWhereANewLifeStarts) {
         EXPECT_TRUE(lobby->startFinished());
         EXPECT_TRUE(lobby->chooseServerButton->interactable());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyScreenTest, ARecentGameHoldsThePlayButtonBackForTheRestOfItsWait) {
+    // No configuration yet: the fallback progression, 30 s after one recent game.
+    const int64_t now = eng().time().UtcNowMillis();
+    eng().prefs().SetString("enteredPublicGame0",
+                            std::to_string(game::GameStatisticsManager::ToStoredDate(now - 20000)));
+    Language("en");
+    MakeLobby();
+    EXPECT_FALSE(lobby->chooseServerButton->interactable());
+    EXPECT_TRUE(Active("GetBorn/Number"));
+    EXPECT_TRUE(Drew("0:10"));
+    Shot("lobby_cooldown_en");
+    Click(Find("GetBorn"));
+    EXPECT_EQ(lobby->gameServerBrowser(), nullptr) << "not while the wait runs";
+    Seconds(10.2);
+    EXPECT_TRUE(lobby->chooseServerButton->interactable());
+    EXPECT_FALSE(Active("GetBorn/Number"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyScreenTest, AReceivedLineageLinkIsTakenOnceTheLobbyHasStarted) {
+    eng().prefs().SetOverride(game::SettingDeepLinkService::kSetting,
+                              "version=v1&action=lineage&playerId=12&serverId=s1&lineageId=L7");
+    game::DeeplinkManager::CreateIfNotExist();
+    Step();
+    engine::LogCapture log;
+    MakeLobby();
+    Step();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "player 12 on s1"));
+    EXPECT_FALSE(game::DeeplinkManager::singleton()->TryPopReceivedLineageInfo()) << "the lobby took it";
 }
 
 }  // namespace

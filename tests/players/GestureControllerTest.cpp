@@ -10,6 +10,7 @@
 #include "core/GameEventManager.h"
 #include "core/PreUpdateManager.h"
 #include "players/GestureController.h"
+#include "players/CommandLog.h"
 #include "players/ObserverGestureController.h"
 #include "world/ControlledObjectController.h"
 #include "players/ICommandHandler.h"
@@ -32,35 +33,8 @@ namespace {
 
 constexpr int kWoman = 19, kStone = 33, kRock = 32, kBananaTree = 2142, kBasket = 292, kKnife = 640, kGooseberry = 31;
 
-std::string Cell(Vec2Int c) { return std::to_string(c.x) + "," + std::to_string(c.y); }
-
-// Every command as a short text, in the order issued.
-class CommandLog : public ICommandHandler {
-public:
-    std::vector<std::string> said;
-    bool commandPending() const override { return false; }
-    void PlayerMove(Vec2Int d, ENeighbourGrid n) override { said.push_back("move " + Cell(d) + " " + std::to_string(int(n))); }
-    void PlayerLand() override { said.push_back("land"); }
-    void PlayerUse(ObjectController* t, Vec2Int p) override { said.push_back(std::string(t ? "use " : "use-ground ") + Cell(p)); }
-    void PlayerDrop(Vec2Int p, int c) override { said.push_back("drop " + Cell(p) + " " + std::to_string(c)); }
-    void PlayerSelf(int c) override { said.push_back("self " + std::to_string(c)); }
-    void PlayerGive(PlayerController* t, Vec2Int p) override { said.push_back("give " + std::to_string(t->playerId()) + " " + Cell(p)); }
-    void PlayerBaby(PlayerController* t, Vec2Int p) override { said.push_back("baby " + std::to_string(t->playerId()) + " " + Cell(p)); }
-    void PlayerRemv(ContainerController* t, Vec2Int p) override { said.push_back(std::string(t ? "remv " : "remv-none ") + Cell(p)); }
-    void PlayerSRmv(int c) override { said.push_back("srmv " + std::to_string(c)); }
-    void PlayerKill(PlayerController* t, Vec2Int p) override { said.push_back("kill " + std::to_string(t->playerId()) + " " + Cell(p)); }
-    void PlayerSay(const std::string&) override {}
-    void PlayerNameSelf(const std::string&, const std::string&, const std::string&) override {}
-    void PlayerNameChild(const std::string&, const std::string&) override {}
-    void PlayerNameObject(ControlledObjectController*, const std::string&, const std::string&) override {}
-    void PlayerCurse(int, const std::string&, int, int, BanishCause, bool) override {}
-    void PlayerConsumeExtraBenefit(const std::string&, int) override {}
-    void PlayerPlayCustomAnimation(const std::string&) override {}
-    void PlayerCommandCompanion(ControlledObjectController*, int, const std::string&) override {}
-    void PlayerFeedPet(ControlledObjectController*) override { said.push_back("feed"); }
-    void PlayerUsePet(ControlledObjectController*) override { said.push_back("use-pet"); }
-    void SwitchTarget(int, int, Vec2Int) override {}
-};
+using testsupport::Cell;
+using testsupport::CommandLog;
 
 class GestureControllerTest : public testsupport::GameTest {
 protected:

@@ -543,6 +543,8 @@ RULES = [
     (34, 213, 34, 630, 0, 0, 1), (124, 610, 0, 622, 0, 0, 1), (640, 121, 641, 122, 0, 0, 1), (610, 610, 0, 621, 0, 0, 1),
     (610, -1, 0, 650, 0, 0, 1), (292, 610, 0, 651, 0, 0, 1), (610, 620, 0, 660, 0, 0, 1), (0, 670, 670, 0, 0, 0, 1),
     (0, 804, 0, 623, 0, 0, 0),
+    # more for a sharp stone: a log split into boards, a cactus cut open, tule cut into straw
+    (34, 690, 34, 610, 0, 0, 1), (34, 761, 34, 768, 0, 0, 1), (34, 123, 34, 227, 0, 0, 1),
 ]
 EXTRA_RULES = [
     # kept apart: the knife cuts a bush down; a second rule for wild onions that the main table shadows

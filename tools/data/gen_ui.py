@@ -177,7 +177,8 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "topPaperBackgroundImage": "TopPaper", "normalPaperBackground": paper,
                      "stainedPaperBackground": paper_stained, "petCommandList": "ShowPetCommandsListButton/PetCommandList",
                      "petCommandsController": "ShowPetCommandsListButton", "playerSpeechesController": "Speeches",
-                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood"},
+                     "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood",
+                     "playerBrowserTemplate": "PlayerBrowser"},
                children=[
                    node("Speeches", STRETCH, component="PlayerSpeechesController"),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),

@@ -15,6 +15,8 @@
 #include "engine/ui/Templates.h"
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/GameServerManager.h"
+#include "lineage/DeeplinkManager.h"
+#include "lineage/DiscourseManager.h"
 #include "lobby/LobbyTemplates.h"
 #include "platform/FeatureManager.h"
 #include "privateservers/PrivateServerManager.h"
@@ -47,6 +49,9 @@ void Main::Start() {
     m_aboutInfoDisplayed = false;
     StartRoutine(AboutInformation());
     AccountManager::CreateIfNotExist();
+    DiscourseManager::CreateIfNotExist();
+    // The link the client was opened with.
+    DeeplinkManager::CreateIfNotExist();
     // The rate prompt starts each process disarmed.
     RatePrompt::TakeShowOnce();
     PoolManager::instance().Purge();

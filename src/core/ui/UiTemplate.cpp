@@ -10,9 +10,11 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -113,6 +115,33 @@ void ApplyGraphics(engine::GameObject& go, const json& j) {
         g->interactable = Value<bool>(*it, "interactable", true);
         g->blocksRaycasts = Value<bool>(*it, "blocksRaycasts", true);
     }
+    if (auto it = j.find("grid"); it != j.end()) {
+        if (!it->is_object()) throw BuildError{"bad grid"};
+        auto* g = go.AddComponent<engine::ui::GridLayoutGroup>();
+        g->cellSize = Vec(*it, "cell", g->cellSize);
+        g->spacing = Vec(*it, "spacing", g->spacing);
+        using C = engine::ui::GridLayoutGroup::Constraint;
+        if (it->contains("columns")) {
+            g->constraint = C::FixedColumnCount;
+            g->constraintCount = Value<int>(*it, "columns", 1);
+        } else if (it->contains("rows")) {
+            g->constraint = C::FixedRowCount;
+            g->constraintCount = Value<int>(*it, "rows", 1);
+        }
+        if (auto f = it->find("fit"); f != it->end() && f->is_boolean() && f->get<bool>()) {
+            auto* fit = go.AddComponent<engine::ui::ContentSizeFitter>();
+            fit->horizontalFit = fit->verticalFit = engine::ui::ContentSizeFitter::Fit::PreferredSize;
+        }
+    }
+    if (auto it = j.find("fit"); it != j.end()) {
+        if (!it->is_string()) throw BuildError{"bad fit"};
+        const auto how = it->get<std::string>();
+        auto* fit = go.AddComponent<engine::ui::ContentSizeFitter>();
+        using F = engine::ui::ContentSizeFitter::Fit;
+        fit->horizontalFit = how == "width" || how == "both" ? F::PreferredSize : F::Unconstrained;
+        fit->verticalFit = how == "height" || how == "both" ? F::PreferredSize : F::Unconstrained;
+    }
+    if (Value<bool>(j, "mask", false)) go.AddComponent<engine::ui::RectMask2D>();
     if (auto it = j.find("layout"); it != j.end()) {
         if (!it->is_object()) throw BuildError{"bad layout"};
         const bool vertical = it->contains("vertical");
@@ -200,6 +229,21 @@ void ApplyControls(engine::GameObject& go, const json& j) {
             // The disabled look is the pressed look.
             b->spriteState.disabled = b->spriteState.pressed;
         }
+    }
+    if (auto it = j.find("scroll"); it != j.end()) {
+        if (!it->is_object()) throw BuildError{"bad scroll"};
+        auto* sr = go.AddComponent<engine::ui::ScrollRect>();
+        sr->horizontal = Value<bool>(*it, "horizontal", false);
+        sr->vertical = Value<bool>(*it, "vertical", true);
+        auto child = [&go, &it](const char* key) -> engine::ui::RectTransform* {
+            const auto path = Value<std::string>(*it, key, "");
+            if (path.empty()) return nullptr;
+            auto* o = go.FindChild(path);
+            if (!o) throw BuildError{std::string("scroll ") + key + " names no node"};
+            return engine::ui::RectOf(o);
+        };
+        sr->content = engine::Ref<engine::ui::RectTransform>(child("content"));
+        sr->viewport = engine::Ref<engine::ui::RectTransform>(child("viewport"));
     }
     if (auto it = j.find("toggle"); it != j.end()) {
         auto* t = go.AddComponent<engine::ui::Toggle>();

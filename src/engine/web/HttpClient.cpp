@@ -301,6 +301,15 @@ std::string UrlEscape(const std::string& text) {
     return out;
 }
 
+std::string UrlUnescape(const std::string& text) {
+    int length = 0;
+    char* plain = curl_easy_unescape(nullptr, text.data(), int(text.size()), &length);
+    if (!plain) throw std::bad_alloc();
+    std::string out(plain, size_t(length));
+    curl_free(plain);
+    return out;
+}
+
 IHttpClient& CurlHttpClient() {
     static CurlClient client;
     return client;

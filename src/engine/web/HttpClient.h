@@ -52,6 +52,8 @@ public:
 // Escapes a text for a query value: its UTF-8 bytes, with every byte other than letters, digits and "-_.~" as
 // %XX (upper-case hexadecimal).
 std::string UrlEscape(const std::string& text);
+// The bytes a %XX-escaped text stands for ("+" stays "+").
+std::string UrlUnescape(const std::string& text);
 
 // The client of the current engine's services, else the process-wide curl client.
 IHttpClient& GetHttpClient();

@@ -21,6 +21,7 @@
 #include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/PetCommandsUIController.h"
+#include "players/hud/PlayerBrowserUIController.h"
 #include "players/hud/TemperatureMeterController.h"
 #include "world/ControlledObjectController.h"
 #include "world/ObjectController.h"
@@ -248,6 +249,7 @@ void GameUIController::Start() {
     Show(curseButton, false);
     Show(apocalypseCoverImage, false);
     MakeTransitionPreviewer();
+    if (auto* b = playerListButton.get()) m_subs += b->onClick().Subscribe([this] { PlayerListButtonClicked(); });
     if (auto* compass = homeCompassController.get())
         if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
     SetNamingAction(ENamingAction::None);
@@ -357,6 +359,7 @@ void GameUIController::ObservedTargetChanged(int) {
     SetDescription("");
     Show(waitingPanel, true);
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
+    if (auto* browser = m_playerBrowserController.get()) browser->Close();
     if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
     if (m_topMsgController) m_topMsgController->Reset();
 }
@@ -472,11 +475,23 @@ void GameUIController::OnWorldMapClicked() {
 // ---- observer's controls
 
 void GameUIController::OnPickTargetToggled(bool on) {
+    if (auto* browser = m_playerBrowserController.get(); browser && on) browser->Close();
     if (!m_topMsgController) return;
     if (on)
         m_topMsgController->SetPermanentMessage(Tr::ui("Tap on screen to select a different player"));
     else
         m_topMsgController->SetPermanentMessage(std::nullopt);
+}
+
+PlayerBrowserUIController* GameUIController::playerBrowser() const { return m_playerBrowserController.get(); }
+
+void GameUIController::PlayerListButtonClicked() {
+    if (!m_playerBrowserController && !playerBrowserTemplate.empty())
+        if (auto* o = engine::ui::InstantiateUnder(playerBrowserTemplate, gameObjectPtr()))
+            m_playerBrowserController =
+                engine::Ref<PlayerBrowserUIController>(o->GetComponentInChildren<PlayerBrowserUIController>(true));
+    if (auto* browser = m_playerBrowserController.get()) browser->Display();
+    if (auto* t = pickTargetToggle.get()) t->SetIsOn(false);
 }
 
 void GameUIController::OnObserveTargetPicked(bool pickedAPlayer) {

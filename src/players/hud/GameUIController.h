@@ -36,6 +36,7 @@ class ControlledObjectController;
 class CursePlayerUIController;
 class PetCommandsUIController;
 class TileChangeLog;
+class PlayerBrowserUIController;
 class TransitionPreviewController;
 enum class EPickedLocation;
 class HomeCompassController;
@@ -87,6 +88,7 @@ public:
 
     // ---- set in the template
     std::string transitionPreviewTemplate;
+    std::string playerBrowserTemplate;
     std::string cursePlayerTemplate;
     std::string inGameNotificationTemplate;
     std::string inGameSettingsTemplate;
@@ -174,6 +176,8 @@ public:
     void OnEmptyClicked(const TileChangeLog* log, bool shortClick);
     void OnPlayerClicked(PlayerController* player, bool shortClick);
     void BookButtonClicked();
+    void PlayerListButtonClicked();
+    PlayerBrowserUIController* playerBrowser() const;
     void EatButtonClicked();
     TransitionPreviewController* transitionPreviewer() const;
     std::string descriptionText() const;
@@ -250,6 +254,7 @@ private:
     double m_clickedPlayerTime = 0;
     float m_clickedPlayerAgeOverride = -1;
     engine::Ref<engine::Component> m_transitionPreviewer;
+    engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     engine::SubscriptionSet m_subs;
 };
 

@@ -12,7 +12,9 @@
 #include "players/hud/InGameExtraBenefitItemController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "players/hud/PetCommandsUIController.h"
+#include "players/hud/PlayerBrowserUIController.h"
 #include "players/hud/TemperatureMeterController.h"
+#include "world/TransitionBrowser.h"
 
 namespace game {
 
@@ -29,6 +31,7 @@ void BindGameUI(GameObject& node, const UiRefs& r) {
     c->inGameNotificationTemplate = r.String("inGameNotificationTemplate");
     c->inGameSettingsTemplate = r.String("inGameSettingsTemplate");
     c->inGameExtraBenefitItemTemplate = r.String("inGameExtraBenefitItemTemplate");
+    c->playerBrowserTemplate = r.String("playerBrowserTemplate");
     c->extraBenefitItemRoot = Ref<GameObject>(r.Object("extraBenefitItemRoot"));
     c->hungerBoxesController = r.RefOf<HungerBoxesController>("hungerBoxesController");
     c->hungerSlipController = r.RefOf<HungerSlipController>("hungerSlipController");
@@ -140,10 +143,41 @@ void BindCompass(GameObject& node, const UiRefs& r) {
     c->displayIconImage = c->homeMarkerIcon;
 }
 
+void BindPlayerBrowser(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<PlayerBrowserUIController>();
+    c->familyGroupTemplate = r.String("familyGroupTemplate");
+    c->playerRowTemplate = r.String("playerRowTemplate");
+    c->titleText = r.RefOf<ui::Text>("titleText");
+    c->closeButton = r.RefOf<ui::Button>("closeButton");
+    c->listRoot = Ref<GameObject>(r.Object("listRoot"));
+}
+
+void BindFamilyGroup(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<ExpandableFamilyGroupController>();
+    c->playerRowTemplate = r.String("playerRowTemplate");
+    c->titleText = r.RefOf<ui::Text>("titleText");
+    c->collapseButton = r.RefOf<ui::Button>("collapseButton");
+    c->listRoot = Ref<GameObject>(r.Object("listRoot"));
+    c->collapseIndicator = r.RefOf<ui::Image>("collapseIndicator");
+}
+
+void BindPlayerRow(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<IndividualPlayerRowController>();
+    c->playerNameText = r.RefOf<ui::Text>("playerNameText");
+    c->selectButton = r.RefOf<ui::Button>("selectButton");
+    c->indicatorImage = r.RefOf<ui::Image>("indicatorImage");
+    c->watchIcon = r.Sprite("watchIcon");
+    c->ignoreIcon = r.Sprite("ignoreIcon");
+}
+
 }  // namespace
 
 void RegisterHudTemplates() {
     RegisterSettingsComponents();
+    RegisterTransitionBrowserTemplates();
+    RegisterUiComponent("PlayerBrowserUIController", BindPlayerBrowser);
+    RegisterUiComponent("ExpandableFamilyGroupController", BindFamilyGroup);
+    RegisterUiComponent("IndividualPlayerRowController", BindPlayerRow);
     RegisterUiComponent("GameUIController", BindGameUI);
     RegisterUiComponent("HungerBoxesController", BindHungerBoxes);
     RegisterUiComponent("HungerSlipController", BindHungerSlip);
@@ -156,7 +190,9 @@ void RegisterHudTemplates() {
     RegisterUiComponent("PlayerSpeechesController",
                         [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
     for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
-                          "UI/PetCommandButton", "UI/CursePlayerDialog"}) RegisterUiTemplate(t);
+                          "UI/PetCommandButton", "UI/CursePlayerDialog", "UI/PlayerBrowser", "UI/FamilyGroup",
+                          "UI/PlayerRow"})
+        RegisterUiTemplate(t);
 }
 
 }  // namespace game

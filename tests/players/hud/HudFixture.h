@@ -60,8 +60,10 @@ protected:
         Step(frames);
     }
     // Saves the screen as test-output/hud/<name>.png.
-    void Shot(const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "hud";
+    void Shot(const std::string& name) { ShotIn("hud", name); }
+    // Saves the screen as test-output/<folder>/<name>.png.
+    void ShotIn(const std::string& folder, const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / folder;
         std::filesystem::create_directories(dir);
         const auto file = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng().renderer()->SaveScreenshot(file)) << file;

@@ -1,0 +1,131 @@
+#include "lineage/DeeplinkManager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "lineage/DiscourseManager.h"
+#include "lobby/GameServerManager.h"
+#include "support/GameFixture.h"
+
+using game::DeeplinkManager;
+using Values = game::IDeepLinkService::Values;
+
+namespace {
+
+class OneLink : public game::IDeepLinkService {
+public:
+    Values metadata, control;
+    std::optional<std::string> error;
+    void StartSession(Receiver receiver) override { receiver(metadata, control, error); }
+};
+
+class DeeplinkManagerTest : public testsupport::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        NewScene();
+        eng().prefs().SetOverride("HeadServer1", "https://127.0.0.1:9/");
+        eng().prefs().SetOverride("HeadServer2", "https://127.0.0.1:9/");
+    }
+    // A manager that receives the link with these values (the metadata and the control parameters alike).
+    DeeplinkManager& Receive(const Values& values, std::optional<std::string> error = std::nullopt) {
+        auto service = std::make_shared<OneLink>();
+        service->metadata = service->control = values;
+        service->error = std::move(error);
+        eng().SetService<game::IDeepLinkService>(service);
+        DeeplinkManager::CreateIfNotExist();
+        Step();
+        return *DeeplinkManager::singleton();
+    }
+};
+
+TEST_F(DeeplinkManagerTest, LineageLinksAreKeptForTheLobbyAndOthersAreDropped) {
+    const Values lineage = {{"version", "v1"}, {"action", "lineage"}, {"playerId", "12"}, {"serverId", "s1"},
+                            {"lineageId", "L7"}};
+    struct Row {
+        const char* what;
+        Values values;
+        bool kept;
+        const char* logged;
+    } rows[] = {
+        {"no link", {}, false, nullptr},
+        {"a lineage link", lineage, true, nullptr},
+        {"another version", {{"version", "v2"}, {"action", "lineage"}, {"playerId", "12"}, {"serverId", "s"}, {"lineageId", "l"}}, false, nullptr},
+        {"no action", {{"version", "v1"}}, false, "The deep link was dropped: The link has no \"action\"."},
+        {"a player id that is no number", {{"version", "v1"}, {"action", "lineage"}, {"playerId", "12x"}, {"serverId", "s"}, {"lineageId", "l"}},
+         false, "playerId is not a number"},
+        {"a missing life id", {{"version", "v1"}, {"action", "lineage"}, {"playerId", "3"}, {"serverId", "s"}}, false, "lineageId"},
+        {"an invitation", {{"version", "v1"}, {"action", "privateServer"}, {"serverId", "p"}}, false, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        GameTest::TearDown();
+        GameTest::SetUp();
+        NewScene();
+        engine::LogCapture log;
+        auto& links = Receive(r.values);
+        auto life = links.TryPopReceivedLineageInfo();
+        EXPECT_EQ(life.has_value(), r.kept);
+        if (life) {
+            EXPECT_EQ(life->playerId, 12);
+            EXPECT_EQ(life->serverId, "s1");
+            EXPECT_EQ(life->lineageId, "L7");
+        }
+        EXPECT_FALSE(links.TryPopReceivedLineageInfo()) << "taken once";
+        if (r.logged) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, r.logged));
+        else EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    }
+}
+
+TEST_F(DeeplinkManagerTest, ALaterLinkReplacesOneNotTakenAndABadOneClearsIt) {
+    auto& links = Receive({});
+    links.OnReceive({{"version", "v1"}, {"action", "lineage"}, {"playerId", "1"}, {"serverId", "a"}, {"lineageId", "x"}},
+                    {{"k", "v"}}, std::nullopt);
+    links.OnReceive({{"version", "v1"}, {"action", "lineage"}, {"playerId", "-2"}, {"serverId", "b"}, {"lineageId", "y"}},
+                    {{"k", "v"}}, std::nullopt);
+    auto life = links.TryPopReceivedLineageInfo();
+    ASSERT_TRUE(life);
+    EXPECT_EQ(life->playerId, -2);
+    EXPECT_EQ(life->serverId, "b");
+    links.OnReceive({{"version", "v1"}, {"action", "lineage"}, {"playerId", "5"}, {"serverId", "c"}, {"lineageId", "z"}},
+                    {{"k", "v"}}, std::nullopt);
+    links.OnReceive({{"version", "v1"}, {"action", "lineage"}, {"playerId", "five"}, {"serverId", "c"}, {"lineageId", "z"}},
+                    {{"k", "v"}}, std::nullopt);
+    EXPECT_FALSE(links.TryPopReceivedLineageInfo());
+    engine::LogCapture log;
+    links.OnReceive({}, {}, std::string("no network"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no network"));
+}
+
+TEST_F(DeeplinkManagerTest, ATicketWaitsForThePublicServerManager) {
+    Receive({{"version", "v1"}, {"action", "ticket"}, {"eventId", "spring"}, {"ticketId", "t1"}});
+    Step(3);
+    ASSERT_EQ(game::GameServerManager::singleton(), nullptr);
+    game::GameServerManager::CreateIfNotExist();
+    Step(2);
+    auto ticket = game::GameServerManager::singleton()->GetEventTicket(std::string("spring"), std::string("t1"));
+    EXPECT_TRUE(ticket.has_value()) << "installed with the default expiry";
+}
+
+TEST_F(DeeplinkManagerTest, ATicketWithoutAnEventIsDroppedSilently) {
+    engine::LogCapture log;
+    Receive({{"version", "v1"}, {"action", "ticket"}, {"ticketId", "t1"}});
+    game::GameServerManager::CreateIfNotExist();
+    Step(2);
+    EXPECT_TRUE(game::GameServerManager::singleton()->GetEventTickets(std::nullopt).empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
+
+TEST(SettingDeepLinkServiceTest, TheSettingIsReadAsAnEscapedQuery) {
+    const auto v = game::SettingDeepLinkService::ParseQuery("version=v1&action=ticket&description=Spring%20fair%26more&x&=e");
+    EXPECT_EQ(v, (Values{{"version", "v1"}, {"action", "ticket"}, {"description", "Spring fair&more"}, {"", "e"}}));
+}
+
+TEST_F(DeeplinkManagerTest, TheForumClientFailsAsSoonAsItStarts) {
+    game::DiscourseManager::CreateIfNotExist();
+    EXPECT_EQ(game::DiscourseManager::singleton()->Status(), game::DiscourseManager::EStatus::Processing);
+    Step();
+    EXPECT_EQ(game::DiscourseManager::singleton()->Status(), game::DiscourseManager::EStatus::Failure);
+}
+
+}  // namespace
