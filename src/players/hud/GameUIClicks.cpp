@@ -73,7 +73,8 @@ std::string GameUIController::descriptionText() const {
 void GameUIController::MakeTransitionPreviewer() {
 #if HUD_HAS_TRANSITION_PREVIEW
     if (transitionPreviewTemplate.empty() || m_transitionPreviewer) return;
-    auto* o = engine::ui::InstantiateUnder(transitionPreviewTemplate, &gameObject());
+    // Under the buttons (after the speech panels), so that the book button stays on top of the open book.
+    auto* o = engine::ui::InstantiateUnder(transitionPreviewTemplate, &gameObject(), 1);
     auto* browser = o ? o->GetComponentInChildren<TransitionPreviewController>(true) : nullptr;
     if (!browser) return;
     m_transitionPreviewer = engine::Ref<engine::Component>(browser);

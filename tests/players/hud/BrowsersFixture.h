@@ -61,13 +61,20 @@ protected:
     }
 
     // A player with a name ("EVE ASH": given and family), an age and a banishment severity.
-    game::PlayerController* Player(int id, const std::string& name, float age, int severity = 0) {
+    // Stands at a cell, holding an object (0 nothing).
+    game::PlayerController* Player(int id, const std::string& name, float age, int severity = 0,
+                                   engine::Vec2Int at = {0, 0}, int holding = 0, int objectId = 19) {
         auto* p = players->GetRealPlayer(id);
-        if (!p) p = players->CreatePlayer(id, 19, map);
+        if (!p) {
+            p = players->CreatePlayer(id, objectId, map);
+            p->SetStillPosition(float(at.x), float(at.y));
+        }
         auto s = std::make_shared<game::PlayerStatusUpdate>();
         s->id = id;
-        s->displayId = 19;
-        s->holdingID = 0;
+        s->displayId = objectId;
+        s->destX = s->actionTargetX = at.x;
+        s->destY = s->actionTargetY = at.y;
+        s->holdingID = holding;
         s->age = age;
         s->invAgeRate = 60;
         s->lastSpeed = 3;

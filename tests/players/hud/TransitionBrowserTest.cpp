@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,47 @@ TEST_F(TransitionBrowserTest, TurningTheScreenSwitchesToTheBottomLayout) {
     Step();
     EXPECT_TRUE(book()->landscape());
     EXPECT_EQ(book()->uiPanel->anchorMax, (engine::Vec2{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen held upright: the book comes up from the bottom, its rows in two lines scrolling sideways.
+class PortraitBookTest : public TransitionBrowserTest {
+protected:
+    engine::EngineConfig Config() override {
+        auto c = TransitionBrowserTest::Config();
+        c.width = 720;
+        c.height = 1280;
+        return c;
+    }
+};
+
+TEST_F(PortraitBookTest, TheBookComesUpFromTheBottom) {
+    ASSERT_FALSE(viewer->isScreenLandScape());
+    Open(kSharpStone, EPickedLocation::OnGround);
+    EXPECT_FALSE(book()->landscape());
+    auto* panel = book()->uiPanel.get();
+    EXPECT_EQ(panel->anchorMax, (engine::Vec2{1, 0}));
+    EXPECT_FLOAT_EQ(panel->anchoredPosition.y, 0.f);
+    EXPECT_NEAR(viewer->wdTrackOffset().x, 0.f, 1e-4);
+    EXPECT_LT(viewer->wdTrackOffset().y, 0.f) << "the camera goes down so that the player stands above the book";
+    // The list runs in two lines; a sideways drag moves it.
+    auto& rows = book()->actives();
+    ASSERT_GE(rows.size(), 4u);
+    std::set<int> lines;
+    for (auto& r : rows) lines.insert(int(ScreenOf(r->gameObjectPtr()).y));
+    EXPECT_EQ(lines.size(), 2u);
+    // The book button stays above the open book.
+    EXPECT_GT(hud->bookButton->gameObject().siblingIndex(), book()->gameObject().siblingIndex());
+    auto* content = book()->scrollRect->content.get();
+    const float left = content->anchoredPosition.x;
+    const engine::Vec2 at = ScreenOf(rows[0]->gameObjectPtr());
+    Drag(at, at - engine::Vec2{300, 0}, 6);
+    Step(10);
+    EXPECT_LT(content->anchoredPosition.x, left - 100);
+    Shot("book_portrait");
 }
 
 }  // namespace
