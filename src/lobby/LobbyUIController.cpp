@@ -15,6 +15,7 @@
 #include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/IGameServerBrowser.h"
+#include "lobby/Notices.h"
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/SettingsUIController.h"
@@ -49,12 +50,7 @@ bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-bool LobbyUIController::isScreenLandScape() {
-    auto& eng = engine::Engine::Current();
-    const engine::Vec2Int s = eng.renderer() ? eng.renderer()->outputSize()
-                                             : engine::Vec2Int{eng.config().width, eng.config().height};
-    return s.x >= s.y;
-}
+bool LobbyUIController::isScreenLandScape() { return HealthyGamingDeclarationUIController::isScreenLandScape(); }
 
 // ---- creation and start-up
 
