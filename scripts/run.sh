@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the client, starts the local peers of tools/peers/ (two head servers on 127.0.0.1 and 127.0.0.2, two
-# game servers, the configuration and description servers) and runs the client with them: it fetches its
-# account and the server list over HTTPS (each head's key, made at start, is pinned for this run), joins the
-# listed server SERVER names, logs in and shows the world it sends; when that server closes the connection the
-# death screen shows. The peers stop when the client ends. Extra arguments go to the client (see --help).
+# game servers, the configuration and description servers) and runs the client with them: it starts in the
+# start scene and enters the lobby; its get-born button opens the server browser, which lists the servers of
+# the heads (fetched over HTTPS, each head's key made at start and pinned for this run) with their pings; the
+# chosen server's play button logs in and shows the world it sends; when that server closes the connection the
+# death screen shows, and its OK leads back to the lobby. Without a display the client plays that road by
+# itself and keeps a screenshot of each screen in road/. SERVER=NAME joins that listed server directly instead
+# (no lobby). The peers stop when the client ends. Extra arguments go to the client (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's progress goes to standard error, so it shows while the first build takes its minutes.
@@ -62,14 +65,14 @@ game, game2, desc = sys.argv[1:4]
 name = lambda t: base64.b64encode(t.encode()).decode()
 classifier = json.dumps({"expression": "totalSessions >= 0", "observe_expression": "true", "tier": 0, "language": "en"})
 print(json.dumps([
-    {"version": "", "type": 256, "currPlayers": 1, "maxPlayers": 40, "serverId": name("Local Server"),
+    {"version": "3.1.0", "type": 256, "currPlayers": 1, "maxPlayers": 40, "serverId": name("Local Server"),
      "addr": "127.0.0.1 http://127.0.0.1:%s/desc/one.json %s" % (desc, classifier), "port": int(game),
      "currObservers": 0, "maxObservers": 4},
-    {"version": "", "type": 0, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Local Server 2"),
+    {"version": "3.1.0", "type": 0, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Local Server 2"),
      "addr": "127.0.0.1 http://127.0.0.1:%s/desc/two.json" % desc, "port": int(game2)},
-    {"version": "", "type": 10, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Event") + " evt1",
+    {"version": "3.1.0", "type": 10, "currPlayers": 0, "maxPlayers": 20, "serverId": name("Event") + " evt1",
      "addr": "127.0.0.1 none", "port": int(game2)},
-    {"version": "", "type": 32, "currPlayers": 0, "maxPlayers": 50, "serverId": name("Preview"), "addr": "127.0.0.1",
+    {"version": "3.1.0", "type": 32, "currPlayers": 0, "maxPlayers": 50, "serverId": name("Preview"), "addr": "127.0.0.1",
      "port": 1}]))
 PY
 
@@ -88,21 +91,30 @@ HEAD_KEY=$(field "$HEAD_INFO" pubkey)
 HEAD2_PORT=$(field "$HEAD2_INFO" port)
 HEAD2_KEY=$(field "$HEAD2_INFO" pubkey)
 
-# Without a display (a server, a container) the client runs headless for the length of the session and leaves a
-# screenshot of its last frame.
+# Without a display (a server, a container) the client runs headless and plays the road by itself: the lobby,
+# the server browser with the pings, the chosen server (SERVER, default "Local Server"), its world, the death
+# screen and the lobby again, keeping a screenshot of each screen and a log of the steps in road/.
 EXTRA=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
-  EXTRA=(--headless --frames 600 --screenshot session.png)
-  echo "No display: running headless; the last frame goes to $(pwd)/session.png" >&2
+  mkdir -p road
+  EXTRA=(--headless --autoplay road --set "AutoplayServer=${SERVER:-Local Server}")
+  echo "No display: playing the road headless; screenshots and road.txt go to $(pwd)/road/" >&2
 fi
 
-# The client joins the listed server named by SERVER (default "Local Server", the world; "Local Server 2" is the
-# other; "*" the first that can be joined) through the lobby's hand-off, unless the arguments name --connect or
-# --server themselves.
-WAY=(--server "${SERVER:-Local Server}")
-if [[ " $* " == *" --connect "* ]] || [[ " $* " == *" --server "* ]]; then WAY=(); fi
+# SERVER=NAME with a display joins that listed server directly ("*" the first that can be joined), as do the
+# client's own --connect and --server.
+WAY=()
+if [ -n "${SERVER:-}" ] && [ ${#EXTRA[@]} -eq 0 ] && [[ " $* " != *" --connect "* ]] && [[ " $* " != *" --server "* ]]; then
+  WAY=(--server "$SERVER")
+fi
 
-./build/hearthgrid "${EXTRA[@]}" "${WAY[@]}" \
+# Each run is a new user's (a fresh data folder, so the about information shows and no play cooldown is left
+# from an earlier run) unless DATA_DIR names a folder to keep; the tutorial switch is off so that get-born opens
+# the server browser (--set EnterTutorialMode=1 after the command turns it on).
+DATA=(--data-dir "${DATA_DIR:-$RUN_DIR/data}")
+if [[ " $* " == *" --data-dir "* ]]; then DATA=(); fi
+
+./build/hearthgrid "${DATA[@]}" --set EnterTutorialMode=0 "${EXTRA[@]}" "${WAY[@]}" \
   --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
   --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" \
   --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"

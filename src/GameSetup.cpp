@@ -1,7 +1,10 @@
 #include "GameSetup.h"
 
+#include <memory>
+
 #include "engine/Graphics.h"
 #include "core/GestureDemoEntry.h"
+#include "core/session/Autoplay.h"
 #include "core/session/DirectConnect.h"
 #include "core/session/GameScene.h"
 #include "core/session/StartScene.h"
@@ -57,6 +60,17 @@ void SetupGame(engine::App& app) {
     scenes.Register(DemoController::kSceneName, BuildGestureDemoScene);
     GestureDemoEntry::Set(DemoController::StartDemoSequence);
     scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
+    if (!app.options().autoplay.empty()) {
+        // The road player comes with the first scene and stays to the end of the run.
+        auto made = std::make_shared<bool>(false);
+        scenes.sceneLoadedEvent()
+            .Subscribe([made, dir = app.options().autoplay](const std::string&) {
+                if (*made) return;
+                *made = true;
+                Autoplay::Create(dir);
+            })
+            .Release();
+    }
 }
 
 }  // namespace game

@@ -21,6 +21,8 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --catalogue           start in the object catalogue (developer tool)\n"
       << "  --connect HOST:PORT   play on the game server at HOST:PORT directly\n"
       << "  --server NAME         play on the server the head servers list under NAME (* for the first)\n"
+      << "  --autoplay DIR        play the road by itself (lobby, server list, the world, death, the lobby again),\n"
+      << "                        keeping a screenshot of each screen and a log of the steps in DIR\n"
       << "  --help                this text\n";
     return o.str();
 }
@@ -108,6 +110,12 @@ std::optional<LaunchOptions> LaunchOptions::Parse(int argc, const char* const* a
                 return std::nullopt;
             }
             if (o.startScene.empty()) o.startScene = "connect";
+        } else if (a == "--autoplay") {
+            if (!need(i, a, o.autoplay)) return std::nullopt;
+            if (o.autoplay.empty()) {
+                error = "option --autoplay needs a folder";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;

@@ -18,6 +18,7 @@ struct LaunchOptions {
     std::string startScene;    // --scene NAME, or set by --gallery / --catalogue
     std::string connect;       // --connect HOST:PORT
     std::string server;        // --server NAME (a server the head servers list; "*": the first that can be joined)
+    std::string autoplay;      // --autoplay DIR (plays the road by itself, screenshots into DIR)
     int width = 1280, height = 720;  // --size WxH
     bool help = false;
 

@@ -4,6 +4,7 @@
 #include "core/ui/UiTemplate.h"
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/LobbyUIController.h"
+#include "lobby/Notices.h"
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/ServerBrowserTemplates.h"
@@ -97,6 +98,16 @@ void RegisterLobbyTemplates() {
     RegisterUiComponent("AboutInformationUIController", BindAbout);
     RegisterUiComponent("SupportButtonController", BindSupport);
     RegisterUiComponent("RatePromptUIController", BindRatePrompt);
+    RegisterUiComponent("LogoSceneryController", [](GameObject& node, const UiRefs& r) {
+        auto* c = node.AddComponent<LogoSceneryController>();
+        c->title = r.RefOf<ui::Text>("title");
+        c->description = r.RefOf<ui::Text>("description");
+    });
+    RegisterUiComponent("HealthyGamingDeclarationUIController", [](GameObject& node, const UiRefs& r) {
+        auto* c = node.AddComponent<HealthyGamingDeclarationUIController>();
+        c->portraitGO = Ref<GameObject>(r.Object("portraitGO"));
+        c->landscapeGO = Ref<GameObject>(r.Object("landscapeGO"));
+    });
     for (const char* t : {"UI/Lobby", "UI/Settings", "UI/AboutInformation", "UI/SupportButton", "UI/RatePrompt"})
         RegisterUiTemplate(t);
 }

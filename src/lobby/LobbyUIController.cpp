@@ -1,6 +1,7 @@
 #include "lobby/LobbyUIController.h"
 
 #include "core/CultureManager.h"
+#include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/services/SdkManager.h"
@@ -15,6 +16,7 @@
 #include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/IGameServerBrowser.h"
+#include "lobby/Notices.h"
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/SettingsUIController.h"
@@ -49,12 +51,7 @@ bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-bool LobbyUIController::isScreenLandScape() {
-    auto& eng = engine::Engine::Current();
-    const engine::Vec2Int s = eng.renderer() ? eng.renderer()->outputSize()
-                                             : engine::Vec2Int{eng.config().width, eng.config().height};
-    return s.x >= s.y;
-}
+bool LobbyUIController::isScreenLandScape() { return HealthyGamingDeclarationUIController::isScreenLandScape(); }
 
 // ---- creation and start-up
 
@@ -271,7 +268,11 @@ void LobbyUIController::RebirthOnSelectedPublicServer() {
 }
 
 void LobbyUIController::JoinPublicServer() {
-    // (The old gesture demos that could come first are never entered in this client.)
+    auto& settings = GlobalSettingsManager::instance();
+    if (settings.useOldTutorial() && (settings.tutorialMode() || !settings.gestureVideoPlayed())) {
+        GestureDemoEntry::Start(kGameScene);
+        return;
+    }
     ShowWaitingPanel(nullptr);
     LoadGame();
 }

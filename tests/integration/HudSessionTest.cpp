@@ -299,4 +299,27 @@ TEST_F(HudSessionTest, AServerIdThatIsNotBase64IsShownAsItIs) {
     }
 }
 
+// The HUD's quit ends the session: an observer opens the settings list and quits; the connection closes and
+// the death screen tells of a manual quit.
+TEST_F(HudSessionTest, QuittingFromTheHudEndsTheSession) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"send", "PU\n21 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 0 0 24 60 3 0;0;0;0;0;0;0 0 0 -1\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps, {}, 21);
+    ASSERT_TRUE(PumpUntil([&] { return Hud() && FrameCounter::ticks() >= 1 && PlayerManager::singleton()->selfPlayer(); }));
+    Step(2);
+    Click(Hud()->gameObject().FindChild("SettingsButton"));
+    auto* list = Hud()->settingsList();
+    ASSERT_TRUE(list && list->activeInHierarchy());
+    auto* quit = list->FindDescendant("Quit");
+    ASSERT_TRUE(quit && quit->activeInHierarchy()) << "an observer may quit";
+    Click(quit);
+    ASSERT_TRUE(PumpUntil([&] { return SceneName() == "death"; }));
+    EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
+    EXPECT_TRUE(m_game->WaitExit(20)) << "the peer saw the client close the connection";
+}
+
 }  // namespace

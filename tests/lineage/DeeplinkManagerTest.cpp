@@ -72,8 +72,11 @@ TEST_F(DeeplinkManagerTest, LineageLinksAreKeptForTheLobbyAndOthersAreDropped) {
             EXPECT_EQ(life->lineageId, "L7");
         }
         EXPECT_FALSE(links.TryPopReceivedLineageInfo()) << "taken once";
-        if (r.logged) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, r.logged));
-        else EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+        if (r.logged) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, r.logged));
+        } else {
+            EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+        }
     }
 }
 

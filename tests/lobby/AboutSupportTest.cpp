@@ -7,6 +7,7 @@
 #include "engine/ui/Templates.h"
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/LobbyFixture.h"
+#include "lobby/Notices.h"
 #include "lobby/SupportButtonController.h"
 
 using game::AboutInformationUIController;
@@ -93,5 +94,42 @@ TEST_F(AboutSupportTest, DisplayShowsOkAfterItsDelayAndASecondDisplayDoesNotRest
     EXPECT_TRUE(Drew("About"));
     EXPECT_TRUE(Drew("I understand"));
 }
+
+}  // namespace
+
+namespace {
+
+// A screen of the given shape.
+template <int W, int H>
+class ShapedScreenTest : public testsupport::LobbyTest {
+protected:
+    engine::EngineConfig Config() override {
+        auto c = LobbyTest::Config();
+        c.width = W;
+        c.height = H;
+        return c;
+    }
+    // Which of the notice's two layouts shows after its first frame.
+    std::pair<bool, bool> Layouts() {
+        auto* portrait = engine::GameObject::Create("Portrait", root);
+        auto* landscape = engine::GameObject::Create("Landscape", root);
+        auto* notice = root->AddComponent<game::HealthyGamingDeclarationUIController>();
+        notice->portraitGO = engine::Ref<engine::GameObject>(portrait);
+        notice->landscapeGO = engine::Ref<engine::GameObject>(landscape);
+        Step();
+        return {portrait->activeSelf(), landscape->activeSelf()};
+    }
+};
+using PortraitScreenTest = ShapedScreenTest<360, 640>;
+using LandscapeScreenTest = ShapedScreenTest<640, 360>;
+using SquareScreenTest = ShapedScreenTest<500, 500>;
+
+TEST_F(PortraitScreenTest, TheHealthyGamingNoticeShowsItsPortraitLayout) {
+    EXPECT_EQ(Layouts(), std::make_pair(true, false));
+}
+TEST_F(LandscapeScreenTest, TheHealthyGamingNoticeShowsItsLandscapeLayout) {
+    EXPECT_EQ(Layouts(), std::make_pair(false, true));
+}
+TEST_F(SquareScreenTest, ASquareScreenCountsAsLandscape) { EXPECT_EQ(Layouts(), std::make_pair(false, true)); }
 
 }  // namespace

@@ -88,7 +88,8 @@ start = node("Start", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
             node("Line", at((0.5, 0.5), (0, -40), (1000, 50)),
                  text=text(None, 28, "#e0e0e0", tr="A survival game on a shared grid world")),
             node("Cover", STRETCH, image={"sprite": shade}, canvasGroup={"alpha": 1, "blocksRaycasts": False})]),
-        node("Adaptation", STRETCH, active=False, children=[
+        node("Adaptation", STRETCH, active=False, component="LogoSceneryController",
+             refs={"title": "Title", "description": "Line"}, children=[
             node("Title", at((0.5, 0.5), (0, 40), (1000, 70)), text=text(None, 40, "#ffffff", tr="Made by players, for players")),
             node("Line", at((0.5, 0.5), (0, -40), (1100, 50)),
                  text=text(None, 26, "#e0e0e0", tr="Every world you join is run by its own community")),

@@ -3,7 +3,7 @@
 
     head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
                  [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
-                 [--list-success true|false]
+                 [--list-success true|false] [--server-version V]
 
 It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
 makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
@@ -16,7 +16,7 @@ Actions (GET, query string; replies are JSON):
   ?action=get_servers&user_id=U&version=V   {"success": true, "servers": [...]}: the records of --servers (a JSON
                                             file holding a list of server records, sent as they are), then one
                                             plain record per --game-server (named "Local Server", "Local Server
-                                            2", ...).
+                                            2", ...; its version --server-version, default empty).
   ?action=check_time                        {"enable": true, "utcTime": <--utc-time, else now, ms since 1970>}
 Misbehaviour of every action request (--misbehave, or at run time GET /control?misbehave=MODE):
   none (default), status500 (HTTP 500), reset (the connection is reset without a reply), hang (no reply for
@@ -74,7 +74,7 @@ class State:
         for i, address in enumerate(args.game_server):
             host, port = address.rsplit(':', 1)
             name = 'Local Server' if i == 0 else 'Local Server %d' % (i + 1)
-            self.servers.append({'version': '', 'type': 0, 'currPlayers': 0, 'maxPlayers': 40,
+            self.servers.append({'version': args.server_version, 'type': 0, 'currPlayers': 0, 'maxPlayers': 40,
                                  'serverId': base64.b64encode(name.encode()).decode(),
                                  'addr': host, 'port': int(port)})
 
@@ -198,6 +198,7 @@ def main():
     ap.add_argument('--list-success', default='true', choices=('true', 'false'))
     ap.add_argument('--account-result', type=int, default=0)
     ap.add_argument('--plain-http', action='store_true')
+    ap.add_argument('--server-version', default='')
     args = ap.parse_args()
 
     def stop(*_):

@@ -80,6 +80,7 @@ TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
     Seconds(4.1);
     EXPECT_FALSE(Active("Credits/Studio"));
     EXPECT_TRUE(Active("Credits/Adaptation"));
+    EXPECT_TRUE(Drew("DEV ARU RADA"));
     EXPECT_FALSE(WaitingTextShown());
     Seconds(3.6);
     for (int i = 0; i < 40 && !main->aboutPanel(); ++i) Step();

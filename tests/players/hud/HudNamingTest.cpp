@@ -224,15 +224,7 @@ TEST_F(HudNamingTest, SpeechIsLimitedByAgeAndNeverSentEmpty) {
                           Case{20, "Up to 41 characters this time", "hello world", "SAY hello world"},
                           Case{20, "Up to 41 characters this time", "xxx badword", "SAY *** *"}}) {
         SCOPED_TRACE(c.typed);
-        if (self->age() < c.age) {
-            auto s = std::make_shared<game::PlayerStatusUpdate>();
-            s->id = 5;
-            s->displayId = kWoman;
-            s->age = c.age;
-            s->invAgeRate = 1e9f;
-            s->doneMoving = s->forced = true;
-            self->Execute(*s);
-        }
+        Status(self, c.age, kWoman, {0, 0});
         sent.lines.clear();
         Click(Find("KeyboardButton"));
         Step();

@@ -106,6 +106,18 @@ TEST_F(HudVoteTest, ClickingOneselfHidesTheButtonAndTokensAtZeroHideIt) {
     EXPECT_TRUE(CurseShown()) << "a child still qualifies";
 }
 
+TEST_F(HudVoteTest, APressThatNoLongerQualifiesHidesTheButton) {
+    Player(5, 20);
+    auto* child = Player(7, 5.5f, kWoman, {1, 1});
+    interaction->playerClickedEvent.Raise(child, true);
+    ASSERT_TRUE(CurseShown());
+    // The child grows past the age of small children before the press; without tokens there is no vote.
+    Status(child, 6.5f, kWoman, {1, 1});
+    EXPECT_EQ(PressCurse(), nullptr) << "no dialog";
+    EXPECT_FALSE(CurseShown());
+    EXPECT_TRUE(sent.lines.empty());
+}
+
 TEST_F(HudVoteTest, TheButtonHidesThirtySecondsAfterTheLastClickUnlessTheDialogIsOpen) {
     Player(5, 20);
     auto* child = Player(7, 2, kWoman, {1, 1});

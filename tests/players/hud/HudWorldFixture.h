@@ -112,8 +112,13 @@ protected:
     // A player of that age (years, kept still) at a grid cell.
     game::PlayerController* Player(int id, float age, int objectId = kWoman, engine::Vec2Int cell = {0, 0}) {
         auto* p = players->CreatePlayer(id, objectId, map);
+        Status(p, age, objectId, cell);
+        return p;
+    }
+    // A status record: the player is that old (ages only grow) and stands at the cell.
+    static void Status(game::PlayerController* p, float age, int objectId, engine::Vec2Int cell) {
         auto s = std::make_shared<game::PlayerStatusUpdate>();
-        s->id = id;
+        s->id = p->playerId();
         s->displayId = objectId;
         s->age = age;
         s->invAgeRate = 1e9f;
@@ -122,7 +127,6 @@ protected:
         s->holdingID = 0;
         s->doneMoving = s->forced = true;
         p->Execute(*s);
-        return p;
     }
     static void Name(game::PlayerController* p, const std::string& serverName) {
         game::PlayerNameUpdate u;
