@@ -96,9 +96,11 @@ TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
     EXPECT_TRUE(dialog->okButton->gameObject().activeInHierarchy());
     EXPECT_FALSE(WaitingTextShown());
     Shot("start_about_zh");
+    const engine::Ref<engine::GameObject> panel(about);
     Click(&dialog->okButton->gameObject());
     Step();
-    EXPECT_FALSE(about->activeInHierarchy());
+    // The OK closes the panel for good: it is gone or at least hidden.
+    EXPECT_TRUE(!panel || !panel->activeInHierarchy());
     EXPECT_TRUE(GlobalSettingsManager::instance().aboutInfoDisplayed());
     ASSERT_TRUE(UntilLobby());
     EXPECT_NE(game::AccountManager::singleton(), nullptr);
