@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_ui import INK, STRETCH, at, node, popup, text, write  # noqa: E402
+from gen_ui import INK, ROOT, STRETCH, at, node, popup, text, write  # noqa: E402
 
 dialog = node("CursePlayerDialog", at((0.5, 0.5), (0, 40), (620, 240)), image={"sprite": popup},
               component="CursePlayerUIController",
@@ -22,7 +22,7 @@ dialog = node("CursePlayerDialog", at((0.5, 0.5), (0, 40), (620, 240)), image={"
 
 
 def main():
-    write("UI/%s.json" % dialog["name"], dialog)
+    write(ROOT, "UI/%s.json" % dialog["name"], dialog)
     print("interface: the vote dialog")
 
 
