@@ -1,6 +1,7 @@
 #include "lobby/LobbyUIController.h"
 
 #include "core/CultureManager.h"
+#include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/services/SdkManager.h"
@@ -267,7 +268,11 @@ void LobbyUIController::RebirthOnSelectedPublicServer() {
 }
 
 void LobbyUIController::JoinPublicServer() {
-    // (The old gesture demos that could come first are never entered in this client.)
+    auto& settings = GlobalSettingsManager::instance();
+    if (settings.useOldTutorial() && (settings.tutorialMode() || !settings.gestureVideoPlayed())) {
+        GestureDemoEntry::Start(kGameScene);
+        return;
+    }
     ShowWaitingPanel(nullptr);
     LoadGame();
 }

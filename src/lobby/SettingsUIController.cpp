@@ -1,9 +1,11 @@
 #include "lobby/SettingsUIController.h"
 
 #include "core/CultureManager.h"
+#include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/VersionManager.h"
 #include "core/settings/SettingsRows.h"
+#include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
@@ -131,8 +133,9 @@ void SettingsUIController::OnShowAboutInformationClicked() {
 void SettingsUIController::OnNetworkTestClicked() { engine::ui::InstantiateUnder(networkTestTemplate, gameObject().parent()); }
 
 void SettingsUIController::OnPlayGestureVideoClicked() {
-    // The old gesture demos are not part of this client.
-    engine::LogInfo("The gesture demos are not part of this client.");
+    if (!GlobalSettingsManager::instance().useOldTutorial()) return;
+    auto* scene = engine::Engine::Current().scenes().activeScene();
+    GestureDemoEntry::Start(scene ? scene->name() : std::string());
 }
 
 void SettingsUIController::OpenServicePolicyUrl() {

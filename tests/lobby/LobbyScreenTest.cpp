@@ -5,6 +5,7 @@
 #include "engine/ui/Dialogs.h"
 #include "lineage/DeeplinkManager.h"
 #include "lobby/GameServerBrowserUIController.h"
+#include "lobby/GameServerManager.h"
 #include "lobby/IGameServerBrowser.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/PlayCooldown.h"
@@ -230,6 +231,21 @@ TEST_F(LobbyScreenTest, AReceivedLineageLinkIsTakenOnceTheLobbyHasStarted) {
     Step();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "player 12 on s1"));
     EXPECT_FALSE(game::DeeplinkManager::singleton()->TryPopReceivedLineageInfo()) << "the lobby took it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyScreenTest, WatchingWithNoOneToObserveSaysSoAndStays) {
+    Language("en");
+    MakeLobby();
+    game::GameServerManager::CreateIfNotExist();
+    Click(Find("RandomObserve"));
+    Step();
+    EXPECT_TRUE(Drew("No one to observe"));
+    EXPECT_FALSE(Active("WaitingPanel"));
+    EXPECT_TRUE(eng().scenes().pendingLoad().empty());
 }
 
 }  // namespace

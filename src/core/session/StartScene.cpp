@@ -19,6 +19,7 @@
 #include "lineage/DiscourseManager.h"
 #include "lobby/LobbyTemplates.h"
 #include "platform/FeatureManager.h"
+#include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerManager.h"
 #include "world/PoolManager.h"
 
@@ -149,6 +150,8 @@ engine::Routine Main::EnterLobbyWhenReady() {
         });
     }
     LifeScoreManager::CreateIfNotExist();
+    // The play statistics the lobby's cooldown and the server classifiers read.
+    GameStatisticsManager::CreateIfNotExist();
     engine::Engine::Current().scenes().LoadScene(kLobbyScene);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CultureManager.h"
+#include "core/GlobalSettingsManager.h"
 #include "engine/ui/ScrollRect.h"
 #include "players/hud/BrowsersFixture.h"
 #include "world/ObjectController.h"
@@ -144,6 +146,40 @@ TEST_F(TransitionBrowserTest, AFoodWithUsesLeftShowsWhatItsLastUseLeavesEventual
         row->Display(c.rule, kPie, EPickedLocation::HandHeld);
         EXPECT_EQ(Caption(row->sourceElement()) + "|" + Caption(row->resultElement()), c.reads);
     }
+}
+
+TEST_F(TransitionBrowserTest, CaptionsFollowTheFirstLanguageAndObjectsSinkWithThePaper) {
+    Open(kSharpStone, EPickedLocation::OnGround);
+    auto* e = book()->actives().front()->sourceElement();
+    ASSERT_NE(e, nullptr);
+    const std::string longName = "一二三四五六七八九十一二三四五六七八九十";
+    struct Case {
+        const char* lang;
+        float spacing;
+        bool broken;
+    };
+    for (const Case& c : {Case{"en", 0.8f, false}, Case{"zh", 1.f, true}, Case{"ja", 1.f, true}, Case{"ko", 1.f, false}}) {
+        SCOPED_TRACE(c.lang);
+        game::GlobalSettingsManager::instance().SetFirstLanguage(c.lang);
+        e->SetDescription(longName, true);
+        EXPECT_FLOAT_EQ(e->descText->lineSpacing, c.spacing);
+        const std::string body = c.broken ? game::CultureManager::CJLangReformat(longName, 8, 3, " ") : longName;
+        EXPECT_EQ(e->descText->text, body + " " + game::Tr::ui("(Eventually)"));
+        if (c.broken) {
+            EXPECT_NE(body, longName);
+        }
+    }
+    game::GlobalSettingsManager::instance().SetFirstLanguage("en");
+    // Held down, the object stands on the pressed anchor; released, on the lifted one.
+    auto* view = e->objectView->rectTransform();
+    const engine::Vec2 at = ScreenOf(&e->gameObject());
+    Press(at);
+    Step();
+    EXPECT_EQ(view->anchoredPosition, e->pressedObjectRect->anchoredPosition);
+    Release(at + engine::Vec2{0, 400});  // released elsewhere: no tap
+    Step();
+    EXPECT_EQ(view->anchoredPosition, e->unpressedObjectRect->anchoredPosition);
+    EXPECT_EQ(Title(), "Use Sharp Stone");
 }
 
 TEST_F(TransitionBrowserTest, SameIngredientsOrSameNamesGiveOneRow) {
