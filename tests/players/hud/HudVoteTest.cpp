@@ -7,6 +7,7 @@
 #include "players/hud/CursePlayerUIController.h"
 #include "players/hud/HudWorldFixture.h"
 #include "world/TileChangeLog.h"
+#include "world/TransitionBrowser.h"
 
 namespace {
 
@@ -214,6 +215,25 @@ TEST_F(HudVoteTest, ACompanionsObjectShowsItsNameAndEnergy) {
         interaction->objectClickedEvent.Raise(shown, true, nullptr);
         EXPECT_EQ(hud->descriptionText(), c.line);
     }
+}
+
+TEST_F(HudVoteTest, TheHeldObjectIsTheBooksSubjectUnlessItIsTheWoundOfTheDying) {
+    auto* book = hud->transitionPreviewer();
+    ASSERT_TRUE(book);
+    auto* self = Player(5, 20);
+    auto* berry = objects->CreateNewObject(kBerry, map);
+    self->SetHeldObject(berry, false);
+    players->selfHeldObjectChangeEvent.Raise(berry);
+    EXPECT_EQ(book->subjectId(), kBerry);
+    EXPECT_EQ(book->subjectLocation(), game::EPickedLocation::HandHeld);
+    auto* stone = objects->CreateNewObject(kStone, map);
+    interaction->objectClickedEvent.Raise(stone, true, nullptr);
+    EXPECT_EQ(book->subjectId(), kStone);
+    EXPECT_EQ(book->subjectLocation(), game::EPickedLocation::OnGround);
+    // A dying player holds its wound: no subject.
+    self->SetDying(true, game::DyingReason::Wound);
+    players->selfHeldObjectChangeEvent.Raise(berry);
+    EXPECT_EQ(book->subjectId(), 0);
 }
 
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
