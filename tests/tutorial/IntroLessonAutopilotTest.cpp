@@ -103,8 +103,8 @@ const LessonStep kSteps[] = {
     {60, Gesture::DragTo, {-5, 0}, 213, 0, At({-5, 0}, "396"), "13-planting"},
     {61, Gesture::Tap, {-5, 1}, 382, 382, {}},
     {62, Gesture::DragTo, {-5, 0}, 396, -1, {}},  // checked before the time skip changes the world
-    {71, Gesture::TapPlayer, {}, 0, -4, {}, "14-baby"},
-    {72, Gesture::NameChild, {}, 0, -4, {}, "15-naming"},
+    {71, Gesture::TapPlayer, {}, 0, -4, {}, "15-baby"},
+    {72, Gesture::NameChild, {}, 0, -4, {}, "16-naming"},
 };
 
 // Played twice: once through the gesture relay, once by mouse presses on the drawn world as a player makes them.
@@ -379,6 +379,24 @@ TEST_P(IntroLessonAutopilot, PlaysFromTheBlackScreenToTheLobbyAndStoresThatTheTu
             // The watered carrots and the clay bowl, before the time skip changes the world.
             EXPECT_TRUE(eng().StepUntil(
                 [&] { return CellText({-5, 0}) == "399" && self()->holdingId() == 235; }, 3 * 60));
+            // The time skip: the world goes black behind the player's figure, which stays in front.
+            ASSERT_TRUE(eng().StepUntil(
+                [&] {
+                    auto* black = canvas->worldBlack();
+                    return canvas->sortingLayerName == "Objects" && black && black->color.a >= 0.99f;
+                },
+                10 * 60));
+            if (!mouse()) {
+                Shot("14-time-skip");
+                int blackAt = -1, figureAt = -1, i = 0;
+                for (const auto& d : eng().renderer()->lastFrameDraws()) {
+                    if (d.what.find("WorldBlackScreen") != std::string::npos) blackAt = i;
+                    if (d.what.find("person_asian_f") != std::string::npos) figureAt = i;
+                    ++i;
+                }
+                EXPECT_GE(blackAt, 0);
+                EXPECT_GT(figureAt, blackAt) << "the player's figure is drawn over the black";
+            }
         }
         previous = &s;
     }

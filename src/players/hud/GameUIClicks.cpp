@@ -12,25 +12,12 @@
 #include "players/hud/CursePlayerUIController.h"
 #include "players/hud/GameUIController.h"
 #include "world/ControlledObjectController.h"
+#include "world/EPickedLocation.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/TileChangeLog.h"
-#include "world/WorldViewer.h"
-
-// The crafting-hint book is built alongside the HUD; until it is in the tree the HUD has no book to open.
-#if __has_include("world/TransitionBrowser.h")
 #include "world/TransitionBrowser.h"
-#define HUD_HAS_TRANSITION_PREVIEW 1
-#else
-#define HUD_HAS_TRANSITION_PREVIEW 0
-#endif
-#if __has_include("world/EPickedLocation.h")
-#include "world/EPickedLocation.h"
-#else
-namespace game {
-enum class EPickedLocation { HandHeld = 0, OnGround = 1, Ingredient = 2 };
-}
-#endif
+#include "world/WorldViewer.h"
 
 namespace game {
 
@@ -71,27 +58,18 @@ std::string GameUIController::descriptionText() const {
 // ---- transition hints
 
 void GameUIController::MakeTransitionPreviewer() {
-#if HUD_HAS_TRANSITION_PREVIEW
     if (transitionPreviewTemplate.empty() || m_transitionPreviewer) return;
     // Under the buttons (after the speech panels), so that the book button stays on top of the open book.
     auto* o = engine::ui::InstantiateUnder(transitionPreviewTemplate, &gameObject(), 1);
     auto* browser = o ? o->GetComponentInChildren<TransitionPreviewController>(true) : nullptr;
     if (!browser) return;
-    m_transitionPreviewer = engine::Ref<engine::Component>(browser);
+    m_transitionPreviewer = engine::Ref<TransitionPreviewController>(browser);
     GiveViewerToTransitionPreviewer();
-#endif
 }
 
-TransitionPreviewController* GameUIController::transitionPreviewer() const {
-#if HUD_HAS_TRANSITION_PREVIEW
-    return static_cast<TransitionPreviewController*>(m_transitionPreviewer.get());
-#else
-    return nullptr;
-#endif
-}
+TransitionPreviewController* GameUIController::transitionPreviewer() const { return m_transitionPreviewer.get(); }
 
 void GameUIController::RefreshTransitionHints(ObjectController* obj, EPickedLocation loc) {
-#if HUD_HAS_TRANSITION_PREVIEW
     auto* browser = transitionPreviewer();
     if (!browser) return;
     auto* self = SelfPlayer();
@@ -101,10 +79,6 @@ void GameUIController::RefreshTransitionHints(ObjectController* obj, EPickedLoca
         browser->Display(obj->id(), loc);
     else
         browser->Display(0, EPickedLocation::HandHeld);
-#else
-    (void)obj;
-    (void)loc;
-#endif
 }
 
 void GameUIController::RefreshHandHeldHints(ObjectController* held) {
@@ -112,13 +86,10 @@ void GameUIController::RefreshHandHeldHints(ObjectController* held) {
 }
 
 void GameUIController::GiveViewerToTransitionPreviewer() {
-#if HUD_HAS_TRANSITION_PREVIEW
     if (auto* browser = transitionPreviewer(); browser && m_viewer) browser->SetViewer(m_viewer.get());
-#endif
 }
 
 void GameUIController::BookButtonClicked() {
-#if HUD_HAS_TRANSITION_PREVIEW
     auto* browser = transitionPreviewer();
     if (!browser) return;
     if (!browser->visible()) {
@@ -126,7 +97,6 @@ void GameUIController::BookButtonClicked() {
         RefreshTransitionHints(self ? self->heldObject() : nullptr, EPickedLocation::HandHeld);
     }
     browser->SetVisible(!browser->visible());
-#endif
 }
 
 void GameUIController::EatButtonClicked() {

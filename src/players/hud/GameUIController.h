@@ -253,7 +253,7 @@ private:
     BanishCause m_clickedPlayerCause = BanishCause::NONE;
     double m_clickedPlayerTime = 0;
     float m_clickedPlayerAgeOverride = -1;
-    engine::Ref<engine::Component> m_transitionPreviewer;
+    engine::Ref<TransitionPreviewController> m_transitionPreviewer;
     engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     engine::SubscriptionSet m_subs;
 };

@@ -5,6 +5,9 @@
 
 #include "engine/Object.h"
 
+namespace engine {
+class SpriteRenderer;
+}
 namespace engine::ui {
 class Canvas;
 class Image;
@@ -18,7 +21,8 @@ public:
     engine::Ref<engine::ui::Canvas> canvas;
     engine::Ref<engine::ui::Text> title;
     engine::Ref<engine::ui::Image> blackscreen;
-    // "UI": above everything; "Objects": among the world's objects, by the canvas's sorting order.
+    // "UI": above everything; any other sorting layer of the world ("Objects"): the black screen is drawn
+    // among the world's objects on that layer, at the canvas's sorting order (what sorts higher stays in front).
     std::string sortingLayerName = "UI";
 
     void SetText(const std::string& inputText);
@@ -28,6 +32,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
     float fadeLevel() const { return m_lerp; }
     bool fadingToBlack() const { return m_fadingToBlack; }
@@ -37,9 +42,14 @@ public:
     // black screen over everything.
     static LocalTutorialCanvas* Create(engine::GameObject* parent = nullptr);
 
+    // The black screen as drawn among the world's objects (none until the layer is first switched).
+    engine::SpriteRenderer* worldBlack() const { return m_worldBlack.get(); }
+
 private:
     void Show();
     void ApplyLevel();
+    void FollowLayer();
+    engine::Ref<engine::SpriteRenderer> m_worldBlack;
 
     bool m_fadingToBlack = false;
     float m_lerp = 0;

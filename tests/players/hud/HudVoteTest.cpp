@@ -6,7 +6,9 @@
 
 #include "players/hud/CursePlayerUIController.h"
 #include "players/hud/HudWorldFixture.h"
+#include "world/MapRecords.h"
 #include "world/TileChangeLog.h"
+#include "world/TransitionBrowser.h"
 
 namespace {
 
@@ -214,6 +216,54 @@ TEST_F(HudVoteTest, ACompanionsObjectShowsItsNameAndEnergy) {
         interaction->objectClickedEvent.Raise(shown, true, nullptr);
         EXPECT_EQ(hud->descriptionText(), c.line);
     }
+}
+
+TEST_F(HudVoteTest, TheHeldObjectIsTheBooksSubjectUnlessItIsTheWoundOfTheDying) {
+    auto* book = hud->transitionPreviewer();
+    ASSERT_TRUE(book);
+    auto* self = Player(5, 20);
+    auto* berry = objects->CreateNewObject(kBerry, map);
+    self->SetHeldObject(berry, false);
+    players->selfHeldObjectChangeEvent.Raise(berry);
+    EXPECT_EQ(book->subjectId(), kBerry);
+    EXPECT_EQ(book->subjectLocation(), game::EPickedLocation::HandHeld);
+    auto* stone = objects->CreateNewObject(kStone, map);
+    interaction->objectClickedEvent.Raise(stone, true, nullptr);
+    EXPECT_EQ(book->subjectId(), kStone);
+    EXPECT_EQ(book->subjectLocation(), game::EPickedLocation::OnGround);
+    // A dying player holds its wound: no subject.
+    self->SetDying(true, game::DyingReason::Wound);
+    players->selfHeldObjectChangeEvent.Raise(berry);
+    EXPECT_EQ(book->subjectId(), 0);
+}
+
+TEST_F(HudVoteTest, AVoteFromAGraveHighlightsTheGraveOfAPlayerNoLongerShown) {
+    // A 16 x 16 window around (0, 0) with a fresh grave at (3, 2).
+    auto chunk = std::make_shared<game::MapChunkUpdate>();
+    chunk->wdPosX = chunk->wdPosY = -8;
+    chunk->chunkWidth = chunk->chunkHeight = 16;
+    for (int i = 0; i < 256; ++i) chunk->chunkData += std::string(i ? " " : "") + (i == 10 * 16 + 11 ? "0:0:87" : "0:0:0");
+    map->Commit(chunk);
+    game::FrameCounter::Tick();
+    Step(5);
+    auto* grave = map->GetObject(3, 2);
+    ASSERT_NE(grave, nullptr);
+    Player(5, 20);
+    hud->CurseTokenUpdate(1);
+    auto* dead = Player(8, 41, kWoman);
+    Name(dead, "Ida Bell");
+    players->CreateGraveInfo(3, 2, dead);
+    players->RemovePlayer(*dead, true);
+    Step();
+    interaction->objectClickedEvent.Raise(grave, true, nullptr);
+    ASSERT_EQ(hud->clickedPlayerCause(), BanishCause::GRAVE);
+    PressCurse();
+    EXPECT_EQ(Question(), "Vote to banish Ida Bell?");
+    EXPECT_EQ(LockedOn(), grave);
+    Click(&hud->cursePlayerController()->cancelButton->gameObject());
+    Step();
+    EXPECT_EQ(LockedOn(), nullptr);
+    EXPECT_TRUE(sent.lines.empty());
 }
 
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
