@@ -176,8 +176,11 @@ public:
             cams.push_back(c);
             views.push_back(c->ViewRect(screen));
         });
-        // Renderers seen now are stamped with this pass; only those that were not visible get a new handle.
-        std::vector<Renderable*> became;
+        // Renderers seen now are stamped with this pass and listed in the order of the walk (so that renderers
+        // leaving together are told in that order): those that were visible bring their handle along, only
+        // those that were not get a new one.
+        std::vector<Ref<Renderable>> now, left, arrived;
+        now.reserve(m_visible.size() + 16);
         uint64_t walk = 0;
         eng.ForEachActive<Renderable>([&](Renderable* r) {
             const uint64_t at = walk++;
@@ -187,30 +190,21 @@ public:
                 if (cams[i]->Sees(r->gameObject()) && b.Overlaps(views[i])) {
                     r->m_seenInPass = pass;
                     r->m_seenAt = at;
-                    if (!r->m_visible) became.push_back(r);
+                    if (!r->m_visible) {
+                        arrived.emplace_back(r);
+                        now.push_back(arrived.back());
+                    } else if (r->m_visibleSlot < m_visible.size() && m_visible[r->m_visibleSlot].get() == r) {
+                        now.push_back(std::move(m_visible[r->m_visibleSlot]));
+                    }
                     return;
                 }
         });
-        std::vector<Ref<Renderable>> now, left;
-        now.reserve(m_visible.size() + became.size());
+        // What is left of the old list (in its order) was visible and is not seen now.
         for (auto& old : m_visible) {
             Renderable* r = old.get();
-            if (!r || !r->m_visible) continue;
-            if (r->m_seenInPass == pass)
-                now.push_back(old);
-            else
-                left.push_back(old);
+            if (r && r->m_visible && r->m_seenInPass != pass) left.push_back(std::move(old));
         }
-        std::vector<Ref<Renderable>> arrived;
-        arrived.reserve(became.size());
-        for (Renderable* r : became) {
-            arrived.emplace_back(r);
-            now.push_back(arrived.back());
-        }
-        // Kept in the order of the walk, so that renderers leaving together are told in that order.
-        std::stable_sort(now.begin(), now.end(), [](const Ref<Renderable>& a, const Ref<Renderable>& b) {
-            return a.get()->m_seenAt < b.get()->m_seenAt;
-        });
+        for (size_t i = 0; i < now.size(); ++i) now[i].get()->m_visibleSlot = i;
         m_visible = std::move(now);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
@@ -287,7 +281,7 @@ void AppendSortKey(Renderable* r, size_t index, std::unordered_map<const Sorting
                    std::vector<SortStep>& steps) {
     const size_t first = steps.size();
     for (GameObject* o = r->gameObjectPtr(); o; o = o->parent()) {
-        const SortingGroup* g = o->GetComponent<SortingGroup>();
+        const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
         if (!g || !g->isActiveAndEnabled()) continue;
         const size_t tie = groupTies.try_emplace(g, index).first->second;
         steps.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});

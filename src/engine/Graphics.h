@@ -105,6 +105,7 @@ private:
     bool m_visible = false;
     uint64_t m_seenInPass = 0;    // the last drawing pass that found it in a view
     uint64_t m_seenAt = 0;        // its place in that pass's walk
+    size_t m_visibleSlot = 0;     // its place in the list of visible renderers (while visible)
     uint64_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds
     Rect m_bounds;
     Event<> m_becameVisible, m_becameInvisible;

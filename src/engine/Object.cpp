@@ -334,6 +334,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
+    ++m_componentsVersion;
     Engine::Current().RegisterComponent(raw);
     if (activeInHierarchy()) {
         raw->m_awoken = true;

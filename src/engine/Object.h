@@ -237,6 +237,17 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // GetComponent<T>() remembered on the object for one type at a time, for a per-frame walk that asks
+    // every object the same question each frame: the answer stands while the list of components does.
+    template <typename T>
+    T* GetComponentMemo() const {
+        if (m_memo.version != m_componentsVersion || m_memo.type != &typeid(T) ||
+            (m_memo.found && m_memo.found->m_destroyed)) {
+            T* t = GetComponent<T>();
+            m_memo = {m_componentsVersion, &typeid(T), t, t};
+        }
+        return static_cast<T*>(m_memo.typed);
+    }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -311,6 +322,14 @@ private:
     GameObject* m_parent = nullptr;
     std::vector<std::shared_ptr<GameObject>> m_children;
     std::vector<std::shared_ptr<Component>> m_components;
+    uint32_t m_componentsVersion = 0;  // counts the changes of m_components (for m_memo)
+    struct Memo {
+        uint32_t version = ~0u;
+        const std::type_info* type = nullptr;
+        const Component* found = nullptr;  // the component found (destroyed ones are never the answer)
+        void* typed = nullptr;             // the same as the type asked for
+    };
+    mutable Memo m_memo;
     Vec3 m_localPosition{};
     float m_localRotation = 0;
     Vec3 m_localScale{1, 1, 1};

@@ -475,3 +475,42 @@ TEST_F(SceneModelTest, SkippedFrameHooksComeBackInTheirPlace) {
     EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
     EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
 }
+
+namespace {
+class GroupA : public Component {};
+class GroupB : public Component {};
+}  // namespace
+
+TEST_F(SceneModelTest, RememberedLookupsFollowEveryChangeOfTheComponents) {
+    auto* o = GameObject::Create("o");
+    GroupA* first = nullptr;
+    GroupA* second = nullptr;
+    GroupB* other = nullptr;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"none yet", [] {}},
+        {"one added", [&] { first = o->AddComponent<GroupA>(); }},
+        {"another type added", [&] { other = o->AddComponent<GroupB>(); }},
+        {"a second of the type", [&] { second = o->AddComponent<GroupA>(); }},
+        {"the first destroyed at the end of the frame", [&] { GameObject::DestroyComponent(first); }},
+        {"the other type destroyed", [&] { GameObject::DestroyComponent(other); }},
+        {"the second destroyed", [&] { GameObject::DestroyComponent(second); }},
+        {"one added again", [&] { first = o->AddComponent<GroupA>(); }},
+    };
+    for (const auto& c : changes) {
+        // Both asked before the change (one type after the other), so that a remembered answer could go stale.
+        (void)o->GetComponentMemo<GroupA>(), (void)o->GetComponentMemo<GroupB>(), (void)o->GetComponentMemo<GroupA>();
+        c.apply();
+        for (int step = 0; step < 2; ++step) {
+            EXPECT_EQ(o->GetComponentMemo<GroupA>(), o->GetComponent<GroupA>()) << c.what << ", step " << step;
+            EXPECT_EQ(o->GetComponentMemo<GroupB>(), o->GetComponent<GroupB>()) << c.what << ", step " << step;
+            EXPECT_EQ(o->GetComponentMemo<GroupA>(), o->GetComponent<GroupA>()) << c.what << ", step " << step;
+            Step();
+        }
+    }
+    EXPECT_NE(o->GetComponentMemo<GroupA>(), nullptr);
+    EXPECT_EQ(o->GetComponentMemo<GroupB>(), nullptr);
+}

@@ -120,14 +120,21 @@ TEST_F(StartSceneTest, TheSameFullVersionSkipsTheAboutAndTheWaitingTextPulsesAft
     Seconds(8.5);
     EXPECT_TRUE(Active("Credits/Studio")) << "held after its display time";
     EXPECT_FALSE(WaitingTextShown());
+    const engine::Ref<Main> start(main);
     main->SetBlockSplash(false);
     Seconds(8.3);
-    EXPECT_TRUE(main->splashDisplayed());
-    EXPECT_TRUE(main->aboutInfoDisplayed());
-    EXPECT_EQ(main->aboutPanel(), nullptr);
-    if (eng().scenes().activeScene()->name() == Main::kSceneName) {
-        EXPECT_TRUE(WaitingTextShown());
-        EXPECT_TRUE(Drew("正在连接服务器...") || Drew("Connecting to server..."));
+    // The account may have come in meanwhile: then the lobby replaced the start scene and its Main (it is
+    // entered only once the panels and the about are done).
+    if (Main* m = start.get()) {
+        EXPECT_TRUE(m->splashDisplayed());
+        EXPECT_TRUE(m->aboutInfoDisplayed());
+        EXPECT_EQ(m->aboutPanel(), nullptr);
+        if (eng().scenes().activeScene()->name() == Main::kSceneName) {
+            EXPECT_TRUE(WaitingTextShown());
+            EXPECT_TRUE(Drew("正在连接服务器...") || Drew("Connecting to server..."));
+        }
+    } else {
+        EXPECT_EQ(eng().scenes().activeScene()->name(), Main::kLobbyScene);
     }
     ASSERT_TRUE(UntilLobby());
 }
