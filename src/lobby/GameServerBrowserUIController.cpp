@@ -7,6 +7,7 @@
 #include "core/TypeName.h"
 #include "core/services/GameServerInfo.h"
 #include "core/ui/UiTemplate.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Templates.h"
@@ -103,6 +104,19 @@ void GameServerBrowserUIController::Display() {
 void GameServerBrowserUIController::Hide() { gameObject().SetActive(false); }
 
 bool GameServerBrowserUIController::shown() const { return gameObject().activeInHierarchy(); }
+
+// Escape (or the back key) cancels; Enter plays on the selected server.
+void GameServerBrowserUIController::Update() {
+    auto& in = engine::Input::Get();
+    if (in.UseKeyDown(engine::Key::Escape) || in.UseKeyDown(engine::Key::Back)) {
+        Hide();
+        return;
+    }
+    if (in.GetKeyDown(engine::Key::Return) && GameServerManager::singleton() && GameServerManager::singleton()->selected()) {
+        in.UseKeyDown(engine::Key::Return);
+        OnPlay();
+    }
+}
 
 void GameServerBrowserUIController::OnEnable() {
     if (auto* mgr = GameServerManager::singleton())

@@ -76,6 +76,7 @@ public:
     static int CompareIds(const std::string& a, const std::string& b);
 
     void Awake() override;
+    void Update() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -363,6 +363,26 @@ TEST_F(ServerBrowserTest, PlayAndBeBornAgainHandTheSelectionToTheLobby) {
     EXPECT_FALSE(browser->observeButton->gameObject().activeSelf());
 }
 
+TEST_F(ServerBrowserTest, EscapeCancelsAndEnterPlaysOnTheSelectedServer) {
+    // The lobby that made no browser of its own would take Escape to ask for quitting; here only the hand-off.
+    lobby->SetEnabled(false);
+    Open();
+    List({{"Aaa"}});
+    Key(engine::Key::Return);  // nothing selected: nothing happens
+    EXPECT_TRUE(browser->shown());
+    EXPECT_FALSE(manager->publicServer);
+    Key(engine::Key::Escape);
+    EXPECT_FALSE(browser->shown());
+    EXPECT_FALSE(manager->publicServer);
+    Open();
+    Click(ScreenOf(&Row("Aaa")->gameObject(), {0.1f, 0.5f}));
+    Key(engine::Key::Return);
+    EXPECT_FALSE(browser->shown());
+    ASSERT_TRUE(manager->publicServer);
+    EXPECT_EQ(manager->publicServer->DisplayName(), "Aaa");
+    EXPECT_FALSE(manager->isRebirthDesired);
+}
+
 TEST_F(ServerBrowserTest, AClassifierThatRefusesThePlayerMakesTheRowUnselectable) {
     Open();
     List({{"Veterans", "en", 1, TypeOf(kOnline), "3.1.0", 0, 40, 0, 0, "totalSessions >= 5"},
