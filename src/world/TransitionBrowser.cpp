@@ -300,9 +300,11 @@ void TransQuaterController::Display(const TransitionData& rule, int subjectId, E
     } else {
         // A food with uses left, eaten from the hand: what its last use turns into.
         const TransitionData* last = nullptr;
-        if (oA >= 1 && oT == -1 && actorDef && actorDef->foodValue >= 1 && oA == oNA && actorDef->numUses >= 2)
-            if (auto* m = Catalogue(); m)
-                if (auto* t = TransitionManager::singleton()) last = t->GetTransFromSource(m->GetLastUseDummyId(oA), -1);
+        auto* m = Catalogue();
+        auto* t = TransitionManager::singleton();
+        if (m && t && oA >= 1 && oT == -1 && actorDef && actorDef->foodValue >= 1 && oA == oNA &&
+            actorDef->numUses >= 2)
+            last = t->GetTransFromSource(m->GetLastUseDummyId(oA), -1);
         if (last && last->newActor >= 1)
             res->Display(last->newActor, true, b, true);
         else if (last && last->newTarget >= 1)
@@ -720,9 +722,10 @@ void TransitionPreviewController::SetupPortraitMode(float height, float extraH) 
 
 namespace {
 
-template <typename T>
-Ref<T> RefTo(const UiRefs& r, const std::string& key) {
-    return r.RefOf<T>(key);
+// The rect transform of a referenced node.
+Ref<ui::RectTransform> RectRef(const UiRefs& r, const std::string& key) {
+    auto* o = r.Object(key);
+    return Ref<ui::RectTransform>(o ? ui::RectOf(o) : nullptr);
 }
 
 void BindElement(GameObject& node, const UiRefs& r) {
@@ -731,8 +734,8 @@ void BindElement(GameObject& node, const UiRefs& r) {
         b->targetGraphic = Ref<ui::Graphic>(node.GetComponent<ui::Graphic>());
     }
     auto* c = node.AddComponent<TransElementController>();
-    c->unpressedObjectRect = Ref<ui::RectTransform>(r.Object("unpressedObjectRect") ? ui::RectOf(r.Object("unpressedObjectRect")) : nullptr);
-    c->pressedObjectRect = Ref<ui::RectTransform>(r.Object("pressedObjectRect") ? ui::RectOf(r.Object("pressedObjectRect")) : nullptr);
+    c->unpressedObjectRect = RectRef(r, "unpressedObjectRect");
+    c->pressedObjectRect = RectRef(r, "pressedObjectRect");
     c->descText = r.RefOf<ui::Text>("descText");
     c->buttonImage = r.RefOf<ui::Image>("buttonImage");
     c->unpressedButtons = r.Sprites("unpressedButtons");
@@ -749,8 +752,8 @@ void BindRow(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<TransQuaterController>();
     c->elementTemplate = r.String("elementTemplate");
     c->elementRoot = Ref<GameObject>(r.Object("elementRoot"));
-    c->leftImage = RefTo<ui::Image>(r, "leftImage");
-    c->rightImage = RefTo<ui::Image>(r, "rightImage");
+    c->leftImage = r.RefOf<ui::Image>("leftImage");
+    c->rightImage = r.RefOf<ui::Image>("rightImage");
     c->rightArrows = r.Sprites("rightArrows");
     c->plusSigns = r.Sprites("plusSigns");
 }
@@ -779,7 +782,7 @@ void BindBrowser(GameObject& node, const UiRefs& r) {
     c->activeQuaterRoot = Ref<GameObject>(r.Object("activeQuaterRoot"));
     c->disabledQuaterRoot = Ref<GameObject>(r.Object("disabledQuaterRoot"));
     c->headerRoot = Ref<GameObject>(r.Object("headerRoot"));
-    c->uiPanel = Ref<ui::RectTransform>(r.Object("uiPanel") ? ui::RectOf(r.Object("uiPanel")) : nullptr);
+    c->uiPanel = RectRef(r, "uiPanel");
     c->scrollRect = r.RefOf<ui::ScrollRect>("scrollRect");
     c->rowHeight = r.Number("rowHeight", c->rowHeight);
     if (auto* o = r.Object("clickAudio")) {

@@ -249,3 +249,24 @@ TEST_F(LobbyScreenTest, WatchingWithNoOneToObserveSaysSoAndStays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LobbyScreenTest, TheLobbyShowsTheUpdateAlertOncePerRun) {
+    Language("en");
+    game::ConfigManager::CreateIfNotExist();
+    game::ConfigManager::Config config;
+    config.dataVersion = 1 << 30;
+    game::ConfigManager::singleton()->SetConfig(config);
+    MakeLobby();
+    EXPECT_TRUE(engine::ui::Dialogs::IsAlertShown());
+    EXPECT_TRUE(Drew("An update is available"));
+    Shot("lobby_update_en");
+    // Back in the lobby later in the same run: no second alert.
+    if (auto* alert = game::ConfigManager::singleton()->alert()) engine::GameObject::DestroyImmediate(alert);
+    engine::GameObject::DestroyImmediate(&lobby->gameObject());
+    MakeLobby();
+    EXPECT_FALSE(engine::ui::Dialogs::IsAlertShown());
+}
+
+}  // namespace

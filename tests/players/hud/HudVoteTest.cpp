@@ -6,6 +6,7 @@
 
 #include "players/hud/CursePlayerUIController.h"
 #include "players/hud/HudWorldFixture.h"
+#include "world/MapRecords.h"
 #include "world/TileChangeLog.h"
 #include "world/TransitionBrowser.h"
 
@@ -234,6 +235,35 @@ TEST_F(HudVoteTest, TheHeldObjectIsTheBooksSubjectUnlessItIsTheWoundOfTheDying) 
     self->SetDying(true, game::DyingReason::Wound);
     players->selfHeldObjectChangeEvent.Raise(berry);
     EXPECT_EQ(book->subjectId(), 0);
+}
+
+TEST_F(HudVoteTest, AVoteFromAGraveHighlightsTheGraveOfAPlayerNoLongerShown) {
+    // A 16 x 16 window around (0, 0) with a fresh grave at (3, 2).
+    auto chunk = std::make_shared<game::MapChunkUpdate>();
+    chunk->wdPosX = chunk->wdPosY = -8;
+    chunk->chunkWidth = chunk->chunkHeight = 16;
+    for (int i = 0; i < 256; ++i) chunk->chunkData += std::string(i ? " " : "") + (i == 10 * 16 + 11 ? "0:0:87" : "0:0:0");
+    map->Commit(chunk);
+    game::FrameCounter::Tick();
+    Step(5);
+    auto* grave = map->GetObject(3, 2);
+    ASSERT_NE(grave, nullptr);
+    Player(5, 20);
+    hud->CurseTokenUpdate(1);
+    auto* dead = Player(8, 41, kWoman);
+    Name(dead, "Ida Bell");
+    players->CreateGraveInfo(3, 2, dead);
+    players->RemovePlayer(*dead, true);
+    Step();
+    interaction->objectClickedEvent.Raise(grave, true, nullptr);
+    ASSERT_EQ(hud->clickedPlayerCause(), BanishCause::GRAVE);
+    PressCurse();
+    EXPECT_EQ(Question(), "Vote to banish Ida Bell?");
+    EXPECT_EQ(LockedOn(), grave);
+    Click(&hud->cursePlayerController()->cancelButton->gameObject());
+    Step();
+    EXPECT_EQ(LockedOn(), nullptr);
+    EXPECT_TRUE(sent.lines.empty());
 }
 
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
