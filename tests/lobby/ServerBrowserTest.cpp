@@ -26,6 +26,7 @@
 #include "lobby/LobbyUIController.h"
 #include "lobby/ServerBrowserTemplates.h"
 #include "lobby/ServerExtraInfoManager.h"
+#include "platform/GameStatisticsManager.h"
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 
@@ -393,6 +394,17 @@ TEST_F(ServerBrowserTest, AClassifierThatRefusesThePlayerMakesTheRowUnselectable
     EXPECT_FALSE(SameColor(Row("Veterans")->serverIdText->color, Row("Open")->serverIdText->color));
     Click(ScreenOf(&Row("Veterans")->gameObject(), {0.1f, 0.5f}));
     EXPECT_FALSE(manager->selected());
+}
+
+TEST_F(ServerBrowserTest, TheClassifiersReadTheStoredPlayStatistics) {
+    eng().prefs().SetInt(game::GameStatisticsManager::kTotalSessionsTag, 5);
+    eng().prefs().SetString(game::GameStatisticsManager::kTotalSessionTimeTag, "7200");
+    engine::GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
+    Open();
+    List({{"Five", "en", 1, TypeOf(kOnline), "3.1.0", 0, 40, 0, 0, "totalSessions >= 5 && totalSessionTime > 3600"},
+          {"Six", "en", 1, TypeOf(kOnline), "3.1.0", 0, 40, 0, 0, "totalSessions >= 6"}});
+    EXPECT_TRUE(Row("Five")->MaybeSelected());
+    EXPECT_FALSE(Row("Six")->MaybeSelected());
 }
 
 TEST_F(ServerBrowserTest, RowTextsAndWhetherTheyCanBeSelected) {
