@@ -14,12 +14,7 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
     testsupport::TempDir dir;
@@ -42,8 +37,8 @@ TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
                             " --set PinnedMainKey=" + head.info()["pubkey"].get<std::string>() +
                             " --set ConfigServer=http://127.0.0.1:" + std::to_string(config.port()) + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string road = Read(shots + "/road.txt");
-    EXPECT_NE(road.find("the road is done"), std::string::npos) << road << Read(dir.File("client.log"));
+    const std::string road = ReadFile(shots + "/road.txt");
+    EXPECT_NE(road.find("the road is done"), std::string::npos) << road << ReadFile(dir.File("client.log"));
     // Kept under the build's test-output/road folder to be looked at.
     const auto keep = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "road";
     std::filesystem::create_directories(keep);
@@ -53,8 +48,8 @@ TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
         std::filesystem::copy_file(file, keep / (std::string(shot) + ".png"), std::filesystem::copy_options::overwrite_existing);
     }
     // The chosen server got the login; the other one none.
-    EXPECT_EQ(Read(dir.File("world.txt")).rfind("LOGIN ", 0), 0u);
-    EXPECT_EQ(Read(dir.File("other.txt")), "");
+    EXPECT_EQ(ReadFile(dir.File("world.txt")).rfind("LOGIN ", 0), 0u);
+    EXPECT_EQ(ReadFile(dir.File("other.txt")), "");
     bool listed = false;
     for (auto& r : testsupport::ReadJsonLines(dir.File("head.jsonl")))
         listed = listed || r["query"].value("action", "") == "get_servers";

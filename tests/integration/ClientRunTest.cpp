@@ -12,12 +12,7 @@
 
 namespace {
 
-std::string Read(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 TEST(ClientRunTest, ConnectLogsInAndEndsInTheDeathScreen) {
     testsupport::TempDir dir;
@@ -36,13 +31,13 @@ TEST(ClientRunTest, ConnectLogsInAndEndsInTheDeathScreen) {
                             " --set HeadServer2=" + headUrl + " --set PinnedPubKey=" +
                             head.info()["pubkey"].get<std::string>() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string log = Read(dir.File("client.log"));
+    const std::string log = ReadFile(dir.File("client.log"));
     EXPECT_NE(log.find("login as specialAndroid-"), std::string::npos) << log;
     EXPECT_NE(log.find("Accepted"), std::string::npos);
     EXPECT_NE(log.find("loading scene death"), std::string::npos);
     EXPECT_TRUE(std::ifstream(dir.File("shot.png")).good());
     game.WaitExit(20);
-    EXPECT_EQ(Read(dir.File("cmds.txt")).rfind("LOGIN ", 0), 0u);
+    EXPECT_EQ(ReadFile(dir.File("cmds.txt")).rfind("LOGIN ", 0), 0u);
 }
 
 // As the run command starts it by default: two heads on two loopback addresses, each with its own pinned key (the
@@ -76,12 +71,12 @@ TEST(ClientRunTest, AListedServerIsJoinedByName) {
         " --set PinnedMainKey=" + head2.info()["pubkey"].get<std::string>() +
         " --set ConfigServer=http://127.0.0.1:" + std::to_string(config.port()) + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string log = Read(dir.File("client.log"));
+    const std::string log = ReadFile(dir.File("client.log"));
     EXPECT_NE(log.find("Accepted"), std::string::npos) << log;
     EXPECT_NE(log.find("loading scene death"), std::string::npos) << log;
     second.WaitExit(20);
-    EXPECT_EQ(Read(dir.File("second.txt")).rfind("LOGIN ", 0), 0u);
-    EXPECT_EQ(Read(dir.File("first.txt")), "");
+    EXPECT_EQ(ReadFile(dir.File("second.txt")).rfind("LOGIN ", 0), 0u);
+    EXPECT_EQ(ReadFile(dir.File("first.txt")), "");
     EXPECT_EQ(testsupport::ReadJsonLines(dir.File("config.jsonl")).size(), 1u);
     // Whatever the first head answered, the list came from the second.
     bool listed = false;

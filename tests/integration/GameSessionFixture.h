@@ -29,11 +29,7 @@ class GameSessionTest : public UiTest {
 protected:
     explicit GameSessionTest(std::string shotFolder = "hud") : m_shotFolder(std::move(shotFolder)) {}
     engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 1280;
-        c.height = 720;
-        return c;
+        return RenderConfig(1280, 720);
     }
     void SetUp() override {
         UiTest::SetUp();

@@ -22,10 +22,7 @@ class LobbyTest : public UiTest {
 protected:
     static constexpr float kFrame = 1.f / 20.f;
     engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 1280;
-        c.height = 720;
+        auto c = RenderConfig(1280, 720);
         c.fixedDelta = kFrame;
         return c;
     }

@@ -104,10 +104,7 @@ class ServerBrowserTest : public testsupport::UiTest {
 protected:
     static constexpr float kFrame = 1.f / 20.f;
     engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 1280;
-        c.height = 720;
+        auto c = testsupport::RenderConfig(1280, 720);
         c.fixedDelta = kFrame;
         return c;
     }

@@ -1,6 +1,8 @@
 #include "support/EngineFixture.h"
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace testsupport {
@@ -23,6 +25,13 @@ engine::EngineConfig RenderConfig(int width, int height) {
     c.width = width;
     c.height = height;
     return c;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 bool EngineTest::PumpUntil(const std::function<bool()>& pred, std::chrono::seconds bound) {

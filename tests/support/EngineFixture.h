@@ -28,6 +28,9 @@ private:
 // The headless SDL renderer's configuration (for tests that read what is drawn).
 engine::EngineConfig RenderConfig(int width = 640, int height = 360);
 
+// The whole content of a file (empty when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // True when the exception held is an E (or derived from it).
 template <typename E>
 bool Is(const std::exception_ptr& e) {

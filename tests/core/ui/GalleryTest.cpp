@@ -19,10 +19,7 @@ namespace {
 class GalleryTest : public testsupport::RenderTest {
 protected:
     EngineConfig Config() override {
-        auto c = RenderTest::Config();
-        c.width = 1280;
-        c.height = 720;
-        return c;
+        return testsupport::RenderConfig(1280, 720);
     }
     void SetUp() override {
         RenderTest::SetUp();

@@ -19,10 +19,7 @@ class HudTest : public UiTest {
 protected:
     static constexpr float kFrame = 1.f / 20.f;
     engine::EngineConfig Config() override {
-        auto c = engine::EngineConfig::Test();
-        c.withRenderer = true;
-        c.width = 1280;
-        c.height = 720;
+        auto c = RenderConfig(1280, 720);
         c.fixedDelta = kFrame;  // a coarser clock: the software renderer draws every frame
         return c;
     }

@@ -76,7 +76,9 @@ TEST_F(HudNamingTest, NamesAlreadyReceivedShortenTheEvesNaming) {
         Enter(c.typed);
         EXPECT_EQ(sent.lines, (std::vector<std::string>{c.sentLine}));
         EXPECT_FALSE(Keyboard()) << "no second keyboard";
-        if (c.after == Naming::SelfFamilyName) EXPECT_EQ(hud->namingAction(), Naming::None) << "both sent at once";
+        if (c.after == Naming::SelfFamilyName) {
+            EXPECT_EQ(hud->namingAction(), Naming::None) << "both sent at once";
+        }
         players->RemovePlayer(*self, false);
         Step();
     }
