@@ -17,6 +17,7 @@
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectPartController.h"
+#include "world/PathLoops.h"
 #include "world/SortingOrderController.h"
 #include "world/WorldMap.h"
 
@@ -531,20 +532,8 @@ void PlayerController::SetPosition(Vec2 p) {
 
 Vec2Int PlayerController::GetGridPos(bool forceOnPath) const {
     const Vec2Int cell = PlayerMoveUtils::RoundToCell(position());
-    const int n = static_cast<int>(m_path2Dest.size());
-    if (!forceOnPath || m_currPathI >= n) return cell;
-    if (std::find(m_path2Dest.begin(), m_path2Dest.end(), cell) != m_path2Dest.end()) return cell;
-    Vec2Int best = cell;
-    long bestDist = -1;
-    for (const Vec2Int& c : m_path2Dest) {
-        const long dx = c.x - cell.x, dy = c.y - cell.y;
-        const long d = dx * dx + dy * dy;
-        if (bestDist < 0 || d <= bestDist) {
-            bestDist = d;
-            best = c;
-        }
-    }
-    return best;
+    if (!forceOnPath || m_currPathI >= static_cast<int>(m_path2Dest.size())) return cell;
+    return NearestPathCell(m_path2Dest, cell);
 }
 
 float PlayerController::speed() const {

@@ -55,18 +55,7 @@ engine::Vec2Int ControlledObjectController::GetGridPos(bool forceOnPath) const {
     const engine::Vec2 p = Position();
     const engine::Vec2Int cell{RoundHalfEven(p.x), RoundHalfEven(p.y)};
     if (!forceOnPath || _currentPathIndex >= static_cast<int>(_path.size())) return cell;
-    if (std::find(_path.begin(), _path.end(), cell) != _path.end()) return cell;
-    engine::Vec2Int nearest = cell;
-    int best = -1;
-    for (const auto& c : _path) {
-        const int dx = c.x - cell.x, dy = c.y - cell.y;
-        const int d = dx * dx + dy * dy;
-        if (best < 0 || d <= best) {
-            best = d;
-            nearest = c;
-        }
-    }
-    return nearest;
+    return NearestPathCell(_path, cell);
 }
 
 ObjectController* ControlledObjectController::Object() const { return _object.get(); }

@@ -1,5 +1,6 @@
 #include "world/PathLoops.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -24,6 +25,21 @@ void RemoveDoubleBacks(std::vector<engine::Vec2Int>& path, engine::Vec2 pos) {
     const engine::Vec2 u = toPos.SqrLength() <= 0.01f ? engine::Vec2{1, 0} : toPos.Normalized();
     const engine::Vec2 lead = p + u;
     path.insert(path.begin(), engine::Vec2Int{int(std::nearbyint(lead.x)), int(std::nearbyint(lead.y))});
+}
+
+engine::Vec2Int NearestPathCell(const std::vector<engine::Vec2Int>& path, engine::Vec2Int cell) {
+    if (path.empty() || std::find(path.begin(), path.end(), cell) != path.end()) return cell;
+    engine::Vec2Int nearest = cell;
+    long best = -1;
+    for (const engine::Vec2Int& c : path) {
+        const long dx = c.x - cell.x, dy = c.y - cell.y;
+        const long d = dx * dx + dy * dy;
+        if (best < 0 || d <= best) {
+            best = d;
+            nearest = c;
+        }
+    }
+    return nearest;
 }
 
 }  // namespace game

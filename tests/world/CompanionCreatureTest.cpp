@@ -60,6 +60,20 @@ protected:
     ControlledObjectManager* registry = nullptr;
 };
 
+TEST(PathLoopsTest, AWalkerOffThePathCountsAsOnItsNearestCell) {
+    const std::vector<Vec2Int> path = {{0, 0}, {1, 0}, {2, 0}, {2, 2}};
+    struct Case {
+        Vec2Int cell, expected;
+    } cases[] = {
+        {{1, 0}, {1, 0}},   // on the path
+        {{1, 1}, {1, 0}},   // the nearest path cell
+        {{2, 1}, {2, 2}},   // a tie between (2, 0) and (2, 2): the later one
+        {{-5, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NearestPathCell(path, c.cell), c.expected) << c.cell.x << "," << c.cell.y;
+    EXPECT_EQ(NearestPathCell({}, Vec2Int{7, 7}), (Vec2Int{7, 7}));
+}
+
 TEST(PathLoopsTest, TheWidestLoopGoesAndALoneCellGetsALead) {
     struct Case {
         std::vector<Vec2Int> in;
