@@ -120,6 +120,12 @@ TEST(RecvStateTest, DeliveredTextHasBytesAbove127Masked) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(shared, (std::vector<bool>{true, false, false})) << "a plain message is not copied";
     EXPECT_TRUE(state.completed.empty());
+    // A later, shorter message with such bytes gets its own text, not what is left of the longer one.
+    const std::string shorter = "PS\n\xe9\n#";
+    state.Consume(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size());
+    std::string text;
+    state.Deliver([&](const std::string& t, const std::string&) { text = t; });
+    EXPECT_EQ(text, "PS\n?\n");
     // Every length around the eight-byte steps of the mask.
     for (size_t n = 0; n < 20; ++n)
         for (size_t at = 0; at < n; ++at) {
