@@ -70,6 +70,14 @@ std::optional<int> ParseIntText(std::string_view text) {
 }
 
 std::optional<float> ParseFloatText(std::string_view text) {
+    // The common token starts with a digit (after an optional "-") and is read whole by from_chars: then
+    // every character is one the general reading below allows, and it would give the same value.
+    const size_t lead = !text.empty() && text.front() == '-';
+    if (text.size() > lead && text[lead] >= '0' && text[lead] <= '9') {
+        float value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)) return value;
+    }
     auto t = Prepare(text);
     if (!t) return std::nullopt;
     for (char c : *t)
