@@ -10,6 +10,7 @@ namespace game {
 
 class ObjectBoard : public engine::Component, public IObjectMap {
 public:
+    // Set before objects are placed (draw orders read them).
     int boardDimension = 64;
     engine::Vec2Int centre{};
 

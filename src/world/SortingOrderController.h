@@ -34,6 +34,8 @@ public:
     // The order for a lowest sprite edge y and a node x on a map (d = its dimension).
     static int ComputeOrder(const IObjectMap& map, float lowestY, float nodeX, int bonus);
     void Recompute();
+    // One of the order's inputs changed: it is recomputed at the next LateUpdate.
+    void InputChanged() { SkipFrameHook(FrameHook::LateUpdate, false); }
 
 private:
     engine::Ref<engine::SortingGroup> m_group;

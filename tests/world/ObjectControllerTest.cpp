@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "world/ContainerController.h"
@@ -53,6 +54,66 @@ TEST_F(InstanceTest, SnapRaisesMovingThenGroundAndSlidesAtThreeCellsASecond) {
     Run(0.6f);
     EXPECT_FLOAT_EQ(o->gameObject().localPosition().x, 3);
     EXPECT_FLOAT_EQ(o->moveSpeed(), 0);
+}
+
+TEST_F(InstanceTest, AnObjectAtRestTakesUpEveryChangeThatNeedsItsUpdate) {
+    struct Case {
+        const char* what;
+        std::function<void(ObjectController*)> change;
+        std::function<bool(ObjectController*)> done;  // after a second
+    };
+    const std::vector<Case> cases = {
+        {"a snap slides", [](ObjectController* o) { o->SnapToGridPosition(2, 0); },
+         [](ObjectController* o) { return o->gameObject().localPosition().x == 2 && o->moveSpeed() == 0; }},
+        {"a slide from an old cell", [](ObjectController* o) { o->SetGridPosition(-1, 0, 0, 0), o->SetMoveSpeed(3); },
+         [](ObjectController* o) { return o->posOffset().x == 0 && o->moveSpeed() == 0; }},
+        {"a stacked animation plays and returns",
+         [](ObjectController* o) { o->StackAnimation(EAnimType::eating, 0.5f); },
+         [](ObjectController* o) { return o->currentAnimType() == EAnimType::ground && o->animStack().empty(); }},
+    };
+    for (const auto& c : cases) {
+        ObjectController* o = board->Place(33, {0, 0});  // a stone: nothing reads its clocks
+        Run(0.5f);
+        c.change(o);
+        Run(1);
+        EXPECT_TRUE(c.done(o)) << c.what;
+        board->Remove(o);
+        engine::GameObject::Destroy(&o->gameObject());
+        Step();
+    }
+}
+
+TEST_F(InstanceTest, ClocksRunOnWhereAPartReadsThemAndAreBroughtForwardWhereNothingDoes) {
+    ObjectController* bush = board->Place(30, {0, 0});   // its bush part rocks from the clocks
+    ObjectController* stone = board->Place(33, {2, 0});  // nothing reads its clocks
+    ObjectController* copy = board->Place(30, {4, 0});
+    Step(2);
+    const float dt = engine::Engine::Current().time().deltaTime();
+    const float bush0 = bush->currAnimTime();
+    float stoneRun = 2 * dt;  // as if its clocks had run each frame since it was placed
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f);
+    float bushRun = bush0;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        bushRun += dt;
+        stoneRun += dt;
+    }
+    EXPECT_EQ(bush->currAnimTime(), bushRun) << "every frame's step, as before";
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "brought forward by the time passed";
+    stone->SetAnimPaused(true);
+    Step(20);
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "paused";
+    stone->SetAnimPaused(false);
+    stone->SetAnimScaler(2);
+    Step(20);
+    stoneRun += 40 * dt;
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "twice as fast";
+    stone->SetAnimationType(EAnimType::moving);  // a new type starts the clock from where it stands
+    EXPECT_NEAR(stone->prevAnimTime(), stoneRun, 1e-4f);
 }
 
 TEST_F(InstanceTest, ASlideFromTheRightMirrorsUnlessThePieceIsFixed) {
