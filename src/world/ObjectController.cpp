@@ -75,6 +75,10 @@ void ObjectController::Awake() {
         }
     }
 
+    // Its draw orders read the lowest part's pose: the part tells of its moves (the visual root and the
+    // object's own node are watched by the sorting order controller itself).
+    for (auto* p : m_parts) p->TellPoseTo(&p->gameObject() == m_lowestPart.get() ? this : nullptr);
+
     m_anySpriteBehindPlayer = false;
     for (auto* p : m_parts)
         if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
