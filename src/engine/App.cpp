@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/Audio.h"
+#include "engine/FrameRateCounter.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 
@@ -146,9 +147,12 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
         std::unique_ptr<IAudioBackend> audio = headless ? nullptr : CreateSdlMixerAudio();
         AudioSystem::Install(eng, audio ? std::move(audio) : CreateSilentAudio());
     }
+    if (auto* r = eng.renderer()) LogInfo("renderer: SDL's \"" + r->backEndName() + "\" back end");
     int frames = 0;
     auto last = std::chrono::steady_clock::now();
+    FrameRateCounter frameRate;
     while (!eng.quitRequested()) {
+        const auto frameStart = std::chrono::steady_clock::now();
         // Platform events reach the input service, which reads them in the before-frame hook; closing the
         // window ends the loop.
         if (!PumpPlatformEvents(eng, input)) eng.Quit();
@@ -162,6 +166,13 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
         }
         eng.Frame(delta);
         ++frames;
+        if (m_options.fps) {
+            const auto done = std::chrono::steady_clock::now();
+            const double work = std::chrono::duration<double>(done - frameStart).count();
+            if (auto report =
+                    frameRate.FrameEnded(std::chrono::duration<double>(done.time_since_epoch()).count(), work))
+                LogInfo(report->Text());
+        }
         if (m_options.frames > 0 && frames >= m_options.frames) break;
         if (!headless) {
             const int fps = eng.time().targetFrameRate() > 0 ? eng.time().targetFrameRate() : 60;

@@ -383,6 +383,7 @@ void Engine::ProcessDestroys() {
             }
             c->m_destroyed = true;
             if (c->m_awoken) c->OnDestroy();
+            c->WatchPose(false);
             UnregisterComponent(c);
             auto& list = c->m_gameObject->m_components;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());

@@ -13,6 +13,7 @@ std::string LaunchOptions::Usage(const std::string& program) {
       << "  --headless            no window: SDL's dummy video driver and silent audio\n"
       << "  --frames N            run N frames, then quit (a fixed 1/60 s frame clock when headless)\n"
       << "  --screenshot FILE     write the last drawn frame as PNG on exit\n"
+      << "  --fps                 log the frames shown each second and the work time of a frame\n"
       << "  --set KEY=VALUE       override a setting for this run without storing it (repeatable)\n"
       << "  --log FILE            also write the log to FILE\n"
       << "  --size WxH            window or headless surface size in pixels (default 1280x720)\n"
@@ -63,6 +64,8 @@ std::optional<LaunchOptions> LaunchOptions::Parse(int argc, const char* const* a
                 error = "option --frames needs a whole number of at least 1, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--fps") {
+            o.fps = true;
         } else if (a == "--screenshot") {
             if (!need(i, a, o.screenshot)) return std::nullopt;
         } else if (a == "--set") {

@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string server;        // --server NAME (a server the head servers list; "*": the first that can be joined)
     std::string autoplay;      // --autoplay DIR (plays the road by itself, screenshots into DIR)
     int width = 1280, height = 720;  // --size WxH
+    bool fps = false;          // --fps (the frames shown each second and the frame's work time, in the log)
     bool help = false;
 
     // Parses argv. On a bad option: nothing, and error holds the message.

@@ -31,6 +31,12 @@ void Component::SkipFrameHook(FrameHook hook, bool skip) {
     if (m_serial != 0 && !m_destroyed && Engine::HasCurrent()) Engine::Current().HookSkipChanged(this, bit);
 }
 
+void Component::WatchPose(bool watch) {
+    if (watch == m_watchingPose || (watch && m_destroyed)) return;
+    m_watchingPose = watch;
+    if (m_gameObject) m_gameObject->CountPoseWatchers(watch ? 1 : -1);
+}
+
 void Component::SetEnabled(bool e) {
     if (m_enabled == e) return;
     m_enabled = e;
@@ -148,6 +154,7 @@ std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
     auto it = std::next(rit).base();
     auto self = std::move(*it);
     list.erase(it);
+    if (m_poseWatchers != 0 && m_parent) m_parent->CountPoseWatchers(-static_cast<int64_t>(m_poseWatchers));
     return self;
 }
 
@@ -185,6 +192,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent) {
         SetSceneRecursive(parent->m_scene);
         parent->m_children.push_back(std::move(self));
+        if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers);
     } else {
         if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
         m_scene->m_roots.push_back(std::move(self));
@@ -229,6 +237,18 @@ void GameObject::ForgetWorldPose() {
     m_worldKnown = false;
     for (auto& ch : m_children)
         if (ch->m_worldKnown) ch->ForgetWorldPose();
+}
+
+void GameObject::TellPoseWatchers() {
+    // By index: a hook may add components or children (they are told from the next change on).
+    for (size_t i = 0; i < m_components.size(); ++i)
+        if (Component* c = m_components[i].get(); c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (GameObject* ch = m_children[i].get(); ch->m_poseWatchers != 0) ch->TellPoseWatchers();
+}
+
+void GameObject::CountPoseWatchers(int64_t delta) {
+    for (GameObject* o = this; o; o = o->m_parent) o->m_poseWatchers = static_cast<uint32_t>(o->m_poseWatchers + delta);
 }
 
 void GameObject::WorkOutWorldPose() const {
@@ -334,6 +354,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
+    if (raw->m_watchingPose) CountPoseWatchers(1);
     ++m_componentsVersion;
     Engine::Current().RegisterComponent(raw);
     if (activeInHierarchy()) {

@@ -106,6 +106,14 @@ public:
     virtual void OnBecameVisible() {}
     virtual void OnBecameInvisible() {}
 
+    // Pose watching: while watched, OnPoseChanged runs whenever the world pose of this component's object may
+    // have changed (its own or a parent's local pose changed, or its parent did), whether or not the pose was
+    // read since the last change. The hook should only note the change (the hierarchy must not change in it);
+    // a destroyed component is no longer told.
+    void WatchPose(bool watch);
+    bool watchingPose() const { return m_watchingPose; }
+    virtual void OnPoseChanged() {}
+
     Ref<Component> ref() { return Ref<Component>(shared_from_this()); }
 
 protected:
@@ -137,6 +145,7 @@ private:
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable called and OnDisable not yet
     bool m_destroyed = false;
+    bool m_watchingPose = false;
     uint64_t m_serial = 0;
 };
 
@@ -306,8 +315,13 @@ private:
     // the parent's is known too, so the walk stops at the first object whose pose is not known.
     void PoseChanged() {
         if (m_worldKnown) ForgetWorldPose();
+        if (m_poseWatchers != 0) TellPoseWatchers();
     }
     void ForgetWorldPose();
+    // OnPoseChanged of the watching components at and below this object.
+    void TellPoseWatchers();
+    // Adds to the count of pose watchers of this object and every parent.
+    void CountPoseWatchers(int64_t delta);
     void WorkOutWorldPose() const;
     void Activate(bool becameActive);  // propagate hierarchy activation changes
     void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
@@ -337,6 +351,7 @@ private:
     mutable float m_worldRotation = 0;
     mutable Vec3 m_worldScale{1, 1, 1};
     mutable bool m_worldKnown = false;
+    uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;

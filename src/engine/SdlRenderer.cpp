@@ -3,8 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -77,6 +79,24 @@ std::optional<Image> FromSurface(SDL_Surface* s) {
     return img;
 }
 
+// The GL renderer string of the current context when it names a rasteriser that runs on the processor
+// (Mesa's llvmpipe, softpipe or swrast, or SwiftShader); empty for a graphics card or a renderer without GL.
+std::string SoftwareGlRasterizer() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    if (!name) return {};
+    const std::string text(reinterpret_cast<const char*>(name));
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (lower.find(soft) != std::string::npos) return text;
+    return {};
+}
+
 class SdlRenderer : public IRenderer {
 public:
     SdlRenderer(bool headless, int w, int h, const std::string& title) : m_headless(headless), m_w(w), m_h(h) {
@@ -89,6 +109,18 @@ public:
                                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
             if (m_window) {
                 m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+                // A GL driver that rasterises on the processor (a machine without a graphics card) is slower
+                // than SDL's own software renderer drawing into the window's native framebuffer: use that one,
+                // unless the user chose a back end (SDL_RENDER_DRIVER).
+                const std::string gl = m_renderer ? SoftwareGlRasterizer() : std::string();
+                if (!gl.empty() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+                    LogInfo("renderer: the GL driver is \"" + gl + "\", a software rasterizer: drawing with SDL's "
+                            "software renderer instead");
+                    SDL_DestroyRenderer(m_renderer);
+                    m_renderer = nullptr;
+                    if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+                        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                }
                 if (!m_renderer)
                     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
             }

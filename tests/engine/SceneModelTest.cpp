@@ -514,3 +514,89 @@ TEST_F(SceneModelTest, RememberedLookupsFollowEveryChangeOfTheComponents) {
     EXPECT_NE(o->GetComponentMemo<GroupA>(), nullptr);
     EXPECT_EQ(o->GetComponentMemo<GroupB>(), nullptr);
 }
+
+namespace {
+
+// Counts how often it was told that its object's pose may have changed.
+class PoseWatcher : public Component {
+public:
+    explicit PoseWatcher(bool watchFromTheStart = true) { WatchPose(watchFromTheStart); }
+    void OnPoseChanged() override { ++told; }
+    int told = 0;
+};
+
+}  // namespace
+
+TEST_F(SceneModelTest, PoseWatchersAreToldOfEveryChangeAboveThem) {
+    auto* top = GameObject::Create("top");
+    auto* mid = GameObject::Create("mid", top);
+    auto* leaf = GameObject::Create("leaf", mid);
+    auto* other = GameObject::Create("other");
+    auto* onLeaf = leaf->AddComponent<PoseWatcher>();
+    auto* onMid = mid->AddComponent<PoseWatcher>();
+    auto* late = other->AddComponent<PoseWatcher>(false);
+    auto* gone = other->AddComponent<PoseWatcher>();
+    // A deep chain under top with a watcher at its end.
+    GameObject* deep = mid;
+    for (int i = 0; i < 12; ++i) deep = GameObject::Create("deep" + std::to_string(i), deep);
+    auto* onDeep = deep->AddComponent<PoseWatcher>();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int leaf, mid, late, deep;  // times told at least (0: not told)
+        bool readFirst = true;      // every pose read before the change
+    };
+    const std::vector<Change> changes = {
+        {"leaf moves", [&] { leaf->SetLocalPosition({1, 0, 0}); }, 1, 0, 0, 0},
+        {"the same place again", [&] { leaf->SetLocalPosition({1, 0, 0}); }, 0, 0, 0, 0},
+        {"mid turns", [&] { mid->SetLocalRotation(30); }, 1, 1, 0, 1},
+        {"top scales", [&] { top->SetLocalScale({2, 2, 1}); }, 1, 1, 0, 1},
+        {"top moves twice, nothing read between",
+         [&] {
+             top->SetLocalPosition({3, 0, 0});
+             top->SetLocalPosition({4, 0, 0});
+         },
+         2, 2, 0, 2, false},
+        {"top moves again, still nothing read", [&] { top->Translate({1, 0, 0}); }, 1, 1, 0, 1, false},
+        {"leaf changes parent, pose kept", [&] { leaf->SetParent(other, true); }, 2, 0, 0, 0},
+        {"the old parent moves", [&] { mid->SetLocalPosition({0, 5, 0}); }, 0, 1, 0, 1},
+        {"the new parent moves", [&] { other->SetLocalPosition({-4, 0, 0}); }, 1, 0, 0, 0},
+        {"another starts watching", [&] { late->WatchPose(true); }, 0, 0, 0, 0},
+        {"the new parent turns", [&] { other->SetLocalRotation(90); }, 1, 0, 1, 0},
+        {"mid and below become a root of their own", [&] { mid->SetParent(nullptr, false); }, 0, 1, 0, 1},
+        {"top moves without them", [&] { top->SetLocalPosition({9, 9, 0}); }, 0, 0, 0, 0},
+        {"a watcher stops", [&] { onMid->WatchPose(false); }, 0, 0, 0, 0},
+        {"mid moves, its watcher stopped", [&] { mid->SetLocalPosition({1, 1, 0}); }, 0, 0, 0, 1},
+        {"a watcher destroyed, the new parent moves",
+         [&] {
+             GameObject::DestroyComponent(gone);
+             Step();
+             other->SetLocalPosition({0, 0, 0});
+         },
+         1, 0, 1, 0},
+        {"the deep chain goes under leaf", [&] { mid->SetParent(leaf, false); }, 0, 0, 0, 1},
+        {"other moves the whole lot", [&] { other->SetLocalPosition({2, 2, 0}); }, 1, 0, 1, 1},
+    };
+    auto check = [](const char* what, const char* who, int told, int want) {
+        if (want == 0)
+            EXPECT_EQ(told, 0) << what << ": " << who;
+        else
+            EXPECT_GE(told, want) << what << ": " << who;
+    };
+    for (const auto& c : changes) {
+        if (c.readFirst)
+            for (auto* o : {top, mid, leaf, other, deep}) (void)o->position();
+        const int was[4] = {onLeaf->told, onMid->told, late->told, onDeep->told};
+        c.apply();
+        check(c.what, "leaf", onLeaf->told - was[0], c.leaf);
+        check(c.what, "mid", onMid->told - was[1], c.mid);
+        check(c.what, "late", late->told - was[2], c.late);
+        check(c.what, "deep", onDeep->told - was[3], c.deep);
+    }
+    // Leaf destroyed with everything below it: the watcher left on its old parent is still told.
+    GameObject::Destroy(leaf);
+    Step();
+    const int was = late->told;
+    other->SetLocalPosition({3, 3, 0});
+    EXPECT_EQ(late->told - was, 1);
+}

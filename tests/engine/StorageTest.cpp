@@ -184,10 +184,13 @@ TEST_F(ResourcesTest, SpritesAreDrawnWhereTheCameraSeesThem) {
 
 TEST(LaunchOptionsTest, ParsesAndRejects) {
     std::string err;
-    const char* ok[] = {"c", "--headless", "--frames", "12", "--set", "A=b=c", "--set", "K=", "--connect", "127.0.0.1:8005"};
-    auto o = LaunchOptions::Parse(10, ok, err);
+    const char* ok[] = {"c",      "--headless", "--frames", "12", "--set", "A=b=c", "--set", "K=", "--connect",
+                        "127.0.0.1:8005", "--fps"};
+    auto o = LaunchOptions::Parse(11, ok, err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->fps);
+    EXPECT_FALSE(LaunchOptions::Parse(1, ok, err)->fps);
     EXPECT_EQ(o->frames, 12);
     ASSERT_EQ(o->settings.size(), 2u);
     EXPECT_EQ(o->settings[0].second, "b=c");
