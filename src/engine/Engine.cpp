@@ -85,7 +85,8 @@ void Engine::ComponentList::Place(size_t from) {
 }
 
 void Engine::ComponentList::Add(Component* c) {
-    const Entry e{c->m_order, c->m_serial, c, c->m_enabledCalled};
+    const bool skipped = phase > 0 && (c->m_skippedHooks & kPhaseHook[phase]) != 0;
+    const Entry e{c->m_order, c->m_serial, c, c->m_enabledCalled, skipped};
     if (items.empty() || !EntryLess(e.order, e.serial, items.back().order, items.back().serial)) {
         items.push_back(e);
         Place(items.size() - 1);
@@ -154,7 +155,7 @@ void Engine::RegisterComponent(Component* c) {
 
 void Engine::AddToPhases(Component* c) {
     m_phases[kStartPhase].Add(c);
-    const uint8_t off = c->m_baseHooks | c->m_skippedHooks;
+    const uint8_t off = c->m_baseHooks;  // skipped hooks keep their place (ComponentList::Entry::skipped)
     if (!(off & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
     if (!(off & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
     if (!(off & Component::kLateHook)) m_phases[kLatePhase].Add(c);
@@ -165,8 +166,10 @@ void Engine::HookSkipChanged(Component* c, uint8_t bit) {
         if (kPhaseHook[p] != bit) continue;
         ComponentList& list = m_phases[p];
         const bool in = c->m_slots[p] < list.items.size() && list.items[c->m_slots[p]].c == c;
-        if (c->m_skippedHooks & bit) {
-            if (in) list.Remove(c);
+        if (in) {
+            // It keeps its place while skipped: put back during the walk, it runs there if its place is ahead.
+            list.items[c->m_slots[p]].skipped = (c->m_skippedHooks & bit) != 0;
+        } else if (c->m_skippedHooks & bit) {
             for (auto& [pc, phase] : m_pendingReturns)
                 if (pc == c && phase == p) pc = nullptr;
         } else if (!in && !(c->m_baseHooks & bit)) {
@@ -342,10 +345,11 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
     const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
         // The components lie all over memory: ask for the next ones ahead of their turn.
-        if (i + kAhead < n) Prefetch(list.items[i + kAhead].c);
-        if (i + kAhead / 2 < n)
+        if (i + kAhead < n && list.items[i + kAhead].live && !list.items[i + kAhead].skipped)
+            Prefetch(list.items[i + kAhead].c);
+        if (i + kAhead / 2 < n && list.items[i + kAhead / 2].live && !list.items[i + kAhead / 2].skipped)
             if (Component* next = list.items[i + kAhead / 2].c) Prefetch(next->m_gameObject);
-        if (!list.items[i].live) continue;
+        if (!list.items[i].live || list.items[i].skipped) continue;
         Component* c = list.items[i].c;
         if (!c || !c->isActiveAndEnabled()) continue;
         try {

@@ -178,6 +178,7 @@ private:
             uint64_t serial;
             Component* c;
             bool live = false;  // the component's OnEnable ran and its OnDisable not yet (walks skip the rest)
+            bool skipped = false;  // the hook of this walk skipped for now (Component::SkipFrameHook)
         };
         std::vector<Entry> items;
         size_t holes = 0;

@@ -118,8 +118,8 @@ public:
 
 protected:
     // For a component whose per-frame hook has nothing to do for a while: skip (true) takes it off that
-    // hook's walk, false puts it back in its place. Put back during that same walk, the hook runs from the
-    // next frame on.
+    // hook's walk, false puts it back in its place (it keeps that place meanwhile, so both cost nothing). Put
+    // back during that same walk, the hook runs in it if its place is still ahead, as if it had never left.
     enum class FrameHook : uint8_t { EarlyUpdate = 1, Update = 2, LateUpdate = 4 };
     void SkipFrameHook(FrameHook hook, bool skip);
 

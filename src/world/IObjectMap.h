@@ -1,7 +1,10 @@
 #pragma once
 // What object instances need of the world map they belong to (WorldMap implements it): the node that holds
 // the objects lying on the map, the window's dimension and local coordinates (draw order), the objects and
-// floors of cells (expansion pieces), and pooled creation.
+// floors of cells (expansion pieces), and pooled creation. It knows the objects that have it as their map, so
+// that a move of its window reaches their draw orders.
+#include <vector>
+
 #include "engine/Object.h"
 
 namespace game {
@@ -22,6 +25,17 @@ public:
     virtual ObjectController* GetFloor(int gridX, int gridY) const = 0;
     // A pooled instance of the id bound to this map; none for an id without a template.
     virtual ObjectController* CreateNewObject(int objectId) = 0;
+
+    // The objects whose map this is (kept by ObjectController::SetWorldMap), in no particular order.
+    const std::vector<ObjectController*>& objectsOfMap() const { return m_objectsOfMap; }
+
+protected:
+    // An implementation calls this when its dimension or its ToLocalX / ToLocalY change.
+    void WindowChanged();
+
+private:
+    friend class ObjectController;
+    std::vector<ObjectController*> m_objectsOfMap;
 };
 
 }  // namespace game

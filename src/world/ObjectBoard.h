@@ -10,13 +10,16 @@ namespace game {
 
 class ObjectBoard : public engine::Component, public IObjectMap {
 public:
-    int boardDimension = 64;
-    engine::Vec2Int centre{};
-
     engine::GameObject* mapNode() const override { return &gameObject(); }
-    int dimension() const override { return boardDimension; }
-    int ToLocalX(int gridX) const override { return gridX + boardDimension / 2 - centre.x; }
-    int ToLocalY(int gridY) const override { return gridY + boardDimension / 2 - centre.y; }
+    int dimension() const override { return m_dimension; }
+    int ToLocalX(int gridX) const override { return gridX + m_dimension / 2 - m_centre.x; }
+    int ToLocalY(int gridY) const override { return gridY + m_dimension / 2 - m_centre.y; }
+    // The window the draw orders count cells in (64 cells around 0, 0 until set).
+    void SetWindow(int dimension, engine::Vec2Int centre) {
+        m_dimension = dimension;
+        m_centre = centre;
+        WindowChanged();
+    }
     ObjectController* GetObject(int gridX, int gridY) const override;
     ObjectController* GetFloor(int gridX, int gridY) const override;
     ObjectController* CreateNewObject(int objectId) override;
@@ -29,6 +32,8 @@ public:
     bool Remove(ObjectController* obj);
 
 private:
+    int m_dimension = 64;
+    engine::Vec2Int m_centre{};
     std::map<engine::Vec2Int, engine::Ref<ObjectController>> m_objects, m_floors;
 };
 

@@ -12,6 +12,7 @@
 #include "world/IObjectMap.h"
 #include "world/ObjectPartController.h"
 #include "world/SortingOrderController.h"
+#include "world/SpriteAnimController.h"
 
 namespace game {
 
@@ -74,6 +75,10 @@ void ObjectController::Awake() {
         }
     }
 
+    // Its draw orders read the lowest part's pose: the part tells of its moves (the visual root and the
+    // object's own node are watched by the sorting order controller itself).
+    for (auto* p : m_parts) p->TellPoseTo(&p->gameObject() == m_lowestPart.get() ? this : nullptr);
+
     m_anySpriteBehindPlayer = false;
     for (auto* p : m_parts)
         if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
@@ -83,12 +88,17 @@ void ObjectController::Awake() {
     for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
     // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
     if (!m_behindPlayerProxiesNode) SkipFrameHook(FrameHook::LateUpdate, true);
+    // Parts animated from the clocks, also those not awake yet (inactive ones wake later).
+    if (gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
+    RefreshUpdateHook();
 }
 
 void ObjectController::Start() { SetCurrentAge(m_age); }
 
 void ObjectController::Update() {
     const float dt = engine::GetTime().deltaTime();
+    // Clocks brought forward during this frame already count its step.
+    const bool stepCounted = m_clocksCaughtUp == engine::GetTime().frameCount();
     if (m_moveSpeed <= 0) {
         m_forceSnapOnce = false;  // no slide to advance (AdvanceSlide would say so)
     } else if (ownedByWorld() || m_forceSnapOnce) {
@@ -106,7 +116,7 @@ void ObjectController::Update() {
             if (m_animStack.size() == 1) SetAnimationType(m_animStack.back()->type);
         }
     }
-    if (!m_animPaused) {
+    if (!m_animPaused && !stepCounted) {
         const float step = dt * m_animScaler;
         m_currAnimTime += step;
         if (m_animBlend > 0.001f) {
@@ -115,6 +125,89 @@ void ObjectController::Update() {
         }
         if (m_currAnimType == EAnimType::moving) m_rotAnimTime += step;
     }
+    RefreshUpdateHook();
+}
+
+bool ObjectController::NeedsUpdate() const {
+    return m_moveSpeed > 0 || m_forceSnapOnce || !m_animStack.empty() ||
+           (!m_animPaused && (m_clockReaders || m_animBlend > 0.001f));
+}
+
+void ObjectController::RefreshUpdateHook() {
+    const bool needs = NeedsUpdate();
+    if (needs) CatchUpClocks();
+    else if (!m_clocksStand) {
+        m_clocksStand = true;
+        m_clocksSince = engine::GetTime().time();
+    }
+    SkipFrameHook(FrameHook::Update, !needs);
+}
+
+float ObjectController::StandingRun() const {
+    if (!m_clocksStand || m_animPaused) return 0;
+    const float run = static_cast<float>(engine::GetTime().time() - m_clocksSince) * m_animScaler;
+    return run > 0 ? run : 0.f;
+}
+
+void ObjectController::CatchUpClocks() {
+    if (!m_clocksStand) return;
+    // At rest the blend is over, so only the current clock (and the moving one) ran on.
+    const float run = StandingRun();
+    m_clocksStand = false;
+    m_clocksCaughtUp = engine::GetTime().frameCount();
+    m_currAnimTime += run;
+    if (m_currAnimType == EAnimType::moving) m_rotAnimTime += run;
+}
+
+void ObjectController::AddClockReader() {
+    if (m_clockReaders) return;
+    m_clockReaders = true;
+    RefreshUpdateHook();
+}
+
+void ObjectController::SetAnimPaused(bool p) {
+    if (p == m_animPaused) return;
+    CatchUpClocks();
+    m_animPaused = p;
+    RefreshUpdateHook();
+}
+
+void ObjectController::SetAnimScaler(float s) {
+    CatchUpClocks();
+    m_animScaler = s;
+    RefreshUpdateHook();
+}
+
+void ObjectController::SetWorldMap(IObjectMap* map) {
+    if (m_map.get() == map) return;
+    LeaveMap();
+    m_map = engine::Ref<IObjectMap>(map);
+    if (IObjectMap* now = m_map.get()) {
+        m_mapIndex = now->m_objectsOfMap.size();
+        now->m_objectsOfMap.push_back(this);
+    }
+    SortInputsChanged();
+}
+
+void ObjectController::LeaveMap() {
+    IObjectMap* map = m_map.get();
+    m_map.reset();
+    if (!map) return;
+    auto& list = map->m_objectsOfMap;
+    if (m_mapIndex < list.size() && list[m_mapIndex] == this) {
+        list[m_mapIndex] = list.back();
+        list[m_mapIndex]->m_mapIndex = m_mapIndex;
+        list.pop_back();
+    }
+}
+
+ObjectController::~ObjectController() { LeaveMap(); }
+
+void ObjectController::OnDestroy() { LeaveMap(); }
+
+void ObjectController::SortInputsChanged() {
+    if (auto* s = m_sortController.get()) s->InputChanged();
+    if (auto* s = m_behindPlayerProxies.get()) s->InputChanged();
 }
 
 void ObjectController::LateUpdate() {
@@ -151,7 +244,10 @@ void ObjectController::ResetInstance() {
     m_animScaler = 1;
     m_collidable = true;
     m_highlightId = 0;
-    m_map.reset();
+    SetWorldMap(nullptr);
+    m_clocksStand = false;
+    m_clocksCaughtUp = -1;
+    RefreshUpdateHook();
     justCreatedEvent.Clear();
     justUsedEvent.Clear();
     justAteEvent.Clear();
@@ -206,6 +302,7 @@ void ObjectController::SetHideLegs(bool hide) {
 void ObjectController::SetCurrentAge(float age) {
     const float old = m_age;
     m_age = age;
+    if (age != old) SortInputsChanged();
     agingEvent.Raise(old, age);
 }
 
@@ -234,11 +331,13 @@ void ObjectController::SnapToGridPosition(float x, float y) {
     SetAnimationType(EAnimType::moving);
     SetAnimationType(EAnimType::ground);
     m_forceSnapOnce = true;
+    RefreshUpdateHook();
 }
 
 void ObjectController::SetMoveSpeed(float speed) {
     m_moveSpeed = speed;
     SetAnimationType(speed > 0 ? EAnimType::moving : EAnimType::ground);
+    RefreshUpdateHook();
 }
 
 bool ObjectController::AdvanceSlide(float dt) {
@@ -263,22 +362,26 @@ const RootAnimData* ObjectController::GetRootAnimationDataForType(EAnimType type
 
 void ObjectController::ChangeAnimType(EAnimType type) {
     if (type == m_currAnimType) return;
+    CatchUpClocks();
     m_prevAnimTime = m_currAnimTime;
     const RootAnimData* root = GetRootAnimationDataForType(type);
     m_currAnimTime = (root && root->randomStartPhase) ? std::uniform_real_distribution<float>(0.f, 100.f)(Rng()) : 0.f;
     m_animBlend = 1;
     m_currAnimType = type;
+    RefreshUpdateHook();
     animEvent.Raise(type);
 }
 
 void ObjectController::SetAnimationType(EAnimType type) {
     ChangeAnimType(type);
     m_animStack.clear();
+    RefreshUpdateHook();
 }
 
 void ObjectController::StackAnimation(EAnimType type, float duration) {
     if (m_animStack.empty()) m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{m_currAnimType, -1, -1}));
     m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{type, duration, -1}));
+    RefreshUpdateHook();
 }
 
 void ObjectController::SetVisualFlipped(bool flip) {
@@ -314,11 +417,16 @@ void ObjectController::SetCollidable(bool collidable) {
 }
 
 void ObjectController::SyncStateFrom(const ObjectController& source) {
+    // The clocks as they run now (the source's may stand while it rests); this object's are overwritten.
+    const float ran = source.StandingRun();
+    m_clocksStand = false;
+    m_clocksCaughtUp = -1;
     m_currAnimType = source.m_currAnimType;
-    m_currAnimTime = source.m_currAnimTime;
+    m_currAnimTime = source.m_currAnimTime + ran;
     m_prevAnimTime = source.m_prevAnimTime;
-    m_rotAnimTime = source.m_rotAnimTime;
+    m_rotAnimTime = source.m_rotAnimTime + (source.m_currAnimType == EAnimType::moving ? ran : 0.f);
     m_animBlend = source.m_animBlend;
+    RefreshUpdateHook();
     animEvent.Raise(m_currAnimType);
 }
 

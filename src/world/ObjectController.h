@@ -46,6 +46,9 @@ public:
     engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
     engine::Event<ObjectController*> aboutToRecycleEvent;
 
+    ObjectController() = default;
+    ~ObjectController() override;
+
     // Given by the template before the instance wakes.
     void SetDefinition(std::shared_ptr<const ObjectRawData> data, std::vector<RootAnimData> rootAnims);
 
@@ -54,6 +57,7 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
     void ResetInstance() override;
     void PostReset() override {}
 
@@ -64,7 +68,7 @@ public:
     int overridenId() const { return m_overridenId; }
     void SetOverridenId(int id) { m_overridenId = id; }
     IObjectMap* worldMap() const { return m_map.get(); }
-    void SetWorldMap(IObjectMap* map) { m_map = engine::Ref<IObjectMap>(map); }
+    void SetWorldMap(IObjectMap* map);
     float currentAge() const { return m_age; }
     float moveSpeed() const { return m_moveSpeed; }
     EAnimType currentAnimType() const { return m_currAnimType; }
@@ -77,9 +81,13 @@ public:
     float animBlend() const { return m_animBlend; }
     bool armsFrozen() const { return m_armsFrozen; }
     bool animPaused() const { return m_animPaused; }
-    void SetAnimPaused(bool p) { m_animPaused = p; }
+    void SetAnimPaused(bool p);
     float animScaler() const { return m_animScaler; }
-    void SetAnimScaler(float s) { m_animScaler = s; }
+    void SetAnimScaler(float s);
+    // A part animated from the clocks (SpriteAnimController) belongs to this object: the clocks run on at
+    // rest (an object without one advances them only while it moves or blends, and brings them forward
+    // when they are read).
+    void AddClockReader();
     ObjectPartController* currentHead() const;
     ObjectPartController* currentBody() const;
     ObjectPartController* currentFrontFoot() const;
@@ -155,8 +163,21 @@ public:
 
     engine::GameObject* behindPlayerProxies() const { return m_behindPlayerProxiesNode.get(); }
 
+    // One of the inputs of this object's draw orders changed (its age, its map or the map's window, the pose
+    // of its lowest part): its sorting order controllers recompute at the next LateUpdate.
+    void SortInputsChanged();
+    // The map's window moved or changed its dimension (IObjectMap::WindowChanged).
+    void OnMapWindowChanged() { SortInputsChanged(); }
+
 private:
     void ChangeAnimType(EAnimType type);
+    // Update runs only while a slide, a stacked animation, a blend or clocks that something reads need it.
+    bool NeedsUpdate() const;
+    void RefreshUpdateHook();
+    // Brings clocks that stood while the object rested forward by the time passed since (StandingRun).
+    void CatchUpClocks();
+    float StandingRun() const;
+    void LeaveMap();
     bool AdvanceSlide(float dt);
     void PlaceNode();
     void MoveChildren(ObjectPartController* from, ObjectPartController* to);
@@ -199,7 +220,12 @@ private:
     std::vector<ObjectPartController*> m_shadows;
     std::vector<RootAnimData> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
+    size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;
+    bool m_clockReaders = false;
+    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
+    double m_clocksSince = 0;
+    int64_t m_clocksCaughtUp = -1;  // the frame whose step CatchUpClocks already counted
 };
 
 }  // namespace game

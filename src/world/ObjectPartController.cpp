@@ -31,6 +31,17 @@ void ObjectPartController::Awake() {
 void ObjectPartController::OnDestroy() {
     m_objectSubs.Clear();
     m_rendererSubs.Clear();
+    // The object's lowest edge falls back to its own position.
+    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
+}
+
+void ObjectPartController::TellPoseTo(ObjectController* obj) {
+    m_poseListener = engine::Ref<ObjectController>(obj);
+    WatchPose(obj != nullptr);
+}
+
+void ObjectPartController::OnPoseChanged() {
+    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
 }
 
 void ObjectPartController::Start() {

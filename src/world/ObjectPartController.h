@@ -59,6 +59,9 @@ public:
     void SetCurrentBodyPart();
     // The component follows its renderer's visibility (out of view it costs nothing and cannot be hit).
     bool partEnabled() const { return m_partEnabled; }
+    // The lowest part of its object, whose pose the object's draw order reads: tells obj of every move.
+    void TellPoseTo(ObjectController* obj);
+    void OnPoseChanged() override;
 
 private:
     void OnAging(float oldAge, float newAge);
@@ -79,6 +82,7 @@ private:
     bool m_partEnabled = true;
     engine::SubscriptionSet m_objectSubs;
     engine::SubscriptionSet m_rendererSubs;
+    engine::Ref<ObjectController> m_poseListener;
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@ void SortingOrderController::Awake() {
         m_group = engine::Ref<engine::SortingGroup>(g);
     }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    WatchPose(true);
 }
 
 void SortingOrderController::Start() {
@@ -32,6 +33,7 @@ IObjectMap* SortingOrderController::worldMap() const {
 }
 
 void SortingOrderController::SetOrderOverride(bool enable, int order) {
+    if (enable != m_overriden) InputChanged();
     m_overriden = enable;
     if (enable && m_group) m_group->sortingOrder = order;
 }
@@ -65,6 +67,8 @@ void SortingOrderController::Recompute() {
 }
 
 void SortingOrderController::LateUpdate() {
+    // Off the walk until an input changes (a change later in this walk brings it back for the next frame).
+    if (!m_mainPlayer) SkipFrameHook(FrameHook::LateUpdate, true);
     if (!m_overriden) Recompute();
 }
 

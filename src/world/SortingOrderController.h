@@ -1,6 +1,9 @@
 #pragma once
 // An object's draw order among all objects on the map: from its row, column, age and behind-player status,
-// recomputed every frame unless a fixed order is in force. Floors draw on the sorting layer "Floor".
+// unless a fixed order is in force. Floors draw on the sorting layer "Floor". It is recomputed in the
+// LateUpdate after one of its inputs changed (and only then): its own pose and that of the object's lowest
+// part, the object's map and the map's window, the object's age, the behind-player status, the fixed order
+// taken off, the instance reused; a player's body, whose held mount counts too, recomputes every frame.
 #include <functional>
 
 #include "engine/Graphics.h"
@@ -15,25 +18,38 @@ class ObjectController;
 class SortingOrderController : public engine::Component, public IResetable {
 public:
     void Awake() override;
+    void OnEnable() override { InputChanged(); }
     void Start() override;
     void LateUpdate() override;
-    void ResetInstance() override { m_overriden = false; }
+    void OnPoseChanged() override { InputChanged(); }
+    void ResetInstance() override {
+        m_overriden = false;
+        InputChanged();
+    }
     void PostReset() override {}
 
     int order() const;
     bool behindPlayer() const { return m_behindPlayer; }
-    void SetBehindPlayer(bool b) { m_behindPlayer = b; }
+    void SetBehindPlayer(bool b) {
+        if (b != m_behindPlayer) InputChanged();
+        m_behindPlayer = b;
+    }
     IObjectMap* worldMap() const;
     // enable: fix the order and stop recomputing; false: recompute again from the next frame.
     void SetOrderOverride(bool enable, int order);
     bool overriden() const { return m_overriden; }
     engine::SortingGroup* group() const { return m_group.get(); }
     // When the object is a player's body: what the player holds (its rideable mount lowers the order's row).
-    void SetMainPlayer(std::function<ObjectController*()> heldObject) { m_mainPlayer = std::move(heldObject); }
+    void SetMainPlayer(std::function<ObjectController*()> heldObject) {
+        m_mainPlayer = std::move(heldObject);
+        InputChanged();
+    }
 
     // The order for a lowest sprite edge y and a node x on a map (d = its dimension).
     static int ComputeOrder(const IObjectMap& map, float lowestY, float nodeX, int bonus);
     void Recompute();
+    // One of the order's inputs changed: it is recomputed at the next LateUpdate.
+    void InputChanged() { SkipFrameHook(FrameHook::LateUpdate, false); }
 
 private:
     engine::Ref<engine::SortingGroup> m_group;

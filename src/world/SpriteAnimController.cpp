@@ -18,6 +18,7 @@ void SpriteAnimController::Awake() {
     m_sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
     m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
     if (auto* obj = m_mainObj.get()) {
+        obj->AddClockReader();
         m_subs += obj->animEvent.Subscribe([this](EAnimType t) { SwitchType(t); });
         if (m_objectPart && m_objectPart->isPartOfArm)
             m_subs += obj->armsFrozenEvent.Subscribe([this](bool frozen) {

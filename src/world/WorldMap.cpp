@@ -70,6 +70,7 @@ void WorldMap::InitDimension(int dim) {
         return;
     }
     m_dimension = dim;
+    WindowChanged();
 }
 
 void WorldMap::Reset() {
@@ -238,8 +239,11 @@ void WorldMap::Execute(MapChunkUpdate& update) {
         m_floorObjs = std::move(floors);
         m_changeLogs = std::move(logs);
     }
-    m_offsetX = newCx;
-    m_offsetY = newCy;
+    if (m_offsetX != newCx || m_offsetY != newCy) {
+        m_offsetX = newCx;
+        m_offsetY = newCy;
+        WindowChanged();
+    }
 
     // Whatever was set aside is recycled even when a token fails part-way, so that no object is left drawn
     // without a cell.

@@ -456,8 +456,8 @@ TEST_F(SceneModelTest, SkippedFrameHooksComeBackInTheirPlace) {
     a->SetEnabled(true);
     EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
 
-    // Put back from another component's Update: in that frame's LateUpdate already; from a LateUpdate: the
-    // next frame on.
+    // Put back from another component's Update: in that frame's LateUpdate already; from a LateUpdate: in
+    // that walk when its place is still ahead, else the next frame on.
     c->Skip(true);
     GameObject::Create("t1")->AddComponent<Trigger>(false, [&] { c->Skip(false); });
     EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
@@ -465,6 +465,25 @@ TEST_F(SceneModelTest, SkippedFrameHooksComeBackInTheirPlace) {
     GameObject::Create("t2")->AddComponent<Trigger>(true, [&] { b->Skip(false); });
     EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
     EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late"}));
+    // Put back from the LateUpdate of one ahead of it: in that same walk. Skipped from one ahead: not in it.
+    Skipper* d = nullptr;
+    Skipper* e = nullptr;
+    b->Skip(true);
+    GameObject::Create("t4")->AddComponent<Trigger>(true, [&] {
+        b->Skip(false);
+        d->Skip(false);
+    });
+    d = GameObject::Create("d")->AddComponent<Skipper>("d", true);
+    EXPECT_EQ(lates(), (L{"a:late", "c:late", "d:late"})) << "b behind the walk, d ahead of it";
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late", "d:late"}));
+    GameObject::Create("t5")->AddComponent<Trigger>(true, [&] { e->Skip(true); });
+    e = GameObject::Create("e")->AddComponent<Skipper>("e", false);
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late", "d:late"}));
+    e->Skip(false);
+    EXPECT_EQ(lates(), (L{"a:late", "b:late", "c:late", "d:late", "e:late"}));
+    GameObject::Destroy(&d->gameObject());
+    GameObject::Destroy(&e->gameObject());
+    Step();
 
     // Skipped and put back during a walk, then destroyed before the walk ends: nothing runs on it.
     b->Skip(true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "world/ContainerController.h"
@@ -53,6 +55,66 @@ TEST_F(InstanceTest, SnapRaisesMovingThenGroundAndSlidesAtThreeCellsASecond) {
     Run(0.6f);
     EXPECT_FLOAT_EQ(o->gameObject().localPosition().x, 3);
     EXPECT_FLOAT_EQ(o->moveSpeed(), 0);
+}
+
+TEST_F(InstanceTest, AnObjectAtRestTakesUpEveryChangeThatNeedsItsUpdate) {
+    struct Case {
+        const char* what;
+        std::function<void(ObjectController*)> change;
+        std::function<bool(ObjectController*)> done;  // after a second
+    };
+    const std::vector<Case> cases = {
+        {"a snap slides", [](ObjectController* o) { o->SnapToGridPosition(2, 0); },
+         [](ObjectController* o) { return o->gameObject().localPosition().x == 2 && o->moveSpeed() == 0; }},
+        {"a slide from an old cell", [](ObjectController* o) { o->SetGridPosition(-1, 0, 0, 0), o->SetMoveSpeed(3); },
+         [](ObjectController* o) { return o->posOffset().x == 0 && o->moveSpeed() == 0; }},
+        {"a stacked animation plays and returns",
+         [](ObjectController* o) { o->StackAnimation(EAnimType::eating, 0.5f); },
+         [](ObjectController* o) { return o->currentAnimType() == EAnimType::ground && o->animStack().empty(); }},
+    };
+    for (const auto& c : cases) {
+        ObjectController* o = board->Place(33, {0, 0});  // a stone: nothing reads its clocks
+        Run(0.5f);
+        c.change(o);
+        Run(1);
+        EXPECT_TRUE(c.done(o)) << c.what;
+        board->Remove(o);
+        engine::GameObject::Destroy(&o->gameObject());
+        Step();
+    }
+}
+
+TEST_F(InstanceTest, ClocksRunOnWhereAPartReadsThemAndAreBroughtForwardWhereNothingDoes) {
+    ObjectController* bush = board->Place(30, {0, 0});   // its bush part rocks from the clocks
+    ObjectController* stone = board->Place(33, {2, 0});  // nothing reads its clocks
+    ObjectController* copy = board->Place(30, {4, 0});
+    Step(2);
+    const float dt = engine::Engine::Current().time().deltaTime();
+    const float bush0 = bush->currAnimTime();
+    float stoneRun = 2 * dt;  // as if its clocks had run each frame since it was placed
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f);
+    float bushRun = bush0;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        bushRun += dt;
+        stoneRun += dt;
+    }
+    EXPECT_EQ(bush->currAnimTime(), bushRun) << "every frame's step, as before";
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "brought forward by the time passed";
+    stone->SetAnimPaused(true);
+    Step(20);
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "paused";
+    stone->SetAnimPaused(false);
+    stone->SetAnimScaler(2);
+    Step(20);
+    stoneRun += 40 * dt;
+    copy->SyncStateFrom(*stone);
+    EXPECT_NEAR(copy->currAnimTime(), stoneRun, 1e-4f) << "twice as fast";
+    stone->SetAnimationType(EAnimType::moving);  // a new type starts the clock from where it stands
+    EXPECT_NEAR(stone->prevAnimTime(), stoneRun, 1e-4f);
 }
 
 TEST_F(InstanceTest, ASlideFromTheRightMirrorsUnlessThePieceIsFixed) {
@@ -189,6 +251,99 @@ TEST_F(InstanceTest, BonusesOfYoungChildrenBehindPlayerObjectsAndFloors) {
     ObjectController* lower = board->Place(33, {6, -1});
     Step();
     EXPECT_GT(lower->sortController()->order(), stone->sortController()->order());
+}
+
+// The draw orders of an object at rest (recomputed only after an input changed) against a recompute.
+class DrawOrderAtRestTest : public InstanceTest {
+protected:
+    // The order each sorting order controller of the object holds equals what a recompute gives.
+    static void ExpectRecomputed(ObjectController* o, const std::string& what) {
+        std::vector<SortingOrderController*> sorts{o->sortController()};
+        if (auto* proxies = o->behindPlayerProxies()) sorts.push_back(proxies->GetComponent<SortingOrderController>());
+        for (auto* sort : sorts) {
+            ASSERT_NE(sort, nullptr) << what;
+            if (sort->overriden()) continue;  // a fixed order stands
+            const int held = sort->order();
+            sort->Recompute();
+            EXPECT_EQ(held, sort->order()) << what << " (" << sort->gameObject().name() << ")";
+        }
+    }
+    static ObjectPartController* LowestPart(ObjectController* o) {
+        ObjectPartController* low = nullptr;
+        for (auto* p : o->parts())
+            if (!low || p->gameObject().position().y < low->gameObject().position().y) low = p;
+        return low;
+    }
+};
+
+TEST_F(DrawOrderAtRestTest, EveryInputThatChangesBringsARecomputeBack) {
+    struct Case {
+        const char* what;
+        int id;
+        std::function<void(ObjectController*)> prepare;  // before the object rests
+        std::function<void(ObjectController*)> change;
+    };
+    const auto none = [](ObjectController*) {};
+    const std::vector<Case> cases = {
+        {"moved", 33, none, [](ObjectController* o) { o->SetGridPosition(3, -2); }},
+        {"parent moved", 33, none, [&](ObjectController*) { board->gameObject().Translate({0.5f, -1.3f, 0}); }},
+        {"lowest part moved", 33, none,
+         [](ObjectController* o) { LowestPart(o)->gameObject().Translate({0, -0.6f, 0}); }},
+        {"window moved", 33, none, [&](ObjectController*) { board->SetWindow(64, {5, -3}); }},
+        {"window resized", 33, none, [&](ObjectController*) { board->SetWindow(32, {0, 0}); }},
+        {"age crossed", 347, [](ObjectController* o) { o->SetCurrentAge(30); },
+         [](ObjectController* o) { o->SetCurrentAge(2.5f); }},
+        {"age on under five", 347, [](ObjectController* o) { o->SetCurrentAge(1.2f); },
+         [](ObjectController* o) { o->SetCurrentAge(3.1f); }},
+        {"behind players", 33, none, [](ObjectController* o) { o->sortController()->SetBehindPlayer(true); }},
+        {"fixed order taken off", 33, [](ObjectController* o) { o->sortController()->SetOrderOverride(true, 7); },
+         [](ObjectController* o) { o->sortController()->SetOrderOverride(false, 0); }},
+        {"fence moved (its proxies sort on their own)", 622, none,
+         [](ObjectController* o) { o->SetGridPosition(2, 4); }},
+    };
+    for (const auto& c : cases) {
+        ObjectController* o = board->Place(c.id, {1, 1});
+        ASSERT_NE(o, nullptr) << c.what;
+        c.prepare(o);
+        Step(3);
+        ExpectRecomputed(o, std::string(c.what) + ", at rest");
+        const int before = o->sortController()->order();
+        c.change(o);
+        Step();
+        EXPECT_NE(o->sortController()->order(), before) << c.what << ": the change moves the order";
+        ExpectRecomputed(o, c.what);
+        Step(2);
+        ExpectRecomputed(o, std::string(c.what) + ", later");
+        board->SetWindow(64, {0, 0});
+        board->gameObject().SetLocalPosition({0, 0, 0});
+        board->Remove(o);
+        manager->RecycleObject(o);
+        Step();
+    }
+}
+
+TEST_F(DrawOrderAtRestTest, OrdersFollowASlideAndAPooledInstanceStartsFromItsNewCell) {
+    ObjectController* o = board->Place(33, {0, 0});
+    Step(3);
+    o->SetGridPosition(0, 3, 0, 0);  // slides down from three cells up
+    o->SetMoveSpeed(3);
+    int last = o->sortController()->order();
+    int changes = 0;
+    for (int i = 0; i < 70; ++i) {
+        Step();
+        ExpectRecomputed(o, "frame " + std::to_string(i) + " of the slide");
+        changes += o->sortController()->order() != last;
+        last = o->sortController()->order();
+    }
+    EXPECT_GT(changes, 2);
+    const int atRest = o->sortController()->order();
+    board->Remove(o);
+    manager->RecycleObject(o);
+    Step();
+    ObjectController* again = board->Place(33, {-6, 9});
+    Step();
+    ExpectRecomputed(again, "pooled instance at a new cell");
+    EXPECT_NE(again->sortController()->order(), atRest);
 }
 
 }  // namespace

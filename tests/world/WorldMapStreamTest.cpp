@@ -23,6 +23,7 @@
 #include "world/ObjectEnums.h"
 #include "world/ObjectManager.h"
 #include "world/IPlayerLookup.h"
+#include "world/SortingOrderController.h"
 #include "world/TransitionManager.h"
 #include "world/WorldMap.h"
 
@@ -165,6 +166,22 @@ TEST_F(WorldMapStreamTest, ChunkPlacesObjectsFloorsContentsAndLogs) {
     EXPECT_EQ(IdAt(0, 0), kBush);
     EXPECT_EQ(Take(), (std::vector<std::string>{"recycle 33"}));
     ExpectNoOrphans();
+}
+
+TEST_F(WorldMapStreamTest, AChunkThatMovesTheWindowReordersTheObjectsAtRest) {
+    Chunk(0, 0, 2, 1, "1:0:33 1:0:33");
+    Step(3);
+    ObjectController* stone = map->GetObject(0, 0);
+    ASSERT_NE(stone, nullptr);
+    SortingOrderController* sort = stone->sortController();
+    const int before = sort->order();
+    Chunk(-5, 3, 1, 1, "1:0:0");  // the window's centre moves; the stone keeps its cell
+    ASSERT_EQ(map->GetObject(0, 0), stone);
+    Step();
+    const int after = sort->order();
+    EXPECT_NE(after, before);
+    sort->Recompute();
+    EXPECT_EQ(sort->order(), after) << "the order a recompute gives";
 }
 
 TEST_F(WorldMapStreamTest, AMapThatFindsNoObjectManagerSaysSoAndPlacesNothing) {
