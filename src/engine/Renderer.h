@@ -91,6 +91,10 @@ public:
     virtual void* nativeRenderer() const = 0;  // SDL_Renderer* for back-end extensions
     // The back end that draws ("software", "opengl", ...; empty when none).
     virtual std::string backEndName() const { return {}; }
+    // The headless software back end draws unturned sprites onto the screen with its own copy and blend loops,
+    // which give SDL's pixels (on unless SDL blends otherwise on this machine); off leaves every blit to SDL, as
+    // the reference that tests compare with. Returns whether the own loops draw now.
+    virtual bool SetOwnSpriteBlits(bool on) { return false; }
 };
 
 // Decodes an image file (PNG and other formats SDL_image knows) into RGBA.

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteBlit.h"
 
 namespace engine {
 namespace {
@@ -36,7 +37,8 @@ public:
         uint32_t tint;  // RGB modulation, 0xffffff for none
         bool silhouette;
         bool turning;  // only scaled, in the layout SDL turns (see Draw)
-        SDL_Texture* tex;
+        SDL_Texture* tex;  // for SDL to draw: made with the copy when turning, else on first use
+        std::unique_ptr<RunSprite> runs;  // the pixels of a copy that is not for turning, in runs
         uint64_t lastUse;
     };
     SDL_Surface* pixels = nullptr;  // the texture's pixels (software back end)
@@ -131,6 +133,10 @@ public:
             if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
                 m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
                 m_backEnd = info.name ? info.name : "";
+            }
+            if (m_headless && m_software) {
+                m_ownBlits = OwnBlitsMatchSdl();
+                if (!m_ownBlits) LogInfo("renderer: SDL's blend differs from the renderer's own here; SDL draws every sprite");
             }
         }
     }
@@ -248,14 +254,18 @@ public:
             if (w <= 0 || h <= 0) return;
             const uint32_t tint = (static_cast<uint32_t>(q.color.R8()) << 16) |
                                   (static_cast<uint32_t>(q.color.G8()) << 8) | q.color.B8();
-            if (SDL_Texture* sized = Sized(*t, src, w, h, flip, tint, q.silhouette)) {
-                SDL_SetTextureAlphaMod(sized, q.color.A8());
+            if (SdlTexture::Sized* copy = Sized(*t, src, w, h, flip, tint, q.silhouette)) {
                 const bool opaque = t->opaque && !q.silhouette && q.color.A8() == 255;
-                SDL_SetTextureBlendMode(sized, OnScreen(q.blend, opaque));
-                dst.w = static_cast<float>(w);
-                dst.h = static_cast<float>(h);
-                SDL_RenderCopyF(m_renderer, sized, nullptr, &dst);
-                return;
+                const SDL_BlendMode mode = OnScreen(q.blend, opaque);
+                if (q.color.A8() == 255 && DrawOwn(*copy, mode, dst.x, dst.y)) return;
+                if (SDL_Texture* sized = SizedTexture(*copy)) {
+                    SDL_SetTextureAlphaMod(sized, q.color.A8());
+                    SDL_SetTextureBlendMode(sized, mode);
+                    dst.w = static_cast<float>(w);
+                    dst.h = static_cast<float>(h);
+                    SDL_RenderCopyF(m_renderer, sized, nullptr, &dst);
+                    return;
+                }
             }
         }
         SDL_Texture* tex = q.silhouette ? Shape(*t) : t->tex;
@@ -269,8 +279,8 @@ public:
             const bool asIs = src.x == 0 && src.y == 0 && src.w == t->width && src.h == t->height && w == src.w &&
                               h == src.h;
             if (w > 0 && h > 0 && !asIs)
-                if (SDL_Texture* sized = Sized(*t, src, w, h, SDL_FLIP_NONE, 0xffffffu, false, true)) {
-                    tex = sized;
+                if (SdlTexture::Sized* copy = Sized(*t, src, w, h, SDL_FLIP_NONE, 0xffffffu, false, true)) {
+                    tex = copy->tex;
                     src = SDL_Rect{0, 0, w, h};
                 }
         }
@@ -404,6 +414,11 @@ public:
 
     std::string backEndName() const override { return m_backEnd; }
 
+    bool SetOwnSpriteBlits(bool on) override {
+        m_ownBlits = on && m_headless && m_software && OwnBlitsMatchSdl();
+        return m_ownBlits;
+    }
+
 private:
     // The blend mode of a draw: blending an opaque source onto the screen (whose pixels are opaque) gives
     // the source itself, so it is copied.
@@ -416,14 +431,14 @@ private:
     // on first use and kept while it is drawn (the least recently drawn sizes of a texture go first).
     // A copy for turning is only scaled, into the 32-bit layout with alpha that SDL scales into before it
     // turns a sprite (so that it turns the same pixels).
-    SDL_Texture* Sized(SdlTexture& t, const SDL_Rect& src, int w, int h, int flip, uint32_t tint, bool silhouette,
-                       bool turning = false) {
+    SdlTexture::Sized* Sized(SdlTexture& t, const SDL_Rect& src, int w, int h, int flip, uint32_t tint,
+                             bool silhouette, bool turning = false) {
         for (auto& s : t.sized)
             if (s.w == w && s.h == h && s.flip == flip && s.tint == tint && s.silhouette == silhouette &&
                 s.turning == turning &&
                 s.src.x == src.x && s.src.y == src.y && s.src.w == src.w && s.src.h == src.h) {
                 s.lastUse = m_frame;
-                return s.tex;
+                return &s;
             }
         if (static_cast<int64_t>(w) * h > kMaxSizedPixels) return nullptr;
         constexpr size_t kMaxSizes = 12;
@@ -443,8 +458,8 @@ private:
             SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
             SDL_FreeSurface(s);
             if (!tex) return nullptr;
-            t.sized.push_back({src, w, h, flip, tint, silhouette, true, tex, m_frame});
-            return tex;
+            t.sized.push_back({src, w, h, flip, tint, silhouette, true, tex, nullptr, m_frame});
+            return &t.sized.back();
         }
         const uint32_t r = (tint >> 16) & 0xff, g = (tint >> 8) & 0xff, b = tint & 0xff;
         for (int y = 0; y < h; ++y) {
@@ -476,11 +491,92 @@ private:
                 std::memcpy(c, tmp.data(), tmp.size());
             }
         }
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
+        auto runs = std::make_unique<RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
+                                                static_cast<size_t>(s->pitch));
         SDL_FreeSurface(s);
-        if (!tex) return nullptr;
-        t.sized.push_back({src, w, h, flip, tint, silhouette, false, tex, m_frame});
-        return tex;
+        t.sized.push_back({src, w, h, flip, tint, silhouette, false, nullptr, std::move(runs), m_frame});
+        return &t.sized.back();
+    }
+
+    // The SDL texture of a copy (made on first use from its pixels).
+    SDL_Texture* SizedTexture(SdlTexture::Sized& s) {
+        if (s.tex || !s.runs) return s.tex;
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(s.runs->pixels()), s.w, s.h, 32,
+                                                               s.w * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surf) return nullptr;
+        s.tex = SDL_CreateTextureFromSurface(m_renderer, surf);
+        SDL_FreeSurface(surf);
+        return s.tex;
+    }
+
+    // Draws an unturned copy onto the headless screen with the renderer's own loops where they give SDL's pixels
+    // (see SpriteBlit.h): a copy without blending, or a blend of its per-pixel alpha. False leaves it to SDL.
+    bool DrawOwn(const SdlTexture::Sized& s, SDL_BlendMode mode, float x, float y) {
+        if (!m_ownBlits || !s.runs || !m_surface || m_currentTarget != 0) return false;
+        if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
+        if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
+        SDL_RenderFlush(m_renderer);  // what SDL has queued comes first
+        PixelRect clip{0, 0, m_surface->w, m_surface->h};
+        if (SDL_RenderIsClipEnabled(m_renderer)) {
+            SDL_Rect c{};
+            SDL_RenderGetClipRect(m_renderer, &c);
+            clip = {std::max(clip.x0, c.x), std::max(clip.y0, c.y), std::min(clip.x1, c.x + c.w),
+                    std::min(clip.y1, c.y + c.h)};
+        }
+        s.runs->DrawOnto(static_cast<uint8_t*>(m_surface->pixels), static_cast<size_t>(m_surface->pitch),
+                         static_cast<int>(x), static_cast<int>(y), clip, mode == SDL_BLENDMODE_NONE);
+        return true;
+    }
+
+    // Whether the own blend gives SDL's pixels here: SDL blends a table of every alpha over a spread of source and
+    // screen values once (its blitters differ between machines); the renderer leaves every blit to SDL if not.
+    static bool OwnBlitsMatchSdl() {
+        static const bool same = [] {
+            constexpr int kW = 256, kH = 13;  // every alpha across, a spread of values down; an odd tail
+            SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, kW - 3, kH, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Renderer* r = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr;
+            bool ok = r && sprite;
+            std::vector<uint32_t> want(static_cast<size_t>(kW) * kH);
+            if (ok) {
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        auto* d = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4;
+                        const int v = (x * 89 + y * 37) & 255;
+                        d[0] = static_cast<uint8_t>(v);
+                        d[1] = static_cast<uint8_t>(255 - v);
+                        d[2] = static_cast<uint8_t>(y * 20);
+                        d[3] = static_cast<uint8_t>(y == 0 ? 255 : v ^ 0x5a);
+                        if (x < sprite->w) {
+                            auto* s = static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch + x * 4;
+                            s[0] = static_cast<uint8_t>(x * 3 + y);
+                            s[1] = static_cast<uint8_t>(255 - y * 19);
+                            s[2] = static_cast<uint8_t>(x ^ (y * 41));
+                            s[3] = static_cast<uint8_t>((x + y * 7) & 255);
+                        }
+                        std::memcpy(&want[static_cast<size_t>(y) * kW + x], d, 4);
+                    }
+                for (int y = 0; y < kH; ++y)
+                    BlendOver(want.data() + static_cast<size_t>(y) * kW,
+                              reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) +
+                                                                y * sprite->pitch),
+                              static_cast<size_t>(sprite->w));
+                SDL_Texture* tex = SDL_CreateTextureFromSurface(r, sprite);
+                const SDL_Rect whole{0, 0, sprite->w, kH};
+                ok = tex && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 &&
+                     SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
+                SDL_RenderFlush(r);
+                for (int y = 0; ok && y < kH; ++y)
+                    ok = std::memcmp(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch,
+                                     want.data() + static_cast<size_t>(y) * kW, kW * 4) == 0;
+                if (tex) SDL_DestroyTexture(tex);
+            }
+            if (r) SDL_DestroyRenderer(r);
+            if (sprite) SDL_FreeSurface(sprite);
+            if (screen) SDL_FreeSurface(screen);
+            return ok;
+        }();
+        return same;
     }
 
     // What "the screen" is to the drawing: the window's frame texture, or the window (or headless surface).
@@ -539,6 +635,7 @@ private:
 
     bool m_headless;
     bool m_software = false;
+    bool m_ownBlits = false;  // see DrawOwn
     SDL_Texture* m_frameTexture = nullptr;
     int m_frameW = 0, m_frameH = 0;
     bool m_noFrameTexture = false;

@@ -1,8 +1,10 @@
 // Quads that meet on the screen at fractional pixel positions (ground tiles at any camera scale); turned sprites
-// drawn by the headless renderer pixel for pixel as SDL turns them.
+// drawn by the headless renderer pixel for pixel as SDL turns them; unturned sprites drawn by the renderer's own
+// loops pixel for pixel as SDL draws them.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -14,6 +16,46 @@ using namespace engine;
 namespace {
 
 class RendererEdgesTest : public testsupport::RenderTest {};
+
+// An image of w x h pixels, each given by pixel(x, y, bytes).
+template <typename F>
+Image Pattern(int w, int h, F pixel) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixel(x, y, img.rgba.data() + (static_cast<size_t>(y) * w + x) * 4);
+    return img;
+}
+
+// A draw of a scene that is drawn two ways and compared.
+struct Case {
+    Rect src;
+    Vec2 center, size, pivot;
+    float rotation;
+    bool flipX, flipY;
+    Color color;
+    BlendMode blend;
+    bool silhouette = false;
+    const Texture* texture = nullptr;
+};
+
+DrawQuad QuadOf(const Case& c, const Texture* texture, Vec2 at) {
+    DrawQuad q;
+    q.texture = c.texture ? c.texture : texture;
+    q.src = c.src;
+    q.center = at;
+    q.size = c.size;
+    q.pivot = c.pivot;
+    q.rotation = c.rotation;
+    q.flipX = c.flipX;
+    q.flipY = c.flipY;
+    q.color = c.color;
+    q.blend = c.blend;
+    q.silhouette = c.silhouette;
+    return q;
+}
 
 TEST_F(RendererEdgesTest, TilesThatMeetLeaveNoSeamAtFractionalScales) {
     IRenderer& r = *eng().renderer();
@@ -54,18 +96,12 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     auto* sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
     ASSERT_NE(sdl, nullptr);
     // An atlas with a pattern of colours and alphas (a clear border, half-transparent stripes).
-    Image img;
-    img.width = 37;
-    img.height = 23;
-    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            uint8_t* p = img.rgba.data() + (static_cast<size_t>(y) * img.width + x) * 4;
-            p[0] = static_cast<uint8_t>(x * 7);
-            p[1] = static_cast<uint8_t>(y * 11);
-            p[2] = static_cast<uint8_t>((x ^ y) * 5);
-            p[3] = (x == 0 || y == 0) ? 0 : ((x + y) % 3 == 0 ? 128 : 255);
-        }
+    Image img = Pattern(37, 23, [](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x * 7);
+        p[1] = static_cast<uint8_t>(y * 11);
+        p[2] = static_cast<uint8_t>((x ^ y) * 5);
+        p[3] = (x == 0 || y == 0) ? 0 : ((x + y) % 3 == 0 ? 128 : 255);
+    });
     auto tex = r.CreateTexture(img, "atlas");
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32, img.width * 4,
                                                            SDL_PIXELFORMAT_RGBA32);
@@ -74,14 +110,6 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     SDL_FreeSurface(surf);
     ASSERT_NE(own, nullptr);
 
-    struct Case {
-        Rect src;
-        Vec2 center, size, pivot;
-        float rotation;
-        bool flipX, flipY;
-        Color color;
-        BlendMode blend;
-    };
     const Color tint = Color::FromBytes(200, 120, 250, 255), faded = Color::FromBytes(255, 255, 255, 140);
     // Shrunk, enlarged, unscaled, cropped and whole, every pivot and flip; each drawn twice (the second time
     // from the kept copy), and one size of the same rectangle after another.
@@ -101,18 +129,7 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
             for (const Case& c : cases) {
                 const Vec2 at = c.center + Vec2(0, pass * 110.f);
                 if (!direct) {
-                    DrawQuad q;
-                    q.texture = tex.get();
-                    q.src = c.src;
-                    q.center = at;
-                    q.size = c.size;
-                    q.pivot = c.pivot;
-                    q.rotation = c.rotation;
-                    q.flipX = c.flipX;
-                    q.flipY = c.flipY;
-                    q.color = c.color;
-                    q.blend = c.blend;
-                    r.Draw(q);
+                    r.Draw(QuadOf(c, tex.get(), at));
                     continue;
                 }
                 const SDL_Rect src{static_cast<int>(c.src.x), static_cast<int>(c.src.y), static_cast<int>(c.src.width),
@@ -144,6 +161,87 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         }
     EXPECT_GT(drawn, 10000);
     EXPECT_EQ(differ, 0);
+}
+
+// A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, drawn once with the
+// own loops and once by SDL alone: every pixel the same.
+TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
+    IRenderer& r = *eng().renderer();
+    ASSERT_EQ(r.backEndName(), "software");
+    // An atlas with clear borders, soft edges, opaque stretches and half-transparent stripes; an opaque one.
+    const Image img = Pattern(41, 29, [](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x * 6 + 10);
+        p[1] = static_cast<uint8_t>(y * 9);
+        p[2] = static_cast<uint8_t>((x ^ y) * 5);
+        const int edge = std::min({x, y, 40 - x, 28 - y});
+        p[3] = edge < 2 ? 0 : edge < 5 ? static_cast<uint8_t>(edge * 50) : ((x / 3 + y) % 4 == 0 ? 90 : 255);
+    });
+    auto atlas = r.CreateTexture(img, "atlas");
+    auto solid = r.CreateTexture(Pattern(9, 7, [](int x, int y, uint8_t* p) {
+                                     for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(x * 29 + y * 13 + c * 70);
+                                     p[3] = 255;
+                                 }),
+                                 "solid");
+    const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
+                faded = Color::FromBytes(255, 255, 255, 140);
+    const Vec2 corner{0, 0};
+    const BlendMode normal = BlendMode::Normal;
+    const Rect whole(0, 0, 41, 29), part(3, 2, 30, 20);
+    // Unscaled at whole and fractional positions, scaled, mirrored, tinted, silhouettes, unblended, an opaque
+    // texture; faded, additive and turned ones (SDL's); one pixel high; off every edge of the screen.
+    const Case cases[] = {
+        {whole, {20.4f, 30.6f}, {41, 29}, corner, 0, false, false, white, normal},
+        {whole, {40.f, 40.f}, {41, 29}, corner, 0, false, false, white, normal},
+        {part, {70.2f, 20.f}, {83.3f, 57.1f}, corner, 0, true, false, white, normal},
+        {part, {130.f, 50.f}, {17.f, 11.f}, corner, 0, false, true, tint, normal},
+        {whole, {150.f, 60.f}, {41, 29}, corner, 0, false, false, tint, normal, true},
+        {whole, {200.f, 20.f}, {41, 29}, corner, 0, true, true, white, BlendMode::None},
+        {whole, {210.f, 30.f}, {41, 29}, corner, 0, false, false, faded, normal},
+        {whole, {220.f, 40.f}, {41, 29}, corner, 0, false, false, white, BlendMode::Additive},
+        {whole, {240.f, 50.f}, {41, 29}, corner, 30, false, false, white, normal},
+        {Rect(0, 0, 9, 7), {260.f, 20.f}, {9, 7}, corner, 0, false, false, white, normal, false, solid.get()},
+        {Rect(0, 0, 9, 7), {265.f, 22.f}, {31, 22}, corner, 0, false, false, tint, normal, false, solid.get()},
+        {Rect(5, 5, 3, 1), {280.f, 30.f}, {5, 1}, corner, 0, false, false, white, normal},
+        {whole, {-17.f, -9.f}, {41, 29}, corner, 0, false, false, white, normal},
+        {whole, {620.f, 340.f}, {41, 29}, corner, 0, false, false, white, normal},
+        {whole, {-30.f, 350.f}, {60, 40}, corner, 0, false, false, white, normal},
+        {whole, {5000.f, 10.f}, {41, 29}, corner, 0, false, false, white, normal},
+    };
+#if defined(__x86_64__) || defined(_M_X64)
+    ASSERT_TRUE(r.SetOwnSpriteBlits(true)) << "the own loops give SDL's pixels on this machine";
+#else
+    if (!r.SetOwnSpriteBlits(true)) GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
+#endif
+    auto drawScene = [&](bool own) {
+        EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
+        r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+        for (int pass = 0; pass < 3; ++pass) {
+            // The second pass within a clip rectangle, the third without again; fills between the sprites.
+            if (pass == 1) r.SetClip(Rect(25, 100, 230.5f, 60));
+            if (pass == 2) r.SetClip(std::nullopt);
+            r.FillRect(Rect(10, 5 + pass * 110.f, 300, 8), Color::FromBytes(250, 200, 10, 120));
+            for (const Case& c : cases) {
+                const Vec2 at = c.center + Vec2(pass * 3.f, pass * 110.f);
+                r.Draw(QuadOf(c, atlas.get(), at));
+                r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
+            }
+        }
+        r.EndFrame();
+        Image shot;
+        EXPECT_TRUE(r.ReadPixels(shot));
+        return shot;
+    };
+    // Twice each way: the second frame draws from the copies kept.
+    for (int frame = 0; frame < 2; ++frame) {
+        const Image theirs = drawScene(false), ours = drawScene(true);
+        ASSERT_EQ(ours.width, theirs.width);
+        ASSERT_EQ(ours.height, theirs.height);
+        EXPECT_EQ(ours.rgba, theirs.rgba) << "frame " << frame;
+        int drawn = 0;
+        for (int y = 0; y < ours.height; ++y)
+            for (int x = 0; x < ours.width; ++x) drawn += theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255);
+        EXPECT_GT(drawn, 20000);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "engine/SpriteBlit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ENGINE_BLIT_SSE2 1
+#endif
+
+namespace engine {
+
+namespace {
+
+// Opaque or transparent stretches shorter than this inside a row are blended with their neighbours (the blend
+// gives the same pixels for them) rather than making runs of their own.
+constexpr int kShortRun = 4;
+
+inline void BlendPixel(uint8_t* d, const uint8_t* s) {
+    const unsigned a = s[3];
+    if (a == 0) return;
+    if (a == 255) {
+        std::memcpy(d, s, 4);
+        return;
+    }
+    const unsigned rest = 255 - a;
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(((s[c] * a) >> 8) + ((d[c] * rest) >> 8));
+    d[3] = static_cast<uint8_t>(((255 * a) >> 8) + ((d[3] * rest) >> 8));
+}
+
+}  // namespace
+
+void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
+    auto* d = reinterpret_cast<uint8_t*>(dst);
+    const auto* s = reinterpret_cast<const uint8_t*>(src);
+    for (size_t i = 0; i < n; ++i) BlendPixel(d + i * 4, s + i * 4);
+}
+
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_SSE2
+    // Four pixels at a time in 16-bit lanes (every product fits: at most 255 * 255). The alpha lane takes 255 in
+    // place of the source channel; pixels of alpha 0 and 255 are then chosen from dst and src.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes255 = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i sa = _mm_and_si128(s, alphaBytes);
+        const __m128i none = _mm_cmpeq_epi32(sa, zero);
+        const __m128i full = _mm_cmpeq_epi32(sa, alphaBytes);
+        if (_mm_movemask_epi8(none) == 0xffff) continue;
+        __m128i out;
+        if (_mm_movemask_epi8(full) == 0xffff) {
+            out = s;
+        } else {
+            auto half = [&](__m128i s16, __m128i d16) {
+                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+                const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
+                const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(lanes255, a)), 8);
+                return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, a), 8), kept);
+            };
+            const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            out = _mm_packus_epi16(lo, hi);
+            out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
+            out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    BlendOverPlain(dst + i, src + i, n - i);
+#else
+    BlendOverPlain(dst, src, n);
+#endif
+}
+
+RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
+    m_px.resize(static_cast<size_t>(m_w) * m_h);
+    m_rowFirst.reserve(static_cast<size_t>(m_h) + 1);
+    struct Stretch {
+        int32_t x, n;
+        int kind;  // 0 transparent, 1 opaque, 2 partly transparent
+    };
+    std::vector<Stretch> stretches;
+    for (int y = 0; y < m_h; ++y) {
+        uint32_t* row = m_px.data() + static_cast<size_t>(y) * m_w;
+        std::memcpy(row, rgba + static_cast<size_t>(y) * pitch, static_cast<size_t>(m_w) * 4);
+        m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
+        // Stretches of one kind, then short ones given to the blend between them.
+        stretches.clear();
+        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+        for (int x = 0; x < m_w; ++x) {
+            const uint8_t a = bytes[x * 4 + 3];
+            const int kind = a == 0 ? 0 : a == 255 ? 1 : 2;
+            if (kind != 1) m_opaque = false;
+            if (!stretches.empty() && stretches.back().kind == kind)
+                ++stretches.back().n;
+            else
+                stretches.push_back({x, 1, kind});
+        }
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            Stretch& s = stretches[i];
+            const bool inner = i > 0 && i + 1 < stretches.size();
+            if (s.n < kShortRun && (s.kind == 1 || (s.kind == 0 && inner))) s.kind = 2;
+        }
+        for (const Stretch& s : stretches) {
+            if (s.kind == 0) continue;
+            const bool blend = s.kind == 2;
+            if (!m_runs.empty() && m_runs.size() > m_rowFirst.back() && m_runs.back().blend == blend &&
+                m_runs.back().x + m_runs.back().n == s.x)
+                m_runs.back().n += s.n;
+            else
+                m_runs.push_back({s.x, s.n, blend});
+        }
+    }
+    m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
+}
+
+void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll) const {
+    const int64_t top = std::max<int64_t>(y, clip.y0), bottom = std::min<int64_t>(int64_t{y} + m_h, clip.y1);
+    const int64_t left = std::max<int64_t>(x, clip.x0), right = std::min<int64_t>(int64_t{x} + m_w, clip.x1);
+    if (top >= bottom || left >= right) return;
+    for (int64_t sy = top - y; sy < bottom - y; ++sy) {
+        const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
+        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
+        from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
+        if (copyAll || m_opaque) {
+            std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
+            continue;
+        }
+        for (uint32_t r = m_rowFirst[sy]; r < m_rowFirst[sy + 1]; ++r) {
+            const Run& run = m_runs[r];
+            const int64_t a = std::max<int64_t>(run.x, left - x), b = std::min<int64_t>(run.x + run.n, right - x);
+            if (a >= b) continue;
+            const int64_t at = a - (left - x);
+            if (run.blend)
+                BlendOver(to + at, from + at, static_cast<size_t>(b - a));
+            else
+                std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
+        }
+    }
+}
+
+}  // namespace engine

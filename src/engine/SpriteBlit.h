@@ -1,0 +1,57 @@
+#pragma once
+// Sprite copies drawn by the software renderer onto its 32-bit RGBA screen. Each row of a copy is kept as runs:
+// opaque pixels are copied, partly transparent ones blended, fully transparent ones skipped.
+//
+// SDL's software blitter blends such a sprite at about 1.6 ns a pixel, transparent and opaque pixels included,
+// which made most of the drawing time of a crowded frame (about 4 of 7 ms with 100 players in view). The blend
+// here gives exactly the pixels SDL's blitter gives for a 32-bit source with per-pixel alpha over a surface of
+// the same layout: SDL stays the reference (the renderer compares the two when it starts and leaves every blit
+// to SDL if they differ, and the tests compare every combination of source, alpha and screen value) and the
+// path for every other case (turned, tinted by alpha, additive, off-screen targets, windows).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// A rectangle of whole pixels: [x0, x1) x [y0, y1).
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class RunSprite {
+public:
+    // From w x h pixels of 4 bytes (R, G, B, A), rows `pitch` bytes apart.
+    RunSprite(const uint8_t* rgba, int w, int h, size_t pitch);
+
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    // The sprite's pixels as given, rows of width() pixels.
+    const uint32_t* pixels() const { return m_px.data(); }
+    // Every pixel is opaque.
+    bool opaque() const { return m_opaque; }
+
+    // Draws the sprite with its top left corner at (x, y) onto `dst` (4 bytes a pixel, R, G, B, A; rows `pitch`
+    // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending).
+    void DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll = false) const;
+
+private:
+    struct Run {
+        int32_t x, n;
+        bool blend;
+    };
+    int m_w, m_h;
+    bool m_opaque = true;
+    std::vector<uint32_t> m_px;
+    std::vector<Run> m_runs;
+    std::vector<uint32_t> m_rowFirst;  // the runs of row y are m_runs[m_rowFirst[y] .. m_rowFirst[y + 1])
+};
+
+// n pixels of src (R, G, B, A bytes) blended over dst as SDL's software blitter blends a source with per-pixel
+// alpha over a surface of the same layout: alpha 0 leaves dst, 255 copies src, any other alpha a gives each colour
+// channel (s * a >> 8) + (d * (255 - a) >> 8) and the alpha (255 * a >> 8) + (d * (255 - a) >> 8).
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n);
+// The same one pixel at a time, without vector instructions (the reference of the fast path, and its tail).
+void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n);
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+// The software renderer's own sprite blend against SDL's blitter, which stays the reference: every combination of
+// source value, alpha and screen value blended both ways and compared byte for byte; a sprite's runs cut at a clip.
+// (RendererEdgesTest draws whole scenes with the own loops and with SDL's.)
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/SpriteBlit.h"
+
+using namespace engine;
+
+namespace {
+
+// Every source value x alpha x screen value of the colour channels, and every source alpha x screen alpha: a
+// sprite of 256 x 256 (value across, alpha down) blended by SDL over a screen of one value per pass, 256 passes.
+TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(screen && sprite);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(sdl, nullptr);
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            auto* p = static_cast<uint8_t*>(sprite->pixels) + a * sprite->pitch + v * 4;
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(255 - v);
+            p[2] = static_cast<uint8_t>(v ^ 0x55);
+            p[3] = static_cast<uint8_t>(a);
+        }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, sprite);
+    ASSERT_NE(tex, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
+    long differ = 0, differPlain = 0, changed = 0;
+    for (int d = 0; d < 256; ++d) {
+        const auto alpha = static_cast<uint8_t>(d * 37 + 11);  // every screen alpha once over the passes
+        const uint8_t under[4] = {static_cast<uint8_t>(d), static_cast<uint8_t>(255 - d),
+                                  static_cast<uint8_t>(d ^ 0xaa), alpha};
+        uint32_t px;
+        std::memcpy(&px, under, 4);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                std::memcpy(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, &px, 4);
+        std::fill(fast.begin(), fast.end(), px);
+        std::fill(plain.begin(), plain.end(), px);
+        SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+        SDL_RenderFlush(sdl);
+        for (int y = 0; y < 256; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
+            BlendOver(fast.data() + y * 256, row, 256);
+            BlendOverPlain(plain.data() + y * 256, row, 256);
+            const auto* theirs = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+            for (int i = 0; i < 256 * 4; ++i) {
+                differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
+                differPlain += theirs[i] != reinterpret_cast<const uint8_t*>(plain.data() + y * 256)[i];
+                changed += theirs[i] != under[i % 4];
+            }
+        }
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(sprite);
+    SDL_FreeSurface(screen);
+    EXPECT_GT(changed, 40000000);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differPlain, 0);
+}
+
+// Runs of every length at every offset: the vector loop's tail and the runs' cuts at the clip.
+TEST(SpriteBlitTest, RunsDrawTheSpriteAsABlendOfEveryPixelWithinTheClip) {
+    std::mt19937 rng(19);
+    for (int w = 1; w <= 23; ++w) {
+        const int h = 3;
+        std::vector<uint32_t> sprite(static_cast<size_t>(w) * h);
+        for (auto& p : sprite) {
+            p = rng();
+            const uint32_t pick = rng() % 4;  // runs of transparent and opaque pixels among partly transparent ones
+            if (pick == 0) p &= 0x00ffffffu;
+            if (pick == 1) p |= 0xff000000u;
+        }
+        // Opaque and transparent stretches long enough for runs of their own.
+        for (int x = 0; x < w && x < 6; ++x) sprite[static_cast<size_t>(w) + x] |= 0xff000000u;
+        for (int x = 0; x < w && x < 5; ++x) sprite[static_cast<size_t>(2) * w + w - 1 - x] &= 0x00ffffffu;
+        const RunSprite runs(reinterpret_cast<const uint8_t*>(sprite.data()), w, h, static_cast<size_t>(w) * 4);
+        for (int at = -w; at <= 6; ++at) {
+            constexpr int kW = 32, kH = 8;
+            std::vector<uint32_t> screen(kW * kH), want;
+            for (auto& p : screen) p = rng();
+            want = screen;
+            const PixelRect clip{1, 1, 29, 3};
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int sx = at + x, sy = y;
+                    if (sx >= clip.x0 && sx < clip.x1 && sy >= clip.y0 && sy < clip.y1)
+                        BlendOverPlain(&want[sy * kW + sx], &sprite[static_cast<size_t>(y) * w + x], 1);
+                }
+            runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, at, 0, clip);
+            EXPECT_EQ(screen, want) << "width " << w << " at " << at;
+        }
+    }
+}
+
+}  // namespace
