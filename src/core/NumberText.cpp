@@ -29,7 +29,31 @@ std::string_view TrimWhite(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// The common token: an optional "-" and at most `maxDigits` decimal digits, nothing around them. False
+// (value untouched) for anything else, which the general reading below then decides.
+template <typename T>
+bool ReadPlainDigits(std::string_view text, int maxDigits, T& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (p == end || end - p > maxDigits) return false;
+    T v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<T>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 std::optional<long long> ParseLongText(std::string_view text) {
+    if (long long plain; ReadPlainDigits(text, 18, plain)) return plain;
     auto t = Prepare(text);
     if (!t) return std::nullopt;
     long long value = 0;
@@ -39,12 +63,21 @@ std::optional<long long> ParseLongText(std::string_view text) {
 }
 
 std::optional<int> ParseIntText(std::string_view text) {
+    if (int plain; ReadPlainDigits(text, 9, plain)) return plain;
     auto v = ParseLongText(text);
     if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(*v);
 }
 
 std::optional<float> ParseFloatText(std::string_view text) {
+    // The common token starts with a digit (after an optional "-") and is read whole by from_chars: then
+    // every character is one the general reading below allows, and it would give the same value.
+    const size_t lead = !text.empty() && text.front() == '-';
+    if (text.size() > lead && text[lead] >= '0' && text[lead] <= '9') {
+        float value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value)) return value;
+    }
     auto t = Prepare(text);
     if (!t) return std::nullopt;
     for (char c : *t)

@@ -35,10 +35,16 @@ bool RecvState::HasHighBytes(std::string_view bytes) {
 }
 
 void RecvState::MaskInPlace(std::string& bytes) {
-    // Eight bytes at a time: most words have no byte above 127.
+    // Thirty-two bytes, then eight at a time: most words have no byte above 127.
     char* p = bytes.data();
     const size_t n = bytes.size();
     size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if (!((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull)) continue;
+        for (size_t k = i; k < i + 32; ++k) p[k] = static_cast<unsigned char>(p[k]) > 127 ? '?' : p[k];
+    }
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
@@ -49,9 +55,14 @@ void RecvState::MaskInPlace(std::string& bytes) {
 }
 
 std::string RecvState::MaskedText(std::string_view bytes) {
-    std::string text(bytes);
-    MaskInPlace(text);
+    std::string text;
+    MaskInto(bytes, text);
     return text;
+}
+
+void RecvState::MaskInto(std::string_view bytes, std::string& to) {
+    to.assign(bytes);
+    MaskInPlace(to);
 }
 
 bool RecvState::Consume(const uint8_t* data, size_t n) {

@@ -43,21 +43,23 @@ public:
     // are copied).
     template <typename Fn>
     void Deliver(Fn&& fn) {
-        std::string masked;
         for (const std::string& bytes : completed) {
             if (!HasHighBytes(bytes)) {
                 fn(bytes, bytes);
                 continue;
             }
-            masked = MaskedText(bytes);
-            fn(masked, bytes);
+            MaskInto(bytes, m_masked);
+            fn(m_masked, bytes);
         }
         completed.clear();
+        if (m_masked.capacity() > kKeptMaskedCapacity) std::string().swap(m_masked);
     }
     // Whether any byte is above 127; the text with such bytes replaced by "?".
     static bool HasHighBytes(std::string_view bytes);
     static std::string MaskedText(std::string_view bytes);
     static void MaskInPlace(std::string& bytes);
+    // The masked text of bytes into `to` (its storage reused).
+    static void MaskInto(std::string_view bytes, std::string& to);
 
     std::array<uint8_t, kBufferSize> buffer{};
     std::string partial;  // the message read so far (its length header while that is read)
@@ -70,7 +72,10 @@ public:
     SyncedBool failed;
 
 private:
+    static constexpr size_t kKeptMaskedCapacity = 64 << 10;
+
     int m_maxMessageLength;
+    std::string m_masked;  // the text handed on for a message with bytes above 127 (main thread only)
 };
 
 }  // namespace game

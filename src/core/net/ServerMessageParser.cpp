@@ -22,7 +22,7 @@ struct ServerMessageParser::Message {
     const std::string& bytes;
     std::string_view keyword;
     int depth;
-    std::vector<std::string_view> lines;  // line 0 is the keyword line
+    const TextPieces<32>& lines;  // line 0 is the keyword line
 
     // The text after the keyword line.
     std::string_view body() const {
@@ -38,13 +38,13 @@ struct ServerMessageParser::Message {
 
 namespace {
 
-using Tokens = std::vector<std::string_view>;
-
-// Cut at every occurrence of sep; two in a row give an empty piece.
-Tokens SplitKeep(std::string_view text, char sep) { return SplitText(text, std::string_view(&sep, 1)); }
+// The fields of a line cut at one separator (two in a row give an empty field), kept inline: no allocation
+// for a line of the usual length; Items for the short lists inside a field.
+using Tokens = TextPieces<32>;
+using Items = TextPieces<8>;
 
 // Cut at line breaks and blanks, empty pieces dropped.
-Tokens BodyTokens(std::string_view text) { return SplitText(text, " \n", EmptyPieces::Drop); }
+std::vector<std::string_view> BodyTokens(std::string_view text) { return SplitText(text, " \n", EmptyPieces::Drop); }
 
 [[noreturn]] void NotANumber(std::string_view token) {
     throw ServerMessageFormatException("Input string was not in a correct format: '" + std::string(token) + "'");
@@ -64,7 +64,8 @@ float Float(std::string_view token) {
 
 bool Flag(std::string_view token) { return Int(token) != 0; }
 
-std::string_view At(const Tokens& t, size_t i) {
+template <typename Pieces>
+std::string_view At(const Pieces& t, size_t i) {
     if (i >= t.size()) throw ServerMessageFormatException("Missing token " + std::to_string(i + 1));
     return t[i];
 }
@@ -86,7 +87,7 @@ std::pair<std::string_view, std::string_view> CutAtBlank(std::string_view line) 
 // An object and its contents: "id", or "id:sub:sub".
 ContainedInfo ReadItem(std::string_view part, char subSep) {
     ContainedInfo info;
-    const auto ids = SplitKeep(part, subSep);
+    const Items ids(part, subSep);
     info.objectId = Int(ids[0]);
     for (size_t i = 1; i < ids.size(); ++i) info.contained.push_back(ContainedInfo{Int(ids[i]), {}});
     return info;
@@ -262,7 +263,9 @@ void ServerMessageParser::ParseAt(IRemoteIOHandle* handle, const std::string& te
     if (it == byKeyword.end()) return;
     // The handlers of messages with a compressed payload read no lines: the payload is not searched for them.
     const bool compressed = keyword == "MC" || keyword == "CM";
-    Message m{handle, text, bytes, keyword, depth, compressed ? Tokens{} : SplitKeep(text, '\n')};
+    TextPieces<32> lines;
+    if (!compressed) lines.Cut(text, '\n');
+    Message m{handle, text, bytes, keyword, depth, lines};
     (this->*(it->second))(m);
 }
 
@@ -302,7 +305,7 @@ void ServerMessageParser::OnSoftShutdown(const Message& m) { m_processor.RecvSer
 void ServerMessageParser::OnMapChunk(const Message& m) {
     const auto hash = m.text.find('#');
     if (hash == std::string::npos) throw ServerMessageFormatException("Wrong format");
-    const auto head = SplitKeep(std::string_view(m.text).substr(3, hash - 3), ' ');
+    const Tokens head(std::string_view(m.text).substr(3, hash - 3), ' ');
     if (head.size() != 4) throw ServerMessageFormatException("Wrong number");
     auto chunk = std::make_shared<MapChunkUpdate>();
     chunk->chunkWidth = Int(head[0]);
@@ -316,7 +319,7 @@ void ServerMessageParser::OnMapChunk(const Message& m) {
 
 void ServerMessageParser::OnMapTiles(const Message& m) {
     for (size_t i = 1; i < m.lines.size(); ++i) {
-        const auto t = SplitKeep(m.lines[i], ' ');
+        const Tokens t(m.lines[i], ' ');
         if (t.size() != 8 && t.size() != 11) continue;
         auto tile = std::make_shared<MapTileUpdate>();
         tile->wdPosX = Int(t[0]);
@@ -344,7 +347,7 @@ void ServerMessageParser::OnMapTiles(const Message& m) {
 
 void ServerMessageParser::OnMapOrigin(const Message& m) {
     engine::LogInfo("message: " + m.text);
-    const auto t = SplitKeep(m.Line(1), ' ');
+    const Tokens t(m.Line(1), ' ');
     auto origin = std::make_shared<MapOriginUpdate>();
     origin->origin = {Int(At(t, 1)), Int(At(t, 2))};
     m_processor.RecvMapOriginUpdate(std::move(origin));
@@ -392,7 +395,7 @@ void ServerMessageParser::OnCompanionUpdate(const Message& m) {
 }
 
 void ServerMessageParser::OnLifeScore(const Message& m) {
-    const auto t = SplitKeep(m.Line(1), ' ');
+    const Tokens t(m.Line(1), ' ');
     auto score = std::make_shared<PlayerLifeScoreUpdate>();
     score->sessionScore = Int(At(t, 0));
     score->accumulatedScore = Int(At(t, 1));
@@ -439,7 +442,7 @@ void ServerMessageParser::OnCurseTokens(const Message& m) {
 void ServerMessageParser::OnFamilyLanguage(const Message& m) { m_processor.RecvFamilyLanguage(std::string(m.body())); }
 
 void ServerMessageParser::OnHomeMarker(const Message& m) {
-    const auto t = SplitKeep(m.body(), ' ');
+    const Tokens t(m.body(), ' ');
     const int x = Int(At(t, 0)), y = Int(At(t, 1));
     const int type = Int(At(t, 2)), remove = Int(At(t, 3));
     m_processor.RecvHomeMarker(x, y, type == 1, remove == 1);
@@ -475,7 +478,10 @@ void ServerMessageParser::OnPowerless(const Message& m) { m_processor.RecvPowerl
 
 // ---- player messages
 
-bool ServerMessageParser::ParseStatusLine(const Tokens& t, PlayerStatusUpdate& s) {
+namespace {
+
+// A status line's fields into s; false when one is not what its place needs (the line is then a death line).
+bool ParseStatusLine(const Tokens& t, PlayerStatusUpdate& s) {
     try {
         s.id = Int(t[0]);
         s.displayId = Int(t[1]);
@@ -483,7 +489,7 @@ bool ServerMessageParser::ParseStatusLine(const Tokens& t, PlayerStatusUpdate& s
         s.actionAttempt = Flag(t[3]);
         s.actionTargetX = Int(t[4]);
         s.actionTargetY = Int(t[5]);
-        const auto held = SplitKeep(t[6], ',');
+        const Items held(t[6], ',');
         s.holdingID = Int(held[0]);
         s.cInfo = ContainedInfo{s.holdingID, {}};
         for (size_t i = 1; i < held.size(); ++i) s.cInfo.contained.push_back(ReadItem(held[i], ':'));
@@ -500,10 +506,12 @@ bool ServerMessageParser::ParseStatusLine(const Tokens& t, PlayerStatusUpdate& s
         s.age = Float(t[17]);
         s.invAgeRate = Float(t[18]);
         s.lastSpeed = Float(t[19]);
-        const auto slots = SplitKeep(t[20], ';');
+        const Items slots(t[20], ';');
         s.clothings.clear();
-        if (slots.size() == 7)
+        if (slots.size() == 7) {
+            s.clothings.reserve(slots.size());
             for (const auto& slot : slots) s.clothings.push_back(ReadItem(slot, ','));
+        }
         s.justAte = Flag(t[21]);
         s.justAteId = Int(t[22]);
         s.responsibleId = Int(t[23]);
@@ -516,8 +524,10 @@ bool ServerMessageParser::ParseStatusLine(const Tokens& t, PlayerStatusUpdate& s
     }
 }
 
-void ServerMessageParser::ParseDeathLine(std::string_view line, const Tokens& t) {
-    const int playerId = Int(t[0]);
+}  // namespace
+
+void ServerMessageParser::ParseDeathLine(std::string_view line, std::string_view playerToken) {
+    const int playerId = Int(playerToken);
     auto death = std::make_shared<PlayerDeathUpdate>();
     death->ageOverride = DeathAge(line);
     const auto at = line.find("reason_");
@@ -540,7 +550,7 @@ void ServerMessageParser::ParseDeathLine(std::string_view line, const Tokens& t)
 void ServerMessageParser::OnPlayerUpdates(const Message& m) {
     for (size_t i = m.lines.size() - 1; i >= 1; --i) {
         const auto line = m.lines[i];
-        const auto t = SplitKeep(line, ' ');
+        const Tokens t(line, ' ');
         if (t.size() >= 24) {
             auto status = std::make_shared<PlayerStatusUpdate>();
             if (ParseStatusLine(t, *status)) {
@@ -548,16 +558,16 @@ void ServerMessageParser::OnPlayerUpdates(const Message& m) {
                 m_processor.RecvPlayerStatusUpdate(id, std::move(status));
                 continue;
             }
-            ParseDeathLine(line, t);
+            ParseDeathLine(line, t[0]);
         } else if (t.size() >= 3) {
-            ParseDeathLine(line, t);
+            ParseDeathLine(line, t[0]);
         }
     }
 }
 
 void ServerMessageParser::OnPlayerMoves(const Message& m) {
     for (size_t i = 1; i < m.lines.size(); ++i) {
-        const auto t = SplitKeep(m.lines[i], ' ');
+        const Tokens t(m.lines[i], ' ');
         if (t.size() < 8 || t.size() % 2 != 0) continue;
         auto move = std::make_shared<PlayerMoveUpdate>();
         const int id = Int(t[0]);
@@ -571,7 +581,7 @@ void ServerMessageParser::OnPlayerMoves(const Message& m) {
 }
 
 void ServerMessageParser::OnFood(const Message& m) {
-    const auto t = SplitKeep(m.body(), ' ');
+    const Tokens t(m.body(), ' ');
     auto food = std::make_shared<PlayerFoodUpdate>();
     food->foodStore = Int(At(t, 0));
     food->foodCapacity = Int(At(t, 1));
@@ -656,7 +666,7 @@ void ServerMessageParser::OnNames(const Message& m) {
 
 void ServerMessageParser::OnLineages(const Message& m) {
     ForEachNonEmptyLine(m, [&](std::string_view line) {
-        const auto t = SplitKeep(line, ' ');
+        const Tokens t(line, ' ');
         const int id = Int(t[0]);
         auto u = std::make_shared<PlayerLineageUpdate>();
         for (size_t i = 1; i < t.size(); ++i)
@@ -667,7 +677,7 @@ void ServerMessageParser::OnLineages(const Message& m) {
 
 void ServerMessageParser::OnCurseLevels(const Message& m) {
     for (size_t i = 1; i < m.lines.size(); ++i) {
-        const auto t = SplitKeep(m.lines[i], ' ');
+        const Tokens t(m.lines[i], ' ');
         if (t.size() < 2) continue;
         const int id = Int(t[0]);
         auto u = std::make_shared<PlayerCurseLevelUpdate>();
@@ -678,7 +688,7 @@ void ServerMessageParser::OnCurseLevels(const Message& m) {
 
 void ServerMessageParser::OnEmotions(const Message& m) {
     for (size_t i = 1; i < m.lines.size(); ++i) {
-        const auto t = SplitKeep(m.lines[i], ' ');
+        const Tokens t(m.lines[i], ' ');
         if (t.size() < 2) continue;
         const int id = Int(t[0]);
         auto u = std::make_shared<PlayerEmotionUpdate>();
@@ -690,7 +700,7 @@ void ServerMessageParser::OnEmotions(const Message& m) {
 
 void ServerMessageParser::OnAnimations(const Message& m) {
     for (size_t i = 1; i < m.lines.size(); ++i) {
-        const auto t = SplitKeep(m.lines[i], ' ');
+        const Tokens t(m.lines[i], ' ');
         if (t.size() < 4) continue;
         const int id = Int(t[0]);
         const std::string guid(t[1]);

@@ -90,8 +90,7 @@ private:
     void OnEmotions(const Message& m);
     void OnAnimations(const Message& m);
 
-    bool ParseStatusLine(const std::vector<std::string_view>& tokens, PlayerStatusUpdate& s);
-    void ParseDeathLine(std::string_view line, const std::vector<std::string_view>& tokens);
+    void ParseDeathLine(std::string_view line, std::string_view playerToken);
     std::string Inflate(const Message& m, size_t hash) const;
 
     IServerMessageProcessor& m_processor;

@@ -120,6 +120,21 @@ TEST(RecvStateTest, DeliveredTextHasBytesAbove127Masked) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(shared, (std::vector<bool>{true, false, false})) << "a plain message is not copied";
     EXPECT_TRUE(state.completed.empty());
+    // A later, shorter message with such bytes gets its own text, not what is left of the longer one.
+    const std::string shorter = "PS\n\xe9\n#";
+    state.Consume(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size());
+    std::string text;
+    state.Deliver([&](const std::string& t, const std::string&) { text = t; });
+    EXPECT_EQ(text, "PS\n?\n");
+    // Words with several such bytes, every value of them, beside plain ones.
+    std::string mixed, mixedWant;
+    for (int b = 0; b < 256; ++b) {
+        mixed += static_cast<char>(b);
+        mixed += static_cast<char>(255 - b);
+        mixedWant += b > 127 ? '?' : static_cast<char>(b);
+        mixedWant += 255 - b > 127 ? '?' : static_cast<char>(255 - b);
+    }
+    EXPECT_EQ(RecvState::MaskedText(mixed), mixedWant);
     // Every length around the eight-byte steps of the mask.
     for (size_t n = 0; n < 20; ++n)
         for (size_t at = 0; at < n; ++at) {

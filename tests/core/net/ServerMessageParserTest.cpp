@@ -216,6 +216,35 @@ TEST_F(ServerMessageParserTest, PlayerStatusAndDeathLines) {
     EXPECT_EQ(s->banishmentSeverity, 2);
 }
 
+// Messages and lines longer than the parser keeps inline: every line is read, each field from its place.
+TEST_F(ServerMessageParserTest, LongMessagesAndLongLines) {
+    std::string pu = "PU";
+    for (int id = 1; id <= 70; ++id) {
+        pu += "\n" + std::to_string(id) + " 19 0 0 0 0 " + std::to_string(100 + id) + ",5:6 0 0 0 0 0 0.5 1 0 7 8 12.5 60 3.25 " +
+              "1;2;3;4;5;6;7 0 0 -1 1 0 " + std::to_string(id % 3);
+        if (id % 2 == 0)
+            for (int extra = 0; extra < 5 * id; ++extra) pu += " 9";
+    }
+    Parse(pu);
+    ASSERT_EQ(proc.records.size(), 70u);
+    for (int id = 70, i = 0; id >= 1; --id, ++i) {
+        auto s = proc.Record<PlayerStatusUpdate>(i);
+        EXPECT_EQ(s->id, id) << "lines are handled last line first";
+        EXPECT_EQ(s->cInfo, (ContainedInfo{100 + id, {{5, {{6, {}}}}}}));
+        EXPECT_EQ(s->clothings.size(), 7u);
+        EXPECT_EQ(s->clothings[6].objectId, 7);
+        EXPECT_TRUE(s->heldYum);
+        EXPECT_EQ(s->banishmentSeverity, id % 3) << "the last field read of a line of " << 27 + (id % 2 == 0 ? 5 * id : 0);
+    }
+    // A path of many steps in one move line.
+    std::string pm = "PM\n3 1 1 2.5 1 0";
+    for (int k = 0; k < 60; ++k) pm += " " + std::to_string(k) + " " + std::to_string(-k);
+    Parse(pm);
+    auto move = proc.Record<PlayerMoveUpdate>(70);
+    ASSERT_EQ(move->pathToDest.size(), 61u);
+    EXPECT_EQ(move->pathToDest[60], (std::pair<int, int>{59, -59}));
+}
+
 TEST_F(ServerMessageParserTest, PlayerLineBodies) {
     Parse("PM\n1 2 3 1.5 1 1 4 5\n");
     Parse("PS\n12/1 abc def\n13\n");

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/NumberText.h"
+
+using namespace game;
+
+namespace {
+
+// The plain tokens read on a short road and everything else on the general one: both give the same values,
+// and the edges of each type's range hold on either side of the length where the roads part.
+TEST(NumberText, IntegersWithTheirEdges) {
+    const struct {
+        const char* text;
+        std::optional<long long> asLong;
+        std::optional<int> asInt;
+    } cases[] = {
+        {"0", 0, 0},
+        {"-0", 0, 0},
+        {"7", 7, 7},
+        {"-45", -45, -45},
+        {"123456789", 123456789, 123456789},
+        {"-999999999", -999999999, -999999999},
+        {"2147483647", 2147483647LL, 2147483647},
+        {"2147483648", 2147483648LL, std::nullopt},
+        {"-2147483648", -2147483648LL, -2147483647 - 1},
+        {"-2147483649", -2147483649LL, std::nullopt},
+        {"0000000000012", 12, 12},
+        {"999999999999999999", 999999999999999999LL, std::nullopt},
+        {"9223372036854775807", 9223372036854775807LL, std::nullopt},
+        {"-9223372036854775808", -9223372036854775807LL - 1, std::nullopt},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {" 12\t", 12, 12},
+        {"+5", 5, 5},
+        {"\n-3 ", -3, -3},
+        {"", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"+", std::nullopt, std::nullopt},
+        {"+-1", std::nullopt, std::nullopt},
+        {"--1", std::nullopt, std::nullopt},
+        {"1-", std::nullopt, std::nullopt},
+        {"12a", std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"\xd9\xa3", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseLongText(c.text), c.asLong) << '"' << c.text << '"';
+        EXPECT_EQ(ParseIntText(c.text), c.asInt) << '"' << c.text << '"';
+    }
+}
+
+TEST(NumberText, Floats) {
+    EXPECT_EQ(ParseFloatText("2.5"), 2.5f);
+    EXPECT_EQ(ParseFloatText(" -1e2 "), -100.f);
+    EXPECT_EQ(ParseFloatText("+.5"), 0.5f);
+    for (const char* bad : {"", "inf", "nan", "1e999", "1,5", "0x1p3", "1.5f"})
+        EXPECT_EQ(ParseFloatText(bad), std::nullopt) << '"' << bad << '"';
+}
+
+}  // namespace
