@@ -206,23 +206,30 @@ ObjectPartController* ClothingController::FindDirectChild(ObjectPartController* 
     return node->GetComponent<ObjectPartController>();
 }
 
+ObjectPartController* ClothingController::HangingPart(int index, ObjectController& piece) {
+    engine::GameObject* parent = piece.gameObject().parent();
+    if (!parent) return nullptr;
+    // A part found stays its node's first (components are added after it), until it is destroyed.
+    auto& known = m_hangingParts[static_cast<size_t>(index)];
+    if (auto* part = known.get(); part && part->gameObjectPtr() == parent) return part;
+    auto* part = parent->GetComponent<ObjectPartController>();
+    known = engine::Ref<ObjectPartController>(part);
+    return part;
+}
+
 void ClothingController::LateUpdate() {
     auto* o = m_object.get();
     if (!o) return;
-    ForeachWearable([o](ObjectController* piece, int index) {
-        ObjectPartController* part = nullptr;
-        if (index == 0 || index == 2 || index == 3) {
-            if (auto* parent = piece->gameObject().parent()) part = parent->GetComponent<ObjectPartController>();
-        } else {
-            part = o->currentBody();
-        }
+    for (int index = 0; index < maxNumPieces; ++index) {
+        ObjectController* piece = Slot(index).get();
+        if (!piece) continue;
         auto* sort = piece->sortController();
-        if (!sort) return true;
+        if (!sort) continue;
+        ObjectPartController* part = (index == 0 || index == 2 || index == 3) ? HangingPart(index, *piece) : o->currentBody();
         int base = 0;
         if (part && part->renderer()) base = part->renderer()->sortingOrder;
         sort->SetOrderOverride(true, base + SlotOrderOffset(index));
-        return true;
-    });
+    }
 }
 
 ObjectController* ClothingController::wearer() const { return m_object.get(); }

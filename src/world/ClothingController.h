@@ -49,12 +49,15 @@ private:
     engine::Ref<ObjectController>& Slot(int index);
     const engine::Ref<ObjectController>& Slot(int index) const;
     ObjectPartController* BodyPartFor(int index) const;
+    // The part a piece hangs on (its parent's), remembered per slot while the piece stays there.
+    ObjectPartController* HangingPart(int index, ObjectController& piece);
     ObjectController* CreatePiece(const ContainedInfo& tree, EAnimType startType);
     void Wear(ObjectController* piece, ObjectPartController* part);
     void Remove(int index);
 
     engine::Ref<ObjectController> m_object;
     engine::Ref<ObjectController> m_hat, m_tunic, m_frontShoe, m_backShoe, m_bottom, m_belt, m_backpack;
+    std::array<engine::Ref<ObjectPartController>, maxNumPieces> m_hangingParts;
     bool m_premiumLook = false;
     float m_age = 0;
     engine::Subscription m_animSub;

@@ -77,7 +77,10 @@ void ObjectController::Awake() {
 
     // Its draw orders read the lowest part's pose: the part tells of its moves (the visual root and the
     // object's own node are watched by the sorting order controller itself).
-    for (auto* p : m_parts) p->TellPoseTo(&p->gameObject() == m_lowestPart.get() ? this : nullptr);
+    m_lowestPartController.reset();
+    for (auto* p : m_parts)
+        if (&p->gameObject() == m_lowestPart.get()) m_lowestPartController = engine::Ref<ObjectPartController>(p);
+    RefreshLowestPartWatch();
 
     m_anySpriteBehindPlayer = false;
     for (auto* p : m_parts)
@@ -204,6 +207,15 @@ void ObjectController::LeaveMap() {
 ObjectController::~ObjectController() { LeaveMap(); }
 
 void ObjectController::OnDestroy() { LeaveMap(); }
+
+void ObjectController::RefreshLowestPartWatch() {
+    auto* part = m_lowestPartController.get();
+    if (!part) return;
+    auto* own = m_sortController.get();
+    auto* proxies = m_behindPlayerProxies.get();
+    const bool read = (own && !own->overriden()) || (proxies && !proxies->overriden());
+    part->TellPoseTo(read ? this : nullptr);
+}
 
 void ObjectController::SortInputsChanged() {
     if (auto* s = m_sortController.get()) s->InputChanged();
@@ -461,6 +473,7 @@ engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartCont
         m_behindPlayerProxiesNode = engine::Ref<engine::GameObject>(node);
         m_behindPlayerProxies = engine::Ref<SortingOrderController>(sort);
         SkipFrameHook(FrameHook::LateUpdate, false);
+        RefreshLowestPartWatch();
     }
     auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayerProxiesNode.get());
     proxy->SetLayer(engine::Layers::NameToLayer("Objects"));

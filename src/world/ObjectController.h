@@ -166,6 +166,8 @@ public:
     // One of the inputs of this object's draw orders changed (its age, its map or the map's window, the pose
     // of its lowest part): its sorting order controllers recompute at the next LateUpdate.
     void SortInputsChanged();
+    // The lowest part tells of its moves while one of the draw orders reads it (none is fixed).
+    void RefreshLowestPartWatch();
     // The map's window moved or changed its dimension (IObjectMap::WindowChanged).
     void OnMapWindowChanged() { SortInputsChanged(); }
 
@@ -192,6 +194,7 @@ private:
     engine::Ref<SortingOrderController> m_sortController;
     engine::Ref<engine::GameObject> m_visualRoot;
     engine::Ref<engine::GameObject> m_lowestPart;
+    engine::Ref<ObjectPartController> m_lowestPartController;  // the part of m_lowestPart, if it is one
     float m_lowestOffset = 0;
     engine::Vec3 m_visualScale{1, 1, 1};
     float m_age = 0;

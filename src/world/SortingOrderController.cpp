@@ -17,7 +17,7 @@ void SortingOrderController::Awake() {
         m_group = engine::Ref<engine::SortingGroup>(g);
     }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
-    WatchPose(true);
+    WatchPose(!m_overriden);
 }
 
 void SortingOrderController::Start() {
@@ -33,9 +33,13 @@ IObjectMap* SortingOrderController::worldMap() const {
 }
 
 void SortingOrderController::SetOrderOverride(bool enable, int order) {
-    if (enable != m_overriden) InputChanged();
-    m_overriden = enable;
     if (enable && m_group) m_group->sortingOrder = order;
+    if (enable == m_overriden) return;
+    m_overriden = enable;
+    InputChanged();
+    // A fixed order reads no pose: the poses are watched again when it is taken off.
+    WatchPose(!enable);
+    if (auto* obj = m_mainObj.get()) obj->RefreshLowestPartWatch();
 }
 
 int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, float nodeX, int bonus) {

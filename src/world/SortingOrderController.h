@@ -22,10 +22,7 @@ public:
     void Start() override;
     void LateUpdate() override;
     void OnPoseChanged() override { InputChanged(); }
-    void ResetInstance() override {
-        m_overriden = false;
-        InputChanged();
-    }
+    void ResetInstance() override { SetOrderOverride(false, 0); }
     void PostReset() override {}
 
     int order() const;

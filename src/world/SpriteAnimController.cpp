@@ -134,8 +134,11 @@ engine::Vec2 SpriteAnimController::EvalRotTranslation(engine::Vec2 c, float angl
 }
 
 void SpriteAnimController::Evaluate(float currClock, float prevClock, float rotClock, float blend) {
+    // EvalTime for this frame: a frozen arm stands at the start of every record.
+    const bool frozen = FrozenArm();
+    auto timeOf = [frozen](const SpriteAnimData* d, float clock) { return frozen ? 0.f : EvalRecordTime(d, clock); };
     const SpriteAnimData* act = m_activeAnimData;
-    const float t = EvalTime(act, currClock);
+    const float t = timeOf(act, currClock);
     engine::Vec2 pos = EvalPos(act, t);
     float alpha = EvalAlpha(act, t);
     float rock = EvalRocking(act, t);
@@ -144,12 +147,12 @@ void SpriteAnimController::Evaluate(float currClock, float prevClock, float rotC
 
     float r = 0;
     if (m_rotAnimData) {
-        r = EvalRot(m_rotAnimData, EvalTime(m_rotAnimData, rotClock));
+        r = EvalRot(m_rotAnimData, timeOf(m_rotAnimData, rotClock));
         if (m_activeAnimType == EAnimType::moving || !IsAnimatingRot(act)) spin = r;
     }
     if (blend > 0.001f) {
         const SpriteAnimData* prev = m_prevAnimData;
-        const float pt = EvalTime(prev, prevClock);
+        const float pt = timeOf(prev, prevClock);
         const engine::Vec2 ppos = EvalPos(prev, pt);
         const float palpha = EvalAlpha(prev, pt);
         const float prock = EvalRocking(prev, pt);

@@ -298,6 +298,18 @@ TEST_F(DrawOrderAtRestTest, EveryInputThatChangesBringsARecomputeBack) {
         {"behind players", 33, none, [](ObjectController* o) { o->sortController()->SetBehindPlayer(true); }},
         {"fixed order taken off", 33, [](ObjectController* o) { o->sortController()->SetOrderOverride(true, 7); },
          [](ObjectController* o) { o->sortController()->SetOrderOverride(false, 0); }},
+        {"moved after a fixed order came and went", 33,
+         [](ObjectController* o) {
+             o->sortController()->SetOrderOverride(true, 7);
+             o->sortController()->SetOrderOverride(false, 0);
+         },
+         [](ObjectController* o) { o->SetGridPosition(-4, 2); }},
+        {"lowest part moved after a fixed order came and went", 33,
+         [](ObjectController* o) {
+             o->sortController()->SetOrderOverride(true, 7);
+             o->sortController()->SetOrderOverride(false, 0);
+         },
+         [](ObjectController* o) { LowestPart(o)->gameObject().Translate({0, -0.6f, 0}); }},
         {"fence moved (its proxies sort on their own)", 622, none,
          [](ObjectController* o) { o->SetGridPosition(2, 4); }},
     };
