@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <array>
+#include <cmath>
+#include <iterator>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -26,6 +28,9 @@ private:
 
 }  // namespace
 
+// Where the index keeps a renderer (Renderable::m_place).
+enum : uint8_t { kNotPlaced, kPlacedInGrid, kPlacedLoose };
+
 // One drawing pass (the cameras, the outline passes and the visibility test of one frame): a renderer's world
 // bounds are worked out once in it.
 struct RenderPass {
@@ -35,6 +40,8 @@ struct RenderPass {
     }
     static void Begin() { ++Current(); }
     static const Rect& Bounds(Renderable& r) {
+        // Renderers placed in the index by their bounds keep them up to date between passes.
+        if (r.m_place == kPlacedInGrid && r.m_pendingSlot == Renderable::kNotPending) return r.m_bounds;
         if (r.m_boundsPass != Current()) {
             r.m_bounds = r.WorldBounds();
             r.m_boundsPass = Current();
@@ -136,6 +143,191 @@ Rect SpriteMask::WorldBounds() const {
     return Rect(p.x - w / 2, p.y - h / 2, w, h);
 }
 
+
+// ---------------------------------------------------------------- the index of renderers
+
+// Every renderer, for the cameras' culling and the visibility test: those whose bounds follow only their pose
+// and their BoundsInput fields (IndexByBounds) in a uniform grid of world cells by their bounds, the others
+// (and those without bounds, or with bounds over many cells) in a short loose list that every look-up takes
+// whole. A change of a renderer's bounds inputs puts it on a list of renderers to place again, which every
+// look-up works through first, so that the grid's bounds are exact when it is read. Look-ups hand out the
+// renderers in the engine's order of its components (execution order, then order of adding), the order a walk
+// over every renderer would meet them.
+class RenderIndex {
+public:
+    RenderIndex() = default;
+    RenderIndex(const RenderIndex&) = delete;
+    RenderIndex& operator=(const RenderIndex&) = delete;
+    ~RenderIndex() {
+        for (Renderable* r : m_pending)
+            if (r) r->m_index = nullptr;
+        for (const Entry& e : m_loose) e.r->m_index = nullptr;
+        for (auto& [key, cell] : m_cells)
+            for (const Entry& e : cell) e.r->m_index = nullptr;
+    }
+
+    void Add(Renderable& r) {
+        r.m_index = this;
+        Touch(r);
+    }
+    // The renderer's bounds inputs changed: it is placed again at the next look-up.
+    void Touch(Renderable& r) {
+        if (r.m_pendingSlot != Renderable::kNotPending) return;
+        r.m_pendingSlot = static_cast<uint32_t>(m_pending.size());
+        m_pending.push_back(&r);
+    }
+    void Forget(Renderable& r) {
+        if (r.m_pendingSlot != Renderable::kNotPending) {
+            m_pending[r.m_pendingSlot] = nullptr;
+            r.m_pendingSlot = Renderable::kNotPending;
+        }
+        Unplace(r);
+        r.m_index = nullptr;
+    }
+
+    // The renderers whose bounds may overlap one of views, and every loose one, in the engine's order. The
+    // list stays valid until the next look-up.
+    const std::vector<Renderable*>& Find(const Rect* views, size_t viewCount) {
+        PlacePending();
+        // The same views over the same placing: the same answer.
+        if (m_answerStands && m_lastViews.size() == viewCount && std::equal(views, views + viewCount, m_lastViews.begin()))
+            return m_found;
+        m_lastViews.assign(views, views + viewCount);
+        m_entries.clear();
+        for (size_t v = 0; v < viewCount; ++v) {
+            int32_t c[4];
+            if (!CellsOf(views[v], c) || CellCount(c) > m_cells.size()) {
+                // A view over more cells than are in use: every cell.
+                m_entries.clear();
+                for (auto& [key, cell] : m_cells) m_entries.insert(m_entries.end(), cell.begin(), cell.end());
+                break;
+            }
+            for (int32_t y = c[1]; y <= c[3]; ++y)
+                for (int32_t x = c[0]; x <= c[2]; ++x)
+                    if (auto it = m_cells.find(Key(x, y)); it != m_cells.end())
+                        m_entries.insert(m_entries.end(), it->second.begin(), it->second.end());
+        }
+        // In the engine's order, each once (a renderer over several cells is in each of them).
+        std::sort(m_entries.begin(), m_entries.end());
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end()), m_entries.end());
+        m_found.clear();
+        m_found.reserve(m_entries.size() + m_loose.size());
+        auto e = m_entries.begin();
+        for (const Entry& l : m_loose) {
+            for (; e != m_entries.end() && *e < l; ++e) m_found.push_back(e->r);
+            m_found.push_back(l.r);
+        }
+        for (; e != m_entries.end(); ++e) m_found.push_back(e->r);
+        m_answerStands = true;
+        return m_found;
+    }
+
+private:
+    // A renderer with its place in the engine's order of components.
+    struct Entry {
+        int order;
+        uint64_t serial;
+        Renderable* r;
+        explicit Entry(Renderable* of) : order(of->m_order), serial(of->m_serial), r(of) {}
+        bool operator<(const Entry& o) const { return order != o.order ? order < o.order : serial < o.serial; }
+        bool operator==(const Entry& o) const { return r == o.r; }
+    };
+    // Cells of this many world units: a few objects of the world's grid each.
+    static constexpr float kCellSize = 4;
+    // A renderer over more cells than this goes on the loose list.
+    static constexpr size_t kMostCells = 16;
+    // Coordinates beyond this many cells are not indexed (the loose list takes such renderers).
+    static constexpr float kFarthestCell = 1 << 28;
+
+    static uint64_t Key(int32_t x, int32_t y) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    }
+    static size_t CellCount(const int32_t c[4]) {
+        return static_cast<size_t>(c[2] - c[0] + 1) * static_cast<size_t>(c[3] - c[1] + 1);
+    }
+    // The cells a rectangle covers (its edges included); false when it is not finite or reaches too far.
+    static bool CellsOf(const Rect& b, int32_t out[4]) {
+        const float xs[2] = {std::min(b.x, b.x + b.width), std::max(b.x, b.x + b.width)};
+        const float ys[2] = {std::min(b.y, b.y + b.height), std::max(b.y, b.y + b.height)};
+        const float cells[4] = {std::floor(xs[0] / kCellSize), std::floor(ys[0] / kCellSize),
+                                std::floor(xs[1] / kCellSize), std::floor(ys[1] / kCellSize)};
+        for (int i = 0; i < 4; ++i) {
+            if (!(std::fabs(cells[i]) < kFarthestCell)) return false;
+            out[i] = static_cast<int32_t>(cells[i]);
+        }
+        return true;
+    }
+
+    void PlacePending() {
+        if (m_pending.empty()) return;
+        std::vector<Renderable*> waiting;  // not yet on an object known to the engine
+        for (Renderable* r : m_pending) {
+            if (!r) continue;
+            r->m_pendingSlot = Renderable::kNotPending;
+            if (!r->gameObjectPtr() || r->m_serial == 0) {
+                waiting.push_back(r);
+                continue;
+            }
+            Place(*r);
+        }
+        m_pending.clear();
+        for (Renderable* r : waiting) Touch(*r);
+    }
+
+    void Place(Renderable& r) {
+        int32_t c[4];
+        if (r.m_byBounds) {
+            const Rect b = r.WorldBounds();
+            if (b.width > 0 && CellsOf(b, c) && CellCount(c) <= kMostCells) {
+                r.m_bounds = b;
+                if (r.m_place == kPlacedInGrid && std::equal(c, c + 4, r.m_cells)) return;
+                Unplace(r);
+                std::copy(c, c + 4, r.m_cells);
+                for (int32_t y = c[1]; y <= c[3]; ++y)
+                    for (int32_t x = c[0]; x <= c[2]; ++x) m_cells[Key(x, y)].emplace_back(&r);
+                r.m_place = kPlacedInGrid;
+                return;
+            }
+        }
+        if (r.m_place == kPlacedLoose) return;
+        Unplace(r);
+        const Entry e(&r);
+        m_loose.insert(std::upper_bound(m_loose.begin(), m_loose.end(), e), e);
+        r.m_place = kPlacedLoose;
+    }
+
+    void Unplace(Renderable& r) {
+        m_answerStands = false;
+        if (r.m_place == kPlacedInGrid) {
+            const int32_t* c = r.m_cells;
+            for (int32_t y = c[1]; y <= c[3]; ++y)
+                for (int32_t x = c[0]; x <= c[2]; ++x) {
+                    auto it = m_cells.find(Key(x, y));
+                    if (it == m_cells.end()) continue;
+                    auto& cell = it->second;
+                    auto at = std::find_if(cell.begin(), cell.end(), [&r](const Entry& e) { return e.r == &r; });
+                    if (at != cell.end()) {
+                        *at = cell.back();
+                        cell.pop_back();
+                    }
+                    if (cell.empty()) m_cells.erase(it);
+                }
+        } else if (r.m_place == kPlacedLoose) {
+            auto at = std::find_if(m_loose.begin(), m_loose.end(), [&r](const Entry& e) { return e.r == &r; });
+            if (at != m_loose.end()) m_loose.erase(at);
+        }
+        r.m_place = kNotPlaced;
+    }
+
+    std::vector<Renderable*> m_pending;
+    std::vector<Entry> m_loose;  // in the engine's order
+    std::unordered_map<uint64_t, std::vector<Entry>> m_cells;
+    std::vector<Entry> m_entries;
+    std::vector<Renderable*> m_found;  // the last answer
+    std::vector<Rect> m_lastViews;     // its question
+    bool m_answerStands = false;       // nothing placed again since
+};
+
 // ---------------------------------------------------------------- visibility
 
 // Remembers which renderers were visible, so that leaving every view can be told.
@@ -148,6 +340,8 @@ public:
         eng.SetService<RenderWorld>(w);
         return *w;
     }
+
+    RenderIndex& index() { return m_index; }
 
     static void SetVisible(Renderable& r, bool visible) {
         if (r.m_visible == visible) return;
@@ -181,24 +375,22 @@ public:
         // those that were not get a new one.
         std::vector<Ref<Renderable>> now, left, arrived;
         now.reserve(m_visible.size() + 16);
-        uint64_t walk = 0;
-        eng.ForEachActive<Renderable>([&](Renderable* r) {
-            const uint64_t at = walk++;
+        for (Renderable* r : m_index.Find(views.data(), views.size())) {
+            if (!r->isActiveAndEnabled()) continue;
             const Rect& b = RenderPass::Bounds(*r);
-            if (b.width <= 0 && b.height <= 0) return;
+            if (b.width <= 0 && b.height <= 0) continue;
             for (size_t i = 0; i < cams.size(); ++i)
                 if (cams[i]->Sees(r->gameObject()) && b.Overlaps(views[i])) {
                     r->m_seenInPass = pass;
-                    r->m_seenAt = at;
                     if (!r->m_visible) {
                         arrived.emplace_back(r);
                         now.push_back(arrived.back());
                     } else if (r->m_visibleSlot < m_visible.size() && m_visible[r->m_visibleSlot].get() == r) {
                         now.push_back(std::move(m_visible[r->m_visibleSlot]));
                     }
-                    return;
+                    break;
                 }
-        });
+        }
         // What is left of the old list (in its order) was visible and is not seen now.
         for (auto& old : m_visible) {
             Renderable* r = old.get();
@@ -214,7 +406,28 @@ public:
 
 private:
     std::vector<Ref<Renderable>> m_visible;
+    RenderIndex m_index;
 };
+
+Renderable::Renderable() {
+    if (Engine::HasCurrent()) RenderWorld::Get().index().Add(*this);
+}
+
+Renderable::~Renderable() {
+    if (m_index) m_index->Forget(*this);
+}
+
+void Renderable::IndexByBounds() {
+    m_byBounds = true;
+    WatchPose(true);
+    BoundsInputChanged();
+}
+
+void Renderable::BoundsInputChanged() {
+    if (m_index && m_byBounds) m_index->Touch(*this);
+}
+
+void Renderable::OnPoseChanged() { BoundsInputChanged(); }
 
 void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
 
@@ -324,16 +537,17 @@ std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32
     std::vector<KeyedRenderer> seen;
     std::vector<SortStep> steps;
     std::unordered_map<const SortingGroup*, size_t> groupTies;
-    size_t i = 0;
-    Engine::Current().ForEachActive<Renderable>([&](Renderable* r) {
-        const size_t index = i++;
-        if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) return;
+    const auto& found = RenderWorld::Get().index().Find(&view, 1);
+    for (size_t index = 0; index < found.size(); ++index) {
+        Renderable* r = found[index];
+        if (!r->isActiveAndEnabled()) continue;
+        if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) continue;
         const Rect& b = RenderPass::Bounds(*r);
-        if (b.width > 0 && !b.Overlaps(view)) return;
+        if (b.width > 0 && !b.Overlaps(view)) continue;
         const size_t first = steps.size();
         AppendSortKey(r, index, groupTies, steps);
         seen.push_back({first, steps.size() - first, r});
-    });
+    }
     return SortByKeys(seen, steps);
 }
 

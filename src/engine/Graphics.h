@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Event.h"
@@ -79,8 +80,13 @@ struct RenderContext {
     std::optional<Color> silhouette;
 };
 
+class RenderIndex;
+
 class Renderable : public Component {
 public:
+    Renderable();
+    ~Renderable() override;
+
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Color color = Color::White();
@@ -98,23 +104,101 @@ public:
     Event<>& becameInvisibleEvent() { return m_becameInvisible; }
 
     void OnDisable() override;
+    void OnPoseChanged() override;
+
+protected:
+    // For a class whose bounds follow only its object's pose and its BoundsInput fields: the cameras then find
+    // it through a grid of world cells, not by testing it every frame. Called from the constructor.
+    void IndexByBounds();
+    // One of the inputs of WorldBounds changed (BoundsInput calls it).
+    void BoundsInputChanged();
 
 private:
     friend class RenderWorld;
+    friend class RenderIndex;
     friend struct RenderPass;
+    template <typename T>
+    friend class BoundsInput;
+    static constexpr uint32_t kNotPending = 0xffffffffu;
     bool m_visible = false;
+    bool m_byBounds = false;      // IndexByBounds
+    uint8_t m_place = 0;          // RenderIndex::Place
     uint64_t m_seenInPass = 0;    // the last drawing pass that found it in a view
-    uint64_t m_seenAt = 0;        // its place in that pass's walk
     size_t m_visibleSlot = 0;     // its place in the list of visible renderers (while visible)
     uint64_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds
     Rect m_bounds;
+    RenderIndex* m_index = nullptr;  // the index that knows it
+    uint32_t m_pendingSlot = kNotPending;  // its place in the index's list of renderers to place again
+    int32_t m_cells[4] = {};      // the grid cells it is in (first x, first y, last x, last y)
     Event<> m_becameVisible, m_becameInvisible;
+};
+
+// A field that a renderer's bounds depend on: assigning it tells the renderer. It reads as the value it holds;
+// a copy of it is a plain value that tells nobody.
+template <typename T>
+class BoundsInput {
+public:
+    BoundsInput() = default;
+    BoundsInput(const T& v) : m_value(v) {}
+    BoundsInput(Renderable* owner, T v) : m_value(std::move(v)), m_owner(owner) {}
+    BoundsInput(const BoundsInput& o) : m_value(o.m_value) {}
+    BoundsInput& operator=(const BoundsInput& o) { return Set(o.m_value); }
+    BoundsInput& operator=(const T& v) { return Set(v); }
+    template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
+                                                      !std::is_same_v<std::decay_t<U>, BoundsInput>>>
+    BoundsInput& operator=(U&& v) {
+        return Set(T(std::forward<U>(v)));
+    }
+    operator const T&() const { return m_value; }
+    const T& get() const { return m_value; }
+
+    // Reading an optional value.
+    explicit operator bool() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return static_cast<bool>(m_value);
+    }
+    bool has_value() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return m_value.has_value();
+    }
+    const auto& operator*() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return *m_value;
+    }
+    const auto* operator->() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return &*m_value;
+    }
+    const auto& value() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return m_value.value();
+    }
+    void reset()
+        requires(!std::is_same_v<T, bool>)
+    {
+        Set(T{});
+    }
+
+private:
+    BoundsInput& Set(T v) {
+        m_value = std::move(v);
+        if (m_owner) m_owner->BoundsInputChanged();
+        return *this;
+    }
+    T m_value{};
+    Renderable* m_owner = nullptr;
 };
 
 class SpriteRenderer : public Renderable {
 public:
-    std::optional<Sprite> sprite;
-    bool flipX = false, flipY = false;
+    SpriteRenderer() { IndexByBounds(); }
+    BoundsInput<std::optional<Sprite>> sprite{this, std::nullopt};
+    BoundsInput<bool> flipX{this, false}, flipY{this, false};
     Rect WorldBounds() const override;
     void Render(const RenderContext& ctx) override;
 };

@@ -126,6 +126,7 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class RenderIndex;
     template <typename T>
     friend class Ref;
     enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4 };

@@ -304,3 +304,153 @@ TEST_F(GraphicsTest, ScaledTintedMirroredSpritesShowTheirPixels) {
 }
 
 }  // namespace
+
+// The cameras find renderers through an index of world cells that each change of a renderer's bounds inputs
+// updates; what they draw and what reads as visible must stay what a test of every renderer gives.
+TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
+    // Every renderer in one layer and order at one depth: each camera draws what it sees in order of adding.
+    std::vector<SpriteRenderer*> all;
+    auto add = [&](const std::string& name, GameObject* parent, Vec3 pos, int size = 10) {
+        auto* o = GameObject::Create(name, parent);
+        o->SetLocalPosition(pos);
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->sprite = Solid(name, Color::White(), size);
+        all.push_back(r);
+        return r;
+    };
+    // The view is x -3.2..3.2, y -1.8..1.8; cells are a few units wide, so these lie in and around it.
+    auto* near = add("near", nullptr, {1, 1, 0});
+    auto* far = add("far", nullptr, {30, 0, 0});
+    auto* holder = GameObject::Create("holder");
+    holder->SetLocalPosition({-20, 5, 0});
+    auto* child = add("child", holder, {0.5f, 0, 0});
+    auto* edge = add("edge", nullptr, {4.1f, 0, 0}, 100);  // right of the view, mirrored into it below
+    auto* grows = add("grows", nullptr, {0, 6, 0});
+    auto* huge = add("huge", nullptr, {-40, -40, 0});
+    huge->gameObject().SetLocalScale({800, 1, 1});  // 80 units wide: over many cells
+    auto* blank = add("blank", nullptr, {0, 0, 0});
+    blank->sprite.reset();  // no bounds
+    auto* mover = add("mover", nullptr, {2, -1, 0});
+    Camera* second = nullptr;
+    SpriteRenderer* late = nullptr;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"as made", [] {}},
+        {"into view", [&] { far->gameObject().SetPosition({-2, 0, 0}); }},
+        {"out of view", [&] { near->gameObject().SetPosition({9, 9, 0}); }},
+        {"a parent moves its child into view", [&] { holder->SetLocalPosition({0, 0, 0}); }},
+        {"a parent scales its child out of view", [&] { holder->SetLocalScale({10, 10, 1}); }},
+        {"the parent turns back, scale kept", [&] { holder->SetLocalScale({1, 1, 1}); }},
+        {"mirrored into view about its pivot",
+         [&] {
+             Sprite s = *edge->sprite;
+             s.pivot = {0, 0.5f};
+             edge->sprite = s;
+         }},
+        {"flipped", [&] { edge->flipX = true; }},
+        {"a bigger sprite reaches into view", [&] { grows->sprite = Solid("grows", Color::White(), 900); }},
+        {"a smaller one leaves it", [&] { grows->sprite = Solid("grows", Color::White(), 10); }},
+        {"a huge one moves over the view", [&] { huge->gameObject().SetPosition({0, 0, 0}); }},
+        {"a sprite given to a blank renderer", [&] { blank->sprite = Solid("blank", Color::White()); }},
+        {"switched off", [&] { far->SetEnabled(false); }},
+        {"its object off", [&] { child->gameObject().SetActive(false); }},
+        {"switched on again", [&] { far->SetEnabled(true); }},
+        {"its object on again", [&] { child->gameObject().SetActive(true); }},
+        {"moved under another parent", [&] { mover->gameObject().SetParent(holder, false); }},
+        {"that parent moves it away", [&] { holder->SetLocalPosition({0, 50, 0}); }},
+        {"the camera follows it", [&] { cam->gameObject().SetPosition({0, 50, 0}); }},
+        {"the camera comes back", [&] { cam->gameObject().SetPosition({0, 0, 0}); }},
+        {"a renderer added in view", [&] { late = add("late", nullptr, {0.5f, 0.5f, 0}); }},
+        {"a second camera on the right half, elsewhere",
+         [&] {
+             auto* o = GameObject::Create("cam2");
+             o->SetPosition({0, 50, 0});
+             second = o->AddComponent<Camera>();
+             second->orthographicSize = 1.8f;
+             second->clearBackground = false;
+             second->depth = 1;
+             second->viewport = Rect(0.5f, 0, 0.5f, 1);
+         }},
+        {"its mask leaves a layer out",
+         [&] {
+             child->gameObject().SetLayer(Layers::NameToLayer("Hidden"));
+             mover->gameObject().SetLayer(Layers::NameToLayer("Hidden"));
+             second->cullingMask = ~Layers::Mask({"Hidden"});
+         }},
+        {"destroyed",
+         [&] {
+             GameObject::Destroy(&late->gameObject());
+             all.erase(std::find(all.begin(), all.end(), late));
+             Step();  // gone at the end of the frame
+         }},
+        {"the first camera off", [&] { cam->SetEnabled(false); }},
+    };
+    const Vec2Int screen = eng().renderer()->outputSize();
+    for (const auto& c : changes) {
+        c.apply();
+        Step();
+        // What a test of every renderer gives.
+        std::vector<Camera*> cams;
+        for (Camera* k : {cam, second})
+            if (k && k->isActiveAndEnabled()) cams.push_back(k);
+        std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        std::vector<std::string> drawn;
+        for (Camera* k : cams)
+            for (SpriteRenderer* r : all) {
+                const Rect b = r->WorldBounds();
+                if (r->isActiveAndEnabled() && r->sprite && k->Sees(r->gameObject()) &&
+                    (b.width <= 0 || b.Overlaps(k->ViewRect(screen))))
+                    drawn.push_back(r->gameObject().name());
+            }
+        EXPECT_EQ(DrawnNames(), drawn) << c.what;
+        for (SpriteRenderer* r : all) {
+            const Rect b = r->WorldBounds();
+            bool seen = false;
+            for (Camera* k : cams)
+                seen = seen || (r->isActiveAndEnabled() && k->Sees(r->gameObject()) &&
+                                !(b.width <= 0 && b.height <= 0) && b.Overlaps(k->ViewRect(screen)));
+            EXPECT_EQ(r->isVisible(), seen) << c.what << ": " << r->gameObject().name();
+        }
+    }
+}
+
+struct NamedVisibilityProbe : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnBecameVisible() override { log->push_back("+" + name()); }
+    void OnBecameInvisible() override { log->push_back("-" + name()); }
+};
+
+// Renderers leaving and entering the view together are told in the order a walk over every renderer meets them
+// (the order of adding), whichever cells they are in and in whatever order they moved.
+TEST_F(GraphicsTest, VisibilityCallbacksKeepTheOrderOfAddingAcrossCells) {
+    std::vector<std::string> log;
+    std::vector<GameObject*> objs;
+    const std::vector<Vec3> spots = {{3, 1.5f, 0}, {-3, -1.5f, 0}, {0.1f, 0, 0}, {-3, 1.5f, 0}, {3, -1.5f, 0}};
+    for (size_t i = 0; i < spots.size(); ++i) {
+        auto* r = Add("r" + std::to_string(i), nullptr, "Default", 0, spots[i]);
+        r->gameObject().AddComponent<NamedVisibilityProbe>()->log = &log;
+        objs.push_back(&r->gameObject());
+        // Loose ones (no bounds) among them in the order of adding: drawn nowhere, never told.
+        GameObject::Create("loose" + std::to_string(i))->AddComponent<SpriteRenderer>();
+    }
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"+r0", "+r1", "+r2", "+r3", "+r4"}));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+    const std::vector<int> moves = {4, 1, 3, 0};  // all but r2, in no order
+    for (int i : moves) objs[i]->SetPosition(objs[i]->position() + Vec3{40, 40, 0});
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"-r0", "-r1", "-r3", "-r4"}));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"r2"}));
+    // Back, and r2 out: it leaves first, then the others come in.
+    for (int i : moves) objs[i]->SetPosition(objs[i]->position() - Vec3{40, 40, 0});
+    objs[2]->SetPosition({-40, 0, 0});
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"-r2", "+r0", "+r1", "+r3", "+r4"}));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"r0", "r1", "r3", "r4"}));
+    for (auto* o : objs) GameObject::DestroyImmediate(o);  // told while the log lives
+}
