@@ -29,31 +29,9 @@ std::string_view TrimWhite(std::string_view text) {
     return text;
 }
 
-namespace {
+namespace number_text {
 
-// The common token: an optional "-" and at most `maxDigits` decimal digits, nothing around them. False
-// (value untouched) for anything else, which the general reading below then decides.
-template <typename T>
-bool ReadPlainDigits(std::string_view text, int maxDigits, T& value) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    if (p == end || end - p > maxDigits) return false;
-    T v = 0;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
-        if (digit > 9) return false;
-        v = v * 10 + static_cast<T>(digit);
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-}  // namespace
-
-std::optional<long long> ParseLongText(std::string_view text) {
-    if (long long plain; ReadPlainDigits(text, 18, plain)) return plain;
+std::optional<long long> ParseLongGeneral(std::string_view text) {
     auto t = Prepare(text);
     if (!t) return std::nullopt;
     long long value = 0;
@@ -62,12 +40,13 @@ std::optional<long long> ParseLongText(std::string_view text) {
     return value;
 }
 
-std::optional<int> ParseIntText(std::string_view text) {
-    if (int plain; ReadPlainDigits(text, 9, plain)) return plain;
-    auto v = ParseLongText(text);
+std::optional<int> ParseIntGeneral(std::string_view text) {
+    auto v = ParseLongGeneral(text);
     if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(*v);
 }
+
+}  // namespace number_text
 
 std::optional<float> ParseFloatText(std::string_view text) {
     // The common token starts with a digit (after an optional "-") and is read whole by from_chars: then

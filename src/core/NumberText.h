@@ -8,8 +8,45 @@
 namespace game {
 
 std::string_view TrimWhite(std::string_view text);
-std::optional<int> ParseIntText(std::string_view text);
-std::optional<long long> ParseLongText(std::string_view text);
 std::optional<float> ParseFloatText(std::string_view text);
+// ParseIntText and ParseLongText are below, after the plain-token road they take first.
+
+namespace number_text {
+
+// The common token: an optional "-" and at most `maxDigits` decimal digits, nothing around them. False
+// (value untouched) for anything else, which the general reading then decides. Inline, so that a parser's
+// field reads need no call and no value passed through memory.
+template <typename T>
+inline bool ReadPlainDigits(std::string_view text, int maxDigits, T& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (p == end || end - p > maxDigits) return false;
+    T v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<T>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+// The general readings (white space, "+", long tokens, range checks).
+std::optional<long long> ParseLongGeneral(std::string_view text);
+std::optional<int> ParseIntGeneral(std::string_view text);
+
+}  // namespace number_text
+
+inline std::optional<long long> ParseLongText(std::string_view text) {
+    if (long long plain; number_text::ReadPlainDigits(text, 18, plain)) return plain;
+    return number_text::ParseLongGeneral(text);
+}
+
+inline std::optional<int> ParseIntText(std::string_view text) {
+    if (int plain; number_text::ReadPlainDigits(text, 9, plain)) return plain;
+    return number_text::ParseIntGeneral(text);
+}
 
 }  // namespace game

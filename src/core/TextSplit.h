@@ -26,23 +26,26 @@ std::vector<std::string> SplitTextCopies(std::string_view text, std::string_view
 template <size_t N>
 class TextPieces {
 public:
-    TextPieces() = default;
+    TextPieces() {}  // the inline pieces stay unwritten until cut
     TextPieces(std::string_view text, char separator) { Cut(text, separator); }
     TextPieces(const TextPieces&) = delete;
     TextPieces& operator=(const TextPieces&) = delete;
 
-    // Replaces the pieces with those of text.
+    // Replaces the pieces with those of text. A plain pass over the bytes: the pieces of a protocol line are
+    // a few characters each, shorter than a call of a byte search.
     void Cut(std::string_view text, char separator) {
         m_size = 0;
         m_spilled.clear();
         m_data = m_inline;
-        size_t start = 0;
-        for (;;) {
-            const size_t end = text.find(separator, start);
-            Add(text.substr(start, end == std::string_view::npos ? end : end - start), text, end, separator);
-            if (end == std::string_view::npos) return;
-            start = end + 1;
+        const char* const first = text.data();
+        const char* const last = first + text.size();
+        const char* start = first;
+        for (const char* p = first; p != last; ++p) {
+            if (*p != separator) continue;
+            Add(std::string_view(start, static_cast<size_t>(p - start)), p, last, separator);
+            start = p + 1;
         }
+        Add(std::string_view(start, static_cast<size_t>(last - start)), last, last, separator);
     }
 
     size_t size() const { return m_size; }
@@ -52,10 +55,11 @@ public:
     const std::string_view* end() const { return m_data + m_size; }
 
 private:
-    void Add(std::string_view piece, std::string_view text, size_t at, char separator) {
+    // Adds the piece that ends at `at` (a separator, or the end of the text at `last`).
+    void Add(std::string_view piece, const char* at, const char* last, char separator) {
         if (m_size == N) {
             size_t ahead = 0;
-            for (size_t i = at; i < text.size(); ++i) ahead += text[i] == separator;
+            for (const char* p = at; p != last; ++p) ahead += *p == separator;
             m_spilled.reserve(N + 1 + ahead);
             m_spilled.assign(m_inline, m_inline + N);
             m_data = m_spilled.data();
@@ -69,7 +73,9 @@ private:
         ++m_size;
     }
 
-    std::string_view m_inline[N];
+    union {
+        std::string_view m_inline[N];  // written only up to m_size
+    };
     std::vector<std::string_view> m_spilled;
     const std::string_view* m_data = m_inline;
     size_t m_size = 0;

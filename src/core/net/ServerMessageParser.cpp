@@ -87,9 +87,13 @@ std::pair<std::string_view, std::string_view> CutAtBlank(std::string_view line) 
 // An object and its contents: "id", or "id:sub:sub".
 ContainedInfo ReadItem(std::string_view part, char subSep) {
     ContainedInfo info;
-    const Items ids(part, subSep);
-    info.objectId = Int(ids[0]);
-    for (size_t i = 1; i < ids.size(); ++i) info.contained.push_back(ContainedInfo{Int(ids[i]), {}});
+    size_t cut = part.find(subSep);
+    info.objectId = Int(part.substr(0, cut));
+    while (cut != std::string_view::npos) {
+        const size_t from = cut + 1;
+        cut = part.find(subSep, from);
+        info.contained.push_back(ContainedInfo{Int(part.substr(from, cut == std::string_view::npos ? cut : cut - from)), {}});
+    }
     return info;
 }
 
