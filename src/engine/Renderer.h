@@ -88,7 +88,8 @@ public:
     // Tests read what the last complete frame drew.
     virtual const std::vector<DrawRecord>& lastFrameDraws() const = 0;
     virtual void Record(DrawRecord r) = 0;
-    virtual void* nativeRenderer() const = 0;  // SDL_Renderer* for back-end extensions
+    // SDL_Renderer* for back-end extensions; taken when drawing directly (it brings the screen up to date first).
+    virtual void* nativeRenderer() const = 0;
     // The back end that draws ("software", "opengl", ...; empty when none).
     virtual std::string backEndName() const { return {}; }
     // The headless software back end draws unturned sprites onto the screen with its own copy and blend loops,

@@ -200,6 +200,10 @@ public:
         if (!m_headless) EnsureFrameTexture();
         SDL_SetRenderTarget(m_renderer, Screen());
         SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (m_ownBlits) {
+            LeaveBackground(clear);
+            return;
+        }
         SDL_SetRenderDrawColor(m_renderer, clear.R8(), clear.G8(), clear.B8(), clear.A8());
         SDL_RenderClear(m_renderer);
     }
@@ -237,6 +241,13 @@ public:
             return;
         }
         if (!q.texture) {
+            if (m_ownBlits && m_currentTarget == 0 && q.color.A8() == 255 && q.blend != BlendMode::Additive &&
+                dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= m_surface->w && dst.y + dst.h >= m_surface->h &&
+                !SDL_RenderIsClipEnabled(m_renderer)) {
+                LeaveBackground(q.color);  // an opaque fill of the whole screen
+                return;
+            }
+            PaintBackground();
             SDL_SetRenderDrawBlendMode(m_renderer, OnScreen(q.blend, q.color.A8() == 255));
             SDL_SetRenderDrawColor(m_renderer, q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8());
             SDL_RenderFillRectF(m_renderer, &dst);
@@ -259,6 +270,7 @@ public:
                 const SDL_BlendMode mode = OnScreen(q.blend, opaque);
                 if (q.color.A8() == 255 && DrawOwn(*copy, mode, dst.x, dst.y)) return;
                 if (SDL_Texture* sized = SizedTexture(*copy)) {
+                    PaintBackground();
                     SDL_SetTextureAlphaMod(sized, q.color.A8());
                     SDL_SetTextureBlendMode(sized, mode);
                     dst.w = static_cast<float>(w);
@@ -284,6 +296,7 @@ public:
                     src = SDL_Rect{0, 0, w, h};
                 }
         }
+        PaintBackground();
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
         SDL_SetTextureAlphaMod(tex, q.color.A8());
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
@@ -330,12 +343,14 @@ public:
     void SetTarget(const std::shared_ptr<IRenderTarget>& target) override {
         m_currentTarget = target ? target->id() : 0;
         if (!m_renderer) return;
+        PaintBackground();
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
         SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
     }
 
     void ClearTarget(Color c) override {
         if (!m_renderer) return;
+        PaintBackground();
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_renderer, c.R8(), c.G8(), c.B8(), c.A8());
         SDL_RenderClear(m_renderer);
@@ -344,6 +359,7 @@ public:
 
     bool ReadTarget(const std::shared_ptr<IRenderTarget>& target, Image& out) override {
         if (!m_renderer) return false;
+        PaintBackground();
         SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
         SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
@@ -356,6 +372,7 @@ public:
         std::swap(m_lastDraws, m_draws);
         m_draws.clear();
         if (!m_renderer) return;
+        PaintBackground();
         m_currentTarget = 0;
         if (!m_headless) {
             if (m_frameTexture) {
@@ -390,6 +407,7 @@ public:
             return true;
         }
         if (!m_surface) return false;
+        PaintBackground();
         auto img = FromSurface(m_surface);
         if (!img) return false;
         out = std::move(*img);
@@ -410,11 +428,15 @@ public:
         r.target = m_currentTarget;
         m_draws.push_back(std::move(r));
     }
-    void* nativeRenderer() const override { return m_renderer; }
+    void* nativeRenderer() const override {
+        const_cast<SdlRenderer*>(this)->PaintBackground();  // what is drawn directly goes over the screen as it is
+        return m_renderer;
+    }
 
     std::string backEndName() const override { return m_backEnd; }
 
     bool SetOwnSpriteBlits(bool on) override {
+        PaintBackground();
         m_ownBlits = on && m_headless && m_software && OwnBlitsMatchSdl();
         return m_ownBlits;
     }
@@ -523,9 +545,68 @@ private:
             clip = {std::max(clip.x0, c.x), std::max(clip.y0, c.y), std::min(clip.x1, c.x + c.w),
                     std::min(clip.y1, c.y + c.h)};
         }
-        s.runs->DrawOnto(static_cast<uint8_t*>(m_surface->pixels), static_cast<size_t>(m_surface->pitch),
-                         static_cast<int>(x), static_cast<int>(y), clip, mode == SDL_BLENDMODE_NONE);
+        const bool copy = mode == SDL_BLENDMODE_NONE || s.runs->opaque();
+        if (!copy) PaintBackground();
+        const int left = static_cast<int>(x), top = static_cast<int>(y);
+        s.runs->DrawOnto(static_cast<uint8_t*>(m_surface->pixels), static_cast<size_t>(m_surface->pitch), left, top,
+                         clip, mode == SDL_BLENDMODE_NONE);
+        if (m_background.pending) {
+            // Copied over the background: these pixels need it no more.
+            const PixelRect drawn{std::max(left, clip.x0), std::max(top, clip.y0),
+                                  static_cast<int>(std::min<int64_t>(int64_t{left} + s.w, clip.x1)),
+                                  static_cast<int>(std::min<int64_t>(int64_t{top} + s.h, clip.y1))};
+            if (drawn.x0 < drawn.x1 && drawn.y0 < drawn.y1) m_background.covered.push_back(drawn);
+            if (m_background.covered.size() > kMaxCovered) PaintBackground();
+        }
         return true;
+    }
+
+    // The headless screen filled with one colour (the frame's clear, or an opaque fill of the whole screen) is
+    // left as it is until something is drawn that is not an own copy of whole pixels: then only the pixels those
+    // copies did not cover get the colour. Ground tiles that cover the screen so save its clear and the camera's
+    // background fill (two writes of every pixel a frame).
+    void LeaveBackground(Color c) {
+        const uint8_t bytes[4] = {c.R8(), c.G8(), c.B8(), c.A8()};
+        std::memcpy(&m_background.colour, bytes, 4);
+        m_background.covered.clear();
+        m_background.pending = true;
+    }
+
+    void PaintBackground() {
+        if (!m_background.pending) return;
+        m_background.pending = false;
+        SDL_RenderFlush(m_renderer);
+        const int w = m_surface->w, h = m_surface->h;
+        const auto& covered = m_background.covered;
+        // Bands of rows that the same copies cover, and in each the stretches between them.
+        std::vector<int> edges{0, h};
+        for (const PixelRect& r : covered) {
+            edges.push_back(r.y0);
+            edges.push_back(r.y1);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::vector<std::pair<int, int>> spans;
+        for (size_t e = 0; e + 1 < edges.size(); ++e) {
+            const int y0 = edges[e], y1 = edges[e + 1];
+            if (y0 < 0 || y1 > h || y0 >= y1) continue;
+            spans.clear();
+            for (const PixelRect& r : covered)
+                if (r.y0 <= y0 && y1 <= r.y1) spans.push_back({r.x0, r.x1});
+            std::sort(spans.begin(), spans.end());
+            int x = 0;
+            auto fill = [&](int from, int to) {
+                for (int y = y0; y < y1; ++y)
+                    std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_surface->pixels) +
+                                                            static_cast<size_t>(y) * m_surface->pitch) + from,
+                                to - from, m_background.colour);
+            };
+            for (const auto& [a, b] : spans) {
+                if (a > x) fill(x, a);
+                x = std::max(x, b);
+            }
+            if (x < w) fill(x, w);
+        }
     }
 
     // Whether the own blend gives SDL's pixels here: SDL blends a table of every alpha over a spread of source and
@@ -632,10 +713,16 @@ private:
     }
 
     static constexpr int64_t kMaxSizedPixels = 2048 * 2048;
+    static constexpr size_t kMaxCovered = 4096;
 
     bool m_headless;
     bool m_software = false;
     bool m_ownBlits = false;  // see DrawOwn
+    struct {
+        bool pending = false;
+        uint32_t colour = 0;
+        std::vector<PixelRect> covered;
+    } m_background;  // see LeaveBackground
     SDL_Texture* m_frameTexture = nullptr;
     int m_frameW = 0, m_frameH = 0;
     bool m_noFrameTexture = false;

@@ -125,6 +125,7 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     };
     auto drawScene = [&](bool direct) {
         r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+        sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());  // taken for drawing: the screen is cleared
         for (int pass = 0; pass < 2; ++pass)
             for (const Case& c : cases) {
                 const Vec2 at = c.center + Vec2(0, pass * 110.f);
@@ -212,9 +213,16 @@ TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
 #else
     if (!r.SetOwnSpriteBlits(true)) GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
 #endif
-    auto drawScene = [&](bool own) {
-        EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
-        r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+    // Opaque tiles over much of the screen, some left out: copies over the frame's background.
+    auto tiles = [&] {
+        for (int ty = 0; ty < 12; ++ty)
+            for (int tx = 0; tx < 15; ++tx)
+                if ((tx + ty) % 5 != 0)
+                    r.Draw(QuadOf({Rect(0, 0, 9, 7), {}, {31, 22}, corner, 0, false, false, white, normal, false,
+                                   solid.get()},
+                                  nullptr, Vec2(tx * 31.f + ty % 2, ty * 22.f - 3)));
+    };
+    auto sprites = [&] {
         for (int pass = 0; pass < 3; ++pass) {
             // The second pass within a clip rectangle, the third without again; fills between the sprites.
             if (pass == 1) r.SetClip(Rect(25, 100, 230.5f, 60));
@@ -226,22 +234,36 @@ TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
                 r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
             }
         }
+    };
+    const Color ground = Color::FromBytes(40, 90, 20, 255);
+    const Rect screen(-2, -1, 700, 400);
+    // The scene after the clear, after the clear and a fill of the whole screen; only the fill and the tiles; the
+    // scene, then a fill of the whole screen, tiles and a blended sprite.
+    auto drawScene = [&](bool own, int variant) {
+        EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
+        r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+        if (variant == 3) sprites();
+        if (variant >= 1) r.FillRect(screen, ground);
+        tiles();
+        if (variant <= 1) sprites();
+        if (variant == 3) r.Draw(QuadOf(cases[2], atlas.get(), {300, 200}));
         r.EndFrame();
         Image shot;
         EXPECT_TRUE(r.ReadPixels(shot));
         return shot;
     };
-    // Twice each way: the second frame draws from the copies kept.
-    for (int frame = 0; frame < 2; ++frame) {
-        const Image theirs = drawScene(false), ours = drawScene(true);
-        ASSERT_EQ(ours.width, theirs.width);
-        ASSERT_EQ(ours.height, theirs.height);
-        EXPECT_EQ(ours.rgba, theirs.rgba) << "frame " << frame;
-        int drawn = 0;
-        for (int y = 0; y < ours.height; ++y)
-            for (int x = 0; x < ours.width; ++x) drawn += theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255);
-        EXPECT_GT(drawn, 20000);
-    }
+    for (int variant = 0; variant < 4; ++variant)
+        // Twice each way: the second frame draws from the copies kept.
+        for (int frame = 0; frame < 2; ++frame) {
+            const Image theirs = drawScene(false, variant), ours = drawScene(true, variant);
+            ASSERT_EQ(ours.width, theirs.width);
+            ASSERT_EQ(ours.height, theirs.height);
+            EXPECT_EQ(ours.rgba, theirs.rgba) << "variant " << variant << " frame " << frame;
+            int drawn = 0;
+            for (int y = 0; y < ours.height; ++y)
+                for (int x = 0; x < ours.width; ++x) drawn += theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255);
+            EXPECT_GT(drawn, 20000);
+        }
 }
 
 }  // namespace
