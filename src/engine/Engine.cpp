@@ -82,6 +82,29 @@ void Engine::ComponentList::Place(size_t from) {
     if (phase < 0) return;
     for (size_t i = from; i < items.size(); ++i)
         if (items[i].c) items[i].c->m_slots[phase] = static_cast<uint32_t>(i);
+    if (phase == kStartPhase) return;
+    runs.resize((items.size() + 63) / 64);
+    for (size_t i = from; i < runs.size() * 64; ++i) MarkRun(i);
+}
+
+void Engine::ComponentList::MarkRun(size_t i) {
+    if (phase <= kStartPhase) return;
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    const bool run = i < items.size() && items[i].c && items[i].live && !items[i].skipped;
+    if (run) runs[i / 64] |= bit;
+    else runs[i / 64] &= ~bit;
+}
+
+size_t Engine::ComponentList::NextRun(size_t from) const {
+    const size_t n = items.size();
+    if (from >= n) return n;
+    size_t w = from / 64;
+    uint64_t bits = runs[w] & (~uint64_t(0) << (from % 64));
+    while (!bits) {
+        if (++w >= runs.size()) return n;
+        bits = runs[w];
+    }
+    return std::min(n, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
 }
 
 void Engine::ComponentList::Add(Component* c) {
@@ -106,6 +129,7 @@ bool Engine::ComponentList::Remove(const Component* c) {
         if (slot >= items.size() || items[slot].c != c) return false;
         items[slot].c = nullptr;
         items[slot].live = false;
+        MarkRun(slot);
         const_cast<Component*>(c)->m_slots[phase] = Component::kNoSlot;
         ++holes;
         return true;
@@ -131,7 +155,10 @@ void Engine::ComponentList::Compact() {
 void Engine::SetLive(Component* c, bool on) {
     for (int p = 0; p < kPhaseCount; ++p) {
         const uint32_t slot = c->m_slots[p];
-        if (slot < m_phases[p].items.size() && m_phases[p].items[slot].c == c) m_phases[p].items[slot].live = on;
+        if (slot < m_phases[p].items.size() && m_phases[p].items[slot].c == c) {
+            m_phases[p].items[slot].live = on;
+            m_phases[p].MarkRun(slot);
+        }
     }
 }
 
@@ -169,6 +196,7 @@ void Engine::HookSkipChanged(Component* c, uint8_t bit) {
         if (in) {
             // It keeps its place while skipped: put back during the walk, it runs there if its place is ahead.
             list.items[c->m_slots[p]].skipped = (c->m_skippedHooks & bit) != 0;
+            list.MarkRun(c->m_slots[p]);
         } else if (c->m_skippedHooks & bit) {
             for (auto& [pc, phase] : m_pendingReturns)
                 if (pc == c && phase == p) pc = nullptr;
@@ -342,14 +370,26 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
     const uint8_t bit = kPhaseHook[phase];
     ComponentList& list = m_phases[phase];
     ++m_walking;
+    // The list keeps its size during the walk (components added meanwhile wait); the run bits are read as
+    // the walk goes, so that one put back ahead of it runs in it.
     const size_t n = list.items.size();
-    for (size_t i = 0; i < n; ++i) {
-        // The components lie all over memory: ask for the next ones ahead of their turn.
-        if (i + kAhead < n && list.items[i + kAhead].live && !list.items[i + kAhead].skipped)
-            Prefetch(list.items[i + kAhead].c);
-        if (i + kAhead / 2 < n && list.items[i + kAhead / 2].live && !list.items[i + kAhead / 2].skipped)
-            if (Component* next = list.items[i + kAhead / 2].c) Prefetch(next->m_gameObject);
-        if (!list.items[i].live || list.items[i].skipped) continue;
+    // The components lie all over memory: ask for the next ones ahead of their turn (the objects of those
+    // half as far ahead, whose components came in by then).
+    size_t far = list.NextRun(0), near = far;
+    for (size_t k = 0; k < kAhead && far < n; ++k) {
+        Prefetch(list.items[far].c);
+        far = list.NextRun(far + 1);
+    }
+    for (size_t k = 0; k < kAhead / 2 && near < n; ++k) near = list.NextRun(near + 1);
+    for (size_t i = list.NextRun(0); i < n; i = list.NextRun(i + 1)) {
+        if (far < n) {
+            Prefetch(list.items[far].c);
+            far = list.NextRun(far + 1);
+        }
+        if (near < n) {
+            if (Component* next = list.items[near].c) Prefetch(next->m_gameObject);
+            near = list.NextRun(near + 1);
+        }
         Component* c = list.items[i].c;
         if (!c || !c->isActiveAndEnabled()) continue;
         try {

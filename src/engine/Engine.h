@@ -183,6 +183,11 @@ private:
         std::vector<Entry> items;
         size_t holes = 0;
         int phase = -1;  // a per-frame walk: the components know their places in it
+        // Per-frame walks: a bit per entry that runs (live and not skipped), so that the walk passes over
+        // components at rest without reading their entries.
+        std::vector<uint64_t> runs;
+        void MarkRun(size_t i);
+        size_t NextRun(size_t from) const;  // items.size() when none
         void Add(Component* c);
         bool Remove(const Component* c);
         void Compact();

@@ -495,6 +495,45 @@ TEST_F(SceneModelTest, SkippedFrameHooksComeBackInTheirPlace) {
     EXPECT_EQ(lates(), (L{"a:late", "c:late"}));
 }
 
+TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
+    // More components than one word of the walk's run bits holds, some skipped, some changed during the walk
+    // by one that runs before them all.
+    std::vector<Skipper*> s;
+    std::function<void()> duringWalk;
+    struct Hook : Component {
+        std::function<void()>* action = nullptr;
+        void LateUpdate() override {
+            if (*action) (*action)();
+        }
+    };
+    GameObject::Create("hook")->AddComponent<Hook>()->action = &duringWalk;
+    for (int i = 0; i < 150; ++i)
+        s.push_back(GameObject::Create("s")->AddComponent<Skipper>("s" + std::to_string(i), i % 3 == 0));
+    auto expected = [&](const std::function<bool(int)>& runs) {
+        std::vector<std::string> out;
+        for (int i = 0; i < 150; ++i)
+            if (runs(i)) out.push_back("s" + std::to_string(i) + ":late");
+        return out;
+    };
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0; }));
+    duringWalk = [&] {
+        s[141]->Skip(false);
+        s[129]->Skip(false);
+        s[100]->Skip(true);
+        s[64]->Skip(true);
+    };
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return (i % 3 != 0 || i == 129 || i == 141) && i != 100 && i != 64; }));
+    duringWalk = nullptr;
+    for (auto* k : s) k->Skip(false);
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int) { return true; }));
+}
+
 namespace {
 class GroupA : public Component {};
 class GroupB : public Component {};
