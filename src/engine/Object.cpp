@@ -34,7 +34,13 @@ void Component::SkipFrameHook(FrameHook hook, bool skip) {
 void Component::WatchPose(bool watch) {
     if (watch == m_watchingPose || (watch && m_destroyed)) return;
     m_watchingPose = watch;
-    if (m_gameObject) m_gameObject->CountPoseWatchers(watch ? 1 : -1, true);
+    if (!m_gameObject) return;
+    auto& own = m_gameObject->m_ownPoseWatchers;
+    if (watch)
+        own.push_back(this);
+    else if (auto at = std::find(own.begin(), own.end(), this); at != own.end())
+        own.erase(at);
+    m_gameObject->CountPoseWatchers(watch ? 1 : -1);
 }
 
 void Component::SetEnabled(bool e) {
@@ -154,7 +160,7 @@ std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
     auto it = std::next(rit).base();
     auto self = std::move(*it);
     list.erase(it);
-    if (m_poseWatchers != 0 && m_parent) m_parent->CountPoseWatchers(-static_cast<int64_t>(m_poseWatchers), false);
+    if (m_poseWatchers != 0 && m_parent) m_parent->CountPoseWatchers(-static_cast<int64_t>(m_poseWatchers));
     return self;
 }
 
@@ -192,7 +198,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent) {
         SetSceneRecursive(parent->m_scene);
         parent->m_children.push_back(std::move(self));
-        if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers, false);
+        if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers);
     } else {
         if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
         m_scene->m_roots.push_back(std::move(self));
@@ -268,9 +274,7 @@ struct PoseWalk {
     // Forgets the world poses at and below o, gathering the watchers there.
     static void Forget(GameObject& o, Watchers& told) {
         o.m_worldKnown = false;
-        if (o.m_ownPoseWatchers != 0)
-            for (const auto& c : o.m_components)
-                if (c->m_watchingPose && !c->m_destroyed) told.Add(c.get());
+        for (Component* c : o.m_ownPoseWatchers) told.Add(c);  // destroyed ones are passed over when told
         for (const auto& ch : o.m_children)
             if (ch->m_poseWatchers != 0)
                 Forget(*ch, told);
@@ -286,8 +290,7 @@ void GameObject::ForgetWorldPoseAndTell() {
         if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
 }
 
-void GameObject::CountPoseWatchers(int64_t delta, bool own) {
-    if (own) m_ownPoseWatchers = static_cast<uint32_t>(m_ownPoseWatchers + delta);
+void GameObject::CountPoseWatchers(int64_t delta) {
     for (GameObject* o = this; o; o = o->m_parent) o->m_poseWatchers = static_cast<uint32_t>(o->m_poseWatchers + delta);
 }
 
@@ -394,7 +397,10 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
-    if (raw->m_watchingPose) CountPoseWatchers(1, true);
+    if (raw->m_watchingPose) {
+        m_ownPoseWatchers.push_back(raw);
+        CountPoseWatchers(1);
+    }
     ++m_componentsVersion;
     Engine::Current().RegisterComponent(raw);
     if (activeInHierarchy()) {

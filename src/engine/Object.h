@@ -327,8 +327,8 @@ private:
     // The same, then OnPoseChanged of the watching components at and below this object (once every pose
     // below is forgotten, so that a hook reads the new poses).
     void ForgetWorldPoseAndTell();
-    // Adds to the count of pose watchers of this object (own: on the object itself) and every parent.
-    void CountPoseWatchers(int64_t delta, bool own);
+    // Adds to the count of pose watchers of this object and every parent.
+    void CountPoseWatchers(int64_t delta);
     void WorkOutWorldPose() const;
     void Activate(bool becameActive);  // propagate hierarchy activation changes
     void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
@@ -359,7 +359,7 @@ private:
     mutable Vec3 m_worldScale{1, 1, 1};
     mutable bool m_worldKnown = false;
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
-    uint32_t m_ownPoseWatchers = 0;  // those on this object
+    std::vector<Component*> m_ownPoseWatchers;  // those on this object, in the order they started
     uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
     uint64_t m_drawOrderBuild = 0;
     bool m_activeSelf = true;
