@@ -60,18 +60,27 @@ std::array<std::string, 32>& ObjectLayerNames() {
     static std::array<std::string, 32> names{"Default"};
     return names;
 }
+
+// The layer IndexOf found last (most renderers in a row share one), while the names stay.
+size_t& LastLayerFound() {
+    static size_t last = 0;
+    return last;
+}
 }  // namespace
 
 void SortingLayers::Set(std::vector<std::string> names) {
     if (std::find(names.begin(), names.end(), "Default") == names.end()) names.insert(names.begin(), "Default");
     LayerNames() = std::move(names);
+    LastLayerFound() = 0;
 }
 int SortingLayers::IndexOf(const std::string& name) {
     auto& n = LayerNames();
+    size_t& last = LastLayerFound();
+    if (last < n.size() && n[last] == name) return static_cast<int>(last);
     auto it = std::find(n.begin(), n.end(), name);
-    if (it != n.end()) return static_cast<int>(it - n.begin());
-    n.push_back(name);
-    return static_cast<int>(n.size() - 1);
+    if (it == n.end()) it = n.insert(n.end(), name);
+    last = static_cast<size_t>(it - n.begin());
+    return static_cast<int>(last);
 }
 const std::vector<std::string>& SortingLayers::Names() { return LayerNames(); }
 
@@ -310,7 +319,6 @@ private:
                         *at = cell.back();
                         cell.pop_back();
                     }
-                    if (cell.empty()) m_cells.erase(it);
                 }
         } else if (r.m_place == kPlacedLoose) {
             auto at = std::find_if(m_loose.begin(), m_loose.end(), [&r](const Entry& e) { return e.r == &r; });
@@ -321,7 +329,7 @@ private:
 
     std::vector<Renderable*> m_pending;
     std::vector<Entry> m_loose;  // in the engine's order
-    std::unordered_map<uint64_t, std::vector<Entry>> m_cells;
+    std::unordered_map<uint64_t, std::vector<Entry>> m_cells;  // emptied ones stay (soon filled again)
     std::vector<Entry> m_entries;
     std::vector<Renderable*> m_found;  // the last answer
     std::vector<Rect> m_lastViews;     // its question
@@ -488,21 +496,6 @@ struct SortStep {
     size_t tie;
 };
 
-// The sort key of a renderer: one step per enclosing sorting group (outermost first), then its own; appended
-// to steps.
-void AppendSortKey(Renderable* r, size_t index, std::unordered_map<const SortingGroup*, size_t>& groupTies,
-                   std::vector<SortStep>& steps) {
-    const size_t first = steps.size();
-    for (GameObject* o = r->gameObjectPtr(); o; o = o->parent()) {
-        const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
-        if (!g || !g->isActiveAndEnabled()) continue;
-        const size_t tie = groupTies.try_emplace(g, index).first->second;
-        steps.push_back({SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z, tie});
-    }
-    std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
-    steps.push_back({SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder, r->gameObject().position().z, index});
-}
-
 bool StepLess(const SortStep& a, const SortStep& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
@@ -510,33 +503,112 @@ bool StepLess(const SortStep& a, const SortStep& b) {
     return a.tie < b.tie;
 }
 
-// A renderer with its sort key: steps[first, first + count) of a flat step list.
-struct KeyedRenderer {
-    size_t first, count;
-    Renderable* r;
+}  // namespace
+
+// The draw order of a set of renderers (see the head of Graphics.h). Each step (sorting layer, order, depth,
+// then the walk's order) places a renderer or a sorting group among the other members of the innermost
+// group holding it (or among those in none); a group's members follow it in its place. The members of each
+// group are sorted once, and each object remembers the group it sorts in for the build
+// (GameObject::m_drawOrderBuild), so that the groups above a renderer are looked up once a build, not once
+// for every renderer below them. A group's tie is the walk's place of the first renderer found in it.
+class DrawOrderBuilder {
+public:
+    DrawOrderBuilder() : m_build(++Builds()) {}
+
+    // index: the renderer's place in the walk (ties go to the lower).
+    void Add(Renderable* r, size_t index) {
+        const uint32_t node = NodeOf(r->gameObjectPtr(), index);
+        m_entries.push_back({node, {SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder,
+                                    r->gameObject().position().z, index},
+                             0, r});
+    }
+
+    std::vector<Renderable*> Sorted() {
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.parent != b.parent ? a.parent < b.parent : StepLess(a.step, b.step);
+        });
+        // Where the members of each group start (group 0: none).
+        std::vector<uint32_t> begin(m_nodes + 2, 0);
+        for (const Entry& e : m_entries) ++begin[e.parent + 1];
+        for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
+        std::vector<Renderable*> out;
+        out.reserve(m_entries.size() - m_nodes);
+        struct Range {
+            uint32_t at, end;
+        };
+        std::vector<Range> stack{{begin[0], begin[1]}};
+        while (!stack.empty()) {
+            Range& top = stack.back();
+            if (top.at == top.end) {
+                stack.pop_back();
+                continue;
+            }
+            const Entry& e = m_entries[top.at++];
+            if (e.r)
+                out.push_back(e.r);
+            else
+                stack.push_back({begin[e.node], begin[e.node + 1]});
+        }
+        return out;
+    }
+
+private:
+    // A renderer (r) or a group (node) placed among the members of group `parent`.
+    struct Entry {
+        uint32_t parent;
+        SortStep step;
+        uint32_t node;
+        Renderable* r;
+    };
+    struct Step {
+        GameObject* object;
+        const SortingGroup* group;  // active, or none
+        int layer;
+    };
+    static uint64_t& Builds() {
+        static uint64_t builds = 0;
+        return builds;
+    }
+
+    // The group that object o sorts in (0: none); groups met for the first time get their step, with the
+    // tie of the renderer that found them.
+    uint32_t NodeOf(GameObject* o, size_t index) {
+        m_path.clear();
+        // Up to the first object already placed in this build; the layers are asked innermost first.
+        GameObject* at = o;
+        for (; at && at->m_drawOrderBuild != m_build; at = at->parent()) {
+            const SortingGroup* g = at->GetComponentMemo<SortingGroup>();
+            if (g && !g->isActiveAndEnabled()) g = nullptr;
+            m_path.push_back({at, g, g ? SortingLayers::IndexOf(g->sortingLayer) : 0});
+        }
+        uint32_t node = at ? at->m_drawOrderNode : 0;
+        for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
+            if (it->group) {
+                const uint32_t made = ++m_nodes;
+                m_entries.push_back(
+                    {node, {it->layer, it->group->sortingOrder, it->object->position().z, index}, made, nullptr});
+                node = made;
+            }
+            it->object->m_drawOrderBuild = m_build;
+            it->object->m_drawOrderNode = node;
+        }
+        return node;
+    }
+
+    uint64_t m_build;
+    uint32_t m_nodes = 0;
+    std::vector<Entry> m_entries;
+    std::vector<Step> m_path;
 };
 
-std::vector<Renderable*> SortByKeys(std::vector<KeyedRenderer>& seen, const std::vector<SortStep>& steps) {
-    std::stable_sort(seen.begin(), seen.end(), [&steps](const KeyedRenderer& a, const KeyedRenderer& b) {
-        return std::lexicographical_compare(steps.begin() + static_cast<std::ptrdiff_t>(a.first),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(a.first + a.count),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first),
-                                            steps.begin() + static_cast<std::ptrdiff_t>(b.first + b.count), StepLess);
-    });
-    std::vector<Renderable*> out;
-    out.reserve(seen.size());
-    for (auto& s : seen) out.push_back(s.r);
-    return out;
-}
+namespace {
 
 // The renderers a camera sees on the layers of mask, in draw order.
 std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
     SplitTimer timer(&FrameTimes::sort);
     const Rect view = cam.ViewRect(screen);
     // Keys only for what is seen.
-    std::vector<KeyedRenderer> seen;
-    std::vector<SortStep> steps;
-    std::unordered_map<const SortingGroup*, size_t> groupTies;
+    DrawOrderBuilder order;
     const auto& found = RenderWorld::Get().index().Find(&view, 1);
     for (size_t index = 0; index < found.size(); ++index) {
         Renderable* r = found[index];
@@ -544,27 +616,19 @@ std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32
         if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) continue;
         const Rect& b = RenderPass::Bounds(*r);
         if (b.width > 0 && !b.Overlaps(view)) continue;
-        const size_t first = steps.size();
-        AppendSortKey(r, index, groupTies, steps);
-        seen.push_back({first, steps.size() - first, r});
+        order.Add(r, index);
     }
-    return SortByKeys(seen, steps);
+    return order.Sorted();
 }
 
 }  // namespace
 
 std::vector<Renderable*> SortedRenderersUnder(const GameObject& root) {
-    std::vector<KeyedRenderer> found;
-    std::vector<SortStep> steps;
-    std::unordered_map<const SortingGroup*, size_t> groupTies;
+    DrawOrderBuilder order;
     size_t i = 0;
-    for (Renderable* r : root.GetComponentsInChildren<Renderable>()) {
-        if (!r->enabled()) continue;
-        const size_t first = steps.size();
-        AppendSortKey(r, i++, groupTies, steps);
-        found.push_back({first, steps.size() - first, r});
-    }
-    return SortByKeys(found, steps);
+    for (Renderable* r : root.GetComponentsInChildren<Renderable>())
+        if (r->enabled()) order.Add(r, i++);
+    return order.Sorted();
 }
 
 namespace {

@@ -34,7 +34,7 @@ void Component::SkipFrameHook(FrameHook hook, bool skip) {
 void Component::WatchPose(bool watch) {
     if (watch == m_watchingPose || (watch && m_destroyed)) return;
     m_watchingPose = watch;
-    if (m_gameObject) m_gameObject->CountPoseWatchers(watch ? 1 : -1);
+    if (m_gameObject) m_gameObject->CountPoseWatchers(watch ? 1 : -1, true);
 }
 
 void Component::SetEnabled(bool e) {
@@ -154,7 +154,7 @@ std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
     auto it = std::next(rit).base();
     auto self = std::move(*it);
     list.erase(it);
-    if (m_poseWatchers != 0 && m_parent) m_parent->CountPoseWatchers(-static_cast<int64_t>(m_poseWatchers));
+    if (m_poseWatchers != 0 && m_parent) m_parent->CountPoseWatchers(-static_cast<int64_t>(m_poseWatchers), false);
     return self;
 }
 
@@ -192,7 +192,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent) {
         SetSceneRecursive(parent->m_scene);
         parent->m_children.push_back(std::move(self));
-        if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers);
+        if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers, false);
     } else {
         if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
         m_scene->m_roots.push_back(std::move(self));
@@ -239,15 +239,55 @@ void GameObject::ForgetWorldPose() {
         if (ch->m_worldKnown) ch->ForgetWorldPose();
 }
 
-void GameObject::TellPoseWatchers() {
-    // By index: a hook may add components or children (they are told from the next change on).
-    for (size_t i = 0; i < m_components.size(); ++i)
-        if (Component* c = m_components[i].get(); c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
-    for (size_t i = 0; i < m_children.size(); ++i)
-        if (GameObject* ch = m_children[i].get(); ch->m_poseWatchers != 0) ch->TellPoseWatchers();
+namespace {
+
+// The watchers one pose change tells, in the order of a walk down from the object that changed (on the stack
+// for a few).
+class Watchers {
+public:
+    void Add(Component* c) {
+        if (m_size < kLocal)
+            m_local[m_size] = c;
+        else
+            m_more.push_back(c);
+        ++m_size;
+    }
+    size_t size() const { return m_size; }
+    Component* operator[](size_t i) const { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
+
+private:
+    static constexpr size_t kLocal = 32;
+    Component* m_local[kLocal];
+    size_t m_size = 0;
+    std::vector<Component*> m_more;
+};
+
+}  // namespace
+
+struct PoseWalk {
+    // Forgets the world poses at and below o, gathering the watchers there.
+    static void Forget(GameObject& o, Watchers& told) {
+        o.m_worldKnown = false;
+        if (o.m_ownPoseWatchers != 0)
+            for (const auto& c : o.m_components)
+                if (c->m_watchingPose && !c->m_destroyed) told.Add(c.get());
+        for (const auto& ch : o.m_children)
+            if (ch->m_poseWatchers != 0)
+                Forget(*ch, told);
+            else if (ch->m_worldKnown)
+                ch->ForgetWorldPose();
+    }
+};
+
+void GameObject::ForgetWorldPoseAndTell() {
+    Watchers told;
+    PoseWalk::Forget(*this, told);
+    for (size_t i = 0; i < told.size(); ++i)
+        if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
 }
 
-void GameObject::CountPoseWatchers(int64_t delta) {
+void GameObject::CountPoseWatchers(int64_t delta, bool own) {
+    if (own) m_ownPoseWatchers = static_cast<uint32_t>(m_ownPoseWatchers + delta);
     for (GameObject* o = this; o; o = o->m_parent) o->m_poseWatchers = static_cast<uint32_t>(o->m_poseWatchers + delta);
 }
 
@@ -354,7 +394,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(c));
-    if (raw->m_watchingPose) CountPoseWatchers(1);
+    if (raw->m_watchingPose) CountPoseWatchers(1, true);
     ++m_componentsVersion;
     Engine::Current().RegisterComponent(raw);
     if (activeInHierarchy()) {

@@ -127,6 +127,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class RenderIndex;
+    friend struct PoseWalk;
     template <typename T>
     friend class Ref;
     enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4 };
@@ -310,6 +311,8 @@ private:
     friend class Scene;
     friend class Engine;
     friend class Component;
+    friend class DrawOrderBuilder;
+    friend struct PoseWalk;
     template <typename T>
     friend class Ref;
     template <typename T>
@@ -322,14 +325,17 @@ private:
     // The world pose of this object and every one below it is to be worked out again. A known pose implies
     // the parent's is known too, so the walk stops at the first object whose pose is not known.
     void PoseChanged() {
-        if (m_worldKnown) ForgetWorldPose();
-        if (m_poseWatchers != 0) TellPoseWatchers();
+        if (m_poseWatchers != 0)
+            ForgetWorldPoseAndTell();
+        else if (m_worldKnown)
+            ForgetWorldPose();
     }
     void ForgetWorldPose();
-    // OnPoseChanged of the watching components at and below this object.
-    void TellPoseWatchers();
-    // Adds to the count of pose watchers of this object and every parent.
-    void CountPoseWatchers(int64_t delta);
+    // The same, then OnPoseChanged of the watching components at and below this object (once every pose
+    // below is forgotten, so that a hook reads the new poses).
+    void ForgetWorldPoseAndTell();
+    // Adds to the count of pose watchers of this object (own: on the object itself) and every parent.
+    void CountPoseWatchers(int64_t delta, bool own);
     void WorkOutWorldPose() const;
     void Activate(bool becameActive);  // propagate hierarchy activation changes
     void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
@@ -360,6 +366,9 @@ private:
     mutable Vec3 m_worldScale{1, 1, 1};
     mutable bool m_worldKnown = false;
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
+    uint32_t m_ownPoseWatchers = 0;  // those on this object
+    uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
+    uint64_t m_drawOrderBuild = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -453,4 +454,75 @@ TEST_F(GraphicsTest, VisibilityCallbacksKeepTheOrderOfAddingAcrossCells) {
     EXPECT_EQ(log, (std::vector<std::string>{"-r2", "+r0", "+r1", "+r3", "+r4"}));
     EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"r0", "r1", "r3", "r4"}));
     for (auto* o : objs) GameObject::DestroyImmediate(o);  // told while the log lives
+}
+
+// The draw order of random nests of sorting groups (some switched off, some sharing layer and order, at
+// depths) is the order of the renderers' keys: a step for each enclosing active group, outermost first, then
+// the renderer's own, compared step by step (layer, order, depth farther first, then the place of the first
+// renderer found in the group, or the renderer's own).
+TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
+    SortingLayers::Set({"Default", "Floor", "Objects"});
+    const std::vector<std::string> layers = {"Default", "Floor", "Objects"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 20; ++round) {
+        auto* root = GameObject::Create("root" + std::to_string(round));
+        std::vector<GameObject*> objs{root};
+        for (int i = 0; i < 60; ++i) {
+            auto* o = GameObject::Create("o" + std::to_string(i), objs[next(static_cast<uint32_t>(objs.size()))]);
+            o->SetLocalPosition({0, 0, static_cast<float>(next(3)) - 1});
+            objs.push_back(o);
+            if (next(3) == 0) {
+                auto* g = o->AddComponent<SortingGroup>();
+                g->sortingLayer = layers[next(3)];
+                g->sortingOrder = static_cast<int>(next(3));
+                if (next(5) == 0) g->SetEnabled(false);
+            }
+            if (next(3) != 0) {
+                auto* r = o->AddComponent<SpriteRenderer>();
+                r->sortingLayer = layers[next(3)];
+                r->sortingOrder = static_cast<int>(next(3));
+            }
+        }
+        // The keys, and their order.
+        struct Step {
+            int layer, order;
+            float z;
+            size_t tie;
+        };
+        std::vector<Renderable*> walk;
+        for (Renderable* r : root->GetComponentsInChildren<Renderable>())
+            if (r->enabled()) walk.push_back(r);
+        std::map<const SortingGroup*, size_t> firstFound;
+        std::vector<std::pair<std::vector<Step>, Renderable*>> keyed;
+        for (size_t i = 0; i < walk.size(); ++i) {
+            std::vector<Step> key;
+            for (GameObject* o = walk[i]->gameObjectPtr(); o; o = o->parent()) {
+                auto* g = o->GetComponent<SortingGroup>();
+                if (!g || !g->isActiveAndEnabled()) continue;
+                key.insert(key.begin(), {SortingLayers::IndexOf(g->sortingLayer), g->sortingOrder, o->position().z,
+                                         firstFound.try_emplace(g, i).first->second});
+            }
+            key.push_back({SortingLayers::IndexOf(walk[i]->sortingLayer), walk[i]->sortingOrder,
+                           walk[i]->gameObject().position().z, i});
+            keyed.emplace_back(std::move(key), walk[i]);
+        }
+        auto stepLess = [](const Step& a, const Step& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            return a.tie < b.tie;
+        };
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                                stepLess);
+        });
+        std::vector<Renderable*> want;
+        for (auto& k : keyed) want.push_back(k.second);
+        EXPECT_EQ(SortedRenderersUnder(*root), want) << "round " << round;
+        GameObject::DestroyImmediate(root);
+    }
 }

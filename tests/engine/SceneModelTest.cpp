@@ -677,3 +677,27 @@ TEST_F(SceneModelTest, PoseWatchersAreToldOfEveryChangeAboveThem) {
     other->SetLocalPosition({3, 3, 0});
     EXPECT_EQ(late->told - was, 1);
 }
+
+// A watcher told of a change reads the new poses everywhere below the object that changed.
+TEST_F(SceneModelTest, PoseWatchersReadTheNewPosesBelow) {
+    struct Reader : Component {
+        GameObject* of = nullptr;
+        std::vector<Vec3> read;
+        Reader() { WatchPose(true); }
+        void OnPoseChanged() override { read.push_back(of->position()); }
+    };
+    auto* top = GameObject::Create("top");
+    auto* mid = GameObject::Create("mid", top);
+    auto* leaf = GameObject::Create("leaf", mid);
+    leaf->SetLocalPosition({1, 0, 0});
+    auto* reader = top->AddComponent<Reader>();
+    reader->of = leaf;
+    mid->AddComponent<Reader>()->of = leaf;  // a second watcher below, reading the same
+    (void)leaf->position();
+    top->SetLocalPosition({10, 0, 0});
+    ASSERT_EQ(reader->read.size(), 1u);
+    EXPECT_EQ(reader->read[0], (Vec3{11, 0, 0}));
+    top->SetLocalScale({2, 2, 1});
+    ASSERT_EQ(reader->read.size(), 2u);
+    EXPECT_EQ(reader->read[1], (Vec3{12, 0, 0}));
+}
