@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -125,6 +128,7 @@ public:
                     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
             }
         }
+        if (m_headless) m_screen = m_surface;
         if (!m_renderer) {
             LogError(std::string("renderer: cannot create: ") + SDL_GetError());
         } else {
@@ -134,8 +138,9 @@ public:
                 m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
                 m_backEnd = info.name ? info.name : "";
             }
-            if (m_headless && m_software) {
-                m_ownBlits = OwnBlitsMatchSdl();
+            if (!m_headless && m_software) UseWindowSurface();
+            if (m_screen && m_software) {
+                m_ownBlits = OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
                 if (!m_ownBlits) LogInfo("renderer: SDL's blend differs from the renderer's own here; SDL draws every sprite");
             }
         }
@@ -197,7 +202,11 @@ public:
         m_draws.clear();
         m_currentTarget = 0;
         if (!m_renderer) return;
-        if (!m_headless) EnsureFrameTexture();
+        if (m_windowSurface) {
+            FetchWindowSurface();
+        } else if (!m_headless) {
+            EnsureFrameTexture();
+        }
         SDL_SetRenderTarget(m_renderer, Screen());
         SDL_RenderSetClipRect(m_renderer, nullptr);
         if (m_ownBlits) {
@@ -242,7 +251,7 @@ public:
         }
         if (!q.texture) {
             if (m_ownBlits && m_currentTarget == 0 && q.color.A8() == 255 && q.blend != BlendMode::Additive &&
-                dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= m_surface->w && dst.y + dst.h >= m_surface->h &&
+                dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= m_screen->w && dst.y + dst.h >= m_screen->h &&
                 !SDL_RenderIsClipEnabled(m_renderer)) {
                 LeaveBackground(q.color);  // an opaque fill of the whole screen
                 return;
@@ -374,7 +383,11 @@ public:
         if (!m_renderer) return;
         PaintBackground();
         m_currentTarget = 0;
-        if (!m_headless) {
+        if (m_windowSurface) {
+            // Drawn straight into the window's surface, which keeps the frame after presenting.
+            SDL_SetRenderTarget(m_renderer, nullptr);
+            m_haveLast = m_screen != nullptr;
+        } else if (!m_headless) {
             if (m_frameTexture) {
                 // The frame was drawn into a texture of the window's size, which stays for screenshots; the
                 // window gets a copy of it (all on the GPU with an accelerated back end).
@@ -394,6 +407,15 @@ public:
     }
 
     bool ReadPixels(Image& out) override {
+        if (m_windowSurface) {
+            // The surface is the window's: made again when the window's size changed since the frame.
+            if (!FetchWindowSurface() || !m_haveLast) return false;
+            PaintBackground();
+            auto img = FromSurface(m_screen);
+            if (!img) return false;
+            out = std::move(*img);
+            return true;
+        }
         if (!m_headless) {
             if (!m_haveLast) return false;
             if (m_frameTexture) {
@@ -437,7 +459,7 @@ public:
 
     bool SetOwnSpriteBlits(bool on) override {
         PaintBackground();
-        m_ownBlits = on && m_headless && m_software && OwnBlitsMatchSdl();
+        m_ownBlits = on && m_screen && m_software && OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
         return m_ownBlits;
     }
 
@@ -513,6 +535,11 @@ private:
                 std::memcpy(c, tmp.data(), tmp.size());
             }
         }
+        if (CopyFormat() != SDL_PIXELFORMAT_RGBA32)  // the screen's order of colours: blue, green, red
+            for (int y = 0; y < h; ++y) {
+                auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+                for (int x = 0; x < w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+            }
         auto runs = std::make_unique<RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
                                                 static_cast<size_t>(s->pitch));
         SDL_FreeSurface(s);
@@ -524,7 +551,7 @@ private:
     SDL_Texture* SizedTexture(SdlTexture::Sized& s) {
         if (s.tex || !s.runs) return s.tex;
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(s.runs->pixels()), s.w, s.h, 32,
-                                                               s.w * 4, SDL_PIXELFORMAT_RGBA32);
+                                                               s.w * 4, CopyFormat());
         if (!surf) return nullptr;
         s.tex = SDL_CreateTextureFromSurface(m_renderer, surf);
         SDL_FreeSurface(surf);
@@ -534,11 +561,11 @@ private:
     // Draws an unturned copy onto the headless screen with the renderer's own loops where they give SDL's pixels
     // (see SpriteBlit.h): a copy without blending, or a blend of its per-pixel alpha. False leaves it to SDL.
     bool DrawOwn(const SdlTexture::Sized& s, SDL_BlendMode mode, float x, float y) {
-        if (!m_ownBlits || !s.runs || !m_surface || m_currentTarget != 0) return false;
+        if (!m_ownBlits || !s.runs || !m_screen || m_currentTarget != 0) return false;
         if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
         if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
         SDL_RenderFlush(m_renderer);  // what SDL has queued comes first
-        PixelRect clip{0, 0, m_surface->w, m_surface->h};
+        PixelRect clip{0, 0, m_screen->w, m_screen->h};
         if (SDL_RenderIsClipEnabled(m_renderer)) {
             SDL_Rect c{};
             SDL_RenderGetClipRect(m_renderer, &c);
@@ -548,7 +575,7 @@ private:
         const bool copy = mode == SDL_BLENDMODE_NONE || s.runs->opaque();
         if (!copy) PaintBackground();
         const int left = static_cast<int>(x), top = static_cast<int>(y);
-        s.runs->DrawOnto(static_cast<uint8_t*>(m_surface->pixels), static_cast<size_t>(m_surface->pitch), left, top,
+        s.runs->DrawOnto(static_cast<uint8_t*>(m_screen->pixels), static_cast<size_t>(m_screen->pitch), left, top,
                          clip, mode == SDL_BLENDMODE_NONE);
         if (m_background.pending) {
             // Copied over the background: these pixels need it no more.
@@ -566,8 +593,7 @@ private:
     // copies did not cover get the colour. Ground tiles that cover the screen so save its clear and the camera's
     // background fill (two writes of every pixel a frame).
     void LeaveBackground(Color c) {
-        const uint8_t bytes[4] = {c.R8(), c.G8(), c.B8(), c.A8()};
-        std::memcpy(&m_background.colour, bytes, 4);
+        m_background.colour = SDL_MapRGBA(m_screen->format, c.R8(), c.G8(), c.B8(), c.A8());
         m_background.covered.clear();
         m_background.pending = true;
     }
@@ -576,7 +602,7 @@ private:
         if (!m_background.pending) return;
         m_background.pending = false;
         SDL_RenderFlush(m_renderer);
-        const int w = m_surface->w, h = m_surface->h;
+        const int w = m_screen->w, h = m_screen->h;
         const auto& covered = m_background.covered;
         // Bands of rows that the same copies cover, and in each the stretches between them.
         std::vector<int> edges{0, h};
@@ -597,8 +623,8 @@ private:
             int x = 0;
             auto fill = [&](int from, int to) {
                 for (int y = y0; y < y1; ++y)
-                    std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_surface->pixels) +
-                                                            static_cast<size_t>(y) * m_surface->pitch) + from,
+                    std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_screen->pixels) +
+                                                            static_cast<size_t>(y) * m_screen->pitch) + from,
                                 to - from, m_background.colour);
             };
             for (const auto& [a, b] : spans) {
@@ -609,55 +635,111 @@ private:
         }
     }
 
-    // Whether the own blend gives SDL's pixels here: SDL blends a table of every alpha over a spread of source and
-    // screen values once (its blitters differ between machines); the renderer leaves every blit to SDL if not.
-    static bool OwnBlitsMatchSdl() {
-        static const bool same = [] {
-            constexpr int kW = 256, kH = 13;  // every alpha across, a spread of values down; an odd tail
-            SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, kW - 3, kH, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_Renderer* r = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr;
-            bool ok = r && sprite;
-            std::vector<uint32_t> want(static_cast<size_t>(kW) * kH);
-            if (ok) {
-                for (int y = 0; y < kH; ++y)
-                    for (int x = 0; x < kW; ++x) {
-                        auto* d = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4;
-                        const int v = (x * 89 + y * 37) & 255;
-                        d[0] = static_cast<uint8_t>(v);
-                        d[1] = static_cast<uint8_t>(255 - v);
-                        d[2] = static_cast<uint8_t>(y * 20);
-                        d[3] = static_cast<uint8_t>(y == 0 ? 255 : v ^ 0x5a);
-                        if (x < sprite->w) {
-                            auto* s = static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch + x * 4;
-                            s[0] = static_cast<uint8_t>(x * 3 + y);
-                            s[1] = static_cast<uint8_t>(255 - y * 19);
-                            s[2] = static_cast<uint8_t>(x ^ (y * 41));
-                            s[3] = static_cast<uint8_t>((x + y * 7) & 255);
-                        }
-                        std::memcpy(&want[static_cast<size_t>(y) * kW + x], d, 4);
+    // Whether the own blend gives SDL's pixels here, for copies in copyFormat over a screen in screenFormat: SDL
+    // blends a table of every alpha over a spread of source and screen values once per pair of formats (its
+    // blitters differ between machines and formats); the renderer leaves every blit to SDL if not. A byte the
+    // screen does not show (no alpha) is not compared.
+    static bool OwnBlitsMatchSdl(uint32_t screenFormat, uint32_t copyFormat) {
+        static std::mutex lock;
+        static std::vector<std::pair<uint64_t, bool>> known;
+        const uint64_t key = (uint64_t{screenFormat} << 32) | copyFormat;
+        std::lock_guard<std::mutex> hold(lock);
+        for (const auto& [k, same] : known)
+            if (k == key) return same;
+        constexpr int kW = 256, kH = 13;  // every alpha across, a spread of values down; an odd tail
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, screenFormat);
+        SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, kW - 3, kH, 32, copyFormat);
+        SDL_Renderer* r = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr;
+        bool ok = r && sprite && screen->format->BytesPerPixel == 4;
+        const uint32_t shown = ok && screen->format->Amask == 0
+                                   ? screen->format->Rmask | screen->format->Gmask | screen->format->Bmask
+                                   : 0xffffffffu;
+        std::vector<uint32_t> want(static_cast<size_t>(kW) * kH);
+        if (ok) {
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    auto* d = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4;
+                    const int v = (x * 89 + y * 37) & 255;
+                    d[0] = static_cast<uint8_t>(v);
+                    d[1] = static_cast<uint8_t>(255 - v);
+                    d[2] = static_cast<uint8_t>(y * 20);
+                    d[3] = static_cast<uint8_t>(y == 0 ? 255 : v ^ 0x5a);
+                    if (x < sprite->w) {
+                        auto* p = static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch + x * 4;
+                        p[0] = static_cast<uint8_t>(x * 3 + y);
+                        p[1] = static_cast<uint8_t>(255 - y * 19);
+                        p[2] = static_cast<uint8_t>(x ^ (y * 41));
+                        p[3] = static_cast<uint8_t>((x + y * 7) & 255);
                     }
-                for (int y = 0; y < kH; ++y)
-                    BlendOver(want.data() + static_cast<size_t>(y) * kW,
-                              reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) +
-                                                                y * sprite->pitch),
-                              static_cast<size_t>(sprite->w));
-                SDL_Texture* tex = SDL_CreateTextureFromSurface(r, sprite);
-                const SDL_Rect whole{0, 0, sprite->w, kH};
-                ok = tex && SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 &&
-                     SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
-                SDL_RenderFlush(r);
-                for (int y = 0; ok && y < kH; ++y)
-                    ok = std::memcmp(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch,
-                                     want.data() + static_cast<size_t>(y) * kW, kW * 4) == 0;
-                if (tex) SDL_DestroyTexture(tex);
-            }
-            if (r) SDL_DestroyRenderer(r);
-            if (sprite) SDL_FreeSurface(sprite);
-            if (screen) SDL_FreeSurface(screen);
-            return ok;
-        }();
-        return same;
+                    std::memcpy(&want[static_cast<size_t>(y) * kW + x], d, 4);
+                }
+            for (int y = 0; y < kH; ++y)
+                BlendOver(want.data() + static_cast<size_t>(y) * kW,
+                          reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch),
+                          static_cast<size_t>(sprite->w));
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(r, sprite);
+            uint32_t texFormat = 0;
+            const SDL_Rect whole{0, 0, sprite->w, kH};
+            ok = tex && SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr) == 0 && texFormat == copyFormat &&
+                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 && SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
+            SDL_RenderFlush(r);
+            for (int y = 0; ok && y < kH; ++y)
+                for (int x = 0; ok && x < kW; ++x) {
+                    uint32_t got = 0;
+                    std::memcpy(&got, static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+                    ok = ((got ^ want[static_cast<size_t>(y) * kW + x]) & shown) == 0;
+                }
+            if (tex) SDL_DestroyTexture(tex);
+        }
+        if (r) SDL_DestroyRenderer(r);
+        if (sprite) SDL_FreeSurface(sprite);
+        if (screen) SDL_FreeSurface(screen);
+        known.push_back({key, ok});
+        return ok;
+    }
+
+    // The layout of the sprites' drawn-size copies: the screen's order of colours, with alpha (see Sized).
+    uint32_t CopyFormat() const { return m_bgrScreen ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32; }
+
+    // A window drawn by SDL's software renderer: SDL draws into the window's surface, so the frame is drawn there
+    // directly (no frame texture) and the own loops reach its pixels as they reach the headless screen. Surfaces
+    // of 4 bytes a pixel with red, green and blue in either order are drawn so; others keep the frame texture.
+    void UseWindowSurface() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);  // the renderer takes the window's surface
+        SDL_Surface* s = SDL_GetWindowSurface(m_window);
+        if (!s || s->w != w || s->h != h || s->format->BytesPerPixel != 4) return;
+        const SDL_PixelFormat& f = *s->format;
+        const bool rgb = f.Rmask == 0x000000ffu && f.Gmask == 0x0000ff00u && f.Bmask == 0x00ff0000u;
+        const bool bgr = f.Rmask == 0x00ff0000u && f.Gmask == 0x0000ff00u && f.Bmask == 0x000000ffu;
+        if (!rgb && !bgr) return;
+        if (f.Amask != 0 && f.Amask != 0xff000000u) return;
+        m_windowSurface = true;
+        m_bgrScreen = bgr;
+        m_screenFormat = f.format;
+        m_screen = s;
+        LogInfo(std::string("renderer: drawing into the window's surface (") + SDL_GetPixelFormatName(f.format) + ")");
+    }
+
+    // The window's surface as the renderer draws into it now (SDL makes it again when the window's size changes:
+    // the one of the last frame may be gone). False when there is none, or not in the same layout.
+    bool FetchWindowSurface() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        SDL_Surface* s = SDL_GetWindowSurface(m_window);
+        if (s && (s->w != w || s->h != h || s->format->format != m_screenFormat)) s = nullptr;
+        if (s != m_screen || !s || s->w != m_frameW || s->h != m_frameH) {
+            m_haveLast = false;  // a new surface: nothing drawn into it yet
+            m_background.pending = false;
+        }
+        m_screen = s;
+        m_frameW = s ? s->w : 0;
+        m_frameH = s ? s->h : 0;
+        if (!s && m_ownBlits) {
+            LogWarning("renderer: the window's surface changed its layout; SDL draws every sprite");
+            m_ownBlits = false;
+        }
+        return s != nullptr;
     }
 
     // What "the screen" is to the drawing: the window's frame texture, or the window (or headless surface).
@@ -718,6 +800,10 @@ private:
     bool m_headless;
     bool m_software = false;
     bool m_ownBlits = false;  // see DrawOwn
+    bool m_windowSurface = false;  // see UseWindowSurface
+    bool m_bgrScreen = false;      // the screen's bytes are blue, green, red (and alpha or unused)
+    uint32_t m_screenFormat = SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* m_screen = nullptr;  // what the own loops draw onto: the headless surface or the window's
     struct {
         bool pending = false;
         uint32_t colour = 0;

@@ -164,106 +164,188 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     EXPECT_EQ(differ, 0);
 }
 
-// A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, drawn once with the
-// own loops and once by SDL alone: every pixel the same.
-TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
-    IRenderer& r = *eng().renderer();
-    ASSERT_EQ(r.backEndName(), "software");
-    // An atlas with clear borders, soft edges, opaque stretches and half-transparent stripes; an opaque one.
-    const Image img = Pattern(41, 29, [](int x, int y, uint8_t* p) {
-        p[0] = static_cast<uint8_t>(x * 6 + 10);
-        p[1] = static_cast<uint8_t>(y * 9);
-        p[2] = static_cast<uint8_t>((x ^ y) * 5);
-        const int edge = std::min({x, y, 40 - x, 28 - y});
-        p[3] = edge < 2 ? 0 : edge < 5 ? static_cast<uint8_t>(edge * 50) : ((x / 3 + y) % 4 == 0 ? 90 : 255);
-    });
-    auto atlas = r.CreateTexture(img, "atlas");
-    auto solid = r.CreateTexture(Pattern(9, 7, [](int x, int y, uint8_t* p) {
-                                     for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(x * 29 + y * 13 + c * 70);
-                                     p[3] = 255;
-                                 }),
-                                 "solid");
-    const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
-                faded = Color::FromBytes(255, 255, 255, 140);
-    const Vec2 corner{0, 0};
-    const BlendMode normal = BlendMode::Normal;
-    const Rect whole(0, 0, 41, 29), part(3, 2, 30, 20);
-    // Unscaled at whole and fractional positions, scaled, mirrored, tinted, silhouettes, unblended, an opaque
-    // texture; faded, additive and turned ones (SDL's); one pixel high; off every edge of the screen.
-    const Case cases[] = {
-        {whole, {20.4f, 30.6f}, {41, 29}, corner, 0, false, false, white, normal},
-        {whole, {40.f, 40.f}, {41, 29}, corner, 0, false, false, white, normal},
-        {part, {70.2f, 20.f}, {83.3f, 57.1f}, corner, 0, true, false, white, normal},
-        {part, {130.f, 50.f}, {17.f, 11.f}, corner, 0, false, true, tint, normal},
-        {whole, {150.f, 60.f}, {41, 29}, corner, 0, false, false, tint, normal, true},
-        {whole, {200.f, 20.f}, {41, 29}, corner, 0, true, true, white, BlendMode::None},
-        {whole, {210.f, 30.f}, {41, 29}, corner, 0, false, false, faded, normal},
-        {whole, {220.f, 40.f}, {41, 29}, corner, 0, false, false, white, BlendMode::Additive},
-        {whole, {240.f, 50.f}, {41, 29}, corner, 30, false, false, white, normal},
-        {Rect(0, 0, 9, 7), {260.f, 20.f}, {9, 7}, corner, 0, false, false, white, normal, false, solid.get()},
-        {Rect(0, 0, 9, 7), {265.f, 22.f}, {31, 22}, corner, 0, false, false, tint, normal, false, solid.get()},
-        {Rect(5, 5, 3, 1), {280.f, 30.f}, {5, 1}, corner, 0, false, false, white, normal},
-        {whole, {-17.f, -9.f}, {41, 29}, corner, 0, false, false, white, normal},
-        {whole, {620.f, 340.f}, {41, 29}, corner, 0, false, false, white, normal},
-        {whole, {-30.f, 350.f}, {60, 40}, corner, 0, false, false, white, normal},
-        {whole, {5000.f, 10.f}, {41, 29}, corner, 0, false, false, white, normal},
-    };
-#if defined(__x86_64__) || defined(_M_X64)
-    ASSERT_TRUE(r.SetOwnSpriteBlits(true)) << "the own loops give SDL's pixels on this machine";
-#else
-    if (!r.SetOwnSpriteBlits(true)) GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
-#endif
-    // Opaque tiles over much of the screen, some left out: copies over the frame's background.
-    auto tiles = [&] {
-        for (int ty = 0; ty < 12; ++ty)
-            for (int tx = 0; tx < 15; ++tx)
-                if ((tx + ty) % 5 != 0)
-                    r.Draw(QuadOf({Rect(0, 0, 9, 7), {}, {31, 22}, corner, 0, false, false, white, normal, false,
-                                   solid.get()},
-                                  nullptr, Vec2(tx * 31.f + ty % 2, ty * 22.f - 3)));
-    };
-    auto sprites = [&] {
-        for (int pass = 0; pass < 3; ++pass) {
-            // The second pass within a clip rectangle, the third without again; fills between the sprites.
-            if (pass == 1) r.SetClip(Rect(25, 100, 230.5f, 60));
-            if (pass == 2) r.SetClip(std::nullopt);
-            r.FillRect(Rect(10, 5 + pass * 110.f, 300, 8), Color::FromBytes(250, 200, 10, 120));
-            for (const Case& c : cases) {
-                const Vec2 at = c.center + Vec2(pass * 3.f, pass * 110.f);
-                r.Draw(QuadOf(c, atlas.get(), at));
-                r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
+// A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, on one renderer.
+class OwnBlitScene {
+public:
+    explicit OwnBlitScene(IRenderer& r) : m_r(r) {
+        // An atlas with clear borders, soft edges, opaque stretches and half-transparent stripes; an opaque one.
+        m_atlas = r.CreateTexture(Pattern(41, 29,
+                                          [](int x, int y, uint8_t* p) {
+                                              p[0] = static_cast<uint8_t>(x * 6 + 10);
+                                              p[1] = static_cast<uint8_t>(y * 9);
+                                              p[2] = static_cast<uint8_t>((x ^ y) * 5);
+                                              const int edge = std::min({x, y, 40 - x, 28 - y});
+                                              p[3] = edge < 2   ? 0
+                                                     : edge < 5 ? static_cast<uint8_t>(edge * 50)
+                                                                : ((x / 3 + y) % 4 == 0 ? 90 : 255);
+                                          }),
+                                  "atlas");
+        m_solid = r.CreateTexture(Pattern(9, 7,
+                                          [](int x, int y, uint8_t* p) {
+                                              for (int c = 0; c < 3; ++c)
+                                                  p[c] = static_cast<uint8_t>(x * 29 + y * 13 + c * 70);
+                                              p[3] = 255;
+                                          }),
+                                  "solid");
+    }
+
+    // The scene after the clear (variant 0), after the clear and a fill of the whole screen (1); only the fill
+    // and the tiles (2); the scene, then a fill of the whole screen, tiles and a blended sprite (3). turned: with
+    // the turned sprite among the cases.
+    Image Draw(bool own, int variant, bool turned = true) {
+        IRenderer& r = m_r;
+        const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
+                    faded = Color::FromBytes(255, 255, 255, 140);
+        const Vec2 corner{0, 0};
+        const BlendMode normal = BlendMode::Normal;
+        const Rect whole(0, 0, 41, 29), part(3, 2, 30, 20);
+        // Unscaled at whole and fractional positions, scaled, mirrored, tinted, silhouettes, unblended, an opaque
+        // texture; faded, additive and turned ones (SDL's); one pixel high; off every edge of the screen.
+        const Case cases[] = {
+            {whole, {20.4f, 30.6f}, {41, 29}, corner, 0, false, false, white, normal},
+            {whole, {40.f, 40.f}, {41, 29}, corner, 0, false, false, white, normal},
+            {part, {70.2f, 20.f}, {83.3f, 57.1f}, corner, 0, true, false, white, normal},
+            {part, {130.f, 50.f}, {17.f, 11.f}, corner, 0, false, true, tint, normal},
+            {whole, {150.f, 60.f}, {41, 29}, corner, 0, false, false, tint, normal, true},
+            {whole, {200.f, 20.f}, {41, 29}, corner, 0, true, true, white, BlendMode::None},
+            {whole, {210.f, 30.f}, {41, 29}, corner, 0, false, false, faded, normal},
+            {whole, {220.f, 40.f}, {41, 29}, corner, 0, false, false, white, BlendMode::Additive},
+            {whole, {240.f, 50.f}, {41, 29}, corner, turned ? 30.f : 0.f, false, false, white, normal},
+            {Rect(0, 0, 9, 7), {260.f, 20.f}, {9, 7}, corner, 0, false, false, white, normal, false, m_solid.get()},
+            {Rect(0, 0, 9, 7), {265.f, 22.f}, {31, 22}, corner, 0, false, false, tint, normal, false, m_solid.get()},
+            {Rect(5, 5, 3, 1), {280.f, 30.f}, {5, 1}, corner, 0, false, false, white, normal},
+            {whole, {-17.f, -9.f}, {41, 29}, corner, 0, false, false, white, normal},
+            {whole, {620.f, 340.f}, {41, 29}, corner, 0, false, false, white, normal},
+            {whole, {-30.f, 350.f}, {60, 40}, corner, 0, false, false, white, normal},
+            {whole, {5000.f, 10.f}, {41, 29}, corner, 0, false, false, white, normal},
+        };
+        // Opaque tiles over much of the screen, some left out: copies over the frame's background.
+        auto tiles = [&] {
+            for (int ty = 0; ty < 12; ++ty)
+                for (int tx = 0; tx < 15; ++tx)
+                    if ((tx + ty) % 5 != 0)
+                        r.Draw(QuadOf({Rect(0, 0, 9, 7), {}, {31, 22}, corner, 0, false, false, white, normal, false,
+                                       m_solid.get()},
+                                      nullptr, Vec2(tx * 31.f + ty % 2, ty * 22.f - 3)));
+        };
+        auto sprites = [&] {
+            for (int pass = 0; pass < 3; ++pass) {
+                // The second pass within a clip rectangle, the third without again; fills between the sprites.
+                if (pass == 1) r.SetClip(Rect(25, 100, 230.5f, 60));
+                if (pass == 2) r.SetClip(std::nullopt);
+                r.FillRect(Rect(10, 5 + pass * 110.f, 300, 8), Color::FromBytes(250, 200, 10, 120));
+                for (const Case& c : cases) {
+                    const Vec2 at = c.center + Vec2(pass * 3.f, pass * 110.f);
+                    r.Draw(QuadOf(c, m_atlas.get(), at));
+                    r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
+                }
             }
-        }
-    };
-    const Color ground = Color::FromBytes(40, 90, 20, 255);
-    const Rect screen(-2, -1, 700, 400);
-    // The scene after the clear, after the clear and a fill of the whole screen; only the fill and the tiles; the
-    // scene, then a fill of the whole screen, tiles and a blended sprite.
-    auto drawScene = [&](bool own, int variant) {
+        };
+        const Color ground = Color::FromBytes(40, 90, 20, 255);
+        const Rect screen(-2, -1, 700, 400);
         EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
-        r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+        r.BeginFrame(kClear);
         if (variant == 3) sprites();
         if (variant >= 1) r.FillRect(screen, ground);
         tiles();
         if (variant <= 1) sprites();
-        if (variant == 3) r.Draw(QuadOf(cases[2], atlas.get(), {300, 200}));
+        if (variant == 3) r.Draw(QuadOf(cases[2], m_atlas.get(), {300, 200}));
         r.EndFrame();
         Image shot;
         EXPECT_TRUE(r.ReadPixels(shot));
         return shot;
-    };
+    }
+
+    static inline const Color kClear = Color::FromBytes(30, 60, 90, 255);
+
+private:
+    IRenderer& m_r;
+    std::shared_ptr<Texture> m_atlas, m_solid;
+};
+
+// Pixels of the scene other than the frame's clear.
+int Drawn(const Image& shot) {
+    int drawn = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) drawn += shot.PixelAt(x, y) != OwnBlitScene::kClear;
+    return drawn;
+}
+
+// The image with every alpha 255.
+Image Opaque(Image shot) {
+    for (size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
+    return shot;
+}
+
+bool OwnLoopsExpected() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return true;  // SDL's blitters here blend as the own loops do
+#else
+    return false;
+#endif
+}
+
+// The scene drawn once with the own loops and once by SDL alone: every pixel the same.
+TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
+    IRenderer& r = *eng().renderer();
+    ASSERT_EQ(r.backEndName(), "software");
+    OwnBlitScene scene(r);
+    if (OwnLoopsExpected())
+        ASSERT_TRUE(r.SetOwnSpriteBlits(true)) << "the own loops give SDL's pixels on this machine";
+    else if (!r.SetOwnSpriteBlits(true))
+        GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
     for (int variant = 0; variant < 4; ++variant)
         // Twice each way: the second frame draws from the copies kept.
         for (int frame = 0; frame < 2; ++frame) {
-            const Image theirs = drawScene(false, variant), ours = drawScene(true, variant);
+            const Image theirs = scene.Draw(false, variant), ours = scene.Draw(true, variant);
             ASSERT_EQ(ours.width, theirs.width);
             ASSERT_EQ(ours.height, theirs.height);
             EXPECT_EQ(ours.rgba, theirs.rgba) << "variant " << variant << " frame " << frame;
-            int drawn = 0;
-            for (int y = 0; y < ours.height; ++y)
-                for (int x = 0; x < ours.width; ++x) drawn += theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255);
-            EXPECT_GT(drawn, 20000);
+            EXPECT_GT(Drawn(theirs), 20000);
         }
+}
+
+// A window drawn by SDL's software renderer (SDL's dummy video driver gives windows a surface of blue, green, red
+// and an unused byte, as X11 does) draws into the window's surface with the own loops: the same pixels as SDL
+// alone there, and as the headless screen; after the window is resized the surface is a new one, of the new
+// size, and the textures made before are drawn into it alike.
+TEST_F(RendererEdgesTest, WindowSurfaceDrawsTheHeadlessPixelsAndFollowsAResize) {
+    auto window = CreateSdlRenderer(false, 320, 200, "window test");
+    ASSERT_EQ(window->backEndName(), "software");
+    ASSERT_EQ(window->outputSize(), Vec2Int(320, 200));
+    OwnBlitScene inWindow(*window);
+    if (OwnLoopsExpected())
+        ASSERT_TRUE(window->SetOwnSpriteBlits(true)) << "the own loops give SDL's pixels in the window's layout";
+    else if (!window->SetOwnSpriteBlits(true))
+        GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
+    Image none;
+    EXPECT_FALSE(window->ReadPixels(none)) << "nothing drawn yet";
+    auto* sdlWindow = SDL_RenderGetWindow(static_cast<SDL_Renderer*>(window->nativeRenderer()));
+    ASSERT_NE(sdlWindow, nullptr);
+    for (const Vec2Int size : {Vec2Int(320, 200), Vec2Int(400, 300)}) {
+        if (size.x != 320) {
+            SDL_SetWindowSize(sdlWindow, size.x, size.y);
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            EXPECT_EQ(window->outputSize(), size);
+            EXPECT_FALSE(window->ReadPixels(none)) << "the resized window's surface holds no frame yet";
+        }
+        auto headless = CreateSdlRenderer(true, size.x, size.y, "");
+        OwnBlitScene onScreen(*headless);
+        for (int variant = 0; variant < 4; ++variant)
+            for (int frame = 0; frame < 2; ++frame) {
+                const Image theirs = inWindow.Draw(false, variant), ours = inWindow.Draw(true, variant);
+                ASSERT_EQ(ours.width, size.x);
+                ASSERT_EQ(ours.height, size.y);
+                EXPECT_EQ(ours.rgba, theirs.rgba) << size.x << " variant " << variant << " frame " << frame;
+                EXPECT_GT(Drawn(ours), 15000);
+                // SDL turns a sprite onto either screen with its own blitters: compared without the turned one.
+                // The window shows no alpha: compared without it.
+                EXPECT_EQ(Opaque(inWindow.Draw(true, variant, false)).rgba,
+                          Opaque(onScreen.Draw(true, variant, false)).rgba)
+                    << size.x << " variant " << variant << " frame " << frame;
+            }
+    }
 }
 
 }  // namespace
