@@ -202,6 +202,13 @@ public:
         m_localRotation = degrees;
         PoseChanged();
     }
+    // Both at once: the objects below and the pose watchers hear of it once.
+    void SetLocalPositionAndRotation(Vec3 p, float degrees) {
+        if (p == m_localPosition && degrees == m_localRotation) return;
+        m_localPosition = p;
+        m_localRotation = degrees;
+        PoseChanged();
+    }
     Vec3 localScale() const { return m_localScale; }
     void SetLocalScale(Vec3 s) {
         if (s == m_localScale) return;

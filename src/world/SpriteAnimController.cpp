@@ -166,8 +166,8 @@ void SpriteAnimController::Evaluate(float currClock, float prevClock, float rotC
         alpha = EvalAlphaBlend(act, alpha, prev, palpha, blend);
     }
     const engine::Vec2 shift = EvalRotTranslation(center, spin + rock);
-    gameObject().SetLocalPosition({pos.x + shift.x + m_initOffset.x, pos.y + shift.y + m_initOffset.y, 0});
-    gameObject().SetLocalRotation((spin + rock + m_initRotation) * engine::kRad2Deg);
+    gameObject().SetLocalPositionAndRotation({pos.x + shift.x + m_initOffset.x, pos.y + shift.y + m_initOffset.y, 0},
+                                             (spin + rock + m_initRotation) * engine::kRad2Deg);
     if (auto* sr = m_sprite.get()) sr->color = sr->color.WithAlpha(alpha);
 }
 

@@ -585,6 +585,20 @@ public:
 
 }  // namespace
 
+TEST_F(SceneModelTest, PositionAndRotationSetAtOnceGiveTheSamePosesBelow) {
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    auto* childA = GameObject::Create("child", a);
+    auto* childB = GameObject::Create("child", b);
+    for (auto* c : {childA, childB}) c->SetLocalPosition({0.5f, -1.25f, 0});
+    (void)childA->position(), (void)childB->position();
+    a->SetLocalPosition({3.1f, -2.7f, 0});
+    a->SetLocalRotation(33.3f);
+    b->SetLocalPositionAndRotation({3.1f, -2.7f, 0}, 33.3f);
+    EXPECT_EQ(childA->position(), childB->position());
+    EXPECT_EQ(childA->rotation(), childB->rotation());
+}
+
 TEST_F(SceneModelTest, PoseWatchersAreToldOfEveryChangeAboveThem) {
     auto* top = GameObject::Create("top");
     auto* mid = GameObject::Create("mid", top);
@@ -621,6 +635,11 @@ TEST_F(SceneModelTest, PoseWatchersAreToldOfEveryChangeAboveThem) {
         {"the new parent moves", [&] { other->SetLocalPosition({-4, 0, 0}); }, 1, 0, 0, 0},
         {"another starts watching", [&] { late->WatchPose(true); }, 0, 0, 0, 0},
         {"the new parent turns", [&] { other->SetLocalRotation(90); }, 1, 0, 1, 0},
+        {"the new parent moves and turns at once", [&] { other->SetLocalPositionAndRotation({-5, 1, 0}, 45); }, 1,
+         0, 1, 0},
+        {"the same pose again at once", [&] { other->SetLocalPositionAndRotation({-5, 1, 0}, 45); }, 0, 0, 0, 0},
+        {"the new parent turns back at once", [&] { other->SetLocalPositionAndRotation({-5, 1, 0}, 90); }, 1, 0, 1,
+         0},
         {"mid and below become a root of their own", [&] { mid->SetParent(nullptr, false); }, 0, 1, 0, 1},
         {"top moves without them", [&] { top->SetLocalPosition({9, 9, 0}); }, 0, 0, 0, 0},
         {"a watcher stops", [&] { onMid->WatchPose(false); }, 0, 0, 0, 0},
