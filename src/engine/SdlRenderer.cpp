@@ -342,7 +342,8 @@ public:
         t->m_tex->height = size.y;
         t->m_tex->name = "target" + std::to_string(t->m_id);
         if (m_renderer) {
-            t->m_tex->tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+            // In the screen's layout, as the sprites' copies drawn into it: SDL blends those alike.
+            t->m_tex->tex = SDL_CreateTexture(m_renderer, CopyFormat(), SDL_TEXTUREACCESS_TARGET, size.x, size.y);
             if (t->m_tex->tex) SDL_SetTextureBlendMode(t->m_tex->tex, SDL_BLENDMODE_BLEND);
         }
         m_targets.push_back(t);

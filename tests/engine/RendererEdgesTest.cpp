@@ -256,11 +256,45 @@ public:
         return shot;
     }
 
+    // Sprites drawn into a target cleared to transparent (as an outline pass draws silhouettes), which is then
+    // drawn over the tiles at two offsets.
+    Image DrawThroughTarget() {
+        IRenderer& r = m_r;
+        const Vec2Int size = r.outputSize();
+        if (!m_target || m_target->texture()->width != size.x || m_target->texture()->height != size.y)
+            m_target = r.CreateTarget();  // of the screen's size, as the outline pass keeps its target
+        const Vec2 corner{0, 0};
+        r.BeginFrame(kClear);
+        r.SetTarget(m_target);
+        r.ClearTarget(Color::Clear());
+        const Color tint = Color::FromBytes(200, 120, 250, 255);
+        for (int i = 0; i < 6; ++i)
+            r.Draw(QuadOf({Rect(0, 0, 41, 29), {}, {41.f + i * 7, 29.f + i * 3}, corner, 0, i % 2 == 1, false,
+                           i % 3 == 0 ? Color::White() : tint, BlendMode::Normal, i >= 3},
+                          m_atlas.get(), Vec2(10.f + i * 45, 20.f + i * 11)));
+        r.SetTarget(nullptr);
+        for (int ty = 0; ty < 10; ++ty)
+            for (int tx = 0; tx < 12; ++tx)
+                r.Draw(QuadOf({Rect(0, 0, 9, 7), {}, {31, 22}, corner, 0, false, false, Color::White(),
+                               BlendMode::Normal, false, m_solid.get()},
+                              nullptr, Vec2(tx * 31.f, ty * 22.f)));
+        for (const Vec2 at : {Vec2(0, 0), Vec2(2, 1)})
+            r.Draw(QuadOf({Rect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y)), {},
+                           {static_cast<float>(size.x), static_cast<float>(size.y)}, corner, 0, false, false,
+                           Color::White(), BlendMode::Normal, false, m_target->texture().get()},
+                          nullptr, at));
+        r.EndFrame();
+        Image shot;
+        EXPECT_TRUE(r.ReadPixels(shot));
+        return shot;
+    }
+
     static inline const Color kClear = Color::FromBytes(30, 60, 90, 255);
 
 private:
     IRenderer& m_r;
     std::shared_ptr<Texture> m_atlas, m_solid;
+    std::shared_ptr<IRenderTarget> m_target;
 };
 
 // Pixels of the scene other than the frame's clear.
@@ -307,8 +341,8 @@ TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
 
 // A window drawn by SDL's software renderer (SDL's dummy video driver gives windows a surface of blue, green, red
 // and an unused byte, as X11 does) draws into the window's surface with the own loops: the same pixels as SDL
-// alone there, and as the headless screen; after the window is resized the surface is a new one, of the new
-// size, and the textures made before are drawn into it alike.
+// alone there, and as the headless screen (also through a target drawn over the screen); after the window is
+// resized the surface is a new one, of the new size, and the textures made before are drawn into it alike.
 TEST_F(RendererEdgesTest, WindowSurfaceDrawsTheHeadlessPixelsAndFollowsAResize) {
     auto window = CreateSdlRenderer(false, 320, 200, "window test");
     ASSERT_EQ(window->backEndName(), "software");
@@ -345,6 +379,7 @@ TEST_F(RendererEdgesTest, WindowSurfaceDrawsTheHeadlessPixelsAndFollowsAResize) 
                           Opaque(onScreen.Draw(true, variant, false)).rgba)
                     << size.x << " variant " << variant << " frame " << frame;
             }
+        EXPECT_EQ(Opaque(inWindow.DrawThroughTarget()).rgba, Opaque(onScreen.DrawThroughTarget()).rgba) << size.x;
     }
 }
 
