@@ -129,7 +129,8 @@ void ObjectPartController::SetLayerOnRenderers(int layer) {
 void ObjectPartController::OnHighlighted(int id, const std::string& layerOverride) {
     auto* r = m_renderer.get();
     if (id > 0) {
-        SetLayerOnRenderers(engine::Layers::NameToLayer("Highlighted"));
+        static const int highlighted = engine::Layers::NameToLayer("Highlighted");
+        SetLayerOnRenderers(highlighted);
         if (r) {
             auto props = r->properties;
             props.SetFloat("_HighlightId", static_cast<float>(id));
@@ -144,9 +145,11 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }
     } else {
-        SetLayerOnRenderers(engine::Layers::NameToLayer("Objects"));
+        // Layer numbers never change once a name has one.
+        static const int objects = engine::Layers::NameToLayer("Objects");
+        SetLayerOnRenderers(objects);
         if (r) {
-            r->properties = m_initialMPB;
+            if (!(r->properties == m_initialMPB)) r->properties = m_initialMPB;
             r->maskInteraction = engine::SpriteMaskInteraction::None;
         }
     }
