@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the client, starts the local peers of tools/peers/ (two head servers on 127.0.0.1 and 127.0.0.2, two
-# game servers, the configuration and description servers) and runs the client with them: it starts in the
+# game servers, the configuration and description servers, the private-server root service) and runs the client
+# with them: it starts in the
 # start scene and enters the lobby; its get-born button opens the server browser, which lists the servers of
 # the heads (fetched over HTTPS, each head's key made at start and pinned for this run) with their pings; the
 # chosen server's play button logs in and shows the world it sends; when that server closes the connection the
@@ -76,13 +77,17 @@ print(json.dumps([
      "port": 1}]))
 PY
 
-# Two head servers, each with its own key (made at start and pinned for this run), on two loopback addresses.
+# Two head servers, each with its own key (made for this run and pinned), on two loopback addresses; the second
+# head's key also serves the private-server root service.
 HEAD1_ADDR=${HEAD1_ADDR:-127.0.0.1}
 HEAD2_ADDR=${HEAD2_ADDR:-127.0.0.2}
+openssl req -x509 -newkey rsa:4096 -nodes -keyout "$RUN_DIR/key2.pem" -out "$RUN_DIR/cert2.pem" -days 2 \
+  -subj /CN=127.0.0.1 >/dev/null 2>&1
 python3 -u tools/peers/head_peer.py --host "$HEAD1_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
 PIDS+=($!)
 HEAD_INFO=$(first_line "$RUN_DIR/head.out" "${PIDS[-1]}")
-python3 -u tools/peers/head_peer.py --host "$HEAD2_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head2.jsonl" >"$RUN_DIR/head2.out" &
+python3 -u tools/peers/head_peer.py --host "$HEAD2_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head2.jsonl" \
+  --key "$RUN_DIR/key2.pem" --cert "$RUN_DIR/cert2.pem" >"$RUN_DIR/head2.out" &
 PIDS+=($!)
 HEAD2_INFO=$(first_line "$RUN_DIR/head2.out" "${PIDS[-1]}")
 field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
@@ -90,6 +95,13 @@ HEAD_PORT=$(field "$HEAD_INFO" port)
 HEAD_KEY=$(field "$HEAD_INFO" pubkey)
 HEAD2_PORT=$(field "$HEAD2_INFO" port)
 HEAD2_KEY=$(field "$HEAD2_INFO" pubkey)
+
+# The private-server root service: every user owns a solo server and a server to share, which it prepares for
+# two seconds and then runs as the first game server (tools/peers/root_peer.py).
+python3 -u tools/peers/root_peer.py --key "$RUN_DIR/key2.pem" --cert "$RUN_DIR/cert2.pem" \
+  --game-server "127.0.0.1:$GAME_PORT" --server-version 3.1.0 --record "$RUN_DIR/root.jsonl" >"$RUN_DIR/root.out" &
+PIDS+=($!)
+ROOT_PORT=$(field "$(first_line "$RUN_DIR/root.out" "${PIDS[-1]}")" port)
 
 # Without a display (a server, a container) the client runs headless and plays the road by itself: the lobby,
 # the server browser with the pings, the chosen server (SERVER, default "Local Server"), its world, the death
@@ -116,5 +128,5 @@ if [[ " $* " == *" --data-dir "* ]]; then DATA=(); fi
 
 ./build/hearthgrid "${DATA[@]}" --set EnterTutorialMode=0 "${EXTRA[@]}" "${WAY[@]}" \
   --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
-  --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" \
+  --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" --set "PrivateServerRoot=https://127.0.0.1:$ROOT_PORT" \
   --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"

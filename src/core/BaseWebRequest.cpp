@@ -7,12 +7,13 @@
 
 namespace game {
 
-void BaseWebRequest::Initialize(const std::string& url, int timeoutMs) {
+void BaseWebRequest::Initialize(const std::string& url, int timeoutMs, bool httpsOnly) {
     CertificateValidator::Init();
     engine::HttpRequestOptions options;
     options.url = url;
     options.timeoutMs = timeoutMs;
     options.maxRedirects = 1;
+    options.httpsOnly = httpsOnly;
     auto self = shared_from_this();
     m_request = engine::GetHttpClient().Get(options, [self](engine::HttpResponse r) { self->OnRequestComplete(std::move(r)); });
 }

@@ -31,7 +31,8 @@ public:
 
 protected:
     // Starts the request (main thread). The object must be owned by a shared pointer.
-    void Initialize(const std::string& url, int timeoutMs);
+    // httpsOnly: the address and any redirect target must be https.
+    void Initialize(const std::string& url, int timeoutMs, bool httpsOnly = false);
     // Called on a worker thread with the body; throws to fail the request. Must only parse into this object.
     virtual void OnRecvResponse(const std::string& response) = 0;
 

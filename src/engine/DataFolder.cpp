@@ -12,7 +12,7 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -25,6 +25,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
             LogError("cannot write " + tmp.string());
             return false;
         }
+        if (ownerOnly) fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {

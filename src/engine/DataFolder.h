@@ -8,7 +8,8 @@
 namespace engine {
 
 // Writes a file by writing a sibling temporary file and renaming it over the target.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// ownerOnly: the file is readable and writable by its owner alone (0600) from its first byte on.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly = false);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 class DataFolder {

@@ -116,7 +116,8 @@ bool Preferences::Save() {
         else
             j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    return WriteFileAtomic(m_path, j.dump(1));
+    // The store holds account and server secrets: readable by the user only.
+    return WriteFileAtomic(m_path, j.dump(1), true);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/ServerBrowserTemplates.h"
+#include "privateservers/PrivateServerTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
 
@@ -24,6 +25,7 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->settingsTemplate = r.String("settingsTemplate");
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
+    c->privateServerBrowserTemplate = r.String("privateServerBrowserTemplate");
     c->leftButton = r.RefOf<ui::Button>("leftButton");
     c->rightButton = r.RefOf<ui::Button>("rightButton");
     c->chooseServerButton = r.RefOf<CooldownButton>("chooseServerButton");
@@ -92,6 +94,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
+    RegisterPrivateServerTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);

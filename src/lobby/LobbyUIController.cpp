@@ -22,6 +22,7 @@
 #include "lobby/SettingsUIController.h"
 #include "platform/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
+#include "privateservers/PrivateServerBrowserUIController.h"
 #include "privateservers/PrivateServerInfo.h"
 
 namespace game {
@@ -73,8 +74,7 @@ void LobbyUIController::Awake() {
     Bind(m_subs, familyboardButton, [this] { OnFamilyboardClicked(); });
     Bind(m_subs, animEditButton, [this] { OnAnimationEditButtonClicked(); });
     Bind(m_subs, featuresButton, [this] { OnFeatureButtonClicked(); });
-    // The private servers open only through a control bound to OnViewPrivateServersClicked.
-    Hide(privateServerButton);
+    Bind(m_subs, privateServerButton, [this] { OnViewPrivateServersClicked(); });
     if (auto* b = leftButton.get()) b->interactable = false;
     if (auto* b = rightButton.get()) b->interactable = false;
     if (auto* p = waitingPanel.get()) p->SetActive(false);
@@ -158,6 +158,7 @@ bool LobbyUIController::DialogOpen() const {
     if (engine::ui::Dialogs::IsAlertShown() || Shown(m_ratePrompt.get()) || Shown(waitingPanel.get())) return true;
     if (auto* s = m_settingsController.get(); s && (Shown(&s->gameObject()) || (s->aboutDialog() && Shown(&s->aboutDialog()->gameObject()))))
         return true;
+    if (auto* p = m_privateServerBrowser.get(); p && Shown(&p->gameObject())) return true;
     return Shown(m_gameServerBrowserObject.get());
 }
 
@@ -212,7 +213,17 @@ void LobbyUIController::OnChooseServerButtonClicked() {
 }
 
 void LobbyUIController::OnViewPrivateServersClicked() {
-    engine::LogInfo("The private servers are not part of this client yet.");
+    if (!m_privateServerBrowser) {
+        auto* o = engine::ui::InstantiateUnder(privateServerBrowserTemplate, &gameObject());
+        auto* panel = o ? o->GetComponentInChildren<PrivateServerBrowserUIController>(true) : nullptr;
+        if (!panel) {
+            engine::LogError("The private-server panel is not available.");
+            return;
+        }
+        m_privateServerBrowser = engine::Ref<PrivateServerBrowserUIController>(panel);
+        panel->Initialize(this);
+    }
+    m_privateServerBrowser->Display();
 }
 
 void LobbyUIController::OnSettingsButtonClicked() {

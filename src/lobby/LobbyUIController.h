@@ -19,6 +19,7 @@ namespace game {
 
 struct GameServerInfo;
 struct PrivateServerInfo;
+class PrivateServerBrowserUIController;
 class CooldownButton;
 class CooldownHandler;
 class IGameServerBrowser;
@@ -35,7 +36,7 @@ public:
     static const std::vector<int> kFallbackCooldownTimes;
 
     // Templates.
-    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate;
+    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate, privateServerBrowserTemplate;
     engine::Ref<engine::ui::Button> leftButton, rightButton;
     engine::Ref<CooldownButton> chooseServerButton;
     engine::Ref<engine::ui::Button> randomObserveButton, privateServerButton, forumButton, familyboardButton,
@@ -82,6 +83,7 @@ public:
 
     SettingsUIController* settingsDialog() const { return m_settingsController.get(); }
     IGameServerBrowser* gameServerBrowser() const { return m_gameServerBrowser; }
+    PrivateServerBrowserUIController* privateServerBrowser() const { return m_privateServerBrowser.get(); }
     engine::GameObject* ratePrompt() const { return m_ratePrompt.get(); }
     CooldownHandler* playCooldown() const { return m_playCooldown.get(); }
 
@@ -97,6 +99,7 @@ private:
     engine::Ref<SettingsUIController> m_settingsController;
     engine::Ref<engine::GameObject> m_gameServerBrowserObject;
     IGameServerBrowser* m_gameServerBrowser = nullptr;
+    engine::Ref<PrivateServerBrowserUIController> m_privateServerBrowser;
     engine::Ref<engine::GameObject> m_ratePrompt;
     engine::Ref<engine::GameObject> m_quitAlert;
     bool m_startFinished = false;

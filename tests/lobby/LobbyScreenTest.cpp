@@ -55,9 +55,9 @@ TEST_F(LobbyScreenTest, StartsWithTheEntriesOfMissingPartsHiddenAndThePlayButton
     Language("en");
     MakeLobby();
     for (const char* hidden : {"Left", "Right", "Bottom/Familyboard", "Bottom/Features", "Bottom/AnimEdit",
-                               "Bottom/PrivateServers", "WaitingPanel", "GetBorn/Number"})
+                               "WaitingPanel", "GetBorn/Number"})
         EXPECT_FALSE(Active(hidden)) << hidden;
-    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum"})
+    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum", "Bottom/PrivateServers"})
         EXPECT_TRUE(Active(shown)) << shown;
     // No recent games: the first tick leaves the play button free.
     EXPECT_TRUE(lobby->chooseServerButton->interactable());

@@ -3,12 +3,12 @@
 
     head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
                  [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
-                 [--list-success true|false] [--server-version V]
+                 [--list-success true|false] [--server-version V] [--key PEM --cert PEM]
 
 It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
 makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
 stdout: {"port": N, "pubkey": "<upper-case hex of the DER RSA public key>"} - the client pins that key. Each
-head makes its own key.
+head makes its own key, unless --key and --cert name one to use (so that another local service can share it).
 
 Actions (GET, query string; replies are JSON):
   ?action=get_account&user_id=U&version=V   {"result": 0, "passwd": P, "config": {...}, "entitlements": [...]}
@@ -50,12 +50,13 @@ from urllib.parse import parse_qs, urlparse
 MODES = ('none', 'status500', 'reset', 'hang', 'null', 'nonjson')
 
 
-def make_key(folder, host):
-    key = os.path.join(folder, 'key.pem')
-    cert = os.path.join(folder, 'cert.pem')
-    subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout', key, '-out', cert,
-                    '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+def make_key(folder, host, given_key='', given_cert=''):
+    key = given_key or os.path.join(folder, 'key.pem')
+    cert = given_cert or os.path.join(folder, 'cert.pem')
+    if not (given_key and given_cert):
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout', key, '-out', cert,
+                        '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
     der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return key, cert, der.hex().upper()
@@ -199,6 +200,8 @@ def main():
     ap.add_argument('--account-result', type=int, default=0)
     ap.add_argument('--plain-http', action='store_true')
     ap.add_argument('--server-version', default='')
+    ap.add_argument('--key', default='')
+    ap.add_argument('--cert', default='')
     args = ap.parse_args()
 
     def stop(*_):
@@ -211,7 +214,7 @@ def main():
         server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
         server.daemon_threads = True
         if not args.plain_http:
-            key, cert, pubkey = make_key(folder, args.host)
+            key, cert, pubkey = make_key(folder, args.host, args.key, args.cert)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
             server.socket = ctx.wrap_socket(server.socket, server_side=True)

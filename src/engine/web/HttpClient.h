@@ -12,6 +12,8 @@ struct HttpRequestOptions {
     std::string url;
     int timeoutMs = 30000;
     int maxRedirects = 1;
+    // Only https, also for the redirect target (a redirect to another scheme fails the request).
+    bool httpsOnly = false;
 };
 
 struct HttpResponse {
