@@ -1,4 +1,5 @@
 #include "lobby/LobbyUIController.h"
+#include "lobby/NetworkUtils.h"
 
 #include "core/CultureManager.h"
 #include "core/GestureDemoEntry.h"
@@ -298,6 +299,10 @@ void LobbyUIController::JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pse
     m.observeTargetId = -1;
     ShowWaitingPanel(nullptr);
     LoadGame();
+}
+
+engine::Routine LobbyUIController::PingPrivateServer(std::string address, PingReport report) {
+    return NetworkUtils::Ping(std::move(address), std::move(report));
 }
 
 void LobbyUIController::ObserveGame(int targetPlayerId, std::shared_ptr<PrivateServerInfo> pserver, bool enableBanish,

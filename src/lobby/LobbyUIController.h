@@ -14,6 +14,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/Selectable.h"
+#include "privateservers/IPrivateServerHost.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ class CooldownHandler;
 class IGameServerBrowser;
 class SettingsUIController;
 
-class LobbyUIController : public engine::Component {
+class LobbyUIController : public engine::Component, public IPrivateServerHost {
 public:
     static constexpr const char* kGameScene = "game";
     static constexpr const char* kTutorialScene = "localTutorial";
@@ -73,7 +74,9 @@ public:
     void JoinSelectedPublicServer();
     void RebirthOnSelectedPublicServer();
     // The private-server panel; nothing for none.
-    void JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pserver);
+    void JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pserver) override;
+    // The private-server rows' ping (NetworkUtils.Ping).
+    engine::Routine PingPrivateServer(std::string address, PingReport report) override;
     // The lineage viewer's observe action and the random observe.
     void ObserveGame(int targetPlayerId, std::shared_ptr<PrivateServerInfo> pserver, bool enableBanish,
                      std::shared_ptr<GameServerInfo> pubServerOverride);

@@ -10,7 +10,7 @@
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "lobby/LobbyUIController.h"
+#include "privateservers/IPrivateServerHost.h"
 #include "privateservers/PrivateServerInfoRowController.h"
 #include "privateservers/PrivateServerManager.h"
 #include "privateservers/PrivateServerSettingsUIController.h"
@@ -35,8 +35,9 @@ void PrivateServerBrowserUIController::Start() {
 
 void PrivateServerBrowserUIController::OnEnable() { StartRoutine(PlayerCountLoop()); }
 
-void PrivateServerBrowserUIController::Initialize(LobbyUIController* parent) {
-    m_parent = engine::Ref<LobbyUIController>(parent);
+void PrivateServerBrowserUIController::Initialize(IPrivateServerHost* parent) {
+    m_parent = parent;
+    m_parentComponent = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(parent));
 }
 
 void PrivateServerBrowserUIController::Display() {
@@ -46,7 +47,7 @@ void PrivateServerBrowserUIController::Display() {
 }
 
 void PrivateServerBrowserUIController::JointPrivateServer(const std::shared_ptr<PrivateServerInfo>& info) {
-    if (auto* lobby = m_parent.get()) lobby->JoinPrivateServer(info);
+    if (auto* lobby = host()) lobby->JoinPrivateServer(info);
     gameObject().SetActive(false);
 }
 

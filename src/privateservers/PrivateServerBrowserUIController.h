@@ -21,7 +21,7 @@ class Toggle;
 
 namespace game {
 
-class LobbyUIController;
+class IPrivateServerHost;
 class PrivateServerInfoRowController;
 class PrivateServerSettingsUIController;
 
@@ -39,7 +39,10 @@ public:
 
     using RowList = std::vector<engine::Ref<PrivateServerInfoRowController>>;
 
-    void Initialize(LobbyUIController* parent);
+    // The screen that opened the panel (a scene component that implements the host interface).
+    void Initialize(IPrivateServerHost* parent);
+    // The host while its component lives; none otherwise.
+    IPrivateServerHost* host() const { return m_parentComponent ? m_parent : nullptr; }
     void Display();
     void JointPrivateServer(const std::shared_ptr<PrivateServerInfo>& info);
     PrivateServerSettingsUIController* serverSettingsController();
@@ -65,7 +68,8 @@ private:
     engine::Routine PlayerCountLoop();
 
     RowList m_ownRows, m_friendRows;
-    engine::Ref<LobbyUIController> m_parent;
+    IPrivateServerHost* m_parent = nullptr;
+    engine::Ref<engine::Component> m_parentComponent;
     engine::Ref<PrivateServerSettingsUIController> m_settingsController;
     std::shared_ptr<PrivateServerRequestContext> m_context;
     engine::Ref<engine::GameObject> m_waitingScreen;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/CultureManager.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "engine/Base64.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -13,7 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
-#include "lobby/NetworkUtils.h"
+#include "privateservers/IPrivateServerHost.h"
 #include "privateservers/PrivateServerBrowserUIController.h"
 #include "privateservers/PrivateServerManager.h"
 #include "privateservers/SetServerNameUIController.h"
@@ -508,8 +508,11 @@ void PrivateServerInfoRowController::ShowOnlineTexts(const GameServerInfo& statu
 }
 
 engine::Routine PrivateServerInfoRowController::PingRoutine(std::string address) {
+    auto* parent = m_parent.get();
+    auto* host = parent ? parent->host() : nullptr;
+    if (!host) co_return;
     engine::Ref<PrivateServerInfoRowController> self(this);
-    co_await NetworkUtils::Ping(address, [self](int error, int ms) {
+    co_await host->PingPrivateServer(address, [self](int error, int ms) {
         auto* row = self.get();
         if (!row || row->IsThisObjectDead() || !row->pingTimeText || row->pingTimeText->text.empty()) return;
         if (error == 0) {

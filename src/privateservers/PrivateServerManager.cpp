@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "engine/Base64.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

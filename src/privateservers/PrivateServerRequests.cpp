@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/JsonFields.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "engine/web/HttpClient.h"
 
 namespace game {
@@ -48,7 +48,7 @@ std::string RootServiceRequest::Escape(const std::string& value) { return engine
 void RootServiceRequest::Send(const PrivateServerRequestContext& context, const std::string& pathAndQuery) {
     m_url = context.baseUrl + pathAndQuery;
     m_passwd = context.passwd;
-    Initialize(m_url, kTimeoutMs, true);
+    Initialize(m_url, kTimeoutMs, {}, true);
 }
 
 void RootServiceRequest::OnRecvResponse(const std::string& response) {
