@@ -1,6 +1,7 @@
 #include "privateservers/PrivateServerManager.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -355,16 +356,17 @@ std::string PrivateServerManager::GetLastAccessedUrl(const std::string& uri) {
     return scheme + "://" + host + ":" + port;
 }
 
+std::pair<std::string, std::string> PrivateServerManager::Account() {
+    if (s_accountOverride) return *s_accountOverride;
+    auto* account = AccountManager::singleton();
+    if (!account) return {};
+    return {account->userUid().value_or(""), account->userPwd().value_or("")};
+}
+
 bool PrivateServerManager::Acquire(Context& context) {
     if (context) return !context->inProgress;
     context = std::make_shared<PrivateServerRequestContext>();
-    if (s_accountOverride) {
-        context->uuid = s_accountOverride->first;
-        context->passwd = s_accountOverride->second;
-    } else if (auto* account = AccountManager::singleton()) {
-        context->uuid = account->userUid().value_or("");
-        context->passwd = account->userPwd().value_or("");
-    }
+    std::tie(context->uuid, context->passwd) = Account();
     context->baseUrl = kRootProxyUrl();
     return true;
 }

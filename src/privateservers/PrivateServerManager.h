@@ -105,6 +105,9 @@ public:
         s_accountOverride = std::move(uidAndPassword);
     }
 
+    // The account (id, password) the root-service requests speak for: the override, else the account's.
+    static std::pair<std::string, std::string> Account();
+
     void AwakeInstance() override;
 
 private:

@@ -33,8 +33,10 @@ public:
         game::PrivateServerManager::SetAccountOverride(std::nullopt);
     }
 
-    // Starts the service with a script of answers (a JSON list) and extra arguments, and points the client at it.
-    void Start(engine::Engine& eng, const std::string& script = "[]", std::vector<std::string> extra = {}) {
+    // Starts the service with a script of answers (a JSON list) and extra arguments, and points the client at it
+    // (its key pinned as the first key, or as the second beside a head's).
+    void Start(engine::Engine& eng, const std::string& script = "[]", std::vector<std::string> extra = {},
+               bool pinAsSecondKey = false) {
         std::ofstream(m_dir.File("script.json")) << script;
         std::vector<std::string> args = {"--record", m_dir.File("root.jsonl"), "--script", m_dir.File("script.json"),
                                          "--password", kPassword, "--game-server", "127.0.0.1:7", "--server-version",
@@ -44,8 +46,13 @@ public:
         ASSERT_TRUE(m_peer->running());
         auto& prefs = eng.prefs();
         prefs.SetOverride(game::PrivateServerManager::kRootSetting, url());
-        prefs.SetOverride(game::CertificateValidator::kPubKeySetting, m_peer->info()["pubkey"].get<std::string>());
-        prefs.SetOverride(game::CertificateValidator::kMainKeySetting, "00");
+        const std::string key = m_peer->info()["pubkey"].get<std::string>();
+        if (pinAsSecondKey) {
+            prefs.SetOverride(game::CertificateValidator::kMainKeySetting, key);
+        } else {
+            prefs.SetOverride(game::CertificateValidator::kPubKeySetting, key);
+            prefs.SetOverride(game::CertificateValidator::kMainKeySetting, "00");
+        }
     }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(m_peer->port()); }
     std::string secondUrl() const { return "https://127.0.0.1:" + std::to_string(m_peer->info()["port2"].get<int>()); }

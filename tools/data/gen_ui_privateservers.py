@@ -197,8 +197,26 @@ waiting_screen = node("PrivateServerWaiting", STRETCH, image={"sprite": waiting}
                                 node("Text", at((0.5, 0.5), (0, -80), (400, 50)), text=text(None, 26, "#ffffff", tr="loading..."))])
 
 
+test_panel = node("PrivateServerTest", STRETCH, canvas={"reference": [1280, 720], "match": 0.5},
+                  component="PrivateServerTestController",
+                  refs={"addrField": "Box/Address", "closeButton": "Box/Close", "GetStatusButton": "Box/Status",
+                        "ActiveServerButton": "Box/Activate"},
+                  children=[node("Back", STRETCH, image={"sprite": backdrop}),
+                            node("Box", at((0.5, 0.5), (0, 0), (720, 320)), image={"sprite": prompt},
+                                 children=[node("Title", at((0.5, 1), (0, -20), (660, 44), pivot=(0.5, 1)),
+                                                text=text("Root service test", 28)),
+                                           node("Address", at((0.5, 0.5), (0, 30), (620, 48)), image={"sprite": field},
+                                                children=[node("Text", {"stretch": [12, 0, 12, 0]},
+                                                               text=text("", 22, INK, "MiddleLeft"))]),
+                                           push_button("Status", "Get Status", (0.5, 0), (-200, 30)),
+                                           push_button("Activate", "Start Server", (0.5, 0), (0, 30)),
+                                           push_button("Close", "Close", (0.5, 0), (200, 30))])])
+for b in test_panel["children"][1]["children"][2:]:
+    b["rect"]["pivot"] = [0.5, 0]
+
+
 def main():
-    for t in (browser, own_row, friend_row, settings_panel, name_dialog, waiting_screen):
+    for t in (browser, own_row, friend_row, settings_panel, name_dialog, waiting_screen, test_panel):
         write_json(ROOT, os.path.join("UI", t["name"] + ".json"), t)
     for name, s in SPRITES.items():
         write_json(ROOT, os.path.join("UI", "Sprites", name + ".sprite.json"), s)
