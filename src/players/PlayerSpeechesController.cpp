@@ -1,5 +1,6 @@
 #include "players/PlayerSpeechesController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,7 +84,21 @@ void TypedTextController::SetText(const std::string& t, float duration, Color co
 }
 
 void TypedTextController::RefreshText() {
-    if (text) text->text = m_oriText;
+    if (!text) return;
+    text->text = m_oriText;
+    FitToText();
+}
+
+void TypedTextController::FitToText() {
+    auto* r = rect();
+    auto* textRect = text ? text->rectTransform() : nullptr;
+    if (!r || !textRect) return;
+    // The text keeps its width and wraps; the panel grows to hold every line (never fewer than its authored
+    // height), so a long line is never cut.
+    if (m_minHeight < 0) m_minHeight = r->size().y;
+    const float margin = r->size().y - textRect->size().y;
+    const float wanted = std::max(m_minHeight, std::ceil(text->preferredHeight()) + margin);
+    if (std::abs(r->size().y - wanted) > 0.01f) r->SetSize({r->size().x, wanted});
 }
 
 void TypedTextController::SetDying(bool dying, bool sick) {
@@ -152,6 +167,7 @@ void PlayerSpeechesController::RegisterPanelTemplate(engine::SceneManager& scene
         auto* text = textNode->AddComponent<engine::ui::Text>();
         text->fontSize = 18;
         text->alignment = engine::ui::TextAnchor::MiddleCenter;
+        text->verticalOverflow = engine::ui::Text::VerticalOverflow::Overflow;
         text->raycastTarget = false;
 
         auto* iconNode = engine::GameObject::Create("Icon", root);
@@ -232,7 +248,13 @@ void PlayerSpeechesController::PlaceAt(TypedTextController& panel, Vec3 world) {
     if (!cam || !rt) return;
     const Vec2 canvasSize = m_canvRect ? m_canvRect->size() : Vec2{};
     const Vec2 v = cam->WorldToViewport({world.x, world.y + 0.5f}, engine::ui::Canvas::ScreenSize());
-    rt->anchoredPosition = {v.x * canvasSize.x - canvasSize.x / 2, v.y * canvasSize.y - canvasSize.y / 2};
+    Vec2 at{v.x * canvasSize.x - canvasSize.x / 2, v.y * canvasSize.y - canvasSize.y / 2};
+    // A speaker near the top of the view speaks below the HUD's top line, not under it.
+    if (canvasSize.y > 0) {
+        const float highest = canvasSize.y / 2 - topMargin - rt->size().y * (1 - rt->pivot.y);
+        at.y = std::min(at.y, highest);
+    }
+    rt->anchoredPosition = at;
 }
 
 bool PlayerSpeechesController::FollowHead(TypedTextController& panel, const std::string& key) {
