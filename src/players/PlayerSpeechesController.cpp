@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Utf8.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RendererView.h"
 #include "engine/ui/Templates.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -15,6 +16,11 @@
 #include "world/ObjectPartController.h"
 
 namespace game {
+
+namespace {
+// Where a panel's glow particles live in the world: far from anything a camera shows.
+constexpr engine::Vec3 kGlowPlace{-1.0e5f, -1.0e5f, 0};
+}  // namespace
 
 using engine::Color;
 using engine::Vec2;
@@ -43,6 +49,11 @@ void TypedTextController::OnEnable() {
 engine::ui::RectTransform* TypedTextController::rect() {
     if (!m_rect) m_rect = GetComponent<engine::ui::RectTransform>();
     return m_rect;
+}
+
+engine::ui::RendererView* TypedTextController::glowView() {
+    if (!m_glowView) m_glowView = GetComponentInChildren<engine::ui::RendererView>(true);
+    return m_glowView;
 }
 
 engine::ParticleSystem* TypedTextController::particleSys() {
@@ -139,7 +150,8 @@ void TypedTextController::RebuildGlow() {
     if (size.x <= 0 || size.y <= 0) return;
     ps->shape = engine::ParticleSystem::Shape::Edge;
     ps->edgeLength = size.x;  // radius w / 2 on each side of the centre
-    ps->gameObject().SetLocalPosition({0, size.y / 2, 0});
+    // The particles are shown by the panel's view of them, on its top edge, one world unit one canvas unit.
+    if (auto* view = glowView()) view->at = {0, size.y / 2};
     ps->maxParticles = std::min(static_cast<int>(std::ceil((size.x / 2) / std::max(sparsity, 1e-3f))), 100);
     ps->Play();
 }
@@ -155,11 +167,17 @@ void PlayerSpeechesController::RegisterPanelTemplate(engine::SceneManager& scene
         bg->color = {1, 1, 1, 0.85f};
         bg->raycastTarget = false;
 
+        // The glow's particles live far out of every camera's sight; the panel draws them through a view over
+        // itself, in canvas units (a world camera would draw them in world units, as squares filling the screen).
+        auto* glowView = engine::GameObject::Create("GlowView", root);
+        glowView->AddComponent<engine::ui::RectTransform>()->Stretch();
         auto* glow = engine::GameObject::Create("Glow", root);
+        glow->SetLocalPosition(kGlowPlace);
         auto* ps = glow->AddComponent<engine::ParticleSystem>();
         ps->startSize = 4;
         ps->startSpeed = 6;
         ps->startLifetime = 0.6f;
+        glowView->AddComponent<engine::ui::RendererView>()->target = engine::Ref<engine::GameObject>(glow);
 
         auto* textNode = engine::GameObject::Create("Text", root);
         auto* textRt = textNode->AddComponent<engine::ui::RectTransform>();

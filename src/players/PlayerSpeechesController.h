@@ -18,6 +18,9 @@
 
 namespace engine {
 class SceneManager;
+namespace ui {
+class RendererView;
+}
 }
 
 namespace game {
@@ -47,6 +50,8 @@ public:
     bool isSick() const { return m_sick; }
     engine::ui::RectTransform* rect();
     engine::ParticleSystem* particleSys();
+    // The view that draws the glow on the panel.
+    engine::ui::RendererView* glowView();
     const std::string& shownText() const { return m_oriText; }
     float dueTime() const { return m_dueTime; }
     EPlayerTextType type() const { return m_type; }
@@ -60,6 +65,7 @@ private:
     static double Now();
 
     engine::ParticleSystem* m_particleSys = nullptr;
+    engine::ui::RendererView* m_glowView = nullptr;
     engine::ui::RectTransform* m_rect = nullptr;
     float m_dueTime = 0;
     bool m_dying = false, m_sick = false;

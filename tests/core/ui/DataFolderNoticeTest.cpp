@@ -1,6 +1,7 @@
 // An unwritable data folder is told to the user once, on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/ui/DataFolderNotice.h"
@@ -31,11 +32,13 @@ TEST_F(DataFolderNoticeTest, TheFirstFailedSaveShowsOneAlertAndLaterOnesOnlyLog)
     ASSERT_TRUE(engine::ui::Dialogs::IsAlertShown());
     const auto texts = DrawnTexts();
     int notices = 0;
-    for (auto& t : texts)
+    for (std::string t : texts) {
+        t.erase(std::remove(t.begin(), t.end(), '\n'), t.end());  // a long message is drawn wrapped
         if (t.find("cannot be saved") != std::string::npos) {
             ++notices;
             EXPECT_NE(t.find(m_dir.File("file/hearthgrid")), std::string::npos) << t;
         }
+    }
     EXPECT_EQ(notices, 1);
     Key(engine::Key::Back);
     EXPECT_FALSE(engine::ui::Dialogs::IsAlertShown());

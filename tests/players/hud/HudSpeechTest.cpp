@@ -22,10 +22,10 @@ protected:
             if (WithoutSpaces(t) == WithoutSpaces(line)) return true;
         return false;
     }
-    // The screen's vertical distance from the top edge to the lower and upper edges of an element.
+    // The screen's y (pixels down from the top edge; above the screen is below 0) of an element's lower and upper
+    // edges.
     std::pair<float, float> FromTop(engine::GameObject* o) const {
-        const float top = ScreenOf(&hud->gameObject(), {0.5f, 1}).y;
-        const float a = std::abs(ScreenOf(o, {0.5f, 0}).y - top), b = std::abs(ScreenOf(o, {0.5f, 1}).y - top);
+        const float a = ScreenOf(o, {0.5f, 0}).y, b = ScreenOf(o, {0.5f, 1}).y;
         return {std::max(a, b), std::min(a, b)};
     }
 };
@@ -50,27 +50,54 @@ TEST_F(HudSpeechTest, ALongLineIsDrawnWholeOnAsManyLinesAsItNeeds) {
         auto* panel = speeches->GetPanel("5");
         ASSERT_NE(panel, nullptr);
         if (line == "Hi") shortHeight = panel->rect()->size().y;
+        if (line == lines[0]) Shot("speech-long-line");
     }
-    Shot("speech-long-line");
     EXPECT_FLOAT_EQ(shortHeight, 48) << "a short line keeps the panel's own height";
 }
 
 TEST_F(HudSpeechTest, ASpeakerAtTheTopOfTheViewSpeaksBelowTheTopLine) {
-    auto* speaker = Player(5, 30, kWoman, {0, 40});  // far above what the camera shows
     game::PlayerSpeechesController* speeches = hud->playerSpeechesController.get();
-    speeches->Display(*speaker, "Over here!", game::EPlayerTextType::NormalSay);
-    Step(2);
-    auto* panel = speeches->GetPanel("5");
-    ASSERT_NE(panel, nullptr);
     const auto [paperLow, paperHigh] = FromTop(Find("TopPaper"));
     const auto [foodLow, foodHigh] = FromTop(Find("FoodBoxes"));
-    const auto [panelLow, panelHigh] = FromTop(&panel->gameObject());
-    Shot("speech-at-the-top");
-    EXPECT_GE(panelHigh + 0.5f, paperLow) << "the panel slides under the top line";
-    EXPECT_GE(panelHigh + 0.5f, foodLow) << "the panel covers the food bar";
-    EXPECT_LT(panelLow, 260) << "it stays near the top all the same";
-    (void)paperHigh;
-    (void)foodHigh;
+    EXPECT_GE(paperHigh, 0);
+    EXPECT_GE(foodHigh, paperLow) << "the food bar is under the top line";
+    int id = 5;
+    for (int row : {3, 5, 40}) {  // at the view's top edge, above it, far above it
+        SCOPED_TRACE(row);
+        auto* speaker = Player(id, 30, kWoman, {0, row});
+        speeches->Display(*speaker, "Over here!", game::EPlayerTextType::NormalSay);
+        Step(2);
+        auto* panel = speeches->GetPanel(std::to_string(id));
+        ASSERT_NE(panel, nullptr);
+        const auto [panelLow, panelHigh] = FromTop(&panel->gameObject());
+        EXPECT_GE(panelHigh + 0.5f, paperLow) << "the panel slides under the top line";
+        EXPECT_GE(panelHigh + 0.5f, foodLow) << "the panel covers the food bar";
+        EXPECT_LT(panelLow, 260) << "it stays near the top all the same";
+        if (row == 40) Shot("speech-at-the-top");
+        ++id;
+    }
+}
+
+TEST_F(HudSpeechTest, ThePanelsGlowIsDrawnAlongItsTopEdgeInSmallDots) {
+    auto* speaker = Player(5, 30);
+    game::PlayerSpeechesController* speeches = hud->playerSpeechesController.get();
+    speeches->Display(*speaker, "A glow runs along my top edge", game::EPlayerTextType::NormalSay);
+    auto* panel = speeches->GetPanel("5");
+    ASSERT_NE(panel, nullptr);
+    panel->SetDying(true, false);  // a red glow
+    Seconds(1);
+    const auto [low, high] = FromTop(&panel->gameObject());
+    const float left = ScreenOf(&panel->gameObject(), {0, 0.5f}).x, right = ScreenOf(&panel->gameObject(), {1, 0.5f}).x;
+    int dots = 0;
+    for (const auto& d : eng().renderer()->lastFrameDraws()) {
+        // Particles are square untextured quads; the panels and the clear are not square.
+        if (d.what != "rect" || std::abs(d.screen.width - d.screen.height) > 1) continue;
+        EXPECT_LT(d.screen.width, 20) << "a glow particle drawn at world scale";
+        const float cy = d.screen.y + d.screen.height / 2, cx = d.screen.x + d.screen.width / 2;
+        if (std::abs(cy - high) < 12 && cx > left - 12 && cx < right + 12) ++dots;
+    }
+    EXPECT_GT(dots, 3) << "the glow is on the panel's top edge";
+    (void)low;
 }
 
 }  // namespace

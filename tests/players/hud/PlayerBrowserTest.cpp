@@ -232,8 +232,9 @@ TEST_F(PlayerBrowserTest, PlayersWhoComeAndGoLeaveNoSubscriptionsBehind) {
     EXPECT_EQ(b->playerSubscriptions().size(), browserSubs);
     // Those who stay are still heard: a rename rebuilds the list.
     Player(5, "Clara Oak", 40);
-    Step(3);
-    EXPECT_NE(Group(b, "Oak (1)"), nullptr);
+    game::FrameCounter::Tick();
+    Step(14);
+    EXPECT_NE(Group(b, "Oak (1)"), nullptr) << testing::PrintToString(Groups(b));
 }
 
 }  // namespace

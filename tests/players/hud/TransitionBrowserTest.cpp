@@ -11,6 +11,7 @@
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/ui/ScrollRect.h"
+#include "players/hud/HungerBoxesController.h"
 #include "players/hud/BrowsersFixture.h"
 #include "world/ObjectController.h"
 
@@ -389,6 +390,8 @@ protected:
 TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
     engine::GameObject* food = Find("FoodBoxes");
     ASSERT_NE(food, nullptr);
+    hud->OnSelfFoodChanged(14, 20, 0, nullptr, 0);
+    Step(2);
     // "Always watch your food bar, above": it runs along the top of the screen, under the top line.
     const engine::Vec2 foodCentre = ScreenOf(food), topLine = ScreenOf(Find("TopPaper"));
     const engine::Vec2 screenTop = ScreenOf(&hud->gameObject(), {0.5f, 1});
@@ -398,6 +401,11 @@ TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
     ASSERT_FALSE(book()->actives().empty());
     Shot("book-and-food-bar");
     const ScreenBox bar = BoxOf(food);
+    for (auto& box : hud->hungerBoxesController->boxSlots) {
+        auto* slot = box.get();
+        ASSERT_NE(slot, nullptr);
+        if (slot->gameObject().activeInHierarchy()) EXPECT_TRUE(bar.Overlaps(BoxOf(&slot->gameObject())));
+    }
     int cards = 0;
     for (auto& r : book()->actives())
         if (auto* row = r.get())
