@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/StringCipher.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
