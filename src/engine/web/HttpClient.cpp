@@ -174,7 +174,12 @@ private:
         const HttpRequestOptions& o = job.options;
         CurlTransfer& t = *job.transfer;
         curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        if (o.formBody) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(o.formBody->size()));
+            curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, o.formBody->c_str());
+        } else {
+            curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        }
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

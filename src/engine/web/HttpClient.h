@@ -1,9 +1,10 @@
 #pragma once
-// The engine's HTTP layer: asynchronous GET requests, all driven by one worker thread (libcurl's multi
+// The engine's HTTP layer: asynchronous GET requests (and form posts), all driven by one worker thread (libcurl's multi
 // interface underneath; game code never sees it), with a redirect limit, a time-out that aborts the transfer,
 // an explicit abort, and a process-wide server-certificate check for TLS connections.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -12,6 +13,8 @@ struct HttpRequestOptions {
     std::string url;
     int timeoutMs = 30000;
     int maxRedirects = 1;
+    // When set, the request is a POST of this body as a web form (application/x-www-form-urlencoded).
+    std::optional<std::string> formBody;
 };
 
 struct HttpResponse {
@@ -44,7 +47,7 @@ public:
 class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
-    // Starts a GET. onComplete runs once, on a worker thread.
+    // Starts a GET (a form post when formBody is set). onComplete runs once, on a worker thread.
     virtual std::shared_ptr<HttpTransfer> Get(const HttpRequestOptions& options,
                                               std::function<void(HttpResponse)> onComplete) = 0;
 };
