@@ -224,14 +224,16 @@ TEST_F(PerkMenuTest, ALifeScorePastTheThresholdGivesTheLobbyItsRewardAlertOnce) 
         t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }), t.end());
         return t;
     };
+    // the perk now held is the one the alert names, with its minutes
+    std::string expected;
+    for (const auto& c : game::AccountManager::singleton()->gameConfig()->features.commercials)
+        if (!Perks().IsPermanent(c.id) && Perks().IsAccessible(c.id))
+            expected = "You have been rewarded with the " + *c.head.en + " upgrade for " + std::to_string(c.mins) +
+                       " minutes.\n\nOpen the Upgrades window to read about the upgrade.\nGain more Life Score to get more "
+                       "rewards.";
+    ASSERT_FALSE(expected.empty());
     bool named = false;
-    for (const auto& t : DrawnTexts()) {
-        const std::string b = bare(t);
-        if (b.find(bare("You have been rewarded with the ")) == 0 && b.find(bare(" upgrade for 60 minutes.")) != std::string::npos &&
-            b.find(bare("Open the Upgrades window to read about the upgrade.")) != std::string::npos &&
-            b.find(bare("Gain more Life Score to get more rewards.")) != std::string::npos)
-            named = true;
-    }
+    for (const auto& t : DrawnTexts()) named = named || bare(t) == bare(expected);
     EXPECT_TRUE(named);
     Shot("perks_reward_en");
     EXPECT_EQ(game::LifeScoreManager::singleton()->lastRewardThreshold(), 100);
