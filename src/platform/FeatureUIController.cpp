@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/perks/FeatureManager.h"
 #include "core/publisher/AnalyticsUtils.h"
 #include "core/ui/TransformExtensions.h"

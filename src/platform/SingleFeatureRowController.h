@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 #include "engine/Graphics.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"

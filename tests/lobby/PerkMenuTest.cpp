@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
 #include "core/perks/FeatureManager.h"
 #include "core/perks/LifeScoreManager.h"

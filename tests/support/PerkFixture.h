@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
 #include "core/perks/FeatureManager.h"
 #include "engine/web/HttpClient.h"

@@ -17,7 +17,7 @@
 
 #include "core/Singleton.h"
 #include "core/IFeatureCombo.h"
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/Utilities.h"
 #include "core/perks/FeatureManager.h"
 #include "engine/Engine.h"

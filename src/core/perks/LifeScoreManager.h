@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 #include "engine/Routine.h"
 
 namespace game {

@@ -160,7 +160,9 @@ void SdkTools::SendServer_Login() {
     o.url = address;
     o.timeoutMs = 10000;
     o.maxRedirects = 0;
-    o.formBody = LoginReportForm();
+    o.method = "POST";
+    o.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    o.body = LoginReportForm();
     // The reply arrives on the worker thread; it is only logged, with the debug switch.
     const bool debug = Debug();
     engine::GetHttpClient().Get(o, [debug](engine::HttpResponse r) {

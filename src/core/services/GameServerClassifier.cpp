@@ -12,7 +12,7 @@
 
 #include "core/IFeatureCombo.h"
 #include "core/JsonFields.h"
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 #include "engine/Log.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/publisher/AdUtils.h"
 #include "core/publisher/DesktopPublisherBridge.h"
 #include "core/publisher/IPublisherBridge.h"
