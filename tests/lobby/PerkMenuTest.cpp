@@ -74,9 +74,7 @@ protected:
         prefs.SetOverride("HeadServer2", url);
         game::CertificateValidator::Init();
         Control("time_offset_ms=0");
-        m_utc = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
-        eng().manualClock()->SetUtcStart(m_utc);
+        eng().time().SetClock(&m_clock);
         Language("en");
         fake = testsupport::FakePublisherBridge::Install();
         fake->params = {{"Video", "1"}};
@@ -127,7 +125,7 @@ protected:
 
     std::shared_ptr<testsupport::FakePublisherBridge> fake;
     std::string m_dataDir;
-    int64_t m_utc = 0;
+    testsupport::ShiftedWallClock m_clock;
     static inline testsupport::PeerProcess* s_peer = nullptr;
     static inline std::unique_ptr<testsupport::TempDir> s_dir;
 };

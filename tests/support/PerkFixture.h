@@ -37,6 +37,18 @@ inline nlohmann::json TestPerkConfig() {
                              perk(6, 120, 240, 2, "Explorer"), eagle, old}}};
 }
 
+// The device's UTC clock for tests against a head: the wall clock moved by a shift the test sets, so the head's
+// time and the device's agree however fast the frames run.
+class ShiftedWallClock : public engine::IClock {
+public:
+    double MonotonicSeconds() override { return m_real.MonotonicSeconds(); }
+    int64_t UtcMillis() override { return m_real.UtcMillis() + shift; }
+    int64_t shift = 0;
+
+private:
+    engine::RealClock m_real;
+};
+
 // A query to a head peer's control path, answered before it returns.
 inline void ControlHead(const PeerProcess& peer, const std::string& query) {
     std::atomic<bool> done{false};
@@ -66,9 +78,7 @@ protected:
     }
     void SetUp() override {
         GameTest::SetUp();
-        m_utc = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
-        eng().manualClock()->SetUtcStart(m_utc);
+        eng().time().SetClock(&m_clock);
         if (s_peer) {
             Prefs().SetOverride(game::CertificateValidator::kPubKeySetting, s_peer->info()["pubkey"]);
             Prefs().SetOverride("HeadServer1", PeerUrl());
@@ -85,10 +95,7 @@ protected:
     engine::Preferences& Prefs() { return static_cast<engine::Preferences&>(eng().prefs()); }
     static std::string PeerUrl() { return "https://127.0.0.1:" + std::to_string(s_peer->port()) + "/"; }
     // Moves the device's clock (the engine's) by this many milliseconds at once.
-    void ShiftClock(int64_t ms) {
-        m_utc += ms;
-        eng().manualClock()->SetUtcStart(m_utc);
-    }
+    void ShiftClock(int64_t ms) { m_clock.shift += ms; }
     // Steps frames with a short real pause until the condition holds (false after a bound).
     bool Until(const std::function<bool()>& pred, int frames = 3000) {
         for (int i = 0; i < frames; ++i) {
@@ -125,7 +132,7 @@ protected:
     }
     static void Control(const std::string& query) { ControlHead(*s_peer, query); }
 
-    int64_t m_utc = 0;
+    ShiftedWallClock m_clock;
     static inline PeerProcess* s_peer = nullptr;
     static inline std::unique_ptr<TempDir> s_dir;
 };
