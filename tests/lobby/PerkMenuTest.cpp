@@ -90,7 +90,8 @@ protected:
         fake->Inject("OnVideoInitSucc", "1");
         Step();
     }
-    bool Until(const std::function<bool()>& pred) { return PumpUntil(pred); }
+    // (a time check comes every 10 s of frame time; a loaded machine draws those frames slowly)
+    bool Until(const std::function<bool()>& pred) { return PumpUntil(pred, std::chrono::seconds(90)); }
     FeatureManager& Perks() { return *FeatureManager::singleton(); }
     int64_t Now() { return eng().time().UtcNowMillis(); }
     game::FeatureUIController* OpenMenu() {

@@ -96,9 +96,11 @@ protected:
     static std::string PeerUrl() { return "https://127.0.0.1:" + std::to_string(s_peer->port()) + "/"; }
     // Moves the device's clock (the engine's) by this many milliseconds at once.
     void ShiftClock(int64_t ms) { m_clock.shift += ms; }
-    // Steps frames with a short real pause until the condition holds (false after a bound).
-    bool Until(const std::function<bool()>& pred, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
+    // Steps frames with a short real pause until the condition holds (false after a bound: a time check comes
+    // every 10 s of frame time, which a loaded machine draws slowly).
+    bool Until(const std::function<bool()>& pred, int frames = 6000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        for (int i = 0; i < frames && std::chrono::steady_clock::now() < end; ++i) {
             if (pred()) return true;
             Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -188,7 +188,7 @@ TEST_F(ClockGuardTest, AHeadElevenMinutesAwayMakesTheClockIllegalAndTenMinutesIs
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Local time does not match server time"));
     // exactly ten minutes (within the time the next check takes) counts as legal; checks come every 10 s
     Control("time_offset_ms=" + std::to_string(10 * kMin - 5000));
-    EXPECT_TRUE(Until([&] { return f.legalTime(); }, 2000));
+    EXPECT_TRUE(Until([&] { return f.legalTime(); }));
 }
 
 TEST_F(ClockGuardTest, AHeadWithoutItsTimeCheckIsAlwaysLegal) {

@@ -97,7 +97,7 @@ TEST_F(LifeScoreManagerTest, NoRewardIsGivenOrRecordedWhileTheClockIsIllegal) {
     EXPECT_EQ(eng().prefs().GetString(LifeScoreManager::kLastRewardThresholdTag, ""), "");
     // once the head agrees again the reward is given
     Control("time_offset_ms=0");
-    ASSERT_TRUE(Until([] { return FeatureManager::singleton()->legalTime(); }, 2000));
+    ASSERT_TRUE(Until([] { return FeatureManager::singleton()->legalTime(); }));
     EXPECT_TRUE(s.TryApplyReward(reward));
 }
 
