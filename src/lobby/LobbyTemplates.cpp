@@ -11,6 +11,7 @@
 #include "privateservers/PrivateServerTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
+#include "platform/PlatformTemplates.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
     c->privateServerBrowserTemplate = r.String("privateServerBrowserTemplate");
+    c->featureMenuTemplate = r.String("featureMenuTemplate", c->featureMenuTemplate);
+    c->extraPlayBenefitsTemplate = r.String("extraPlayBenefitsTemplate", c->extraPlayBenefitsTemplate);
     c->leftButton = r.RefOf<ui::Button>("leftButton");
     c->rightButton = r.RefOf<ui::Button>("rightButton");
     c->chooseServerButton = r.RefOf<CooldownButton>("chooseServerButton");
@@ -95,6 +98,7 @@ void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
     RegisterPrivateServerTemplates();
+    RegisterPlatformTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);
