@@ -22,6 +22,7 @@
 #include "players/PlayerDeathInfoManager.h"
 #include "players/GestureController.h"
 #include "net/CommandController.h"
+#include "engine/Audio.h"
 #include "engine/Base64.h"
 #include "players/EndScreens.h"
 #include "players/PlayerManager.h"
@@ -320,6 +321,40 @@ TEST_F(HudSessionTest, QuittingFromTheHudEndsTheSession) {
     ASSERT_TRUE(PumpUntil([&] { return SceneName() == "death"; }));
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
     EXPECT_TRUE(m_game->WaitExit(20)) << "the peer saw the client close the connection";
+}
+
+}  // namespace
+
+namespace {
+
+// What the self player eats sounds once: the food gain that names the eaten food plays its eating sound a
+// single time, and a loss or a gain from nothing named plays none.
+TEST_F(HudSessionTest, AFoodGainPlaysTheEatingSoundOnce) {
+    nlohmann::json steps = nlohmann::json::array();
+    steps.push_back({{"expect", "LOGIN"}});
+    steps.push_back({{"send", "ACCEPTED\n"}});
+    steps.push_back({{"send", "PU\n10 19 0 0 0 0 0 0 0 0 -1 0 0.5 1 1 0 0 24 60 3 0;0;0;0;0;0;0 0 0 -1\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"send", "FX\n3 10 0 0 1 0\n"}});
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n6 10 31 0 1 0\n"}});  // a gooseberry eaten
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n5 10 31 0 1 0\n"}});  // a loss: no sound
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps);
+    ASSERT_TRUE(PumpUntil([&] {
+        auto* players = PlayerManager::singleton();
+        auto* self = players ? players->selfPlayer() : nullptr;
+        return self && self->foodStore() == 5;
+    }, std::chrono::seconds(60)));
+    Step(2);
+    size_t eats = 0;
+    for (const auto& p : engine::AudioSystem::Get().played())
+        if (p.clip == "Sounds/eat") ++eats;
+    EXPECT_EQ(eats, 1u);
 }
 
 }  // namespace
