@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-// The C library's own entry points, which the process's malloc family below forwards to.
+#include <dlfcn.h>
+
+// The C library's own entry points: the process's malloc family below forwards to the next one in the lookup
+// order (a heap profiler's, when one is preloaded, else the C library's), and to these while it looks that up.
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -18,6 +21,33 @@ void __libc_free(void*);
 }
 
 namespace {
+
+struct Next {
+    void* (*malloc)(size_t) = __libc_malloc;
+    void* (*calloc)(size_t, size_t) = __libc_calloc;
+    void* (*realloc)(void*, size_t) = __libc_realloc;
+    void* (*memalign)(size_t, size_t) = __libc_memalign;
+    void (*free)(void*) = __libc_free;
+};
+
+// Looked up once, on the first call (dlsym itself may allocate: those calls take the C library's).
+const Next& NextAllocator() {
+    static thread_local bool looking = false;
+    static Next next;
+    static std::atomic<bool> found{false};
+    if (found.load(std::memory_order_acquire) || looking) return next;
+    looking = true;
+    Next n;
+    if (auto* f = dlsym(RTLD_NEXT, "malloc")) n.malloc = reinterpret_cast<void* (*)(size_t)>(f);
+    if (auto* f = dlsym(RTLD_NEXT, "calloc")) n.calloc = reinterpret_cast<void* (*)(size_t, size_t)>(f);
+    if (auto* f = dlsym(RTLD_NEXT, "realloc")) n.realloc = reinterpret_cast<void* (*)(void*, size_t)>(f);
+    if (auto* f = dlsym(RTLD_NEXT, "memalign")) n.memalign = reinterpret_cast<void* (*)(size_t, size_t)>(f);
+    if (auto* f = dlsym(RTLD_NEXT, "free")) n.free = reinterpret_cast<void (*)(void*)>(f);
+    next = n;
+    found.store(true, std::memory_order_release);
+    looking = false;
+    return next;
+}
 
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_inUse{0};
@@ -62,18 +92,18 @@ size_t StatusField(const char* field) {
 
 extern "C" {
 void* malloc(size_t n) {
-    void* p = __libc_malloc(n);
+    void* p = NextAllocator().malloc(n);
     Made(p);
     return p;
 }
 void* calloc(size_t n, size_t size) {
-    void* p = __libc_calloc(n, size);
+    void* p = NextAllocator().calloc(n, size);
     Made(p);
     return p;
 }
 void* realloc(void* old, size_t n) {
     const long long before = g_counting.load(std::memory_order_relaxed) ? Size(old) : 0;
-    void* p = __libc_realloc(old, n);
+    void* p = NextAllocator().realloc(old, n);
     if (!p && n != 0) return p;  // the old block stands
     if (g_counting.load(std::memory_order_relaxed)) {
         g_inUse.fetch_sub(before, std::memory_order_relaxed);
@@ -83,10 +113,10 @@ void* realloc(void* old, size_t n) {
 }
 void free(void* p) {
     Freed(p);
-    __libc_free(p);
+    NextAllocator().free(p);
 }
 void* memalign(size_t align, size_t n) {
-    void* p = __libc_memalign(align, n);
+    void* p = NextAllocator().memalign(align, n);
     Made(p);
     return p;
 }
