@@ -93,9 +93,10 @@ BENCHMARK(BM_PlayerBytes)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // The frame benchmark's load, measured from before anything of it is made.
 struct FullWindow {
-    explicit FullWindow(int players) : crowd(players, true, 1280, 720) {
+    explicit FullWindow(int players, bool tileChanges = true) : crowd(players, true, 1280, 720) {
         road.Play(bench::Record(game::WorldMap::defaultDim, 0).first, *crowd.map());
         rec = bench::Record(game::WorldMap::defaultDim, 64);
+        if (!tileChanges) rec.frames.assign(1, "FM\n#");
     }
     // One frame of the stream: four tile changes and a frame mark through the road, then the engine frame.
     void Frame() {
@@ -135,7 +136,9 @@ BENCHMARK(BM_FullWindowMemory)->Arg(100)->Iterations(600)->Unit(benchmark::kMill
 
 void BM_LongSessionMemory(benchmark::State& st) {
     const int frames = static_cast<int>(st.range(0));
-    FullWindow w(100);
+    const int players = static_cast<int>(st.range(1));
+    const bool tileChanges = st.range(2) != 0;
+    FullWindow w(players, tileChanges);
     for (int i = 0; i < 600; ++i) w.Frame();  // settled: the pools hold what the changes recycle
     const bench::HeapCount heap;
     const size_t heap0 = heap.inUse(), rss0 = bench::ResidentBytes();
@@ -149,8 +152,9 @@ void BM_LongSessionMemory(benchmark::State& st) {
     st.counters["rss_end_mb"] = bench::Mb(bench::ResidentBytes());
     st.counters["rss_growth_kb_per_hour"] =
         (static_cast<double>(bench::ResidentBytes()) - static_cast<double>(rss0)) / 1024.0 * perHour;
-    st.SetLabel(std::to_string(frames) + " frames of 4096 objects and 100 walking players");
+    st.SetLabel(std::to_string(frames) + " frames of 4096 objects and " + std::to_string(players) +
+                " walking players" + (tileChanges ? ", four tile changes a frame" : ""));
 }
-BENCHMARK(BM_LongSessionMemory)->Arg(18000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LongSessionMemory)->Args({18000, 100, 1})->Args({3000, 0, 1})->Args({3000, 100, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
