@@ -22,6 +22,38 @@ void __libc_free(void*);
 
 namespace {
 
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_inUse{0};
+std::atomic<long long> g_peak{0};
+
+long long HeapOfMallinfo() {
+    const struct mallinfo2 mi = mallinfo2();
+    return static_cast<long long>(mi.uordblks + mi.hblkhd);
+}
+
+size_t StatusField(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    size_t kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kb = std::strtoull(line + n + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+}  // namespace
+
+// A build with AddressSanitizer keeps its own allocator: the count then reads mallinfo2 at each reading, and
+// the peak is the highest of those readings.
+#if !defined(__SANITIZE_ADDRESS__)
+#define BENCH_COUNTS_HEAP 1
+namespace {
+
 struct Next {
     void* (*malloc)(size_t) = __libc_malloc;
     void* (*calloc)(size_t, size_t) = __libc_calloc;
@@ -49,10 +81,6 @@ const Next& NextAllocator() {
     return next;
 }
 
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_inUse{0};
-std::atomic<long long> g_peak{0};
-
 // The heap a block takes: what malloc_usable_size reports and the chunk's size word (as mallinfo2 counts).
 long long Size(void* p) { return p ? static_cast<long long>(malloc_usable_size(p) + sizeof(size_t)) : 0; }
 
@@ -66,26 +94,6 @@ void Made(void* p) {
 
 void Freed(void* p) {
     if (p && g_counting.load(std::memory_order_relaxed)) g_inUse.fetch_sub(Size(p), std::memory_order_relaxed);
-}
-
-long long HeapOfMallinfo() {
-    const struct mallinfo2 mi = mallinfo2();
-    return static_cast<long long>(mi.uordblks + mi.hblkhd);
-}
-
-size_t StatusField(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    size_t kb = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
-            kb = std::strtoull(line + n + 1, nullptr, 10);
-            break;
-        }
-    std::fclose(f);
-    return kb * 1024;
 }
 
 }  // namespace
@@ -130,6 +138,7 @@ int posix_memalign(void** out, size_t align, size_t n) {
 void* valloc(size_t n) { return memalign(4096, n); }
 void* pvalloc(size_t n) { return memalign(4096, (n + 4095) & ~size_t{4095}); }
 }
+#endif
 
 namespace bench {
 
@@ -143,8 +152,17 @@ HeapCount::HeapCount() {
 
 HeapCount::~HeapCount() { g_counting.store(false); }
 
-size_t HeapCount::inUse() const { return static_cast<size_t>(g_inUse.load()); }
-size_t HeapCount::peak() const { return static_cast<size_t>(g_peak.load()); }
+size_t HeapCount::inUse() const {
+#if !defined(BENCH_COUNTS_HEAP)
+    g_inUse.store(HeapOfMallinfo());
+    if (g_inUse.load() > g_peak.load()) g_peak.store(g_inUse.load());
+#endif
+    return static_cast<size_t>(g_inUse.load());
+}
+size_t HeapCount::peak() const {
+    inUse();
+    return static_cast<size_t>(g_peak.load());
+}
 void HeapCount::ResetPeak() { g_peak.store(g_inUse.load()); }
 
 size_t ResidentBytes() { return StatusField("VmRSS"); }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/net/BasicServerMessageProcessor.h"
-#include "core/net/RecvState.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/BasicServerMessageProcessor.h"
+#include "net/RecvState.h"
+#include "net/ServerMessageParser.h"
 #include "world/MapRecords.h"
 
 namespace game {
