@@ -61,6 +61,28 @@ float CustomAnimPlaybackWrapper::ClipTime() const {
 
 // ---- starting and ending
 
+void CustomAnimPlaybackWrapper::KeepRestPose() {
+    auto* obj = m_object.get();
+    if (!obj || playing()) return;
+    m_restPose.clear();
+    auto keep = [this](engine::GameObject* seg) {
+        if (seg) m_restPose.emplace_back(engine::Ref<engine::GameObject>(seg), seg->localRotation());
+    };
+    keep(CustomAnimPlaybackCore::Head(*obj));
+    keep(CustomAnimPlaybackCore::Body(*obj));
+    for (const auto& limb : {CustomAnimPlaybackCore::BackArm(*obj), CustomAnimPlaybackCore::FrontArm(*obj),
+                             CustomAnimPlaybackCore::BackLeg(*obj), CustomAnimPlaybackCore::FrontLeg(*obj)}) {
+        keep(limb.upper);
+        if (limb.lower != limb.upper) keep(limb.lower);
+    }
+}
+
+void CustomAnimPlaybackWrapper::RestorePose() {
+    for (auto& [seg, degrees] : m_restPose)
+        if (auto* s = seg.get()) s->SetLocalRotation(degrees);
+    m_restPose.clear();
+}
+
 void CustomAnimPlaybackWrapper::PlayCustomAnimation(const std::string& guid) {
     auto* obj = m_object.get();
     auto* core = m_core.get();
@@ -68,9 +90,11 @@ void CustomAnimPlaybackWrapper::PlayCustomAnimation(const std::string& guid) {
     const EAnimType type = obj->currentAnimType();
     if (type != EAnimType::ground && type != EAnimType::free) return;
     if (obj->currentAge() < kMinAge) return;
+    KeepRestPose();
     ClearAnimStates();
     if (!core->LoadAnimationFromGuid(guid)) {
         core->Clear();
+        RestorePose();
         obj->SetAnimationType(EAnimType::ground);
         return;
     }
@@ -84,6 +108,7 @@ void CustomAnimPlaybackWrapper::PlayAnimationTracks(const std::vector<IAnimation
     auto* obj = m_object.get();
     auto* core = m_core.get();
     if (!obj || !core) return;
+    KeepRestPose();
     ClearAnimStates();
     core->LoadAnimationFromTracks(tracks, kind);
     obj->SetAnimationType(EAnimType::free);
@@ -104,6 +129,7 @@ void CustomAnimPlaybackWrapper::OnAnimTypeChanged(EAnimType type) {
             CustomAnimPlaybackCore::ClearSortingOrderOffsets(*obj);
             CustomAnimPlaybackCore::ClearCentroidOffsets(*obj);
         }
+        RestorePose();
     }
     m_animType = type;
 }

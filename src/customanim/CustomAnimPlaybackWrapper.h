@@ -54,6 +54,10 @@ public:
 private:
     float ClipTime() const;
     EJumpStage RunStage(EJumpStage stage, float t);
+    // The segments' angles before a clip, given back when it ends (parts without an animation of their own
+    // would keep the clip's last pose).
+    void KeepRestPose();
+    void RestorePose();
     void Pose(CustomAnimPlaybackCore& core, float t);
 
     engine::Ref<ObjectController> m_object;
@@ -64,6 +68,7 @@ private:
     EAnimType m_animType = EAnimType::ground;
     EJumpStage m_jumpStage = EJumpStage::Takeoff;
     float m_jumpHeight = 0;
+    std::vector<std::pair<engine::Ref<engine::GameObject>, float>> m_restPose;
     engine::Subscription m_animSub;
     engine::Subscription m_clipSub;
 };
