@@ -87,6 +87,7 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
                                   "11 " + hostile + "z 1 !!not-base64!!\n"}});
     steps.push_back({{"fm", true}});
     steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    engine::LogCapture log;
     Play(steps, {"--anim-echo", "10,11"});
     ASSERT_TRUE(PumpUntil([&] { return Hud() && Wrapper(10) && Wrapper(11) && FrameCounter::ticks() >= 1; }));
     auto* hud = Hud();
@@ -136,7 +137,6 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
     ASSERT_TRUE(PumpUntil([&] { return button->interactable; }, std::chrono::seconds(10))) << "a second later";
 
     // The hostile lines: each dropped with a logged error, the session goes on.
-    engine::LogCapture log;
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("Create custom animation from compressed data failed"); }));
     Step(30);
     EXPECT_EQ(SceneName(), "game");
