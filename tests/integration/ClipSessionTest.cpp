@@ -114,6 +114,10 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
     Step(1);
     EXPECT_FALSE(picker->open());
     EXPECT_FALSE(button->interactable) << "resting after a pick";
+    Step(50);
+    EXPECT_FALSE(button->interactable) << "resting for a second";
+    Step(15);
+    EXPECT_TRUE(button->interactable) << "a second after the pick";
     const float before = HeadAngle(11);
     ASSERT_TRUE(PumpUntil([&] {
         auto* w10 = Wrapper(10);
@@ -134,7 +138,7 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
     ASSERT_TRUE(CustomAnimManager::DecodeClipFile(*engine::Base64Decode(sent->substr(sent->rfind(' ') + 1)), true, contents));
     AnimDataPack pack;
     EXPECT_TRUE(pack.DeserializeFromBytes(contents.rawData, "v2"));
-    ASSERT_TRUE(PumpUntil([&] { return button->interactable; }, std::chrono::seconds(10))) << "a second later";
+
 
     // The hostile lines: each dropped with a logged error, the session goes on.
     ASSERT_TRUE(PumpUntil([&] { return log.Contains("Create custom animation from compressed data failed"); }));
