@@ -110,21 +110,25 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
     const std::string guid = first->name();
     ASSERT_EQ(guid, store->animGuids().front());
     Shot("2-clip-picker");
+    const double pickedAt = eng().time().time();
     Click(first);
     Step(1);
     EXPECT_FALSE(picker->open());
     EXPECT_FALSE(button->interactable) << "resting after a pick";
-    Step(50);
-    EXPECT_FALSE(button->interactable) << "resting for a second";
-    Step(15);
-    EXPECT_TRUE(button->interactable) << "a second after the pick";
     const float before = HeadAngle(11);
+    double restedUntil = -1;  // the game time at which the button takes clicks again
+    const auto watch = [&] {
+        if (restedUntil < 0 && button->interactable) restedUntil = eng().time().time();
+    };
     ASSERT_TRUE(PumpUntil([&] {
+        watch();
         auto* w10 = Wrapper(10);
         auto* w11 = Wrapper(11);
         return w10 && w11 && w10->playing() && w11->playing();
     })) << "the echo plays on both avatars";
-    Step(20);
+    ASSERT_TRUE(PumpUntil([&] { return watch(), restedUntil >= 0; }, std::chrono::seconds(60)));
+    EXPECT_NEAR(restedUntil - pickedAt, 1.0, 0.1) << "the button rests for a second of game time";
+    Step(5);
     Shot("3-clip-playing");
     EXPECT_NE(HeadAngle(11), before);
     const auto commands = ReceivedCommands();
