@@ -246,13 +246,9 @@ void GameController::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
     // Every avatar plays the clips the server starts on it.
     CustomAnimPlaybackWrapper::AttachTo(*player);
-    // What a player eats sounds at the player (the object sounds know no players).
+    // (What a player eats sounds at the player through the registry's own listener, added when it makes the
+    // player.)
     engine::Ref<PlayerController> who(player);
-    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
-        auto* p = who.get();
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
-    });
     auto* players = PlayerManager::singleton();
     if (!players || players->selfPlayer() != player) return;
     if (!m_tutorialMode && !m_observerMode && m_lineageId != "none")
