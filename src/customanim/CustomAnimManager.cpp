@@ -60,6 +60,7 @@ const AnimMeta* CustomAnimManager::Find(const std::string& guid) const {
 // ---- start
 
 void CustomAnimManager::Initialize() {
+    m_initialized = true;
     auto& prefs = engine::Engine::Current().prefs();
     if (prefs.GetInt(kInstalledPreference, 0) == 0) {
         InstallDefaults();

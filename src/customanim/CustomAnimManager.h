@@ -42,6 +42,7 @@ public:
     static constexpr size_t kMaxTemporaryClips = 64;
 
     void Initialize();
+    bool initialized() const { return m_initialized; }
 
     std::vector<std::string> animGuids() const;
     int permanentCount() const;
@@ -89,6 +90,7 @@ private:
     void LoadJumpClips();
 
     Index m_index;
+    bool m_initialized = false;
     AnimDataPack m_defaultJumpState;
     engine::Ref<CustomAnimPlaybackCore> m_takeoff;
     engine::Ref<CustomAnimPlaybackCore> m_landing;

@@ -203,6 +203,11 @@ bool CustomAnimPlaybackCore::LoadAnimationFromGuid(const std::string& guid) {
     AnimDataPack pack;
     if (!pack.DeserializeFromBytes(raw, version)) return false;
     m_customKind = pack.kind;
+    // A clip plays its own parts only: the spans an earlier clip left in the recorders go first.
+    EnsureRecorders();
+    for (auto* r : AngleRecorders()) r->ResetData(std::make_shared<AngleAnimRecorder::SpanList>());
+    m_ownFlipState->ResetData(std::make_shared<FlipAnimRecorder::SpanList>());
+    m_ownSpeech->ResetData(std::make_shared<SpeechAnimRecorder::SpanList>());
     return LoadTracksFromAnimDataPack(pack);
 }
 

@@ -22,14 +22,42 @@ engine::ui::Button* InGameCustomAnimUIController::TabButton(int i) const {
 engine::GameObject* InGameCustomAnimUIController::MakeButton(engine::GameObject* root) {
     if (!entryButtonPrefab.empty())
         if (auto* made = engine::ui::InstantiateUnder(entryButtonPrefab, root)) return made;
+    const float k = static_cast<float>(root->childCount());
     auto* obj = engine::GameObject::Create("", root);
-    engine::ui::RectOf(obj)->sizeDelta = {64, 64};
-    obj->AddComponent<engine::ui::Image>();
+    engine::ui::RectOf(obj)->Anchor({0, 0.5f}, {0, 0.5f}, {k * 84.0f, 10}, {64, 64});
+    obj->AddComponent<engine::ui::Image>()->color = {0.55f, 0.42f, 0.3f, 1};
     obj->AddComponent<engine::ui::Button>();
     auto* label = engine::GameObject::Create("Text", obj);
     engine::ui::RectOf(label)->Anchor({0.5f, 0}, {0.5f, 1}, {0, -2}, {96, 20});
-    label->AddComponent<engine::ui::Text>()->alignment = engine::ui::TextAnchor::UpperCenter;
+    auto* text = label->AddComponent<engine::ui::Text>();
+    text->alignment = engine::ui::TextAnchor::UpperCenter;
+    text->color = {0.2f, 0.15f, 0.1f, 1};
     return obj;
+}
+
+InGameCustomAnimUIController* InGameCustomAnimUIController::MakePanel(engine::GameObject* parent) {
+    auto* panel = engine::GameObject::Create("AnimationList", parent);
+    engine::ui::RectOf(panel)->Anchor({0.5f, 1}, {0.5f, 0}, {-180, 8}, {440, 150});
+    panel->AddComponent<engine::ui::Image>()->color = {0.96f, 0.93f, 0.84f, 0.95f};
+    auto* row = engine::GameObject::Create("Buttons", panel);
+    engine::ui::RectOf(row)->Stretch(12, 50, 12, 10);
+    auto* picker = panel->AddComponent<InGameCustomAnimUIController>();
+    picker->buttonRoot = row;
+    engine::Ref<engine::ui::Button>* tabs[] = {&picker->tabButton_1, &picker->tabButton_2, &picker->tabButton_3};
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = engine::GameObject::Create("Tab" + std::to_string(i + 1), panel);
+        engine::ui::RectOf(tab)->Anchor({0.5f, 0}, {0.5f, 0}, {-70.0f + 70.0f * i, 8}, {60, 34});
+        tab->AddComponent<engine::ui::Image>()->color = {0.8f, 0.72f, 0.55f, 1};
+        *tabs[i] = tab->AddComponent<engine::ui::Button>();
+        auto* label = engine::GameObject::Create("Text", tab);
+        engine::ui::RectOf(label)->Stretch();
+        auto* text = label->AddComponent<engine::ui::Text>();
+        text->text = std::to_string(i + 1);
+        text->alignment = engine::ui::TextAnchor::MiddleCenter;
+        text->color = {0.2f, 0.15f, 0.1f, 1};
+    }
+    panel->SetActive(false);
+    return picker;
 }
 
 void InGameCustomAnimUIController::SetGuidToButton(const std::string& guid, const std::string& name,

@@ -29,6 +29,9 @@ public:
     engine::Ref<engine::GameObject> buttonRoot;
     engine::Ref<engine::ui::Button> tabButton_1, tabButton_2, tabButton_3;
 
+    // A plain panel under the parent (above it): the clip buttons in a row and the three tab buttons below.
+    static InGameCustomAnimUIController* MakePanel(engine::GameObject* parent);
+
     void Initialize() override;
     void ActivateTab(int index);
     void AnimationClicked(const std::string& guid);

@@ -27,8 +27,8 @@
 #include "lobby/GameServerManager.h"
 #include "lobby/ServerExtraInfoManager.h"
 #include "world/SoundDelegationManager.h"
-#include "platform/FeatureManager.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/FeatureManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -38,9 +38,12 @@
 #include "world/ObjectRawData.h"
 #include "world/ControlledObjectController.h"
 #include "core/IAnimationClipStore.h"
+#include "customanim/CustomAnimManager.h"
+#include "customanim/CustomAnimPlaybackWrapper.h"
+#include "customanim/InGameCustomAnimUIController.h"
 #include "players/GestureController.h"
 #include "players/ObserverGestureController.h"
-#include "core/services/AnalyticsUtils.h"
+#include "core/publisher/AnalyticsUtils.h"
 #include "core/services/LocalRecordsManager.h"
 #include "players/InputController.h"
 #include "players/InteractionManager.h"
@@ -58,6 +61,8 @@ void GameController::AwakeInstance() { RegisterNoticeTypes(); }
 void GameController::Start() { StartSession(); }
 
 void GameController::OnDestroy() {
+    // The clips received during the game leave with it.
+    if (auto* clips = CustomAnimManager::singleton()) clips->PurgeTemporaryAnimations();
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
@@ -226,6 +231,11 @@ void GameController::InitializeHud() {
         pets->commandPet = [](ControlledObjectController* pet, int cmdId, const std::string& speech) {
             if (auto* interaction = InteractionManager::singleton()) interaction->CommandPet(pet, cmdId, speech);
         };
+    // The clip picker, for a game that is played (the HUD initialises it).
+    if (!m_tutorialMode && !m_observerMode && !h->customAnimPicker)
+        h->customAnimPicker = InGameCustomAnimUIController::MakePanel(h->showAnimationListButton.get()
+                                                                          ? &h->showAnimationListButton->gameObject()
+                                                                          : &h->gameObject());
     h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false, m_onPrivateServer, this,
                   [this] { QuitSession(); });
 }
@@ -234,13 +244,11 @@ GameUIController* GameController::hud() const { return m_hud.get(); }
 
 void GameController::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
-    // What a player eats sounds at the player (the object sounds know no players).
+    // Every avatar plays the clips the server starts on it.
+    CustomAnimPlaybackWrapper::AttachTo(*player);
+    // (What a player eats sounds at the player through the registry's own listener, added when it makes the
+    // player.)
     engine::Ref<PlayerController> who(player);
-    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
-        auto* p = who.get();
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
-    });
     auto* players = PlayerManager::singleton();
     if (!players || players->selfPlayer() != player) return;
     if (!m_tutorialMode && !m_observerMode && m_lineageId != "none")

@@ -5,9 +5,10 @@
 
 #include "core/services/AccountManager.h"
 #include "core/CultureManager.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/ui/UiTemplate.h"
+#include "customanim/CustomAnimManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -18,7 +19,7 @@
 #include "lineage/DeeplinkManager.h"
 #include "lineage/DiscourseManager.h"
 #include "lobby/LobbyTemplates.h"
-#include "platform/FeatureManager.h"
+#include "core/perks/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerManager.h"
 #include "world/PoolManager.h"
@@ -51,6 +52,8 @@ void Main::Start() {
     StartRoutine(AboutInformation());
     AccountManager::CreateIfNotExist();
     DiscourseManager::CreateIfNotExist();
+    // The clip store, once per process: it installs the default clips and checks every stored clip.
+    if (auto* clips = CustomAnimManager::Instance(); clips && !clips->initialized()) clips->Initialize();
     // The link the client was opened with.
     DeeplinkManager::CreateIfNotExist();
     // The rate prompt starts each process disarmed.

@@ -316,3 +316,16 @@ TEST_F(PlaybackTest, AJumpWithoutAngleSpansHasNoNaN) {
     }
     EXPECT_EQ(avatar->currentAnimType(), EAnimType::ground);
 }
+
+TEST_F(PlaybackTest, AClipPlaysNoPartOfTheClipBefore) {
+    Age(20);
+    const auto a = Save(Pack({Hinge(ECustomAnimatable::Head, 0, 120, 10), Limb(ECustomAnimatable::LeftArm, 0, 120, 60, 10)}));
+    const auto b = Save(Pack({Hinge(ECustomAnimatable::Head, 0, 120, -10)}));
+    wrapper->PlayCustomAnimation(a);
+    Step(5);
+    EXPECT_FLOAT_EQ(Core::GetAngle(Core::BackArm(*avatar).upper), 60);
+    wrapper->PlayCustomAnimation(b);
+    Step(5);
+    EXPECT_FLOAT_EQ(Core::GetAngle(Core::Head(*avatar)), -10);
+    EXPECT_FLOAT_EQ(Core::GetAngle(Core::BackArm(*avatar).upper), 0);
+}

@@ -54,16 +54,23 @@ protected:
 TEST_F(LobbyScreenTest, StartsWithTheEntriesOfMissingPartsHiddenAndThePlayButtonReady) {
     Language("en");
     MakeLobby();
-    for (const char* hidden : {"Left", "Right", "Bottom/Familyboard", "Bottom/Features", "Bottom/AnimEdit",
-                               "Bottom/PrivateServers", "WaitingPanel", "GetBorn/Number"})
+    for (const char* hidden : {"Left", "Right", "Bottom/Familyboard", "Bottom/AnimEdit", "Bottom/PrivateServers",
+                               "WaitingPanel", "GetBorn/Number"})
         EXPECT_FALSE(Active(hidden)) << hidden;
-    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum"})
+    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum", "Bottom/Features"})
         EXPECT_TRUE(Active(shown)) << shown;
     // No recent games: the first tick leaves the play button free.
     EXPECT_TRUE(lobby->chooseServerButton->interactable());
     EXPECT_EQ(lobby->chooseServerButton->Cooldown(), 0);
     EXPECT_TRUE(Drew("Get Born"));
     EXPECT_TRUE(Drew("Watch a Game"));
+    // Above the play button the lobby shows its name and nothing else (no tagline).
+    const float playTop = ScreenOf(lobby->chooseServerButton->gameObjectPtr(), {0.5f, 1}).y;
+    std::vector<std::string> above;
+    for (const auto& d : eng().renderer()->lastFrameDraws())
+        if (d.what != "rect" && d.what.find('/') == std::string::npos && d.screen.y + d.screen.height <= playTop)
+            above.push_back(d.what);
+    EXPECT_EQ(above, std::vector<std::string>{"Hearthgrid"});
     Shot("lobby_en");
 }
 
