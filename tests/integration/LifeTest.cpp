@@ -65,7 +65,7 @@ protected:
     }
     // The screen point of a world cell as the world camera draws it.
     engine::Vec2 ScreenOfCell(engine::Vec2 world) {
-        auto* viewer = GameController::singleton()->worldViewer();
+        auto* viewer = GameController::singleton()->life().worldViewer();
         return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
     }
     void TapCell(engine::Vec2 world) {
