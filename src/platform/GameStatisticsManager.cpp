@@ -1,10 +1,11 @@
 #include "platform/GameStatisticsManager.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
+#include "core/NumberText.h"
+#include "core/UtcDate.h"
 #include "core/GameEventManager.h"
 #include "core/services/IServerList.h"
 #include "engine/Engine.h"
@@ -16,36 +17,21 @@ namespace game {
 
 namespace {
 
-constexpr int64_t kEpochTicks = 621355968000000000LL;  // 1970-01-01 in ticks
-constexpr int64_t kMaxTicks = 3155378975999999999LL;   // 9999-12-31 23:59:59.9999999
 constexpr int64_t kTicksMask = (int64_t(1) << 62) - 1;
 constexpr uint64_t kUtcKind = 1;
 
 engine::Preferences& Prefs() { return engine::Engine::Current().prefs(); }
 
-template <typename T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && b != e;
-}
-
-int64_t NowTicks() { return GameStatisticsManager::MillisToTicks(engine::Engine::Current().time().UtcNowMillis()); }
-
 }  // namespace
 
-int64_t GameStatisticsManager::MillisToTicks(int64_t utcMillis) { return utcMillis * 10000 + kEpochTicks; }
-int64_t GameStatisticsManager::TicksToMillis(int64_t ticks) { return (ticks - kEpochTicks) / 10000; }
-
 int64_t GameStatisticsManager::ToStoredDate(int64_t utcMillis) {
-    return static_cast<int64_t>((static_cast<uint64_t>(MillisToTicks(utcMillis)) & kTicksMask) | (kUtcKind << 62));
+    return static_cast<int64_t>((static_cast<uint64_t>(UtcDate::MillisToTicks(utcMillis)) & kTicksMask) | (kUtcKind << 62));
 }
 
 bool GameStatisticsManager::FromStoredDate(int64_t stored, int64_t& utcMillis) {
     const int64_t ticks = stored & kTicksMask;
-    if (ticks > kMaxTicks) return false;
-    utcMillis = TicksToMillis(ticks);
+    if (ticks > UtcDate::kMaxTicks) return false;
+    utcMillis = UtcDate::TicksToMillis(ticks);
     return true;
 }
 
@@ -58,15 +44,11 @@ void GameStatisticsManager::AwakeInstance() {
 
 void GameStatisticsManager::Load() {
     auto& prefs = Prefs();
-    double total = 0;
-    if (!ParseNumber(prefs.GetString(kTotalSessionTimeTag, "0"), total)) total = 0;
-    m_data.totalSessionTime = total;
+    m_data.totalSessionTime = ReadNumber<double>(prefs.GetString(kTotalSessionTimeTag, "0")).value_or(0);
     m_data.longestLivedAge = prefs.GetFloat(kLongestLivedAgeTag, 0);
     m_data.totalSessions = prefs.GetInt(kTotalSessionsTag, 0);
-    int64_t t = 0;
-    m_data.lastNormalPlayTime = ParseNumber(prefs.GetString(kLastNormalPlayTimeTag, "0"), t) ? t : 0;
-    t = 0;
-    m_data.lastNormalFinishTime = ParseNumber(prefs.GetString(kLastNormalFinishTimeTag, "0"), t) ? t : 0;
+    m_data.lastNormalPlayTime = ReadNumber<int64_t>(prefs.GetString(kLastNormalPlayTimeTag, "0")).value_or(0);
+    m_data.lastNormalFinishTime = ReadNumber<int64_t>(prefs.GetString(kLastNormalFinishTimeTag, "0")).value_or(0);
     ReadPublicGamesFromPrefs();
 }
 
@@ -76,8 +58,9 @@ void GameStatisticsManager::ReadPublicGamesFromPrefs() {
     for (int i = 0; i < kRecentGamesCount; ++i) {
         const std::string text = prefs.GetString(kPublicGamesBaseTag + std::to_string(i), "");
         if (text.empty()) continue;
-        int64_t stored = 0, millis = 0;
-        if (!ParseNumber(text, stored) || !FromStoredDate(stored, millis)) continue;
+        const auto stored = ReadNumber<int64_t>(text);
+        int64_t millis = 0;
+        if (!stored || !FromStoredDate(*stored, millis)) continue;
         m_data.recentPublicGames.push_back(millis);
     }
 }
@@ -150,7 +133,7 @@ void GameStatisticsManager::RegisterGameEventListeners(GameEventManager& hub, EG
 void GameStatisticsManager::OnAnyPlayerBorn(PlayerController* player) {
     if (!player || !player->isSelfPlayer() || Observing()) return;
     m_startTime = static_cast<float>(engine::Engine::Current().time().unscaledTime());
-    setLastNormalPlayTime(NowTicks());
+    setLastNormalPlayTime(UtcDate::NowTicks());
     RecordIfPublicGame();
 }
 
@@ -158,7 +141,7 @@ void GameStatisticsManager::RecordIfPublicGame() {
     if (auto* servers = IServerList::current(); servers && servers->joinsPrivateServer()) return;
     auto& list = m_data.recentPublicGames;
     while (static_cast<int>(list.size()) >= kRecentGamesCount) list.erase(list.begin());
-    list.push_back(engine::Engine::Current().time().UtcNowMillis());
+    list.push_back(UtcDate::NowMillis());
     WritePublicGamesToPrefs();
 }
 
@@ -167,7 +150,7 @@ void GameStatisticsManager::OnSessionTerminate(float age, EDeathReason reason, i
     if (m_startTime > 0) {
         setTotalSessionTime(m_data.totalSessionTime +
                             (engine::Engine::Current().time().unscaledTime() - static_cast<double>(m_startTime)));
-        setLastNormalFinishTime(NowTicks());
+        setLastNormalFinishTime(UtcDate::NowTicks());
     }
     if (age > m_data.longestLivedAge) setLongestLivedAge(age);
     if (reason != EDeathReason::Disconnected && reason != EDeathReason::ManuallyQuit) setTotalSessions(m_data.totalSessions + 1);

@@ -19,7 +19,7 @@
 #include "session/GameController.h"
 #include "session/GameScene.h"
 #include "session/ProcessWideState.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/net/Socket.h"

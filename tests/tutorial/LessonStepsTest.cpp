@@ -3,6 +3,7 @@
 // before the step resolves, and the drop box.
 #include <gtest/gtest.h>
 
+#include "core/GridMath.h"
 #include "engine/Animator.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "core/services/LifeScoreManager.h"
 
 #include "core/services/AccountManager.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 

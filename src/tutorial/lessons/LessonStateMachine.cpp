@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/GridMath.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"

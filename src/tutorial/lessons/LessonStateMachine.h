@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Utilities.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
