@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ui/UiTemplate.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -186,6 +187,6 @@ private:
 };
 
 // The eat button's animation parameter that makes it pulse.
-inline constexpr const char* kEatButtonBump = "bump";
+inline constexpr const char* kEatButtonBump = kBumpParameter;
 
 }  // namespace game
