@@ -1,5 +1,6 @@
 #include "platform/GameStatisticsManager.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,22 @@ constexpr int64_t kTicksMask = (int64_t(1) << 62) - 1;
 constexpr uint64_t kUtcKind = 1;
 
 engine::Preferences& Prefs() { return engine::Engine::Current().prefs(); }
+
+// Stored with "." as the decimal point whatever the device's number format (general form, 15 significant
+// digits), so a change of the device's locale never makes the stored play time unreadable.
+std::string InvariantNumberText(double v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+// Reads the invariant form, else a text written in a decimal-comma format; 0 when neither.
+double ReadNumberText(std::string text) {
+    if (auto v = ReadNumber<double>(text)) return *v;
+    for (auto& c : text)
+        if (c == ',') c = '.';
+    return ReadNumber<double>(text).value_or(0);
+}
 
 }  // namespace
 
@@ -44,7 +61,7 @@ void GameStatisticsManager::AwakeInstance() {
 
 void GameStatisticsManager::Load() {
     auto& prefs = Prefs();
-    m_data.totalSessionTime = ReadNumber<double>(prefs.GetString(kTotalSessionTimeTag, "0")).value_or(0);
+    m_data.totalSessionTime = ReadNumberText(prefs.GetString(kTotalSessionTimeTag, "0"));
     m_data.longestLivedAge = prefs.GetFloat(kLongestLivedAgeTag, 0);
     m_data.totalSessions = prefs.GetInt(kTotalSessionsTag, 0);
     m_data.lastNormalPlayTime = ReadNumber<int64_t>(prefs.GetString(kLastNormalPlayTimeTag, "0")).value_or(0);
@@ -75,9 +92,7 @@ void GameStatisticsManager::WritePublicGamesToPrefs() {
 
 void GameStatisticsManager::setTotalSessionTime(double v) {
     m_data.totalSessionTime = v;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    Prefs().SetString(kTotalSessionTimeTag, buf);
+    Prefs().SetString(kTotalSessionTimeTag, InvariantNumberText(v));
     Prefs().Save();
 }
 

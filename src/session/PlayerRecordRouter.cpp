@@ -1,6 +1,6 @@
 #include "session/PlayerRecordRouter.h"
 
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "engine/Log.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"

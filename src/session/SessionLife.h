@@ -20,7 +20,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "platform/IFeatureCombo.h"
+#include "core/IFeatureCombo.h"
 
 namespace game {
 
