@@ -38,7 +38,6 @@
 #include "world/HighlightController.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
-#include "world/SoundDelegationManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
 
@@ -195,13 +194,9 @@ void SessionLife::InitializeHud() {
 
 void SessionLife::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
-    // What a player eats sounds at the player (the object sounds know no players).
+    // (What a player eats sounds at the player through the registry's own listener, added when it makes the
+    // player.)
     engine::Ref<PlayerController> who(player);
-    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
-        auto* p = who.get();
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
-    });
     auto* players = PlayerManager::singleton();
     if (!players || players->selfPlayer() != player) return;
     if (!m_tutorialMode && !m_observerMode && m_lineageId != "none")
