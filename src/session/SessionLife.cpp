@@ -13,6 +13,9 @@
 #include "core/services/LocalRecordsManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "customanim/CustomAnimManager.h"
+#include "customanim/CustomAnimPlaybackWrapper.h"
+#include "customanim/InGameCustomAnimUIController.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/ServerExtraInfoManager.h"
@@ -65,6 +68,8 @@ void SessionLife::Start() {
 }
 
 void SessionLife::Destroy() {
+    // The clips received during the game leave with it.
+    if (auto* clips = CustomAnimManager::singleton()) clips->PurgeTemporaryAnimations();
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
@@ -188,12 +193,19 @@ void SessionLife::InitializeHud() {
         pets->commandPet = [](ControlledObjectController* pet, int cmdId, const std::string& speech) {
             if (auto* interaction = InteractionManager::singleton()) interaction->CommandPet(pet, cmdId, speech);
         };
+    // The clip picker, for a game that is played (the HUD initialises it).
+    if (!m_tutorialMode && !m_observerMode && !h->customAnimPicker)
+        h->customAnimPicker = InGameCustomAnimUIController::MakePanel(h->showAnimationListButton.get()
+                                                                          ? &h->showAnimationListButton->gameObject()
+                                                                          : &h->gameObject());
     h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false, m_onPrivateServer, this,
                   [this] { QuitSession(); });
 }
 
 void SessionLife::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
+    // Every avatar plays the clips the server starts on it.
+    CustomAnimPlaybackWrapper::AttachTo(*player);
     // (What a player eats sounds at the player through the registry's own listener, added when it makes the
     // player.)
     engine::Ref<PlayerController> who(player);
