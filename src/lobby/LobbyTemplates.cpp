@@ -1,5 +1,7 @@
 #include "lobby/LobbyTemplates.h"
 
+#include "lineage/LineageTemplates.h"
+
 #include "core/settings/SettingsRows.h"
 #include "core/ui/UiTemplate.h"
 #include "lobby/AboutInformationUIController.h"
@@ -24,6 +26,9 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->settingsTemplate = r.String("settingsTemplate");
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
+    c->lineageTemplate = r.String("lineageTemplate");
+    c->familyboardTemplate = r.String("familyboardTemplate");
+    c->lineageButton = r.RefOf<ui::Button>("lineageButton");
     c->leftButton = r.RefOf<ui::Button>("leftButton");
     c->rightButton = r.RefOf<ui::Button>("rightButton");
     c->chooseServerButton = r.RefOf<CooldownButton>("chooseServerButton");
@@ -92,6 +97,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
+    RegisterLineageTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);

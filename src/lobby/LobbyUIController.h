@@ -1,12 +1,17 @@
 #pragma once
 // The lobby's main component, on the root of the scene "lobby". When the scene starts it runs its start-up
 // (update alert, play button with its cooldown) and then, once per frame, takes the rate prompt and the back key;
-// it answers the lobby's buttons (get born, random observe, settings, forum, ...). Entries to parts this client
-// does not have yet (lineage, family board, perks, animation editor, private servers) stay hidden.
+// it answers the lobby's buttons (get born, random observe, settings, forum, the family tree, ...). Entries to
+// parts this client does not have yet (family board, perks, animation editor, private servers) stay hidden.
+//
+// At start it makes the lineage viewer (a root of the scene), shows the user's current own life in it and
+// takes received lineage links every frame; its family-tree button shows the viewer's panel, whose arrows page
+// through the user's own lives.
 //
 // Every way into the scene "game" goes through one of its hand-off operations: they set the hand-off fields of
 // GameServerManager, show the waiting panel and load "game", where the game session reads the fields.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/Selectable.h"
+#include "lineage/ILineageHost.h"
 
 namespace game {
 
@@ -21,10 +27,12 @@ struct GameServerInfo;
 struct PrivateServerInfo;
 class CooldownButton;
 class CooldownHandler;
+class FamilyboardUIController;
 class IGameServerBrowser;
+class LineageUIController;
 class SettingsUIController;
 
-class LobbyUIController : public engine::Component {
+class LobbyUIController : public engine::Component, public ILineageHost {
 public:
     static constexpr const char* kGameScene = "game";
     static constexpr const char* kTutorialScene = "localTutorial";
@@ -35,11 +43,11 @@ public:
     static const std::vector<int> kFallbackCooldownTimes;
 
     // Templates.
-    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate;
+    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate, lineageTemplate, familyboardTemplate;
     engine::Ref<engine::ui::Button> leftButton, rightButton;
     engine::Ref<CooldownButton> chooseServerButton;
     engine::Ref<engine::ui::Button> randomObserveButton, privateServerButton, forumButton, familyboardButton,
-        animEditButton, settingsButton, featuresButton;
+        animEditButton, settingsButton, featuresButton, lineageButton;
     // Covers the lobby while the game scene loads; its first text shows what is being started.
     engine::Ref<engine::GameObject> waitingPanel;
     engine::Ref<engine::GameObject> bottomButtonGroup;
@@ -62,6 +70,16 @@ public:
     void OnFeatureButtonClicked();
     void OnLeftButtonClicked();
     void OnRightButtonClicked();
+    void OnLineageButtonClicked();
+    // The paging arrows follow the viewer's display (listener of its displayEvent).
+    void UpdateButtonStates();
+    LineageUIController* lineageViewer() const;
+    FamilyboardUIController* familyBoard() const { return m_familyboardController.get(); }
+
+    // What the lineage viewer asks of the lobby.
+    int ObserveModeOf(const std::string& serverId) override;
+    bool ObservePlayer(int playerId, const std::string& serverId, bool enableBanish) override;
+    std::optional<PrivateServerName> FindPrivateServerName(const std::string& serverId) override;
 
     void SetupPlayButton();
     void OnPlayCooldownChanged(int remainingSeconds);
@@ -88,6 +106,8 @@ public:
 private:
     engine::Routine StartUp();
     engine::Routine WaitForConfig();
+    engine::Routine WaitForFamilyBoard();
+    void MakeLineageViewer();
     void ShowWaitingPanel(const std::string* text);
     void ShowRatePrompt();
     void AskToQuit();
@@ -99,6 +119,8 @@ private:
     IGameServerBrowser* m_gameServerBrowser = nullptr;
     engine::Ref<engine::GameObject> m_ratePrompt;
     engine::Ref<engine::GameObject> m_quitAlert;
+    engine::Ref<LineageUIController> m_lineageController;
+    engine::Ref<FamilyboardUIController> m_familyboardController;
     bool m_startFinished = false;
     std::unique_ptr<CooldownHandler> m_playCooldown;
     engine::SubscriptionSet m_subs;

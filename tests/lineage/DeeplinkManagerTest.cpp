@@ -16,7 +16,12 @@ class OneLink : public game::IDeepLinkService {
 public:
     Values metadata, control;
     std::optional<std::string> error;
+    std::vector<std::vector<std::pair<std::string, std::string>>> shared;
     void StartSession(Receiver receiver) override { receiver(metadata, control, error); }
+    void Share(const std::vector<std::pair<std::string, std::string>>& values, Shared done) override {
+        shared.push_back(values);
+        done(true, std::nullopt);
+    }
 };
 
 class DeeplinkManagerTest : public testsupport::GameTest {
