@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/session/GameScene.h"
-#include "core/session/ProcessWideState.h"
-#include "core/net/RecvState.h"
+#include "session/GameScene.h"
+#include "session/ProcessWideState.h"
+#include "net/RecvState.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "support/FuzzHarness.h"

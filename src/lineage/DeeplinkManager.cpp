@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/services/IServerList.h"
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/web/HttpClient.h"
-#include "lobby/GameServerManager.h"
 
 namespace game {
 
@@ -143,8 +143,8 @@ engine::Routine DeeplinkManager::InstallEventTicket(std::string eventId, std::op
                                                     std::optional<std::string> signature,
                                                     std::optional<std::string> description,
                                                     std::optional<std::string> expireDate) {
-    co_await engine::Until([] { return GameServerManager::singleton() != nullptr; });
-    GameServerManager::singleton()->SetEventTicket(eventId, ticketId, signature, description, expireDate);
+    co_await engine::Until([] { return IServerList::current() != nullptr; });
+    IServerList::current()->SetEventTicket(eventId, ticketId, signature, description, expireDate);
 }
 
 bool DeeplinkManager::TryPopReceivedPrivateServerInfo(Values& out) {

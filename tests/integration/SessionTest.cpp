@@ -13,12 +13,12 @@
 #include <regex>
 #include <thread>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
-#include "core/session/DirectConnect.h"
-#include "core/session/GameController.h"
-#include "core/session/GameScene.h"
-#include "core/session/ProcessWideState.h"
+#include "session/DirectConnect.h"
+#include "session/GameController.h"
+#include "session/GameScene.h"
+#include "session/ProcessWideState.h"
 #include "core/Utilities.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
@@ -38,7 +38,7 @@
 #include "support/PeerProcess.h"
 #include "support/UiFixture.h"
 #include "core/FrameCounter.h"
-#include "core/net/CommandController.h"
+#include "net/CommandController.h"
 #include "engine/Input.h"
 #include "engine/ui/Canvas.h"
 #include "players/InteractionManager.h"
