@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
 #include "engine/Base64.h"
 #include "engine/Engine.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/BadWordFilter.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/PreUpdateManager.h"

@@ -245,7 +245,7 @@ void LineageUIController::Await(std::shared_ptr<LineageWebRequest> request, Succ
 engine::Routine LineageUIController::AwaitReply(std::shared_ptr<LineageWebRequest> request, Success success,
                                                 Failure failure) {
     const int counter = m_disCounter;
-    co_await engine::Until([request] { return !request->keepWaiting(); });
+    while (request->keepWaiting()) co_await engine::NextFrame();
     if (m_disCounter != counter) co_return;  // a reply of an earlier display
     if (request->anyException() || !request->logs()) {
         engine::LogError("lineage request failed: " + request->exceptionMsg());

@@ -239,7 +239,7 @@ void PersonElementController::CalculateScale() {
 
 engine::Routine PersonElementController::FindKillerName(int32_t killerId, std::string serverId, std::string lineageId) {
     auto r = LineageWebRequest::GetSingleLifeLog(killerId, serverId, lineageId);
-    co_await engine::Until([r] { return !r->keepWaiting(); });
+    while (r->keepWaiting()) co_await engine::NextFrame();
     if (r->anyException() || !r->logs() || !r->logs()->success || r->logs()->logs.empty()) co_return;
     LifeLogPtr killer = r->logs()->logs.front();
     m_killerName = killer->name + " ID" + std::to_string(killer->playerId);
@@ -264,7 +264,7 @@ engine::Routine PersonElementController::AnimatePerson() {
             p->SetAnimScaler(0.4f);
             p->SetAnimationType(moving ? EAnimType::moving : EAnimType::eating);
             const double until = GameTime() + (moving ? RandomFloat(3, 6) : RandomFloat(2, 4));
-            co_await engine::Until([this, until] { return GameTime() >= until || !isPersonAlive() || !m_personObj.get(); });
+            while (GameTime() < until && isPersonAlive() && m_personObj.get()) co_await engine::NextFrame();
         } else if (p && !p->animPaused()) {
             p->SetAnimScaler(1);
             p->SetAnimationType(EAnimType::ground);

@@ -100,9 +100,11 @@ engine::Routine LobbyUIController::StartUp() {
     if (auto* config = ConfigManager::singleton()) config->DisplayNewVersionOnce();
     SetupPlayButton();
     if (m_lineageController) {
-        co_await engine::Until([this] { return !m_lineageController || m_lineageController->hasStarted(); });
+        if (!m_lineageController->hasStarted())
+            co_await engine::Until([this] { return !m_lineageController || m_lineageController->hasStarted(); });
         if (auto* viewer = m_lineageController.get()) {
-            if (!viewer->hasLifeKeys()) co_await engine::Until([this] { return !m_lineageController || !m_lineageController->gettingKeys(); });
+            if (!viewer->hasLifeKeys() && viewer->gettingKeys())
+                co_await engine::Until([this] { return !m_lineageController || !m_lineageController->gettingKeys(); });
             if (auto* v = m_lineageController.get(); v && v->hasLifeKeys()) {
                 v->DisplaySelf();
                 StartRoutine(WaitForFamilyBoard());

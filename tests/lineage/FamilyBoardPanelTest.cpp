@@ -9,7 +9,7 @@
 
 #include "core/CertificateValidator.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"

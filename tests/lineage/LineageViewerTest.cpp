@@ -10,7 +10,7 @@
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/LocalRecordsManager.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
