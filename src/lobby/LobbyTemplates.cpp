@@ -12,6 +12,7 @@
 #include "lobby/ServerBrowserTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
+#include "platform/PlatformTemplates.h"
 
 namespace game {
 
@@ -29,6 +30,8 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->lineageTemplate = r.String("lineageTemplate");
     c->familyboardTemplate = r.String("familyboardTemplate");
     c->lineageButton = r.RefOf<ui::Button>("lineageButton");
+    c->featureMenuTemplate = r.String("featureMenuTemplate", c->featureMenuTemplate);
+    c->extraPlayBenefitsTemplate = r.String("extraPlayBenefitsTemplate", c->extraPlayBenefitsTemplate);
     c->leftButton = r.RefOf<ui::Button>("leftButton");
     c->rightButton = r.RefOf<ui::Button>("rightButton");
     c->chooseServerButton = r.RefOf<CooldownButton>("chooseServerButton");
@@ -98,6 +101,7 @@ void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
     RegisterLineageTemplates();
+    RegisterPlatformTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);
