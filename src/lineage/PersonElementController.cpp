@@ -17,7 +17,7 @@
 #include "lineage/LineageUIController.h"
 #include "lineage/LineageWebRequest.h"
 #include "lineage/StringExtension.h"
-#include "platform/FeatureManager.h"
+#include "core/perks/FeatureManager.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
