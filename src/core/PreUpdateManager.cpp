@@ -7,13 +7,13 @@
 namespace game {
 
 engine::Subscription GuardedEvent::Subscribe(std::function<void()> fn) {
-    return m_event.Subscribe([fn = std::move(fn)] {
+    return m_event.Subscribe([fn = std::move(fn), log = m_log] {
         try {
             fn();
         } catch (const std::exception& e) {
-            engine::LogError(std::string("Exception in pre-update listener: ") + e.what());
+            log->Error(std::string("Exception in pre-update listener: ") + e.what());
         } catch (...) {
-            engine::LogError("Exception in pre-update listener: unknown error");
+            log->Error("Exception in pre-update listener: unknown error");
         }
     });
 }

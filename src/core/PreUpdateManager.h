@@ -2,7 +2,9 @@
 // The scene's pre-update event: raised once per frame from the manager's own per-frame callback. Listeners
 // run in subscription order; a listener that throws is logged and the ones after it still run.
 #include <functional>
+#include <memory>
 
+#include "core/LogBudget.h"
 #include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -18,6 +20,8 @@ public:
 
 private:
     engine::Event<> m_event;
+    // The listeners' errors (mostly records a server sent that fail to apply).
+    std::shared_ptr<LogBudget> m_log = std::make_shared<LogBudget>("the pre-update listeners");
 };
 
 // The first one awake is the registered manager; singleton() answers it, or none.

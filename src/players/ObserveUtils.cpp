@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/CultureManager.h"
+#include "core/LoggedText.h"
 #include "engine/Log.h"
 
 namespace game::ObserveUtils {
@@ -12,7 +13,7 @@ NumberNotice::NumberNotice(const std::string& kind, const std::string& value) {
     const char* end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, v);
     if (ec != std::errc() || ptr != end || value.empty()) {
-        engine::LogError("Exception in " + kind + "'s constructor, parameter: " + value);
+        engine::LogError("Exception in " + kind + "'s constructor, parameter: " + LoggedPiece(value));
         v = 0;
     }
     m_value = v;

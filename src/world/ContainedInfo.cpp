@@ -1,5 +1,6 @@
 #include "world/ContainedInfo.h"
 
+#include "core/LoggedText.h"
 #include "core/TextSplit.h"
 
 #include <charconv>
@@ -19,7 +20,7 @@ int32_t ContainerUtils::ParseId(std::string_view piece) {
     int32_t v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-        throw std::invalid_argument("Input string was not in a correct format: '" + std::string(piece) + "'");
+        throw std::invalid_argument("Input string was not in a correct format: '" + LoggedPiece(piece) + "'");
     return v;
 }
 
