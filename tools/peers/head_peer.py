@@ -3,12 +3,13 @@
 
     head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
                  [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
-                 [--list-success true|false] [--server-version V]
+                 [--list-success true|false] [--server-version V] [--key-dir DIR [--make-key]]
 
 It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
 makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
 stdout: {"port": N, "pubkey": "<upper-case hex of the DER RSA public key>"} - the client pins that key. Each
-head makes its own key.
+head makes its own key. With --key-dir the key and certificate are kept in DIR: made there when DIR holds none
+yet, used as they are at every later start (a key takes seconds to make); --make-key only makes them and exits.
 
 Actions (GET, query string; replies are JSON):
   ?action=get_account&user_id=U&version=V   {"result": 0, "passwd": P, "config": {...}, "entitlements": [...]}
@@ -50,12 +51,23 @@ from urllib.parse import parse_qs, urlparse
 MODES = ('none', 'status500', 'reset', 'hang', 'null', 'nonjson')
 
 
-def make_key(folder, host):
+def make_key(folder, host, keep=False):
     key = os.path.join(folder, 'key.pem')
     cert = os.path.join(folder, 'cert.pem')
-    subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout', key, '-out', cert,
-                    '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    if not (keep and os.path.isfile(key) and os.path.isfile(cert)):
+        # Made beside the final names and moved there, so that a start that is cut short leaves no half key.
+        os.makedirs(folder, exist_ok=True)
+        work = tempfile.mkdtemp(prefix='.new-', dir=folder)
+        try:
+            subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout',
+                            os.path.join(work, 'key.pem'), '-out', os.path.join(work, 'cert.pem'),
+                            '-days', '3650' if keep else '2', '-subj', '/CN=' + host], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.chmod(os.path.join(work, 'key.pem'), 0o600)
+            os.replace(os.path.join(work, 'cert.pem'), cert)
+            os.replace(os.path.join(work, 'key.pem'), key)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
     der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return key, cert, der.hex().upper()
@@ -199,7 +211,14 @@ def main():
     ap.add_argument('--account-result', type=int, default=0)
     ap.add_argument('--plain-http', action='store_true')
     ap.add_argument('--server-version', default='')
+    ap.add_argument('--key-dir', help='folder that keeps the key and certificate from one start to the next')
+    ap.add_argument('--make-key', action='store_true', help='only make the key of --key-dir (when missing), then exit')
     args = ap.parse_args()
+    if args.make_key:
+        if not args.key_dir:
+            ap.error('--make-key needs --key-dir')
+        make_key(args.key_dir, args.host, keep=True)
+        return 0
 
     def stop(*_):
         raise KeyboardInterrupt()
@@ -211,7 +230,7 @@ def main():
         server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
         server.daemon_threads = True
         if not args.plain_http:
-            key, cert, pubkey = make_key(folder, args.host)
+            key, cert, pubkey = make_key(args.key_dir or folder, args.host, keep=bool(args.key_dir))
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
             server.socket = ctx.wrap_socket(server.socket, server_side=True)
