@@ -13,7 +13,7 @@ namespace game {
 
 class LogBudget {
 public:
-    static constexpr size_t kDefaultBytes = 128 << 10;
+    static constexpr size_t kDefaultBytes = 64 << 10;
 
     explicit LogBudget(std::string_view what, size_t bytes = kDefaultBytes);
     ~LogBudget();

@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "core/LogBudget.h"
 #include "engine/Log.h"
 
 namespace game {
+
+GuardedEvent::GuardedEvent() : m_log(std::make_shared<LogBudget>("the pre-update listeners")) {}
 
 engine::Subscription GuardedEvent::Subscribe(std::function<void()> fn) {
     return m_event.Subscribe([fn = std::move(fn), log = m_log] {

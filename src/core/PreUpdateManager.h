@@ -4,16 +4,18 @@
 #include <functional>
 #include <memory>
 
-#include "core/LogBudget.h"
 #include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 
 namespace game {
 
+class LogBudget;
+
 // An event without arguments whose listeners are each guarded: an error in one never reaches the others.
 class GuardedEvent {
 public:
+    GuardedEvent();
     [[nodiscard]] engine::Subscription Subscribe(std::function<void()> fn);
     void Raise() const { m_event.Raise(); }
     size_t listenerCount() const { return m_event.listenerCount(); }
@@ -21,7 +23,7 @@ public:
 private:
     engine::Event<> m_event;
     // The listeners' errors (mostly records a server sent that fail to apply).
-    std::shared_ptr<LogBudget> m_log = std::make_shared<LogBudget>("the pre-update listeners");
+    std::shared_ptr<LogBudget> m_log;
 };
 
 // The first one awake is the registered manager; singleton() answers it, or none.
