@@ -26,9 +26,9 @@
 
 #include "core/FrameCounter.h"
 #include "world/MapRecords.h"
-#include "core/net/BasicServerMessageProcessor.h"
-#include "core/net/RecvState.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/BasicServerMessageProcessor.h"
+#include "net/RecvState.h"
+#include "net/ServerMessageParser.h"
 #include "engine/Engine.h"
 #include "engine/Zlib.h"
 #include "world/WorldMap.h"

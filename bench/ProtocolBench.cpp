@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/net/BasicServerMessageProcessor.h"
-#include "core/net/RecvState.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/BasicServerMessageProcessor.h"
+#include "net/RecvState.h"
+#include "net/ServerMessageParser.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Zlib.h"

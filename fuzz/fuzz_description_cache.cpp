@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/session/GameController.h"
+#include "session/GameController.h"
 #include "engine/DataFolder.h"
 #include "engine/Object.h"
 #include "lobby/ServerExtraInfoManager.h"

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "core/FrameCounter.h"
-#include "core/session/GameController.h"
-#include "core/session/GameScene.h"
-#include "core/session/ProcessWideState.h"
-#include "core/net/RecvState.h"
+#include "net/RecvState.h"
+#include "session/GameController.h"
+#include "session/GameScene.h"
+#include "session/ProcessWideState.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
 #include "players/GestureController.h"

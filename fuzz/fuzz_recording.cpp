@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/net/MessagePlaybackDevice.h"
+#include "net/MessagePlaybackDevice.h"
 #include "engine/Object.h"
 #include "support/FuzzHarness.h"
 

@@ -5,6 +5,8 @@
 # summary is the last thing printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The floors hold (docs/layout.md): no include points up, no two folders of a floor include each other.
+python3 tools/check_floors.py .
 bash scripts/build.sh
 # Every header compiles on its own.
 cmake --build "${BUILD_DIR:-build}" --target header_check -j "$(nproc)"

@@ -7,12 +7,20 @@
 
 namespace game {
 
-void BaseWebRequest::Initialize(const std::string& url, int timeoutMs) {
+void BaseWebRequest::Initialize(const std::string& url, int timeoutMs) { Initialize(url, timeoutMs, {}); }
+
+void BaseWebRequest::FailWithoutSending(const std::string& message) {
+    m_exception = message;
+    m_finished.Assign(true);
+}
+
+void BaseWebRequest::Initialize(const std::string& url, int timeoutMs, std::vector<std::string> resolve) {
     CertificateValidator::Init();
     engine::HttpRequestOptions options;
     options.url = url;
     options.timeoutMs = timeoutMs;
     options.maxRedirects = 1;
+    options.resolve = std::move(resolve);
     auto self = shared_from_this();
     m_request = engine::GetHttpClient().Get(options, [self](engine::HttpResponse r) { self->OnRequestComplete(std::move(r)); });
 }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 
 namespace game {
 

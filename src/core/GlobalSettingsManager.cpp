@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Screen.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/services/IServerList.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/web/HttpClient.h"
-#include "lobby/GameServerManager.h"
 
 namespace game {
 
@@ -105,8 +105,8 @@ engine::Routine DeeplinkManager::InstallEventTicket(std::string eventId, std::op
                                                     std::optional<std::string> signature,
                                                     std::optional<std::string> description,
                                                     std::optional<std::string> expireDate) {
-    co_await engine::Until([] { return GameServerManager::singleton() != nullptr; });
-    GameServerManager::singleton()->SetEventTicket(eventId, ticketId, signature, description, expireDate);
+    co_await engine::Until([] { return IServerList::current() != nullptr; });
+    IServerList::current()->SetEventTicket(eventId, ticketId, signature, description, expireDate);
 }
 
 std::optional<DeeplinkManager::LineageInfo> DeeplinkManager::TryPopReceivedLineageInfo() {

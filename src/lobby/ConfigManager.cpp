@@ -6,7 +6,7 @@
 #include "core/JsonFields.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "lobby/WebDownload.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "core/CultureManager.h"
 #include "core/services/GameServerInfo.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
 #include "engine/ui/Image.h"

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CultureManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
 #include "core/services/HeadServerWebRequest.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 
 namespace game {
 
@@ -76,7 +76,10 @@ std::optional<int64_t> ParseDateTime(const std::string& text) {
 
 // ---- creation
 
-void GameServerManager::AwakeInstance() { LoadTickets(); }
+void GameServerManager::AwakeInstance() {
+    IServerList::SetFinder([]() -> IServerList* { return singleton(); });
+    LoadTickets();
+}
 
 void GameServerManager::Start() {
     if (!isInstance()) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/services/IServerList.h"
 #include "core/services/GameServerInfo.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
@@ -23,7 +24,7 @@ namespace game {
 
 struct PrivateServerInfo;
 
-class GameServerManager : public Singleton<GameServerManager, SingletonRule::FirstAwakeKept> {
+class GameServerManager : public Singleton<GameServerManager, SingletonRule::FirstAwakeKept>, public IServerList {
 public:
     static constexpr const char* kLastServerIdTag = "LastlyUsedServerId";
     static constexpr const char* kEventTicketsTag = "CachedEventTickets";
@@ -64,11 +65,12 @@ public:
     std::shared_ptr<PrivateServerInfo> privateServer;
     bool isRebirthDesired = false;
     ServerPtr publicServer;
+    bool joinsPrivateServer() const override { return privateServer != nullptr; }
 
     // ---- event tickets
     void SetEventTicket(const std::optional<std::string>& eventId, const std::optional<std::string>& ticketId,
                         const std::optional<std::string>& signature, const std::optional<std::string>& description,
-                        const std::optional<std::string>& expireDate);
+                        const std::optional<std::string>& expireDate) override;
     std::vector<EventTicket> GetEventTickets(const std::optional<std::string>& eventId) const;
     std::optional<EventTicket> GetActiveEventTicket(const std::optional<std::string>& eventId) const;
     std::optional<EventTicket> GetEventTicket(const std::optional<std::string>& eventId,

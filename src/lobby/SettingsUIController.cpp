@@ -3,7 +3,7 @@
 #include "core/CultureManager.h"
 #include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "core/settings/SettingsRows.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"

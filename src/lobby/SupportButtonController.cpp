@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/CultureManager.h"
 #include "core/StringCipher.h"
 #include "engine/Engine.h"

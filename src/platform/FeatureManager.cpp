@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/Utilities.h"
 #include "engine/Engine.h"
-#include "core/services/FeatureConfigs.h"
+#include "core/FeatureConfigs.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameEventManager.h"
+#include "core/services/IServerList.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "lobby/GameServerManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 
@@ -155,7 +155,7 @@ void GameStatisticsManager::OnAnyPlayerBorn(PlayerController* player) {
 }
 
 void GameStatisticsManager::RecordIfPublicGame() {
-    if (auto* servers = GameServerManager::singleton(); servers && servers->privateServer) return;
+    if (auto* servers = IServerList::current(); servers && servers->joinsPrivateServer()) return;
     auto& list = m_data.recentPublicGames;
     while (static_cast<int>(list.size()) >= kRecentGamesCount) list.erase(list.begin());
     list.push_back(engine::Engine::Current().time().UtcNowMillis());

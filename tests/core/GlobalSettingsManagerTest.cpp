@@ -6,7 +6,7 @@
 
 #include "engine/Localization.h"
 #include "engine/Screen.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "support/GameFixture.h"
 
 using game::GlobalSettingsManager;

@@ -62,6 +62,17 @@ TEST(UiTextLayout, ColorTagsNestAndUnknownTagsStayText) {
     EXPECT_EQ(ParseRichText("<color=red>x</color>", base, false).size(), 20u);
 }
 
+TEST(UiTextLayout, EscapedTextShowsItsTagsAsText) {
+    const Color base = Color::White();
+    for (std::string untrusted : {"<color=red>x</color>", "a</color>b", "<noparse>c</noparse><b>", "1 < 2 > 0", "<"}) {
+        auto chars = ParseRichText("<color=#00ff00>" + EscapeRichText(untrusted) + "</color>", base, true);
+        std::u32string s;
+        for (auto& ch : chars) s.push_back(ch.cp);
+        EXPECT_EQ(EncodeUtf8(s), untrusted);
+        for (auto& ch : chars) EXPECT_EQ(ch.color, Color::FromBytes(0, 255, 0)) << untrusted;
+    }
+}
+
 TEST(UiTextLayout, BreaksBetweenWordsAndBetweenCjkCharacters) {
     const int size = 20;
     // Room for "hello world" but not "hello world again".

@@ -11,8 +11,8 @@
 
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
-#include "core/net/RemoteIOController.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/RemoteIOController.h"
+#include "net/ServerMessageParser.h"
 #include "engine/Log.h"
 #include "engine/Zlib.h"
 #include "players/PlayerController.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/CertificateValidator.h"
-#include "core/session/DirectConnect.h"
-#include "core/session/GameController.h"
-#include "core/session/GameScene.h"
-#include "core/session/ProcessWideState.h"
+#include "session/DirectConnect.h"
+#include "session/GameController.h"
+#include "session/GameScene.h"
+#include "session/ProcessWideState.h"
 #include "players/EndScreens.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/InGameNotificationController.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <thread>
 
-#include "core/session/GameController.h"
+#include "session/GameController.h"
 #include "core/GameEventManager.h"
-#include "core/session/GameScene.h"
+#include "session/GameScene.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "lobby/GameServerManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "privateservers/PrivateServerManager.h"

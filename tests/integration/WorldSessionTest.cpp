@@ -12,8 +12,8 @@
 
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
-#include "core/net/RemoteIOController.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/RemoteIOController.h"
+#include "net/ServerMessageParser.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
 #include "support/GameFixture.h"

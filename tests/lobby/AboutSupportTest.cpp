@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/StringCipher.h"
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"

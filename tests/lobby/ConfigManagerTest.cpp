@@ -4,7 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Dialogs.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "support/GameFixture.h"
 
 using game::ConfigManager;

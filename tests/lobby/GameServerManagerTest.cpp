@@ -9,7 +9,7 @@
 #include "engine/ui/Dialogs.h"
 #include "engine/ui/Text.h"
 #include "lobby/LobbyUIController.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "privateservers/PrivateServerInfo.h"
 #include "support/GameFixture.h"
 

@@ -13,7 +13,7 @@
 #include "engine/Log.h"
 #include "lobby/GameServerManager.h"
 #include "core/services/HeadServerWebRequest.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "support/GameFixture.h"
 #include "support/PeerProcess.h"
 

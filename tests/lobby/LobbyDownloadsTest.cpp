@@ -15,7 +15,7 @@
 #include "lobby/ConfigManager.h"
 #include "lobby/NetworkUtils.h"
 #include "lobby/ServerExtraInfoManager.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 #include "lobby/WebDownload.h"
 #include "support/GameFixture.h"
 #include "support/PeerProcess.h"

@@ -8,7 +8,7 @@
 
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "engine/Engine.h"
 #include "engine/ui/Dialogs.h"
 #include "lobby/ConfigManager.h"

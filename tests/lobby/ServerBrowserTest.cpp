@@ -12,7 +12,7 @@
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/GameServerInfo.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "engine/Engine.h"
 #include "engine/net/Ping.h"
 #include "engine/ui/Dialogs.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/session/StartScene.h"
+#include "session/StartScene.h"
 #include "core/settings/InGameSettingsUIController.h"
 #include "core/settings/SettingsRows.h"
 #include "engine/Audio.h"

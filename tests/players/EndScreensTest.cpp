@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GlobalSettingsManager.h"
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "support/UiFixture.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/FrameCounter.h"
-#include "core/session/GameController.h"
+#include "session/GameController.h"
 #include "core/PreUpdateManager.h"
-#include "core/session/SessionRecords.h"
+#include "net/SessionRecords.h"
 #include "players/PlayerRecords.h"
 #include "world/MapRecords.h"
 #include "players/PlayerController.h"

@@ -1,6 +1,6 @@
 #pragma once
 // An engine test whose process-wide game records start afresh.
-#include "core/session/ProcessWideState.h"
+#include "session/ProcessWideState.h"
 #include "support/EngineFixture.h"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/net/IServerMessageProcessor.h"
+#include "net/IServerMessageProcessor.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 
 #include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/net/MessagePlaybackDevice.h"
+#include "net/MessagePlaybackDevice.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

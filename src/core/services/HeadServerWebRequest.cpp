@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
-#include "core/services/VersionManager.h"
+#include "core/VersionManager.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "core/services/LifeScoreManager.h"
 
-#include "core/AccountManager.h"
+#include "core/services/AccountManager.h"
 #include "core/Utilities.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

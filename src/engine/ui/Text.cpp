@@ -75,6 +75,15 @@ std::vector<StyledChar> ParseRichText(const std::string& text, Color base, bool 
             const size_t close = cps.find(U'>', i);
             if (close != std::u32string::npos) {
                 const std::string tag = EncodeUtf8(cps.substr(i + 1, close - i - 1));
+                if (tag == "noparse") {
+                    // Everything up to "</noparse>" is plain text.
+                    static const std::u32string kEnd = U"</noparse>";
+                    const size_t end = cps.find(kEnd, close + 1);
+                    const size_t stop = end == std::u32string::npos ? cps.size() : end;
+                    for (size_t k = close + 1; k < stop; ++k) out.push_back({cps[k], stack.back()});
+                    i = end == std::u32string::npos ? cps.size() : end + kEnd.size() - 1;
+                    continue;
+                }
                 Color c;
                 if (tag.rfind("color=", 0) == 0 && ParseColorValue(tag.substr(6), c)) {
                     stack.push_back(c.WithAlpha(c.a * base.a));
@@ -93,6 +102,18 @@ std::vector<StyledChar> ParseRichText(const std::string& text, Color base, bool 
             }
         }
         out.push_back({cps[i], stack.back()});
+    }
+    return out;
+}
+
+std::string EscapeRichText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        if (ch == '<')
+            out += "<noparse><</noparse>";
+        else
+            out += ch;
     }
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Text on SDL2_ttf: size, colour, alignment in its rectangle, line spacing, wrapping (between words, and
 // between CJK characters except before closing and after opening punctuation), auto-size between limits,
-// rich text with <color=...> tags (a colour name or #RGB, #RRGGBB, #RRGGBBAA), and preferred sizes.
+// rich text with <color=...> tags (a colour name or #RGB, #RRGGBB, #RRGGBBAA; <noparse>...</noparse> is shown as
+// it stands), and preferred sizes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct StyledChar {
 
 // Parses the tags of rich text (unknown tags stay text); without rich text every character is plain.
 std::vector<StyledChar> ParseRichText(const std::string& text, Color base, bool rich);
+// A text that rich text shows character for character (its tags do not take effect).
+std::string EscapeRichText(const std::string& text);
 // The text without its tags.
 std::string StripRichText(const std::string& text);
 

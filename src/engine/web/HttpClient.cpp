@@ -167,6 +167,8 @@ private:
         CURL* easy = nullptr;
         std::string body;
         char errbuf[CURL_ERROR_SIZE] = {0};
+        curl_slist* headers = nullptr;
+        curl_slist* resolve = nullptr;
     };
 
     static void Configure(Job& job) {
@@ -175,6 +177,15 @@ private:
         CurlTransfer& t = *job.transfer;
         curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        if (o.body) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body->size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, o.body->data());
+        }
+        if (o.method != "GET") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.method.c_str());
+        for (const auto& h : o.headers) job.headers = curl_slist_append(job.headers, h.c_str());
+        if (job.headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, job.headers);
+        for (const auto& r : o.resolve) job.resolve = curl_slist_append(job.resolve, r.c_str());
+        if (job.resolve) curl_easy_setopt(c, CURLOPT_RESOLVE, job.resolve);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -245,6 +256,9 @@ private:
         HttpResponse r = Result(job, rc);
         curl_easy_cleanup(job.easy);
         job.easy = nullptr;
+        curl_slist_free_all(job.headers);
+        curl_slist_free_all(job.resolve);
+        job.headers = job.resolve = nullptr;
         job.onComplete(std::move(r));
     }
 
@@ -256,9 +270,9 @@ private:
         if (curl_easy_getinfo(job.easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
         curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (rc == CURLE_OK) {
+            r.body = std::move(job.body);
             if (r.status >= 200 && r.status < 300) {
                 r.ok = true;
-                r.body = std::move(job.body);
             } else {
                 r.error = "The remote server returned an error: (" + std::to_string(r.status) + ").";
             }

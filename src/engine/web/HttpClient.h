@@ -1,10 +1,13 @@
 #pragma once
-// The engine's HTTP layer: asynchronous GET requests, all driven by one worker thread (libcurl's multi
-// interface underneath; game code never sees it), with a redirect limit, a time-out that aborts the transfer,
-// an explicit abort, and a process-wide server-certificate check for TLS connections.
+// The engine's HTTP layer: asynchronous requests (GET, or another method with headers and a body), all driven by
+// one worker thread (libcurl's multi interface underneath; game code never sees it), with a redirect limit, a
+// time-out that aborts the transfer, an explicit abort, a resolve list that points host names at given
+// addresses, and a process-wide server-certificate check for TLS connections.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -12,13 +15,18 @@ struct HttpRequestOptions {
     std::string url;
     int timeoutMs = 30000;
     int maxRedirects = 1;
+    std::string method = "GET";          // "GET", "POST", ...
+    std::vector<std::string> headers;    // "Name: value" lines
+    std::optional<std::string> body;     // sent as the request body (with its own Content-Type header)
+    // Host names answered without a name lookup, in libcurl's resolve-list form "HOST:PORT:ADDRESS".
+    std::vector<std::string> resolve;
 };
 
 struct HttpResponse {
     bool ok = false;            // a 2xx answer was read completely
     std::string error;          // why not, in plain words
     long status = 0;            // the HTTP status, 0 when none arrived
-    std::string body;           // the raw body bytes (only when ok)
+    std::string body;           // the raw body bytes (of an error status too)
     std::string finalUrl;       // the address that finally answered
     bool timedOut = false;
     bool aborted = false;
@@ -44,7 +52,7 @@ public:
 class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
-    // Starts a GET. onComplete runs once, on a worker thread.
+    // Starts the request (a GET unless the options say otherwise). onComplete runs once, on a worker thread.
     virtual std::shared_ptr<HttpTransfer> Get(const HttpRequestOptions& options,
                                               std::function<void(HttpResponse)> onComplete) = 0;
 };

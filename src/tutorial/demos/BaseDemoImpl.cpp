@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/CultureManager.h"
-#include "core/net/MessagePlaybackDevice.h"
+#include "net/MessagePlaybackDevice.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "players/PlayerController.h"

@@ -4,8 +4,8 @@
 
 #include "core/FrameCounter.h"
 #include "core/GlobalSettingsManager.h"
-#include "core/net/MessagePlaybackDevice.h"
-#include "core/net/ServerMessageParser.h"
+#include "net/MessagePlaybackDevice.h"
+#include "net/ServerMessageParser.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "players/GestureController.h"

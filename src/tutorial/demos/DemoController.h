@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/net/BasicServerMessageProcessor.h"
+#include "net/BasicServerMessageProcessor.h"
 #include "engine/Scene.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/net/BasicServerMessageProcessor.h"
+#include "net/BasicServerMessageProcessor.h"
 #include "engine/Object.h"
 
 namespace game {

@@ -1,0 +1,27 @@
+#include "session/ProcessWideState.h"
+
+#include "core/BadWordFilter.h"
+#include "core/CultureManager.h"
+#include "core/GlobalSettingsManager.h"
+#include "core/Singleton.h"
+#include "core/services/HeadServerWebRequest.h"
+#include "core/services/LocalRecordsManager.h"
+#include "core/VersionManager.h"
+#include "players/PlayerDeathInfoManager.h"
+
+namespace game {
+
+void ResetProcessWideState() {
+    GlobalSettingsManager::ResetInstance();
+    GlobalSettingsManager::SetAudioMixer(nullptr);
+    CultureManager::ResetInstance();
+    BadWordFilter::ResetInstance();
+    VersionManager::ResetInstance();
+    PlayerDeathInfoManager::ResetInstance();
+    PlayerRejectionInfoManager::ResetInstance();
+    LocalRecordsManager::ResetInstance();
+    HeadServerWebRequest::ResetHeadChoice();
+    ResetSingletons();
+}
+
+}  // namespace game

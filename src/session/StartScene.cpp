@@ -1,0 +1,173 @@
+#include "session/StartScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/services/AccountManager.h"
+#include "core/CultureManager.h"
+#include "core/services/LifeScoreManager.h"
+#include "core/services/RatePrompt.h"
+#include "core/ui/UiTemplate.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Templates.h"
+#include "lobby/AboutInformationUIController.h"
+#include "lobby/GameServerManager.h"
+#include "lineage/DeeplinkManager.h"
+#include "lineage/DiscourseManager.h"
+#include "lobby/LobbyTemplates.h"
+#include "platform/FeatureManager.h"
+#include "platform/GameStatisticsManager.h"
+#include "privateservers/PrivateServerManager.h"
+#include "world/PoolManager.h"
+
+namespace game {
+
+void MasterAudioMixer::SetFloat(const std::string& parameter, float value) {
+    if (parameter != "masterVolume") return;
+    auto& audio = engine::AudioSystem::Get();
+    audio.masterVolume = value <= -80.f ? 0.f : std::min(1.f, std::pow(10.f, value / 20.f));
+}
+
+void Main::Awake() {
+    if (auto* t = waitingText.get()) t->gameObject().SetActive(false);
+}
+
+void Main::Start() {
+    auto& eng = engine::Engine::Current();
+    eng.time().SetRunInBackground(true);
+    eng.time().SetVSyncCount(0);
+    if (!mainAudioMixer) mainAudioMixer = std::make_shared<MasterAudioMixer>();
+    GlobalSettingsManager::SetAudioMixer(mainAudioMixer);
+    auto& settings = GlobalSettingsManager::instance();
+    settings.SetUseBWFForSpeeches(true);
+    settings.SetFirstLanguage("zh");
+    settings.SetSecondLanguage("");
+    m_splashDisplayed = false;
+    StartRoutine(CreditPanels());
+    m_aboutInfoDisplayed = false;
+    StartRoutine(AboutInformation());
+    AccountManager::CreateIfNotExist();
+    DiscourseManager::CreateIfNotExist();
+    // The link the client was opened with.
+    DeeplinkManager::CreateIfNotExist();
+    // The rate prompt starts each process disarmed.
+    RatePrompt::TakeShowOnce();
+    PoolManager::instance().Purge();
+    StartRoutine(EnterLobbyWhenReady());
+    StartRoutine(WaitingText());
+    CultureManager::instance();
+}
+
+engine::Routine Main::CreditPanels() {
+    if (creditPanelsMissing) {
+        m_splashDisplayed = true;
+        co_return;
+    }
+    for (size_t i = 0; i < creditPanels.size(); ++i) {
+        auto* panel = creditPanels[i].get();
+        if (!panel) continue;
+        panel->SetActive(true);
+        auto* cover = panel->GetComponentInChildren<engine::ui::CanvasGroup>(true);
+        if (cover) {
+            cover->gameObject().SetActive(true);
+            cover->alpha = 1.0f;
+        }
+        while (cover && cover->alpha > 0.001f) {
+            cover->alpha -= std::clamp(kFadeSpeed * engine::Engine::Current().time().deltaTime(), 0.f, 1.f);
+            co_await engine::NextFrame();
+        }
+        co_await engine::Seconds(kPanelSeconds);
+        while (m_blockSplash) co_await engine::NextFrame();
+        while (cover && cover->alpha < 0.999f) {
+            cover->alpha += std::clamp(kFadeSpeed * engine::Engine::Current().time().deltaTime(), 0.f, 1.f);
+            co_await engine::NextFrame();
+        }
+        if (auto* p = creditPanels[i].get()) p->SetActive(false);
+    }
+    m_splashDisplayed = true;
+}
+
+engine::Routine Main::AboutInformation() {
+    co_await engine::Until([this] { return m_splashDisplayed; });
+    auto& settings = GlobalSettingsManager::instance();
+    if (settings.aboutInfoDisplayed()) {
+        m_aboutInfoDisplayed = true;
+        co_return;
+    }
+    auto* root = rootCanvas.get() ? rootCanvas.get() : &gameObject();
+    auto* panel = engine::ui::InstantiateUnder(aboutPanelTemplate, root);
+    auto* about = panel ? panel->GetComponent<AboutInformationUIController>() : nullptr;
+    if (about) {
+        m_aboutPanel = engine::Ref<engine::GameObject>(panel);
+        about->Display(kAboutOkDelay);
+        co_await engine::While([this] {
+            auto* p = m_aboutPanel.get();
+            return p && p->activeSelf();
+        });
+    } else {
+        engine::LogError("The start scene has no about panel.");
+    }
+    GlobalSettingsManager::instance().SetAboutInfoDisplayed(true);
+    m_aboutInfoDisplayed = true;
+}
+
+engine::Routine Main::WaitingText() {
+    co_await engine::Seconds(1.0);
+    co_await engine::Until([this] { return m_splashDisplayed && m_aboutInfoDisplayed; });
+    if (auto* t = waitingText.get()) {
+        t->text = Tr::ui("Connecting to server...");
+        t->gameObject().SetActive(true);
+    }
+    m_pulse = true;
+}
+
+void Main::Update() {
+    if (!m_pulse) return;
+    if (auto* t = waitingText.get()) {
+        auto c = t->color;
+        c.a = float((std::sin(2.0 * engine::Engine::Current().time().realtimeSinceStartup()) + 1.0) * 0.5);
+        t->color = c;
+    }
+}
+
+engine::Routine Main::EnterLobbyWhenReady() {
+    co_await engine::While([] {
+        auto* a = AccountManager::singleton();
+        return a && a->processing();
+    });
+    co_await engine::Until([this] { return m_splashDisplayed && m_aboutInfoDisplayed; });
+    GameServerManager::CreateIfNotExist();
+    // The profile of the user's own private servers is fetched with the private-server panel.
+    PrivateServerManager::CreateIfNotExist();
+    if (!FeatureManager::singleton()) {
+        FeatureManager::CreateIfNotExist();
+        co_await engine::While([] {
+            auto* f = FeatureManager::singleton();
+            return f && f->initializing();
+        });
+    }
+    LifeScoreManager::CreateIfNotExist();
+    // The play statistics the lobby's cooldown and the server classifiers read.
+    GameStatisticsManager::CreateIfNotExist();
+    engine::Engine::Current().scenes().LoadScene(kLobbyScene);
+}
+
+void BuildStartScene(engine::Scene&) {
+    RegisterLobbyTemplates();
+    RegisterUiComponent("Main", [](engine::GameObject& node, const UiRefs& r) {
+        auto* m = node.AddComponent<Main>();
+        const auto panels = r.Objects("creditPanels");
+        m->creditPanelsMissing = panels.empty();
+        for (auto* p : panels) m->creditPanels.emplace_back(p);
+        m->aboutPanelTemplate = r.String("aboutPanelTemplate");
+        m->rootCanvas = engine::Ref<engine::GameObject>(r.Object("rootCanvas"));
+        m->waitingText = r.RefOf<engine::ui::Text>("waitingText");
+    });
+    RegisterUiTemplate("UI/Start");
+    if (!engine::Engine::Current().scenes().Instantiate("Start")) engine::LogError("The start scene has no template.");
+}
+
+}  // namespace game

@@ -1,0 +1,144 @@
+#include "session/StartScene.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/services/AccountManager.h"
+#include "core/CertificateValidator.h"
+#include "core/GlobalSettingsManager.h"
+#include "core/services/LifeScoreManager.h"
+#include "session/ProcessWideState.h"
+#include "engine/Engine.h"
+#include "lobby/AboutInformationUIController.h"
+#include "lobby/GameServerManager.h"
+#include "lobby/LobbyScene.h"
+#include "platform/FeatureManager.h"
+#include "privateservers/PrivateServerManager.h"
+#include "support/PeerProcess.h"
+#include "lobby/LobbyFixture.h"
+
+using game::GlobalSettingsManager;
+using game::Main;
+
+namespace {
+
+class StartSceneTest : public testsupport::LobbyTest {
+protected:
+    static void SetUpTestSuite() { s_peer = new testsupport::PeerProcess("head_peer.py", {}); }
+    static void TearDownTestSuite() {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+    void SetUp() override {
+        LobbyTest::SetUp();
+        ASSERT_TRUE(s_peer->running());
+        auto& p = eng().prefs();
+        const std::string head = "https://127.0.0.1:" + std::to_string(s_peer->port()) + "/";
+        p.SetOverride("HeadServer1", head);
+        p.SetOverride("HeadServer2", head);
+        p.SetOverride(game::CertificateValidator::kPubKeySetting, s_peer->info()["pubkey"]);
+        eng().scenes().Register(Main::kSceneName, game::BuildStartScene);
+        eng().scenes().Register(Main::kLobbyScene, game::BuildLobbyScene);
+    }
+    Main* Begin() {
+        EXPECT_TRUE(eng().scenes().LoadSceneNow(Main::kSceneName));
+        auto* o = eng().scenes().activeScene()->Find("Start");
+        EXPECT_NE(o, nullptr);
+        main = o ? o->GetComponent<Main>() : nullptr;
+        return main;
+    }
+    bool Active(const std::string& path) const {
+        auto* o = main->gameObject().FindChild(path);
+        return o && o->activeInHierarchy();
+    }
+    bool WaitingTextShown() const { return Active("WaitingText"); }
+    // Frames (with real pauses for the head peer) until the lobby is loaded.
+    bool UntilLobby() {
+        return PumpUntil([this] {
+            auto* s = eng().scenes().activeScene();
+            return s && s->name() == Main::kLobbyScene;
+        });
+    }
+    static inline testsupport::PeerProcess* s_peer = nullptr;
+    Main* main = nullptr;
+};
+
+TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
+    eng().prefs().SetString(GlobalSettingsManager::kFirstLanguageTag, "en");
+    ASSERT_TRUE(Begin());
+    Seconds(0.2);
+    // Forced at every start, whatever was stored.
+    EXPECT_EQ(GlobalSettingsManager::instance().firstLanguage(), "zh");
+    EXPECT_TRUE(GlobalSettingsManager::instance().useBWFForSpeeches());
+    EXPECT_TRUE(Active("Credits/Studio"));
+    EXPECT_FALSE(Active("Credits/Adaptation"));
+    Shot("start_credit");
+    // Fade out (0.5 s), 3 s shown, fade in (0.5 s): then the next panel.
+    Seconds(4.1);
+    EXPECT_FALSE(Active("Credits/Studio"));
+    EXPECT_TRUE(Active("Credits/Adaptation"));
+    EXPECT_TRUE(Drew("DEV ARU RADA"));
+    EXPECT_FALSE(WaitingTextShown());
+    Seconds(3.6);
+    for (int i = 0; i < 40 && !main->aboutPanel(); ++i) Step();
+    EXPECT_TRUE(main->splashDisplayed());
+    auto* about = main->aboutPanel();
+    ASSERT_NE(about, nullptr);
+    auto* dialog = about->GetComponent<game::AboutInformationUIController>();
+    EXPECT_TRUE(about->activeInHierarchy());
+    // Its OK shows after 5 seconds, not before; the waiting text waits for it.
+    Seconds(4.8);
+    EXPECT_FALSE(dialog->okButton->gameObject().activeInHierarchy());
+    Seconds(0.4);
+    EXPECT_TRUE(dialog->okButton->gameObject().activeInHierarchy());
+    EXPECT_FALSE(WaitingTextShown());
+    Shot("start_about_zh");
+    const engine::Ref<engine::GameObject> panel(about);
+    Click(&dialog->okButton->gameObject());
+    Step();
+    // The OK closes the panel for good: it is gone or at least hidden.
+    EXPECT_TRUE(!panel || !panel->activeInHierarchy());
+    EXPECT_TRUE(GlobalSettingsManager::instance().aboutInfoDisplayed());
+    ASSERT_TRUE(UntilLobby());
+    EXPECT_NE(game::AccountManager::singleton(), nullptr);
+    EXPECT_FALSE(game::AccountManager::singleton()->processing());
+    for (auto* c : std::initializer_list<engine::Component*>{
+             game::GameServerManager::singleton(), game::PrivateServerManager::singleton(),
+             game::FeatureManager::singleton(), game::LifeScoreManager::singleton()})
+        EXPECT_NE(c, nullptr);
+    EXPECT_EQ(game::GameServerManager::singleton()->gameObject().name(), "GameServerManager");
+    EXPECT_FALSE(game::FeatureManager::singleton()->initializing());
+}
+
+TEST_F(StartSceneTest, TheSameFullVersionSkipsTheAboutAndTheWaitingTextPulsesAfterThePanels) {
+    GlobalSettingsManager::instance().SetAboutInfoDisplayed(true);
+    // Keeps the start scene waiting for the account after the panels.
+    main = nullptr;
+    ASSERT_TRUE(Begin());
+    main->SetBlockSplash(true);
+    Seconds(8.5);
+    EXPECT_TRUE(Active("Credits/Studio")) << "held after its display time";
+    EXPECT_FALSE(WaitingTextShown());
+    const engine::Ref<Main> start(main);
+    main->SetBlockSplash(false);
+    Seconds(8.3);
+    // The account may have come in meanwhile: then the lobby replaced the start scene and its Main (it is
+    // entered only once the panels and the about are done).
+    if (Main* m = start.get()) {
+        EXPECT_TRUE(m->splashDisplayed());
+        EXPECT_TRUE(m->aboutInfoDisplayed());
+        EXPECT_EQ(m->aboutPanel(), nullptr);
+        if (eng().scenes().activeScene()->name() == Main::kSceneName) {
+            EXPECT_TRUE(WaitingTextShown());
+            EXPECT_TRUE(Drew("正在连接服务器...") || Drew("Connecting to server..."));
+        }
+    } else {
+        EXPECT_EQ(eng().scenes().activeScene()->name(), Main::kLobbyScene);
+    }
+    ASSERT_TRUE(UntilLobby());
+}
+
+}  // namespace
