@@ -8,6 +8,7 @@
 #include "session/DirectConnect.h"
 #include "session/GameScene.h"
 #include "session/StartScene.h"
+#include "core/ui/DataFolderNotice.h"
 #include "core/ui/GalleryScene.h"
 #include "engine/Log.h"
 #include "lobby/LobbyScene.h"
@@ -44,6 +45,7 @@ void BuildSampleScene(engine::Scene&) {
 const char* FirstScene() { return Main::kSceneName; }
 
 void SetupGame(engine::App& app) {
+    DataFolderNotice::Install(app.engine());
     auto& scenes = app.engine().scenes();
     scenes.Register(Main::kSceneName, BuildStartScene);
     scenes.Register(Main::kLobbyScene, BuildLobbyScene);

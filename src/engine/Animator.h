@@ -38,6 +38,7 @@ public:
 
     void AddState(State s);
     void AddTransition(Transition t);
+    bool HasState(const std::string& name) const { return Find(name) != nullptr; }
     // The first state added is the default, entered when the animator starts.
     void Play(const std::string& state);
 

@@ -12,7 +12,21 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+Event<const std::string&>& FileWriteFailedEvent() {
+    static Event<const std::string&> event;
+    return event;
+}
+
+namespace {
+
+bool WriteFailed(const std::string& path) {
+    FileWriteFailedEvent().Raise(path);
+    return false;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileAccess access) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -23,7 +37,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) {
             LogError("cannot write " + tmp.string());
-            return false;
+            return WriteFailed(path);
+        }
+        // Restricted before a byte is in it.
+        if (access == FileAccess::OwnerOnly)
+            fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        if (ec) {
+            LogError("cannot restrict " + tmp.string() + ": " + ec.message());
+            out.close();
+            fs::remove(tmp, ec);
+            return WriteFailed(path);
         }
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
@@ -31,14 +54,14 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
             LogError("cannot write " + tmp.string());
             out.close();
             fs::remove(tmp, ec);
-            return false;
+            return WriteFailed(path);
         }
     }
     fs::rename(tmp, target, ec);
     if (ec) {
         LogError("cannot replace " + path + ": " + ec.message());
         fs::remove(tmp, ec);
-        return false;
+        return WriteFailed(path);
     }
     return true;
 }
@@ -54,6 +77,38 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 DataFolder::DataFolder(std::string root) : m_root(std::move(root)) {
     std::error_code ec;
     fs::create_directories(m_root, ec);
+    if (ec) {
+        LogError("cannot make the data folder " + m_root + ": " + ec.message());
+        return;
+    }
+    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (ec) LogWarning("cannot make the data folder " + m_root + " the user's alone: " + ec.message());
+    RemoveLeftoverTempFiles();
+}
+
+bool DataFolder::IsLeftoverTempName(const std::string& fileName) {
+    const size_t at = fileName.rfind(".tmp");
+    if (at == std::string::npos || at == 0 || at + 4 == fileName.size()) return false;
+    return std::all_of(fileName.begin() + static_cast<long>(at + 4), fileName.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void DataFolder::RemoveLeftoverTempFiles() const {
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsLeftoverTempName(it->path().filename().string()))
+            leftovers.push_back(it->path());
+    }
+    for (auto& p : leftovers) {
+        std::error_code removeError;
+        if (fs::remove(p, removeError))
+            LogInfo("data folder: removed " + p.string() + ", left by a write that did not finish");
+        else if (removeError)
+            LogWarning("data folder: cannot remove " + p.string() + ": " + removeError.message());
+    }
 }
 
 std::optional<std::string> DataFolder::Resolve(const std::string& relative) const {

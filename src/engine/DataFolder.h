@@ -1,14 +1,23 @@
 #pragma once
 // The per-user data folder: files read and written by relative path. Every path stays inside the folder:
-// absolute paths and paths that climb out ("..") are refused with a log line. Writes are atomic.
+// absolute paths and paths that climb out ("..") are refused with a log line. Writes are atomic. The folder is
+// the user's alone (made or set to owner-only access), and the temporary files that a write cut short by a
+// crash leaves behind are removed when the folder is opened.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
+
 namespace engine {
 
-// Writes a file by writing a sibling temporary file and renaming it over the target.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+enum class FileAccess { Default, OwnerOnly };
+
+// Writes a file by writing a sibling temporary file ("<name>.tmp<digits>") and renaming it over the target.
+// OwnerOnly files are readable and writable by their owner alone.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileAccess access = FileAccess::Default);
+// Raised with the path each time WriteFileAtomic fails (an unwritable data folder, a full disk).
+Event<const std::string&>& FileWriteFailedEvent();
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 class DataFolder {
@@ -29,8 +38,11 @@ public:
     // The default folder: $XDG_DATA_HOME/<app>, else $HOME/.local/share/<app>; nothing when neither is set
     // (a folder shared by every user of the machine, such as one under /tmp, is never taken instead).
     static std::optional<std::string> DefaultRoot(const std::string& appName);
+    // Whether a name is one of WriteFileAtomic's temporary files.
+    static bool IsLeftoverTempName(const std::string& fileName);
 
 private:
+    void RemoveLeftoverTempFiles() const;
     std::string m_root;
 };
 

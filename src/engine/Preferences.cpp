@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/DataFolder.h"
 #include "engine/JsonNumbers.h"
@@ -17,42 +18,80 @@ namespace fs = std::filesystem;
 
 Preferences::Preferences(std::string filePath) : m_path(std::move(filePath)) { Load(); }
 
+namespace {
+
+// One stored entry as its value, or the reason it cannot be read.
+std::variant<Preferences::Value, std::string> ReadEntry(const nlohmann::json& v) {
+    if (!v.is_object() || !v.contains("t") || !v.contains("v") || !v["t"].is_string()) return std::string("bad entry");
+    const std::string t = v["t"].get<std::string>();
+    const auto& value = v["v"];
+    if (t == "i") {
+        // Whole numbers of the int range only: a wider one would not survive the conversion.
+        auto n = JsonWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        if (!n) return std::string("bad integer");
+        return Preferences::Value(static_cast<int>(*n));
+    }
+    if (t == "f") {
+        auto f = JsonFloat(value);
+        if (!f) return std::string("bad number");
+        return Preferences::Value(*f);
+    }
+    if (t == "s") {
+        if (!value.is_string()) return std::string("bad text");
+        return Preferences::Value(value.get<std::string>());
+    }
+    return std::string("bad type");
+}
+
+}  // namespace
+
 void Preferences::Load() {
     std::error_code ec;
     if (m_path.empty() || !fs::exists(m_path, ec)) return;
     std::ifstream in(m_path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str());
-        if (!j.is_object()) throw std::runtime_error("not an object");
-        for (auto& [k, v] : j.items()) {
-            if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry " + k);
-            const std::string t = v["t"].get<std::string>();
-            const auto& value = v["v"];
-            if (t == "i") {
-                // Whole numbers of the int range only: a wider one would not survive the conversion.
-                auto n = JsonWholeNumber(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-                if (!n) throw std::runtime_error("bad integer " + k);
-                m_values[k] = static_cast<int>(*n);
-            } else if (t == "f") {
-                auto f = JsonFloat(value);
-                if (!f) throw std::runtime_error("bad number " + k);
-                m_values[k] = *f;
-            } else if (t == "s")
-                m_values[k] = v["v"].get<std::string>();
-            else
-                throw std::runtime_error("bad type of " + k);
-        }
-    } catch (const std::exception& e) {
-        m_values.clear();
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        m_setAside = m_path + ".corrupt-" + std::to_string(stamp);
-        fs::rename(m_path, m_setAside, ec);
-        LogError("preference store " + m_path + " is corrupt (" + e.what() + "); set aside as " + m_setAside);
+    nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        SetAside(j.is_discarded() ? "it does not parse" : "not an object", true);
+        return;
     }
+    // The entries that read are kept; each one that does not is logged and dropped.
+    std::vector<std::string> dropped;
+    for (auto& [k, v] : j.items()) {
+        auto entry = ReadEntry(v);
+        if (auto* value = std::get_if<Value>(&entry)) {
+            m_values[k] = std::move(*value);
+        } else {
+            LogError("preference store " + m_path + ": entry " + nlohmann::json(k).dump() + " is corrupt (" +
+                     std::get<std::string>(entry) + "); dropped");
+            dropped.push_back(k);
+        }
+    }
+    if (!dropped.empty()) SetAside(std::to_string(dropped.size()) + " corrupt entries dropped", false);
+}
+
+void Preferences::SetAside(const std::string& reason, bool move) {
+    std::error_code ec;
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const std::string aside = m_path + ".corrupt-" + std::to_string(stamp);
+    // A store with nothing readable moves aside whole; one with readable entries is copied, so the original
+    // stays beside the store that the next save writes.
+    if (move)
+        fs::rename(m_path, aside, ec);
+    else
+        fs::copy_file(m_path, aside, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        // Saving would write over the only copy of what could not be read.
+        m_keepOriginal = true;
+        LogError("preference store " + m_path + " is corrupt (" + reason + ") and cannot be set aside (" +
+                 ec.message() + "); it is not saved over this run");
+        return;
+    }
+    m_setAside = aside;
+    LogError("preference store " + m_path + " is corrupt (" + reason + "); set aside as " + m_setAside);
 }
 
 std::optional<std::string> Preferences::Override(const std::string& key) const {
@@ -107,6 +146,10 @@ void Preferences::DeleteAll() { m_values.clear(); }
 
 bool Preferences::Save() {
     if (m_path.empty()) return true;
+    if (m_keepOriginal) {
+        LogError("preference store " + m_path + " not saved: its unreadable original could not be set aside");
+        return false;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : m_values) {
         if (auto* i = std::get_if<int>(&v))
@@ -116,7 +159,7 @@ bool Preferences::Save() {
         else
             j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    return WriteFileAtomic(m_path, j.dump(1));
+    return WriteFileAtomic(m_path, j.dump(1), FileAccess::OwnerOnly);
 }
 
 }  // namespace engine

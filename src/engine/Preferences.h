@@ -1,7 +1,8 @@
 #pragma once
 // The key-value preference store: integers, floats and texts, saved on request. Saving writes a new file
-// and renames it over the old one, so a crash never leaves a half-written store. A store file that does not
-// parse is reported and set aside (renamed), never silently overwritten.
+// and renames it over the old one, so a crash never leaves a half-written store; the file is the user's alone.
+// A store file that does not parse is reported and set aside (renamed), never silently overwritten; an entry
+// that does not read is logged and dropped, the others kept, and the original file is set aside (copied).
 //
 // Launch-time overrides (--set KEY=VALUE) are read before stored values and are never saved.
 #include <map>
@@ -51,14 +52,17 @@ public:
     void SetOverride(const std::string& key, const std::string& value) { m_overrides[key] = value; }
     const std::map<std::string, std::string>& overrides() const { return m_overrides; }
     const std::string& filePath() const { return m_path; }
-    // Where a corrupt store was moved, when it was.
+    // Where a corrupt store was moved or copied, when it was.
     const std::string& setAsidePath() const { return m_setAside; }
 
 private:
     void Load();
+    // Moves (whole store unreadable) or copies (some entries unreadable) the store file aside.
+    void SetAside(const std::string& reason, bool move);
     std::optional<std::string> Override(const std::string& key) const;
     std::string m_path;
     std::string m_setAside;
+    bool m_keepOriginal = false;  // the unreadable store could not be set aside: never saved over
     std::map<std::string, Value> m_values;
     std::map<std::string, std::string> m_overrides;
 };

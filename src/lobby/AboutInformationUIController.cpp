@@ -7,11 +7,8 @@
 namespace game {
 
 std::string AboutInformationUIController::ContentsText() {
-    // clang-format off
-    const std::string notice = Tr::ui("Hearthgrid is made by a small independent team and adapts a survival game for the PC by its original author.{0: new line}That author takes no part in this adaptation.");
-    // clang-format on
-    return CultureManager::Format(notice, {"\n"}) + "\n\n" +
-           Tr::ui("The game worlds run on servers kept by their communities.");
+    return Tr::ui("Hearthgrid is made by a small independent team.") + "\n\n" +
+           Tr::ui("Its worlds run on servers kept by their communities.");
 }
 
 void AboutInformationUIController::Awake() {

@@ -49,6 +49,14 @@ std::string OperatingSystem() {
     return std::string(u.sysname) + " " + u.release;
 }
 
+// The renderer the platform layer reports for the screen (SDL's back end: "opengl", "software", ...).
+std::string GraphicsName() {
+    if (!engine::Engine::HasCurrent()) return "unknown";
+    const engine::IRenderer* r = engine::Engine::Current().renderer();
+    const std::string name = r ? r->backEndName() : std::string();
+    return name.empty() ? "unknown" : name;
+}
+
 }  // namespace
 
 std::string SupportButtonController::SupportAddress() {
@@ -67,7 +75,7 @@ void SupportButtonController::Start() {
 std::string SupportButtonController::MailBody(const std::string& encryptedUid) {
     const unsigned procs = std::thread::hardware_concurrency();
     return "\n\n\n\n________\n\nPlease Do Not Modify This\n\nProc count: " + std::to_string(procs) +
-           "\n\nProc type: " + ProcessorType() + "\n\nGPU name: unknown" + "\n\nModel: " +
+           "\n\nProc type: " + ProcessorType() + "\n\nGPU name: " + GraphicsName() + "\n\nModel: " +
            DeviceModel() + "\n\nOS: " + OperatingSystem() + "\n\nEncrypted UUID: " + encryptedUid + "\n\n________";
 }
 

@@ -234,6 +234,7 @@ void PlayerManager::KillIPlayer(IPlayerObject* p) {
 }
 
 void PlayerManager::RemovePlayer(PlayerController& player, bool dead) {
+    playerGoneEvent.Raise(&player);
     if (PlayerController* carrier = FindHoldingParent(player)) {
         carrier->DropHeldPlayer(0, 0);
     } else if (player.heldPlayer()) {

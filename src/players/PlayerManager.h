@@ -42,6 +42,8 @@ public:
     engine::Event<PlayerController*> selfHeldPlayerChangeEvent;
     engine::Event<bool, DyingReason> selfDyingEvent;
     engine::Event<ControlledObjectController*> selfCompanionChangedEvent;
+    // A player leaves the registry (died, out of range, replaced, reset), raised while it still exists.
+    engine::Event<PlayerController*> playerGoneEvent;
 
     // The distance (cells) from the self player from which an unknown player's first status makes a placeholder.
     static constexpr float kPlaceholderDistance = 80;

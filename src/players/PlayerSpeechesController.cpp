@@ -1,5 +1,6 @@
 #include "players/PlayerSpeechesController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Utf8.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RendererView.h"
 #include "engine/ui/Templates.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -14,6 +16,11 @@
 #include "world/ObjectPartController.h"
 
 namespace game {
+
+namespace {
+// Where a panel's glow particles live in the world: far from anything a camera shows.
+constexpr engine::Vec3 kGlowPlace{-1.0e5f, -1.0e5f, 0};
+}  // namespace
 
 using engine::Color;
 using engine::Vec2;
@@ -42,6 +49,11 @@ void TypedTextController::OnEnable() {
 engine::ui::RectTransform* TypedTextController::rect() {
     if (!m_rect) m_rect = GetComponent<engine::ui::RectTransform>();
     return m_rect;
+}
+
+engine::ui::RendererView* TypedTextController::glowView() {
+    if (!m_glowView) m_glowView = GetComponentInChildren<engine::ui::RendererView>(true);
+    return m_glowView;
 }
 
 engine::ParticleSystem* TypedTextController::particleSys() {
@@ -83,7 +95,21 @@ void TypedTextController::SetText(const std::string& t, float duration, Color co
 }
 
 void TypedTextController::RefreshText() {
-    if (text) text->text = m_oriText;
+    if (!text) return;
+    text->text = m_oriText;
+    FitToText();
+}
+
+void TypedTextController::FitToText() {
+    auto* r = rect();
+    auto* textRect = text ? text->rectTransform() : nullptr;
+    if (!r || !textRect) return;
+    // The text keeps its width and wraps; the panel grows to hold every line (never fewer than its authored
+    // height), so a long line is never cut.
+    if (m_minHeight < 0) m_minHeight = r->size().y;
+    const float margin = r->size().y - textRect->size().y;
+    const float wanted = std::max(m_minHeight, std::ceil(text->preferredHeight()) + margin);
+    if (std::abs(r->size().y - wanted) > 0.01f) r->SetSize({r->size().x, wanted});
 }
 
 void TypedTextController::SetDying(bool dying, bool sick) {
@@ -124,7 +150,8 @@ void TypedTextController::RebuildGlow() {
     if (size.x <= 0 || size.y <= 0) return;
     ps->shape = engine::ParticleSystem::Shape::Edge;
     ps->edgeLength = size.x;  // radius w / 2 on each side of the centre
-    ps->gameObject().SetLocalPosition({0, size.y / 2, 0});
+    // The particles are shown by the panel's view of them, on its top edge, one world unit one canvas unit.
+    if (auto* view = glowView()) view->at = {0, size.y / 2};
     ps->maxParticles = std::min(static_cast<int>(std::ceil((size.x / 2) / std::max(sparsity, 1e-3f))), 100);
     ps->Play();
 }
@@ -140,11 +167,17 @@ void PlayerSpeechesController::RegisterPanelTemplate(engine::SceneManager& scene
         bg->color = {1, 1, 1, 0.85f};
         bg->raycastTarget = false;
 
+        // The glow's particles live far out of every camera's sight; the panel draws them through a view over
+        // itself, in canvas units (a world camera would draw them in world units, as squares filling the screen).
+        auto* glowView = engine::GameObject::Create("GlowView", root);
+        glowView->AddComponent<engine::ui::RectTransform>()->Stretch();
         auto* glow = engine::GameObject::Create("Glow", root);
+        glow->SetLocalPosition(kGlowPlace);
         auto* ps = glow->AddComponent<engine::ParticleSystem>();
         ps->startSize = 4;
         ps->startSpeed = 6;
         ps->startLifetime = 0.6f;
+        glowView->AddComponent<engine::ui::RendererView>()->target = engine::Ref<engine::GameObject>(glow);
 
         auto* textNode = engine::GameObject::Create("Text", root);
         auto* textRt = textNode->AddComponent<engine::ui::RectTransform>();
@@ -152,6 +185,7 @@ void PlayerSpeechesController::RegisterPanelTemplate(engine::SceneManager& scene
         auto* text = textNode->AddComponent<engine::ui::Text>();
         text->fontSize = 18;
         text->alignment = engine::ui::TextAnchor::MiddleCenter;
+        text->verticalOverflow = engine::ui::Text::VerticalOverflow::Overflow;
         text->raycastTarget = false;
 
         auto* iconNode = engine::GameObject::Create("Icon", root);
@@ -232,7 +266,13 @@ void PlayerSpeechesController::PlaceAt(TypedTextController& panel, Vec3 world) {
     if (!cam || !rt) return;
     const Vec2 canvasSize = m_canvRect ? m_canvRect->size() : Vec2{};
     const Vec2 v = cam->WorldToViewport({world.x, world.y + 0.5f}, engine::ui::Canvas::ScreenSize());
-    rt->anchoredPosition = {v.x * canvasSize.x - canvasSize.x / 2, v.y * canvasSize.y - canvasSize.y / 2};
+    Vec2 at{v.x * canvasSize.x - canvasSize.x / 2, v.y * canvasSize.y - canvasSize.y / 2};
+    // A speaker near the top of the view speaks below the HUD's top line, not under it.
+    if (canvasSize.y > 0) {
+        const float highest = canvasSize.y / 2 - topMargin - rt->size().y * (1 - rt->pivot.y);
+        at.y = std::min(at.y, highest);
+    }
+    rt->anchoredPosition = at;
 }
 
 bool PlayerSpeechesController::FollowHead(TypedTextController& panel, const std::string& key) {

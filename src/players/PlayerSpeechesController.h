@@ -1,7 +1,7 @@
 #pragma once
 // What players say, shown in text panels on the HUD canvas: one panel per key (a player id in decimal, or
-// "x,y" for a map cell), kept above the speaker's head while it moves or above its cell, and removed when its
-// time is up or its speaker is gone. TypedTextController is one panel: the text, its colours by the speaker's
+// "x,y" for a map cell), kept above the speaker's head while it moves or above its cell (but below the HUD's top
+// line), and removed when its time is up or its speaker is gone. A panel is as tall as its wrapped text. TypedTextController is one panel: the text, its colours by the speaker's
 // state, an icon for written text, a sound for curses and a glow along its top edge.
 #include <map>
 #include <memory>
@@ -18,6 +18,9 @@
 
 namespace engine {
 class SceneManager;
+namespace ui {
+class RendererView;
+}
 }
 
 namespace game {
@@ -47,6 +50,8 @@ public:
     bool isSick() const { return m_sick; }
     engine::ui::RectTransform* rect();
     engine::ParticleSystem* particleSys();
+    // The view that draws the glow on the panel.
+    engine::ui::RendererView* glowView();
     const std::string& shownText() const { return m_oriText; }
     float dueTime() const { return m_dueTime; }
     EPlayerTextType type() const { return m_type; }
@@ -55,10 +60,12 @@ public:
 
 private:
     void UpdateColors(const engine::Color* overrideColor);
+    void FitToText();
     void RebuildGlow();
     static double Now();
 
     engine::ParticleSystem* m_particleSys = nullptr;
+    engine::ui::RendererView* m_glowView = nullptr;
     engine::ui::RectTransform* m_rect = nullptr;
     float m_dueTime = 0;
     bool m_dying = false, m_sick = false;
@@ -66,6 +73,7 @@ private:
     std::string m_oriText;
     bool m_cursed = false;
     int m_oriSize = -1;
+    float m_minHeight = -1;  // the template's height, taken on the first fit
 };
 
 class PlayerSpeechesController : public engine::Component {
@@ -73,6 +81,8 @@ public:
     // The panel template's name.
     static constexpr const char* kPanelTemplate = "TypedTextPanel";
     std::string typeTextTemplate = kPanelTemplate;
+    // Canvas units along the canvas top that the panels keep clear (the HUD's top line).
+    float topMargin = 0;
 
     // Registers the panel template (text, written-text icon, curse sound, glow) with the scene manager.
     static void RegisterPanelTemplate(engine::SceneManager& scenes);

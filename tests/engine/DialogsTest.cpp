@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/Localization.h"
 #include "engine/ui/Dialogs.h"
 #include "engine/ui/TouchScreenKeyboard.h"
 #include "support/UiFixture.h"
@@ -79,6 +80,24 @@ TEST_F(DialogsTest, OpeningASecondKeyboardEndsTheFirstAndBackspaceEdits) {
     EXPECT_EQ(second->text, "名");
     second->SetActive(false);
     EXPECT_EQ(second->status(), TouchScreenKeyboard::Status::LostFocus);
+}
+
+TEST_F(DialogsTest, TheKeyboardBarSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char* cancel;
+        const char* done;
+    };
+    for (const Case& c : {Case{"zh", "取消", "完成"}, Case{"en", "Cancel", "Done"}}) {
+        engine::Localization::Current().SetCurrentLanguage(c.language);
+        auto k = TouchScreenKeyboard::Open("", {});
+        Step();
+        EXPECT_TRUE(Drew(c.cancel)) << c.language;
+        EXPECT_TRUE(Drew(c.done)) << c.language;
+        Click(FindByName("Done"));
+        EXPECT_EQ(k->status(), TouchScreenKeyboard::Status::Done) << "the buttons keep their names and their work";
+        Step();
+    }
 }
 
 TEST_F(DialogsTest, AlertRunsTheButtonPressedAndBlocksWhatIsBelow) {

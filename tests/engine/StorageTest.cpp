@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +74,96 @@ TEST(PreferencesTest, NumbersBeyondTheirTypeMakeTheStoreCorrupt) {
     EXPECT_TRUE(p.setAsidePath().empty());
     EXPECT_EQ(p.GetInt("i"), -2147483647 - 1);
     EXPECT_FLOAT_EQ(p.GetFloat("f"), 3.0e38f);
+}
+
+TEST(PreferencesTest, ABadEntryIsDroppedAndTheGoodOnesStay) {
+    testsupport::TempDir dir;
+    const std::string original =
+        R"({"Volume": {"t": "f", "v": 0.5}, "Broken": {"t": "i", "v": "seven"}, "Name": {"t": "s", "v": "Ada"},)"
+        R"( "NoType": {"v": 1}, "Level": {"t": "i", "v": 3}, "Odd": [1, 2]})";
+    std::ofstream(dir.File("prefs.json")) << original;
+    {
+        LogCapture cap;
+        Preferences p(dir.File("prefs.json"));
+        EXPECT_FLOAT_EQ(p.GetFloat("Volume"), 0.5f);
+        EXPECT_EQ(p.GetString("Name"), "Ada");
+        EXPECT_EQ(p.GetInt("Level"), 3);
+        for (const char* bad : {"Broken", "NoType", "Odd"}) {
+            EXPECT_FALSE(p.HasKey(bad)) << bad;
+            EXPECT_TRUE(cap.Contains(LogLevel::Error, std::string("\"") + bad + "\" is corrupt")) << bad;
+        }
+        ASSERT_FALSE(p.setAsidePath().empty());
+        EXPECT_EQ(*ReadWholeFile(p.setAsidePath()), original) << "the file set aside holds the original";
+        EXPECT_TRUE(p.Save());
+    }
+    // The next start reads the good entries without a complaint.
+    LogCapture cap;
+    Preferences again(dir.File("prefs.json"));
+    EXPECT_EQ(again.GetString("Name"), "Ada");
+    EXPECT_EQ(again.GetInt("Level"), 3);
+    EXPECT_FALSE(again.HasKey("Broken"));
+    EXPECT_TRUE(again.setAsidePath().empty());
+    EXPECT_FALSE(cap.Contains(LogLevel::Error, "corrupt"));
+}
+
+TEST(PreferencesTest, AStoreThatCannotBeSetAsideIsNeverSavedOver) {
+    testsupport::TempDir dir;
+    const std::string store = dir.File("prefs.json");
+    std::ofstream(store) << "{\"broken\": ";
+    // Every name the set-aside copy could take in the next seconds is a folder with something in it.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (auto t = now - 1; t <= now + 30; ++t) {
+        fs::create_directories(store + ".corrupt-" + std::to_string(t) + "/full");
+    }
+    LogCapture cap;
+    Preferences p(store);
+    EXPECT_TRUE(p.setAsidePath().empty());
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "cannot be set aside"));
+    p.SetInt("x", 1);
+    EXPECT_FALSE(p.Save());
+    EXPECT_EQ(*ReadWholeFile(store), "{\"broken\": ") << "the unreadable original is kept";
+}
+
+TEST(PreferencesTest, TheStoreAndTheDataFolderAreTheUsersAlone) {
+    testsupport::TempDir dir;
+    const std::string root = dir.File("data");
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all, fs::perm_options::replace);
+    DataFolder folder(root);
+    EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+    Preferences p(root + "/prefs.json");
+    p.SetString("Account", "x");
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(fs::status(root + "/prefs.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(DataFolderTest, TempFilesLeftByACrashAreRemovedAtTheNextStart) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir.File("clips"));
+    for (const char* name : {"prefs.json.tmp123456", "clips/a.anim.tmp7", "prefs.json", "keep.tmp", "notes.tmpx",
+                             "clips/b.anim"})
+        std::ofstream(dir.File(name)) << "x";
+    LogCapture cap;
+    DataFolder folder(dir.path());
+    for (const char* gone : {"prefs.json.tmp123456", "clips/a.anim.tmp7"})
+        EXPECT_FALSE(fs::exists(dir.File(gone))) << gone;
+    for (const char* kept : {"prefs.json", "keep.tmp", "notes.tmpx", "clips/b.anim"})
+        EXPECT_TRUE(fs::exists(dir.File(kept))) << kept;
+    EXPECT_TRUE(cap.Contains("prefs.json.tmp123456"));
+}
+
+TEST(DataFolderTest, AFailedWriteIsAnnounced) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.File("file")) << "not a folder";
+    std::vector<std::string> failed;
+    auto sub = FileWriteFailedEvent().Subscribe([&](const std::string& path) { failed.push_back(path); });
+    LogCapture cap;
+    EXPECT_FALSE(WriteFileAtomic(dir.File("file/prefs.json"), "{}"));
+    EXPECT_TRUE(WriteFileAtomic(dir.File("fine.json"), "{}"));
+    EXPECT_EQ(failed, std::vector<std::string>{dir.File("file/prefs.json")});
 }
 
 TEST(PreferencesTest, OverridesWinAndAreNeverSaved) {

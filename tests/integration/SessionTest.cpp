@@ -428,8 +428,8 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     }
     EXPECT_GT(ground, 60) << "ground tiles fill the view";
     EXPECT_GT(objects, 5) << "objects stand on it";
-    // Beside the build's data folder, for a look at what was drawn.
-    EXPECT_TRUE(eng().renderer()->SaveScreenshot(std::string(GAME_BUILD_DATA_DIR) + "/../game-session.png"));
+    // Kept for a look at what was drawn.
+    EXPECT_TRUE(eng().renderer()->SaveScreenshot(testsupport::TestOutputFile("session", "game-session.png")));
 }
 
 TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
@@ -474,8 +474,8 @@ TEST_F(SessionTest, PlayersAppearWalkSpeakAndDie) {
     ASSERT_TRUE(RunUntil([&] { return speeches->GetPanel("11") != nullptr; }));
     EXPECT_EQ(speeches->GetPanel("11")->shownText(), "hello world!");
     Step();
-    // Beside the build's data folder, for a look at the players in the world.
-    EXPECT_TRUE(eng().renderer()->SaveScreenshot(std::string(GAME_BUILD_DATA_DIR) + "/../players-session.png"));
+    // Kept for a look at the players in the world.
+    EXPECT_TRUE(eng().renderer()->SaveScreenshot(testsupport::TestOutputFile("session", "players-session.png")));
     ASSERT_TRUE(RunUntil([&] { return man->hasName() && self->foodStore() == 5; }));
     ASSERT_NE(man->ancestorIds(), nullptr);
     EXPECT_TRUE(self->IsDirectParentOf(man));

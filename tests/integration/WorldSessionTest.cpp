@@ -156,8 +156,8 @@ TEST_F(WorldSessionTest, ChunksAroundAFarPointTileChangesAndFrameMarksAreDrawn) 
     }
     EXPECT_GT(ground, 60) << "ground tiles fill the view";
     EXPECT_GT(objects, 3) << "objects stand on it";
-    // Beside the build's data folder, for a look at what was drawn.
-    const std::string shot = std::string(GAME_BUILD_DATA_DIR) + "/../world-session.png";
+    // Kept for a look at what was drawn.
+    const std::string shot = testsupport::TestOutputFile("session", "world-session.png");
     EXPECT_TRUE(r->SaveScreenshot(shot));
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/services/AccountManager.h"
 #include "core/StringCipher.h"
 #include "engine/Log.h"
@@ -45,6 +49,13 @@ TEST_F(AboutSupportTest, TheMailCarriesTheDeviceAndTheEncipheredIdOnlyWithAPassP
         const std::string mail = engine::ui::Dialogs::opened().back();
         EXPECT_EQ(mail, prefix + SupportButtonController::MyEscapeURL(SupportButtonController::MailBody("")));
         EXPECT_NE(mail.find("Please%20Do%20Not%20Modify%20This"), std::string::npos);
+        // The renderer named is the one the platform layer reports for this screen.
+        const std::string renderer = eng().renderer()->backEndName();
+        ASSERT_FALSE(renderer.empty());
+        EXPECT_NE(mail.find("GPU%20name%3A%20" + SupportButtonController::MyEscapeURL(renderer) + "%0A"),
+                  std::string::npos)
+            << mail;
+        EXPECT_EQ(mail.find("GPU%20name%3A%20unknown"), std::string::npos);
         EXPECT_TRUE(log.Contains("SupportPassPhrase"));
     }
     // With the deployment's pass phrase the id goes enciphered and comes back with it.
@@ -93,6 +104,40 @@ TEST_F(AboutSupportTest, DisplayShowsOkAfterItsDelayAndASecondDisplayDoesNotRest
     Step();
     EXPECT_TRUE(Drew("About"));
     EXPECT_TRUE(Drew("I understand"));
+}
+
+TEST_F(AboutSupportTest, TheNoticeSaysWhoMakesTheGameAndWhoKeepsItsWorldsInOurOwnWords) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> says;
+        std::vector<std::string> never;
+    };
+    const Case cases[] = {
+        {"en", {"Hearthgrid is made by a small independent team.", "Its worlds run on servers kept by their communities."},
+         {"adapt", "author", "PC", "original"}},
+        {"zh", {"Hearthgrid 由一个独立小团队制作。", "它的世界运行在各自社区维护的服务器上。"}, {"改编", "作者", "电脑"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language(c.language);
+        auto* o = engine::ui::InstantiateUnder("AboutInformation", root);
+        ASSERT_NE(o, nullptr);
+        o->GetComponent<AboutInformationUIController>()->Display(0);
+        Step();
+        std::string drawn;
+        for (auto& t : DrawnTexts()) drawn += t + "\n";
+        std::string flat = drawn;
+        flat.erase(std::remove(flat.begin(), flat.end(), '\n'), flat.end());
+        for (auto& s : c.says) {
+            std::string want = s;
+            want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
+            std::string have = flat;
+            have.erase(std::remove(have.begin(), have.end(), ' '), have.end());
+            EXPECT_NE(have.find(want), std::string::npos) << s << " not in:\n" << drawn;
+        }
+        for (auto& s : c.never) EXPECT_EQ(drawn.find(s), std::string::npos) << s;
+        engine::GameObject::DestroyImmediate(o);
+    }
 }
 
 }  // namespace

@@ -64,6 +64,13 @@ TEST_F(LobbyScreenTest, StartsWithTheEntriesOfMissingPartsHiddenAndThePlayButton
     EXPECT_EQ(lobby->chooseServerButton->Cooldown(), 0);
     EXPECT_TRUE(Drew("Get Born"));
     EXPECT_TRUE(Drew("Watch a Game"));
+    // Above the play button the lobby shows its name and nothing else (no tagline).
+    const float playTop = ScreenOf(lobby->chooseServerButton->gameObjectPtr(), {0.5f, 1}).y;
+    std::vector<std::string> above;
+    for (const auto& d : eng().renderer()->lastFrameDraws())
+        if (d.what != "rect" && d.what.find('/') == std::string::npos && d.screen.y + d.screen.height <= playTop)
+            above.push_back(d.what);
+    EXPECT_EQ(above, std::vector<std::string>{"Hearthgrid"});
     Shot("lobby_en");
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
 #include "core/GlobalSettingsManager.h"
+#include "core/services/HeadServerWebRequest.h"
 #include "core/services/LifeScoreManager.h"
 #include "session/ProcessWideState.h"
 #include "engine/Engine.h"
@@ -55,6 +58,13 @@ protected:
         return o && o->activeInHierarchy();
     }
     bool WaitingTextShown() const { return Active("WaitingText"); }
+    // Sets how the head peer answers ("none", "hang", ...).
+    static bool Control(const std::string& mode) {
+        const std::string url = "https://127.0.0.1:" + std::to_string(s_peer->port()) + "/control?misbehave=" + mode;
+        const std::string cmd = "python3 -c \"import ssl,urllib.request;urllib.request.urlopen('" + url +
+                                "',context=ssl._create_unverified_context()).read()\"";
+        return std::system(cmd.c_str()) == 0;
+    }
     // Frames (with real pauses for the head peer) until the lobby is loaded.
     bool UntilLobby() {
         return PumpUntil([this] {
@@ -115,29 +125,37 @@ TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
 
 TEST_F(StartSceneTest, TheSameFullVersionSkipsTheAboutAndTheWaitingTextPulsesAfterThePanels) {
     GlobalSettingsManager::instance().SetAboutInfoDisplayed(true);
-    // Keeps the start scene waiting for the account after the panels.
+    // The head server holds its answers, so the start scene waits for the account after the panels; each held
+    // request ends with the request's time limit, well after the checks below.
+    eng().prefs().SetOverride(game::HeadServerWebRequest::kTimeoutSetting, "10000");
+    ASSERT_TRUE(Control("hang"));
     main = nullptr;
     ASSERT_TRUE(Begin());
     main->SetBlockSplash(true);
     Seconds(8.5);
     EXPECT_TRUE(Active("Credits/Studio")) << "held after its display time";
     EXPECT_FALSE(WaitingTextShown());
-    const engine::Ref<Main> start(main);
     main->SetBlockSplash(false);
     Seconds(8.3);
-    // The account may have come in meanwhile: then the lobby replaced the start scene and its Main (it is
-    // entered only once the panels and the about are done).
-    if (Main* m = start.get()) {
-        EXPECT_TRUE(m->splashDisplayed());
-        EXPECT_TRUE(m->aboutInfoDisplayed());
-        EXPECT_EQ(m->aboutPanel(), nullptr);
-        if (eng().scenes().activeScene()->name() == Main::kSceneName) {
-            EXPECT_TRUE(WaitingTextShown());
-            EXPECT_TRUE(Drew("正在连接服务器...") || Drew("Connecting to server..."));
-        }
-    } else {
-        EXPECT_EQ(eng().scenes().activeScene()->name(), Main::kLobbyScene);
+    ASSERT_EQ(eng().scenes().activeScene()->name(), Main::kSceneName) << "the account came in all the same";
+    EXPECT_TRUE(main->splashDisplayed());
+    EXPECT_TRUE(main->aboutInfoDisplayed());
+    EXPECT_EQ(main->aboutPanel(), nullptr);
+    ASSERT_TRUE(WaitingTextShown());
+    EXPECT_TRUE(Drew("正在连接服务器..."));
+    // The text pulses: over a few seconds its opacity runs from clear to solid and back.
+    engine::ui::Text* text = main->waitingText.get();
+    ASSERT_NE(text, nullptr);
+    float faintest = 1, strongest = 0;
+    for (int i = 0; i < int(3.2 / kFrame); ++i) {
+        Step();
+        faintest = std::min(faintest, text->color.a);
+        strongest = std::max(strongest, text->color.a);
     }
+    EXPECT_LT(faintest, 0.1f);
+    EXPECT_GT(strongest, 0.9f);
+    Shot("start_waiting");
+    ASSERT_TRUE(Control("none"));
     ASSERT_TRUE(UntilLobby());
 }
 

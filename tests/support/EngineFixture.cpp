@@ -27,6 +27,13 @@ engine::EngineConfig RenderConfig(int width, int height) {
     return c;
 }
 
+std::string TestOutputFile(const std::string& folder, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / folder;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return (dir / name).lexically_normal().string();
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path);
     std::stringstream s;

@@ -28,6 +28,10 @@ private:
 // The headless SDL renderer's configuration (for tests that read what is drawn).
 engine::EngineConfig RenderConfig(int width = 640, int height = 360);
 
+// A file of the build's test-output/<folder> (the folder made when missing): where tests keep what they write
+// for a look afterwards (screenshots), never the current folder.
+std::string TestOutputFile(const std::string& folder, const std::string& name);
+
 // The whole content of a file (empty when it cannot be read).
 std::string ReadFile(const std::string& path);
 

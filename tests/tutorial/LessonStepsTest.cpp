@@ -3,7 +3,10 @@
 // before the step resolves, and the drop box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Animator.h"
+#include "engine/Log.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "players/hud/GameUIController.h"
@@ -35,6 +38,7 @@ public:
     using LessonState::EatFoodWithButton;
     using LessonState::MoveToTile;
     using LessonState::PickupObject;
+    using LessonState::RemoveClothes;
     using LessonState::UseTool;
 
 private:
@@ -229,11 +233,37 @@ TEST_F(LessonSteps, MoveToTheCellAlreadyStoodOnResolvesAtOnceAndTheEatButtonPuls
     auto* bump = replay->gameUI()->eatButton->gameObject().GetComponent<engine::Animator>();
     ASSERT_NE(bump, nullptr);
     EXPECT_TRUE(bump->GetBool(kEatButtonBump));
+    // The button pulses while the step waits: its animator is in its pulse and its size swings.
+    engine::GameObject& button = replay->gameUI()->eatButton->gameObject();
+    float smallest = 10, largest = 0;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        smallest = std::min(smallest, button.localScale().x);
+        largest = std::max(largest, button.localScale().x);
+    }
+    EXPECT_EQ(bump->currentState(), kBumpState);
+    EXPECT_GT(largest - smallest, 0.05f) << "the eat button does not pulse";
     interaction->UseCurrentHoldingOnSelf();
     EXPECT_FALSE(bump->GetBool(kEatButtonBump));
+    Step(2);
+    EXPECT_EQ(bump->currentState(), kBumpIdleState);
+    EXPECT_FLOAT_EQ(button.localScale().x, 1) << "back to its plain size";
     EXPECT_EQ(events->OnDragSelf.listenerCount(), 0u);
     ASSERT_TRUE(eng().StepUntil([&] { return eaten->resolved(); }, 60));
     EXPECT_EQ(self->holdingId(), 0);
+}
+
+TEST_F(LessonSteps, TakingOffAKindThatIsNotWornLogsAndGoesOn) {
+    PlayerController* self = SpawnSelfAt({0, 0});
+    Probe& state = Enter();
+    auto off = state.RemoveClothes(self, G::SealskinCoat, "");
+    engine::LogCapture cap;
+    ObjectController* coat = map->CreateNewObject(ToId(G::SealskinCoat));
+    ASSERT_NE(coat, nullptr);
+    events->DragUp(coat, *replay->commandEvents());
+    EXPECT_TRUE(cap.Contains(engine::LogLevel::Error, "wears no object"));
+    EXPECT_GT(FramesUntil(off), 0);
+    EXPECT_TRUE(off->resolved()) << "the lesson goes on";
 }
 
 }  // namespace

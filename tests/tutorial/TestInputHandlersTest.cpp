@@ -91,14 +91,21 @@ TEST_F(TestInputHandlersTest, TapsPickUpAndFillContainersSwipesUpSwapAndEmptyThe
     ObjectController* stone = Put(kStone, {1, 0});
     ObjectController* basket = Put(kBasket, {0, 1});
     ObjectController* bush = Put(30, {-1, 0});
-    ASSERT_TRUE(stone && basket && bush);
+    ObjectController* secondStone = Put(kStone, {2, 0});
+    ASSERT_TRUE(stone && basket && bush && secondStone);
 
     gestures.TapOn(stone, commands);
     EXPECT_EQ(self->heldObject(), stone);
     EXPECT_EQ(map->GetObject(1, 0), nullptr) << "taken off its cell";
 
+    // A full hand takes what is no container; what it held is released, not left hanging in the hand.
     gestures.TapOn(bush, commands);
-    EXPECT_EQ(self->heldObject(), stone) << "a full hand takes nothing that is no container";
+    EXPECT_EQ(self->heldObject(), bush);
+    EXPECT_EQ(map->GetObject(-1, 0), nullptr);
+    EXPECT_FALSE(stone->gameObject().activeInHierarchy()) << "the stone went back to its pool";
+    gestures.TapOn(secondStone, commands);
+    EXPECT_EQ(self->heldObject(), secondStone);
+    EXPECT_FALSE(bush->gameObject().activeInHierarchy());
 
     gestures.TapOn(basket, commands);
     EXPECT_EQ(self->holdingId(), 0);

@@ -81,7 +81,7 @@ TEST_F(TutorialWorldShot, TheSetUpWithItsCharacters) {
     }
     EXPECT_TRUE(world.indicator->hand()->activeSelf());
 
-    const std::string shot = "tutorial_world.png";
+    const std::string shot = testsupport::TestOutputFile("tutorial", "tutorial_world.png");
     ASSERT_TRUE(eng().renderer()->SaveScreenshot(shot));
     EXPECT_GT(std::filesystem::file_size(shot), 20000u);
     // Something of each: the persons' and the hand's sprites are among the frame's draws.

@@ -7,8 +7,9 @@
     gen_ui.py [DATA_DIR]
 
 The HUD is laid out on a 1280 x 720 reference canvas: the description line on a paper strip at the top, the
-top message line under it, the food boxes and the warning slip at the bottom left, the heat meter and the
-buttons at the right, the compass at the bottom, the notice popup sliding down from the top.
+food boxes under it at the top left with the warning slip sliding down below them, the top message line under
+those, the heat meter and the buttons at the right, the compass at the bottom, the notice popup sliding down
+from the top.
 """
 import os
 import sys
@@ -94,7 +95,9 @@ def icon_button(name, icon_name, pos, anchor=(1, 0), size=64, extra=(), **kw):
                 children=[node("Icon", STRETCH, image={"sprite": icons[icon_name], "raycast": False})] + list(extra), **kw)
 
 
-food_boxes = node("FoodBoxes", at((0, 0), (16, 16), (MAX_FOOD * 26 + 60, 36)),
+# The food bar runs along the top, under the top line and clear of the crafting book (which starts 100 units
+# below the top), as the tutorial's words place it.
+food_boxes = node("FoodBoxes", at((0, 1), (96, -60), (MAX_FOOD * 26 + 60, 36)),
                   component="HungerBoxesController",
                   refs={"boxSlots": ["Box %d" % i for i in range(MAX_FOOD)],
                         "emptyBoxSprites": [box_empty] * MAX_FOOD, "filledBoxSprites": [box_filled] * MAX_FOOD,
@@ -104,8 +107,8 @@ food_boxes = node("FoodBoxes", at((0, 0), (16, 16), (MAX_FOOD * 26 + 60, 36)),
                             for i in range(MAX_FOOD)] +
                            [node("YumBonus", at((1, 0.5), (0, 0), (60, 32)), text=text("", 24, "#2a7a2a", "MiddleLeft"))])
 
-hunger_slip = node("HungerSlip", at((0, 0), (16, -60), (200, 48)),
-                   image={"sprite": slip_hungry}, slide={"hidden": [16, -60], "shown": [16, 60], "seconds": 0.3},
+hunger_slip = node("HungerSlip", at((0, 1), (96, 60), (200, 48)),
+                   image={"sprite": slip_hungry}, slide={"hidden": [96, 60], "shown": [96, -100], "seconds": 0.3},
                    component="HungerSlipController",
                    refs={"slipImage": ".", "fullSprite": slip_full, "hungerySprite": slip_hungry,
                          "starveSprite": slip_starving, "hungerSound": ".", "hungerSoundClip": "Sounds/decay"})
@@ -113,10 +116,13 @@ hunger_slip = node("HungerSlip", at((0, 0), (16, -60), (200, 48)),
 heat_meter = node("HeatMeter", at((1, 0), (-16, 16), (40, 120)), image={"sprite": heat[0]},
                   component="TemperatureMeterController", refs={"temperatureImages": heat})
 
+# The pulse of a button whose step waits for it.
+BUMP = {"scale": 0.12, "seconds": 0.6}
+
 buttons = [
     icon_button("KeyboardButton", "keyboard", (-72, 150)),
-    icon_button("NameButton", "name", (-72, 220)),
-    icon_button("EatButton", "eat", (-72, 290)),
+    icon_button("NameButton", "name", (-72, 220), bump=BUMP),
+    icon_button("EatButton", "eat", (-72, 290), bump=BUMP),
     icon_button("CurseButton", "curse", (-72, 360)),
     icon_button("BookButton", "book", (-142, 16)),
     icon_button("SettingsButton", "settings", (-16, -76), anchor=(1, 1)),
@@ -158,6 +164,9 @@ pick_toggle = node("PickTargetToggle", at((0, 1), (16, -76), (64, 64)), image={"
                    children=[node("Eye", STRETCH, image={"sprite": icons["eye"], "raycast": False}),
                              node("Checkmark", at((1, 0), (0, 0), (28, 28)), image={"sprite": check, "raycast": False})])
 
+# Speech panels keep below the top line and the food bar.
+SPEECH_TOP_MARGIN = 100
+
 game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "sortingOrder": 10},
                component="GameUIController",
                refs={"inGameNotificationTemplate": "InGameNotification", "inGameSettingsTemplate": "InGameSettings",
@@ -180,12 +189,12 @@ game_ui = node("GameUICanvas", STRETCH, canvas={"reference": [1280, 720], "match
                      "inGameExtraBenefitItemTemplate": "InGameExtraBenefitItem", "extraBenefitItemRoot": "ExtraFood",
                      "playerBrowserTemplate": "PlayerBrowser"},
                children=[
-                   node("Speeches", STRETCH, component="PlayerSpeechesController"),
+                   node("Speeches", STRETCH, component="PlayerSpeechesController", refs={"topMargin": SPEECH_TOP_MARGIN}),
                    node("BloodySpots", STRETCH, image={"sprite": spots, "raycast": False}),
                    node("TopPaper", {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [0, -6],
                                      "size": [-220, 48]}, image={"sprite": paper, "raycast": False},
                         children=[node("GeneralInfo", {"stretch": [16, 2, 16, 2]}, text=text("", 24, INK, "MiddleCenter"))]),
-                   node("TopMessage", at((0.5, 1), (0, -64), (900, 40)), canvasGroup={"alpha": 0, "blocksRaycasts": False},
+                   node("TopMessage", at((0.5, 1), (0, -154), (900, 40)), canvasGroup={"alpha": 0, "blocksRaycasts": False},
                         children=[node("Text", STRETCH, text=text("", 26, "#fff4b0"))]),
                    food_boxes, hunger_slip, heat_meter, compass] + buttons + [
                    node("ExtraFood", at((0, 0), (16, 112), (400, 48)), layout={"horizontal": 4}),

@@ -111,7 +111,6 @@ lobby = node("Lobby", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
              children=[
     node("Background", STRETCH, image={"sprite": backdrop}),
     node("Title", at((0.5, 1), (0, -40), (900, 90)), text=text("Hearthgrid", 64, "#ffffff")),
-    node("Subtitle", at((0.5, 1), (0, -120), (900, 40)), text=text(None, 26, "#ffffff", tr="Live a life. Leave a family.")),
     # The countdown text comes first: the cooldown button shows the first text below it.
     node("GetBorn", at((0.5, 0.5), (0, 30), (340, 110)), image={"sprite": button}, button={"pressedSprite": button_pressed},
          component="CooldownButton",

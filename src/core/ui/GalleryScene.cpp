@@ -10,6 +10,7 @@
 #include "core/ui/ScrollView.h"
 #include "core/ui/TextButton.h"
 #include "core/ui/TextureOffsetController.h"
+#include "core/ui/UiTemplate.h"
 #include "core/ui/UpdatePreferredHeight.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
@@ -292,15 +293,8 @@ void BuildGalleryScene(Scene&) {
     ui::Image* bump = At(CreatePanel("Bump", p, Color(0.95f, 0.8f, 0.2f, 1)), c3, 424, 110, 36);
     Text* bumpText = CreateText("Text", &bump->gameObject(), "Name 起名", 17, Theme::buttonText);
     bumpText->rectTransform()->Stretch();
-    auto* anim = bump->gameObject().AddComponent<Animator>();
-    anim->AddState({"stay", 0, false, nullptr});
-    anim->AddState({"bump", 0.6f, true, [](GameObject& o, float t) {
-                        const float s = 1 + 0.08f * std::sin(t * 2 * kPi);
-                        o.SetLocalScale({s, s, 1});
-                    }});
-    anim->AddTransition({"", "bump", {{"bump", Animator::Condition::Kind::IfTrue}}, false});
-    anim->AddTransition({"bump", "stay", {{"bump", Animator::Condition::Kind::IfFalse}}, false});
-    anim->SetBool("bump", true);
+    auto* anim = game::AddBumpAnimator(bump->gameObject());
+    anim->SetBool(game::kBumpParameter, true);
     auto* detector = bump->gameObject().AddComponent<PointerEventDetector>();
     detector->pressEvent.AddListener([anim](bool down) {
         if (down) anim->SetBool("bump", !anim->GetBool("bump"));

@@ -1,5 +1,6 @@
 #include "core/ui/UiTemplate.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -217,6 +219,33 @@ void ApplySlide(engine::GameObject& go, const json& j) {
     a->AddTransition({"SlideOut", "Hidden", {}, true});
 }
 
+// A control that pulses while the bool "bump" holds (a step waiting for it to be pressed).
+void ApplyBump(engine::GameObject& go, const json& j) {
+    auto it = j.find("bump");
+    if (it == j.end()) return;
+    AddBumpAnimator(go, Value<float>(*it, "scale", 0.08f), Value<float>(*it, "seconds", 0.6f));
+}
+
+}  // namespace
+
+engine::Animator* AddBumpAnimator(engine::GameObject& go, float amount, float seconds) {
+    auto* a = go.GetComponent<engine::Animator>();
+    if (!a) a = go.AddComponent<engine::Animator>();
+    if (!a->HasState(kBumpIdleState)) {
+        a->AddState({kBumpIdleState, 0, false, [](engine::GameObject& o, float) { o.SetLocalScale({1, 1, 1}); }});
+        a->AddState({kBumpState, seconds, true, [amount](engine::GameObject& o, float t) {
+                         const float k = 1 + amount * std::sin(t * 2 * engine::kPi);
+                         o.SetLocalScale({k, k, 1});
+                     }});
+        using C = engine::Animator::Condition;
+        a->AddTransition({"", kBumpState, {{kBumpParameter, C::Kind::IfTrue}}});
+        a->AddTransition({kBumpState, kBumpIdleState, {{kBumpParameter, C::Kind::IfFalse}}});
+    }
+    return a;
+}
+
+namespace {
+
 void ApplyControls(engine::GameObject& go, const json& j) {
     auto* graphic = go.GetComponent<engine::ui::Graphic>();
     if (auto it = j.find("button"); it != j.end()) {
@@ -269,6 +298,7 @@ engine::GameObject* BuildNode(const json& j, engine::GameObject* parent,
     }
     ApplyControls(*go, j);
     ApplySlide(*go, j);
+    ApplyBump(*go, j);
     if (j.contains("component")) bindings.emplace_back(go, &j);
     if (!Value<bool>(j, "active", true)) go->SetActive(false);
     return go;

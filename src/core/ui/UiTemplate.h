@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/Animator.h"
 #include "engine/Graphics.h"
 #include "engine/Object.h"
 
@@ -68,6 +69,14 @@ engine::GameObject* BuildUiTemplate(const nlohmann::json& record, engine::GameOb
 
 // "#rgb", "#rrggbb" or "#rrggbbaa"; nothing for anything else.
 std::optional<engine::Color> ParseHexColor(const std::string& text);
+
+// The pulse of a control whose step waits for it: the bool parameter "bump" moves the animator from its idle
+// state (plain size) to a looping scale pulse of the given share and period, and its clearing back. Gives the
+// node's animator, made with these states when it has none yet.
+inline constexpr const char* kBumpParameter = "bump";
+inline constexpr const char* kBumpState = "bump";
+inline constexpr const char* kBumpIdleState = "stay";
+engine::Animator* AddBumpAnimator(engine::GameObject& go, float amount = 0.08f, float seconds = 0.6f);
 
 // A sprite of the resources for interface use (cached by the resources).
 std::optional<engine::Sprite> LoadUiSprite(const std::string& path);

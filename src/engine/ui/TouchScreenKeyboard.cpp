@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Localization.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Overlay.h"
 #include "engine/Utf8.h"
@@ -105,10 +106,12 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string
     Text* shown = CreateText("Text", &field->gameObject(), "", 22, Theme::buttonText, TextAnchor::MiddleLeft);
     shown->rectTransform()->Stretch(10, 0, 10, 0);
     shown->horizontalOverflow = Text::Overflow::Overflow;
-    Button* cancel = CreateButton("Cancel", &bar->gameObject(), "Cancel", 20);
+    // The bar's labels in the user's language.
+    const Localization& words = Localization::Current();
+    Button* cancel = CreateButton("Cancel", &bar->gameObject(), words.GetTranslation("ui/Cancel"), 20);
     cancel->rectTransform()->Anchor({1, 0.5f}, {1, 0.5f}, {-120, 0}, {100, 48});
     cancel->onClick().AddListener(finish(Status::Canceled));
-    Button* done = CreateButton("Done", &bar->gameObject(), "Done", 20);
+    Button* done = CreateButton("Done", &bar->gameObject(), words.GetTranslation("ui/Done"), 20);
     done->rectTransform()->Anchor({1, 0.5f}, {1, 0.5f}, {-12, 0}, {100, 48});
     done->onClick().AddListener(finish(Status::Done));
     auto* overlay = blocker->gameObject().AddComponent<KeyboardOverlay>();

@@ -216,6 +216,7 @@ void GameUIController::ListenToPlayers() {
         });
         m_subs += players->selfHeatChangeEvent.Subscribe([this](float heat) { RefreshTemperatureMeter(heat); });
         m_subs += players->selfDyingEvent.Subscribe([this](bool dying, DyingReason r) { OnSelfPlayerIsDying(dying, r); });
+        m_subs += players->playerGoneEvent.Subscribe([this](PlayerController* p) { m_playerSubs.Drop(p); });
     }
     if (auto* events = GameEventManager::singleton())
         m_subs += events->playerBornEvent().Subscribe([this](PlayerController* p) { OnPlayerBorn(p); });
@@ -272,6 +273,7 @@ void GameUIController::OnDestroy() {
         m_currKeyboard.reset();
     }
     m_subs.Clear();
+    m_playerSubs.Clear();
     m_topMsgController.reset();
 }
 
@@ -419,13 +421,14 @@ void GameUIController::OnSelfHeldObjectChanged(ObjectController* held) {
 
 void GameUIController::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
-    m_subs += player->typeTextEvent.Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
+    m_playerSubs.Add(player, player->typeTextEvent.Subscribe([this](PlayerController* p,
+                                                                    std::shared_ptr<ITypeTextEventParam> param) {
         if (auto* speeches = playerSpeechesController.get(); speeches && p && param) param->Display(*p, *speeches);
-    });
+    }));
     auto* players = PlayerManager::singleton();
     if (m_observerMode || !players || players->selfPlayer() != player) return;
-    m_subs += player->nameChangeEvent.Subscribe(
-        [this](PlayerController* p, const std::string& name) { UpdateSelfNamingAction(p, name); });
+    m_playerSubs.Add(player, player->nameChangeEvent.Subscribe(
+                                 [this](PlayerController* p, const std::string& name) { UpdateSelfNamingAction(p, name); }));
     StartRoutine(CheckOwnName(player));
 }
 

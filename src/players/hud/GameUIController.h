@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "players/ICommandHandler.h"
+#include "players/PlayerSubscriptions.h"
 
 namespace engine::ui {
 class TouchScreenKeyboard;
@@ -157,6 +158,7 @@ public:
 
     // ---- naming and typing
     ENamingAction namingAction() const { return m_namingAction; }
+    const PlayerSubscriptions& playerSubscriptions() const { return m_playerSubs; }
     // Any action but None shows the name button and makes it bump; None hides it.
     void SetNamingAction(ENamingAction action);
     // The pet panel has a target without a name.
@@ -256,6 +258,7 @@ private:
     engine::Ref<TransitionPreviewController> m_transitionPreviewer;
     engine::Ref<PlayerBrowserUIController> m_playerBrowserController;
     engine::SubscriptionSet m_subs;
+    PlayerSubscriptions m_playerSubs;  // on each shown player's own events, dropped when the player goes
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "core/BadWordFilter.h"
 #include "core/CultureManager.h"
+#include "core/ui/UiTemplate.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Utf8.h"
@@ -57,9 +58,8 @@ void GameUIController::SetNamingAction(ENamingAction action) {
     m_namingAction = action;
     const bool pending = action != ENamingAction::None;
     if (auto* b = nameButton.get()) {
-        auto* anim = b->gameObject().GetComponent<engine::Animator>();
-        if (!anim) anim = b->gameObject().AddComponent<engine::Animator>();
-        anim->SetBool("bump", pending);
+        // The name button pulses while a name is wanted.
+        AddBumpAnimator(b->gameObject())->SetBool(kBumpParameter, pending);
         if (b->gameObject().activeSelf() != pending) b->gameObject().SetActive(pending);
     }
 }

@@ -188,7 +188,9 @@ void RegisterHudTemplates() {
     RegisterUiComponent("HomeCompassController", BindCompass);
     RegisterUiComponent("CursePlayerUIController", BindCursePlayer);
     RegisterUiComponent("PlayerSpeechesController",
-                        [](GameObject& node, const UiRefs&) { node.AddComponent<PlayerSpeechesController>(); });
+                        [](GameObject& node, const UiRefs& r) {
+                            node.AddComponent<PlayerSpeechesController>()->topMargin = r.Number("topMargin", 0);
+                        });
     for (const char* t : {"UI/GameUICanvas", "UI/InGameNotification", "UI/InGameSettings", "UI/InGameExtraBenefitItem",
                           "UI/PetCommandButton", "UI/CursePlayerDialog", "UI/PlayerBrowser", "UI/FamilyGroup",
                           "UI/PlayerRow"})

@@ -213,20 +213,22 @@ engine::Routine ExpandableFamilyGroupController::ExpandAll() {
 void PlayerBrowserUIController::Awake() {
     if (auto* b = closeButton.get()) m_close = b->onClick().Subscribe([this] { Close(); });
     if (auto* events = GameEventManager::singleton())
-        m_players += events->playerBornEvent().Subscribe([this](PlayerController* p) {
+        m_registry += events->playerBornEvent().Subscribe([this](PlayerController* p) {
             Listen(p);
             m_dirty = true;
         });
-    if (auto* players = PlayerManager::singleton())
+    if (auto* players = PlayerManager::singleton()) {
+        m_registry += players->playerGoneEvent.Subscribe([this](PlayerController* p) { m_players.Drop(p); });
         for (int id : players->allPlayerIds()) Listen(players->GetRealPlayer(id));
+    }
     gameObject().SetActive(false);
 }
 
 void PlayerBrowserUIController::Listen(PlayerController* p) {
     if (!p) return;
     // Rebuilt the next frame, when the registry has taken in the change.
-    m_players += p->nameChangeEvent.Subscribe([this](PlayerController*, const std::string&) { m_dirty = true; });
-    m_players += p->deathEvent.Subscribe([this](PlayerController*, float, EDeathReason, int) { m_dirty = true; });
+    m_players.Add(p, p->nameChangeEvent.Subscribe([this](PlayerController*, const std::string&) { m_dirty = true; }));
+    m_players.Add(p, p->deathEvent.Subscribe([this](PlayerController*, float, EDeathReason, int) { m_dirty = true; }));
 }
 
 void PlayerBrowserUIController::Start() {
@@ -240,6 +242,7 @@ void PlayerBrowserUIController::OnDisable() {
 }
 
 void PlayerBrowserUIController::OnDestroy() {
+    m_registry.Clear();
     m_players.Clear();
     ReturnGroups();
 }

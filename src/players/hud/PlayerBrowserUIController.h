@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "players/PlayerSubscriptions.h"
 #include "world/IResetable.h"
 
 namespace game {
@@ -114,6 +115,7 @@ public:
 
     bool shown() const { return gameObject().activeSelf(); }
     bool filling() const { return m_fill != nullptr; }
+    const PlayerSubscriptions& playerSubscriptions() const { return m_players; }
     std::vector<ExpandableFamilyGroupController*> groups() const;
 
 private:
@@ -126,7 +128,8 @@ private:
     std::set<std::string> m_reopen;  // titles of the groups to open again when the list is rebuilt
     bool m_dirty = false;            // a player was born, renamed or died
     engine::Subscription m_close;
-    engine::SubscriptionSet m_players;
+    engine::SubscriptionSet m_registry;
+    PlayerSubscriptions m_players;  // on each player's name and death, dropped when the player goes
 };
 
 // A pooled copy of an interface template (one pool per template name), put under parent as its last child.

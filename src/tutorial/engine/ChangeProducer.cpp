@@ -539,6 +539,10 @@ void ChangeProducer::PutOnHeldClothing(PlayerController* playerController) {
 }
 
 void ChangeProducer::TakeOffClothing(PlayerController* playerController, ObjectController* objCtl) {
+    if (!playerController || !objCtl) {
+        engine::LogError("tutorial: nothing worn to take off");
+        return;
+    }
     PlayerController& p = *playerController;
     std::vector<ContainedInfo> clothes = RebuildClothesState(p);
     for (int i = kClothingSlots; i-- > 0;)

@@ -97,12 +97,13 @@ void TestGestureHandler::TapOn(ObjectController* thing, ICommandHandler&) {
     auto* self = Self();
     if (!thing || !self) return;
     ToggleHighlight(thing);
-    if (self->heldObject()) {
-        // A full hand puts into a container; it takes nothing else, so the held object is never left behind.
-        if (thing->isContainer())
-            if (auto* c = thing->container()) self->PutHeldToContainer(c, false);
+    if (self->heldObject() && thing->isContainer()) {
+        if (auto* c = thing->container()) self->PutHeldToContainer(c, false);
         return;
     }
+    // Anything else comes into the hand; what the hand held is released first (recycled, as a drop onto
+    // oneself does), so it is never left hanging in the hand.
+    if (self->heldObject()) self->DropHeldObject();
     self->SetHeldObject(thing, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ui/UiTemplate.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
@@ -33,8 +34,7 @@ engine::Animator* EatButtonAnimator(ReplayController* replay) {
     GameUIController* hud = replay ? replay->gameUI() : nullptr;
     engine::ui::Button* button = hud ? hud->eatButton.get() : nullptr;
     if (!button) return nullptr;
-    auto* animator = button->gameObject().GetComponent<engine::Animator>();
-    return animator ? animator : button->gameObject().AddComponent<engine::Animator>();
+    return AddBumpAnimator(button->gameObject());
 }
 
 }  // namespace
@@ -567,7 +567,11 @@ VoidPromise LessonState::RemoveClothes(PlayerController* playerController, GameI
             for (int i = 0; i < ClothingController::maxNumPieces; ++i)
                 if (ObjectController* worn = clothing->GetWearable(i); worn && worn->id() == ToId(gameItem))
                     piece = worn;
-        m_changeProducer->TakeOffClothing(p, piece);
+        // A kind the player does not wear: nothing to take off; the lesson goes on.
+        if (piece)
+            m_changeProducer->TakeOffClothing(p, piece);
+        else
+            engine::LogError("tutorial: the player wears no object " + std::to_string(ToId(gameItem)) + " to take off");
         PauseThen(kLongPause, [promise] { promise->Resolve(); });
     });
     return promise;

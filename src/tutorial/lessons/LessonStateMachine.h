@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Utilities.h"
+#include "core/ui/UiTemplate.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -187,6 +188,6 @@ private:
 };
 
 // The eat button's animation parameter that makes it pulse.
-inline constexpr const char* kEatButtonBump = "bump";
+inline constexpr const char* kEatButtonBump = kBumpParameter;
 
 }  // namespace game

@@ -60,9 +60,7 @@ protected:
     void Shot(const std::string& name) { ShotIn("hud", name); }
     // Saves the screen as test-output/<folder>/<name>.png.
     void ShotIn(const std::string& folder, const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / folder;
-        std::filesystem::create_directories(dir);
-        const auto file = (dir / (name + ".png")).string();
+        const auto file = TestOutputFile(folder, name + ".png");
         EXPECT_TRUE(eng().renderer()->SaveScreenshot(file)) << file;
     }
 

@@ -35,6 +35,7 @@ TEST_F(HudNamingTest, AnEveNamesHerFamilyThenHerself) {
     EXPECT_EQ(hud->namingAction(), Naming::SelfFamilyName);
     EXPECT_TRUE(Active("NameButton"));
     EXPECT_TRUE(Bumps("NameButton"));
+    EXPECT_TRUE(Pulses("NameButton")) << "the name button pulses while a name is wanted";
     PressName();
     EXPECT_EQ(Placeholder(), "Enter your family name");
     Type("Smith");

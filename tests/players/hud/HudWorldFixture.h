@@ -4,6 +4,7 @@
 // from their base64 form ("NAMESELF Eve Smith I am Eve Smith").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,19 @@ protected:
         auto* o = Find(path);
         auto* a = o ? o->GetComponent<engine::Animator>() : nullptr;
         return a && a->GetBool("bump");
+    }
+    // Whether the control visibly pulses over the next half second (its animator has the states to do it).
+    bool Pulses(const std::string& path) {
+        auto* o = Find(path);
+        auto* a = o ? o->GetComponent<engine::Animator>() : nullptr;
+        if (!a) return false;
+        float smallest = 10, largest = 0;
+        for (int i = 0; i < 30; ++i) {
+            Step();
+            smallest = std::min(smallest, o->localScale().x);
+            largest = std::max(largest, o->localScale().x);
+        }
+        return a->currentState() == "bump" && largest - smallest > 0.05f;
     }
 
     game::ObjectManager* objects = nullptr;

@@ -181,8 +181,19 @@ TEST_F(ExtraFoodRowTest, EatenItemsPlayTheirConsumeAnimation) {
     Seconds(1);
     EXPECT_FALSE(shown(0));
     EXPECT_TRUE(shown(2));
+    // A list no longer than the row reuses its items as they are: none is made again or starts consuming.
     items = {99999};
-    hud->ExtraBenefitsChanged();  // an id the table lacks: hidden at once (the row's first item is reused)
+    hud->ExtraBenefitsChanged();
+    Step(2);
+    EXPECT_EQ(hud->extraItems().size(), 3u);
+    EXPECT_FALSE(shown(0));
+    EXPECT_TRUE(shown(2)) << "no entry of 0 for it: it stays";
+    // A new item for an id the table lacks is hidden at once; one the table has is shown.
+    items = {0, 0, 402, 99999, 31};
+    hud->ExtraBenefitsChanged();
+    ASSERT_EQ(hud->extraItems().size(), 5u);
+    EXPECT_FALSE(shown(3));
+    EXPECT_TRUE(shown(4));
     items.clear();
 }
 

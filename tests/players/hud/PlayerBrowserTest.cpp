@@ -203,3 +203,38 @@ TEST_F(PlayerBrowserTest, ClosingStopsTheFillingAndReopeningReadsTheRegistryAgai
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerBrowserTest, PlayersWhoComeAndGoLeaveNoSubscriptionsBehind) {
+    PlayerBrowserUIController* b = Open();
+    ASSERT_NE(b, nullptr);
+    const size_t hudPlayers = hud->playerSubscriptions().playerCount(), hudSubs = hud->playerSubscriptions().size();
+    const size_t browserPlayers = b->playerSubscriptions().playerCount();
+    const size_t browserSubs = b->playerSubscriptions().size();
+    EXPECT_EQ(browserPlayers, 12u);
+    EXPECT_GE(hudPlayers, 12u);
+    // A long session: many players are born near and go again, by death or out of range.
+    for (int i = 0; i < 50; ++i) {
+        game::PlayerController* p = Player(100 + i, "Passer By", 20);
+        ASSERT_NE(p, nullptr);
+        Step();
+        EXPECT_EQ(b->playerSubscriptions().playerCount(), browserPlayers + 1);
+        if (i % 2)
+            players->RemovePlayer(*p, true);
+        else
+            players->ReplaceWithPlaceholder(*p);
+        Step();
+    }
+    EXPECT_EQ(hud->playerSubscriptions().playerCount(), hudPlayers);
+    EXPECT_EQ(hud->playerSubscriptions().size(), hudSubs);
+    EXPECT_EQ(b->playerSubscriptions().playerCount(), browserPlayers);
+    EXPECT_EQ(b->playerSubscriptions().size(), browserSubs);
+    // Those who stay are still heard: a rename rebuilds the list.
+    Player(5, "Clara Oak", 40);
+    game::FrameCounter::Tick();
+    Step(14);
+    EXPECT_NE(Group(b, "Oak (1)"), nullptr) << testing::PrintToString(Groups(b));
+}
+
+}  // namespace

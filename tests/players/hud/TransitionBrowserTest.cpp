@@ -11,6 +11,7 @@
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/ui/ScrollRect.h"
+#include "players/hud/HungerBoxesController.h"
 #include "players/hud/BrowsersFixture.h"
 #include "world/ObjectController.h"
 
@@ -366,6 +367,55 @@ TEST_F(PortraitBookTest, TheBookComesUpFromTheBottom) {
     Step(10);
     EXPECT_LT(content->anchoredPosition.x, left - 100);
     Shot("book_portrait");
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle on the screen as (left, low, right, high), whichever way the screen's y runs.
+struct ScreenBox {
+    float x0, y0, x1, y1;
+    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+class BookAndFoodBarTest : public TransitionBrowserTest {
+protected:
+    ScreenBox BoxOf(engine::GameObject* o) const {
+        const engine::Vec2 a = ScreenOf(o, {0, 0}), b = ScreenOf(o, {1, 1});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+};
+
+TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
+    engine::GameObject* food = Find("FoodBoxes");
+    ASSERT_NE(food, nullptr);
+    hud->OnSelfFoodChanged(14, 20, 0, nullptr, 0);
+    Step(2);
+    // "Always watch your food bar, above": it runs along the top of the screen, under the top line.
+    const engine::Vec2 foodCentre = ScreenOf(food), topLine = ScreenOf(Find("TopPaper"));
+    const engine::Vec2 screenTop = ScreenOf(&hud->gameObject(), {0.5f, 1});
+    EXPECT_LT(std::abs(foodCentre.y - screenTop.y), 120) << "the food bar is not at the top";
+    EXPECT_LT(std::abs(topLine.y - screenTop.y), std::abs(foodCentre.y - screenTop.y));
+    Open(kSharpStone, EPickedLocation::OnGround);
+    ASSERT_FALSE(book()->actives().empty());
+    Shot("book-and-food-bar");
+    const ScreenBox bar = BoxOf(food);
+    for (auto& box : hud->hungerBoxesController->boxSlots) {
+        auto* slot = box.get();
+        ASSERT_NE(slot, nullptr);
+        if (slot->gameObject().activeInHierarchy()) EXPECT_TRUE(bar.Overlaps(BoxOf(&slot->gameObject())));
+    }
+    int cards = 0;
+    for (auto& r : book()->actives())
+        if (auto* row = r.get())
+            for (auto* e : {row->sourceElement(), row->resultElement()})
+                if (e && e->gameObject().activeInHierarchy()) {
+                    ++cards;
+                    EXPECT_FALSE(bar.Overlaps(BoxOf(&e->gameObject()))) << Caption(e);
+                }
+    EXPECT_GT(cards, 0);
+    EXPECT_FALSE(bar.Overlaps(BoxOf(book()->gameObject().FindChild("Panel")))) << "the book's page is clear of it";
 }
 
 }  // namespace
