@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "session/GameController.h"
 #include "engine/DataFolder.h"
 #include "engine/Object.h"
