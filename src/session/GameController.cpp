@@ -45,6 +45,7 @@
 #include "players/InputController.h"
 #include "players/InteractionManager.h"
 #include "world/HighlightController.h"
+#include "world/GridCells.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
 
@@ -304,6 +305,9 @@ WorldViewer* GameController::worldViewer() const { return m_worldViewer.get(); }
 // ---- map records
 
 void GameController::RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> update) {
+    // The first map after the login's acceptance ends the way in.
+    m_mapArrived = true;
+    if (m_wayIn == WayIn::Accepted) m_greetingDeadline = 0;
     if (auto* map = m_worldMap.get()) map->Commit(std::move(update));
 }
 
@@ -400,6 +404,8 @@ void GameController::OnConnected(bool accepted, std::exception_ptr error, std::s
         m_connection = handle;
         if (m_cmdController) m_cmdController->SetIOHandle(handle);
         m_greetingDeadline = engine::Engine::Current().time().unscaledTime() + GreetingTimeout();
+        m_wayIn = WayIn::Connecting;
+        m_mapArrived = false;
         return;
     }
     auto& rejection = PlayerRejectionInfoManager::instance();
@@ -437,12 +443,16 @@ std::string GameController::ServerAddress() const {
 void GameController::Update() {
     if (m_greetingDeadline <= 0 || m_ended) return;
     if (engine::Engine::Current().time().unscaledTime() < m_greetingDeadline) return;
-    // A server that accepts the connection and never greets: ended as a connect that timed out.
+    // A server that accepts the connection and then never greets, never answers the login or never sends a
+    // map: ended as a connect that timed out.
     m_greetingDeadline = 0;
     const int code = engine::SocketError::TimedOut;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", GreetingTimeout());
-    engine::LogError(std::string("No greeting from the game server ") + ServerAddress() + " within " + seconds +
+    const char* missing = m_wayIn == WayIn::Connecting ? "No greeting"
+                          : m_wayIn == WayIn::Greeted  ? "No answer to the login"
+                                                       : "No map";
+    engine::LogError(std::string(missing) + " from the game server " + ServerAddress() + " within " + seconds +
                      " s: " + engine::SocketErrorWords(code) + " (" + std::to_string(code) + ")");
     PlayerRejectionInfoManager::instance().exceptionCode = code;
     RecvLoginResponse(false, ERejectionReason::SocketException);
@@ -461,8 +471,25 @@ void GameController::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
             engine::LogWarning("Exception caught for the close is: unknown");
         }
     }
-    SetSelfDeathInfoAndSwitchScene(-1, error ? EDeathReason::Disconnected : EDeathReason::ManuallyQuit, -1);
     m_connection.reset();
+    if (m_wayIn == WayIn::Connecting && !m_ended && error) {
+        // No life began: a server that breaks off before its greeting could not be joined (the user's own
+        // quit stays a quit).
+        m_greetingDeadline = 0;
+        auto& rejection = PlayerRejectionInfoManager::instance();
+        engine::LogError("The game server " + ServerAddress() + " closed the connection before its greeting.");
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::SocketException& e) {
+            rejection.exceptionCode = e.errorCode();
+            EndInRejection(ERejectionReason::SocketException);
+        } catch (...) {
+            rejection.exceptionCode = -200;
+            EndInRejection(ERejectionReason::UnknownException);
+        }
+        return;
+    }
+    SetSelfDeathInfoAndSwitchScene(-1, error ? EDeathReason::Disconnected : EDeathReason::ManuallyQuit, -1);
 }
 
 void GameController::QuitSession() {
@@ -475,7 +502,8 @@ void GameController::RecvSequenceNumber(const std::string& serverId, const std::
                                         int sequenceNumber, int) {
     m_serverId = serverId;
     m_lineageId = lineageId;
-    m_greetingDeadline = 0;
+    // The deadline runs on until the first map: a server that greets and then says nothing still ends.
+    if (m_wayIn == WayIn::Connecting) m_wayIn = WayIn::Greeted;
     if (m_ended || !m_cmdController) return;
     auto* account = AccountManager::singleton();
     if (!account || !account->userPwd() || account->userPwd()->empty()) {
@@ -493,6 +521,8 @@ void GameController::RecvSequenceNumber(const std::string& serverId, const std::
 void GameController::RecvLoginResponse(bool accepted, ERejectionReason reason) {
     if (accepted) {
         engine::LogInfo("Accepted");
+        m_wayIn = WayIn::Accepted;
+        if (m_mapArrived) m_greetingDeadline = 0;
         return;
     }
     EndInRejection(reason);
@@ -698,7 +728,7 @@ void GameController::RecvPlayerStatusUpdate(int playerId, std::shared_ptr<Player
     PlayerController* p = players->GetRealPlayer(playerId);
     if (!p) {
         const engine::Vec2Int a = Anchor();
-        const engine::Vec2Int dest{update->destX - a.x, update->destY - a.y};
+        const engine::Vec2Int dest = GridCell(update->destX, update->destY, a);
         if (players->IsFarFromSelf(dest)) {
             players->GetOrCreatePlaceholder(playerId, m_worldMap.get())->Commit(update);
             return;

@@ -52,8 +52,9 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Seconds the connect, and then the server's greeting (its sequence number), may take before the session
-    // ends as a timed-out connection (socket error 10060 on the rejection screen).
+    // Seconds the way into a game may take - the connect, the server's greeting (its sequence number), the
+    // answer to the login and the first map chunk, all together - before the session ends as a timed-out
+    // connection (socket error 10060 on the rejection screen).
     static constexpr const char* kGreetingTimeoutKey = "GameServerGreetingTimeout";
     static constexpr float kDefaultGreetingTimeout = 20;
 
@@ -212,7 +213,11 @@ private:
     engine::Ref<WorldViewer> m_worldViewer;
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
-    double m_greetingDeadline = 0;  // 0: not waiting for the greeting
+    // The way in: the deadline (0: not waiting, the first map has come) and how far the server has come.
+    enum class WayIn { Connecting, Greeted, Accepted };
+    double m_greetingDeadline = 0;
+    WayIn m_wayIn = WayIn::Connecting;
+    bool m_mapArrived = false;
     engine::Subscription m_selfDeathSub;
     float GreetingTimeout() const;
     // "127.0.0.1:8005", for log lines.
