@@ -15,6 +15,7 @@
 #include "players/EndScreens.h"
 #include "tutorial/demos/DemoController.h"
 #include "tutorial/TutorialScene.h"
+#include "core/publisher/SdkManager.h"
 #include "world/CatalogueScene.h"
 
 namespace game {
@@ -62,6 +63,17 @@ void SetupGame(engine::App& app) {
     scenes.Register(DemoController::kSceneName, BuildGestureDemoScene);
     GestureDemoEntry::Set(DemoController::StartDemoSequence);
     scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);
+    // The publisher bridge stops interstitials while the local tutorial runs.
+    LocalTutorial::Bootstrap::localTutorialStartEvent()
+        .Subscribe([] {
+            if (auto* sdk = SdkManager::singleton()) sdk->EnterTutorial();
+        })
+        .Release();
+    LocalTutorial::Bootstrap::localTutorialFinishEvent()
+        .Subscribe([] {
+            if (auto* sdk = SdkManager::singleton()) sdk->CompleteTutorial();
+        })
+        .Release();
     if (!app.options().autoplay.empty()) {
         // The road player comes with the first scene and stays to the end of the run.
         auto made = std::make_shared<bool>(false);

@@ -15,6 +15,15 @@ bool Bool(const nlohmann::json& j, const char* key) {
 }
 }  // namespace
 
+std::string FeatureId::Print(int id) {
+    static const char* const kNames[] = {"EagleEyes",   "CarefulHands", "Survivor",       "PrivatePalace", "GameHost",
+                                         "CaringAncestor", "Explorer",  "RoyalAttire",    "Variety",       "Exclusivity",
+                                         "HorsePower",  "BeastMaster",  "BodyLanguage",   "RebirthI",      "RebirthII",
+                                         "RebirthIII",  "JudgeAndJury", "Craftsman"};
+    if (id >= 0 && id <= kCraftsman) return kNames[id];
+    return "Feature: " + std::to_string(id);
+}
+
 FeatureConfigs FeatureConfigs::FromJson(const nlohmann::json& j) {
     FeatureConfigs c;
     if (!j.is_object()) return c;

@@ -2,6 +2,7 @@
 // The perk part of the game configuration the head server sends with the account.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,6 +16,8 @@ constexpr int kUnknown = -1, kEagleEyes = 0, kCarefulHands = 1, kSurvivor = 2, k
               kCaringAncestor = 5, kExplorer = 6, kRoyalAttire = 7, kVariety = 8, kExclusivity = 9,
               kHorsePower = 10, kBeastMaster = 11, kBodyLanguage = 12, kRebirthI = 13, kRebirthII = 14,
               kRebirthIII = 15, kJudgeAndJury = 16, kCraftsman = 17;
+// The name without the leading "k" ("BodyLanguage"); "Feature: " and the number for any other value.
+std::string Print(int id);
 }
 
 struct FeatureConfigs {

@@ -17,6 +17,7 @@
 #include "lobby/GameServerInfoRowController.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/LobbyUIController.h"
+#include "core/perks/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
 
 namespace game {
@@ -251,7 +252,7 @@ void GameServerBrowserUIController::MoveGameServerToGroup(GameServerInfoRowContr
     if (info.classifier) {
         tier = info.classifier->tier;
         std::optional<std::string> error;
-        if (!info.classifier->CanUserPlay(*statistics(), error)) row->SetSelectable(false);
+        if (!info.classifier->CanUserPlay(*statistics(), error, FeatureManager::singleton())) row->SetSelectable(false);
     }
     engine::GameObject* parent = listRoot ? listRoot.get() : &gameObject();
     if (auto* group = GetOrAddGroupForTier(tier); group && group->childrenRoot) parent = group->childrenRoot.get();

@@ -10,6 +10,7 @@
 #include "lobby/ServerBrowserTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
+#include "platform/PlatformTemplates.h"
 
 namespace game {
 
@@ -24,6 +25,8 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->settingsTemplate = r.String("settingsTemplate");
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
+    c->featureMenuTemplate = r.String("featureMenuTemplate", c->featureMenuTemplate);
+    c->extraPlayBenefitsTemplate = r.String("extraPlayBenefitsTemplate", c->extraPlayBenefitsTemplate);
     c->leftButton = r.RefOf<ui::Button>("leftButton");
     c->rightButton = r.RefOf<ui::Button>("rightButton");
     c->chooseServerButton = r.RefOf<CooldownButton>("chooseServerButton");
@@ -92,6 +95,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
+    RegisterPlatformTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });
     RegisterUiComponent("SettingsUIController", BindSettings);

@@ -4,7 +4,8 @@
 #include "core/GestureDemoEntry.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/services/RatePrompt.h"
-#include "core/services/SdkManager.h"
+#include "core/perks/LifeScoreManager.h"
+#include "core/publisher/SdkManager.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -20,7 +21,8 @@
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/SettingsUIController.h"
-#include "platform/FeatureManager.h"
+#include "platform/FeatureUIController.h"
+#include "core/perks/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerInfo.h"
 
@@ -83,12 +85,15 @@ void LobbyUIController::Awake() {
 void LobbyUIController::Start() { StartRoutine(StartUp()); }
 
 engine::Routine LobbyUIController::StartUp() {
-    // The family board shows only while the forum service is up; the lineage viewer with its navigation and the
-    // perk menu are not part of this client yet, so their buttons stay hidden.
+    // The family board shows only while the forum service is up; the lineage viewer with its navigation is not
+    // part of this client yet, so its buttons stay hidden.
     Hide(familyboardButton);
     Hide(leftButton);
     Hide(rightButton);
-    Hide(featuresButton);
+    if (auto* b = featuresButton.get()) {
+        b->interactable = true;
+        b->gameObject().SetActive(true);
+    }
     // The animation editor is always available where the client has it.
     if (auto* b = animEditButton.get()) {
         b->interactable = true;
@@ -98,6 +103,26 @@ engine::Routine LobbyUIController::StartUp() {
     if (auto* config = ConfigManager::singleton()) config->DisplayNewVersionOnce();
     SetupPlayButton();
     m_startFinished = true;
+}
+
+void LobbyUIController::OnEnable() { StartRoutine(CheckFeatureRewards()); }
+
+engine::Routine LobbyUIController::CheckFeatureRewards() {
+    co_await engine::Until([] {
+        auto* scores = LifeScoreManager::singleton();
+        return scores && scores->Initialized();
+    });
+    co_await engine::Seconds(1.0);
+    auto* scores = LifeScoreManager::singleton();
+    std::optional<FeatureConfigs::ComFeature> reward;
+    if (!scores || !scores->TryApplyReward(reward) || !reward) co_return;
+    if (auto* menu = m_featureMenu.get()) menu->RebuildFeatureMenu();
+    const std::string message =
+        CultureManager::Format(Tr::ui("You have been rewarded with the {0:Upgrade Name} upgrade for {1:duration in minutes} minutes."),
+                               {reward->head.text().value_or(""), std::to_string(reward->mins)}) +
+        "\n\n" + Tr::ui("Open the Upgrades window to read about the upgrade.") + "\n" +
+        Tr::ui("Gain more Life Score to get more rewards.");
+    engine::ui::Dialogs::ShowAlert(Tr::ui("You have received a reward!"), message, {{Tr::ui("OK"), nullptr}});
 }
 
 void LobbyUIController::SetupPlayButton() {
@@ -145,26 +170,16 @@ void LobbyUIController::Update() {
                                    life->serverId + " is not shown: this client has no lineage viewer yet.");
         if (RatePrompt::TakeShowOnce()) ShowRatePrompt();
     }
-    // The back key asks whether to quit, unless a dialog of the lobby takes it.
-    auto& in = engine::Input::Get();
-    if (!DialogOpen() && (in.GetKeyDown(engine::Key::Escape) || in.GetKeyDown(engine::Key::Back))) {
-        in.UseKeyDown(engine::Key::Escape);
-        in.UseKeyDown(engine::Key::Back);
-        AskToQuit();
-    }
+    // The back key asks the publisher's quit dialog, unless a dialog of the lobby takes it.
+    if (!DialogOpen()) SdkManager::Instance()->IfAppQuit();
 }
 
 bool LobbyUIController::DialogOpen() const {
     if (engine::ui::Dialogs::IsAlertShown() || Shown(m_ratePrompt.get()) || Shown(waitingPanel.get())) return true;
+    if (auto* menu = m_featureMenu.get(); menu && Shown(&menu->gameObject())) return true;
     if (auto* s = m_settingsController.get(); s && (Shown(&s->gameObject()) || (s->aboutDialog() && Shown(&s->aboutDialog()->gameObject()))))
         return true;
     return Shown(m_gameServerBrowserObject.get());
-}
-
-void LobbyUIController::AskToQuit() {
-    m_quitAlert = engine::Ref<engine::GameObject>(engine::ui::Dialogs::ShowAlert(
-        Tr::ui("Quit"), Tr::ui("Do you want to quit the game?"),
-        {{Tr::ui("Quit"), [] { engine::Engine::Current().Quit(); }}, {Tr::ui("Cancel"), nullptr}}));
 }
 
 void LobbyUIController::ShowRatePrompt() {
@@ -239,9 +254,19 @@ void LobbyUIController::OnAnimationEditButtonClicked() {
     engine::Engine::Current().scenes().LoadScene(kAnimatorScene);
 }
 
-// The family board, the perk menu and the lineage navigation come with their parts; their buttons stay hidden.
+void LobbyUIController::OnFeatureButtonClicked() {
+    if (!m_featureMenu) {
+        auto* o = engine::ui::InstantiateUnder(featureMenuTemplate, &gameObject());
+        if (!o) return;
+        m_featureMenu = engine::Ref<FeatureUIController>(o->GetComponent<FeatureUIController>());
+        if (!m_featureMenu) return;
+    }
+    m_featureMenu->gameObject().SetAsLastSibling();
+    m_featureMenu->Show();
+}
+
+// The family board and the lineage navigation come with their parts; their buttons stay hidden.
 void LobbyUIController::OnFamilyboardClicked() {}
-void LobbyUIController::OnFeatureButtonClicked() {}
 void LobbyUIController::OnLeftButtonClicked() {}
 void LobbyUIController::OnRightButtonClicked() {}
 

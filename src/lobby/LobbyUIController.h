@@ -1,8 +1,10 @@
 #pragma once
 // The lobby's main component, on the root of the scene "lobby". When the scene starts it runs its start-up
-// (update alert, play button with its cooldown) and then, once per frame, takes the rate prompt and the back key;
-// it answers the lobby's buttons (get born, random observe, settings, forum, ...). Entries to parts this client
-// does not have yet (lineage, family board, perks, animation editor, private servers) stay hidden.
+// (update alert, play button with its cooldown, the perk menu button) and then, once per frame, takes the rate
+// prompt and hands the back key to the publisher bridge's quit dialog; each time it is enabled it checks for a
+// life-score reward and announces it. It answers the lobby's buttons (get born, random observe, settings, forum,
+// upgrades, ...). Entries to parts this client does not have yet (lineage, family board, animation editor,
+// private servers) stay hidden.
 //
 // Every way into the scene "game" goes through one of its hand-off operations: they set the hand-off fields of
 // GameServerManager, show the waiting panel and load "game", where the game session reads the fields.
@@ -23,6 +25,7 @@ class CooldownButton;
 class CooldownHandler;
 class IGameServerBrowser;
 class SettingsUIController;
+class FeatureUIController;
 
 class LobbyUIController : public engine::Component {
 public:
@@ -36,6 +39,9 @@ public:
 
     // Templates.
     std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate;
+    std::string featureMenuTemplate = "FeatureMenu";
+    // The extra-food panel's template, which the lobby holds and never shows.
+    std::string extraPlayBenefitsTemplate = "ExtraPlayBenefits";
     engine::Ref<engine::ui::Button> leftButton, rightButton;
     engine::Ref<CooldownButton> chooseServerButton;
     engine::Ref<engine::ui::Button> randomObserveButton, privateServerButton, forumButton, familyboardButton,
@@ -49,6 +55,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
     void OnDestroy() override;
 
     // Buttons.
@@ -84,21 +91,22 @@ public:
     IGameServerBrowser* gameServerBrowser() const { return m_gameServerBrowser; }
     engine::GameObject* ratePrompt() const { return m_ratePrompt.get(); }
     CooldownHandler* playCooldown() const { return m_playCooldown.get(); }
+    FeatureUIController* featureMenu() const { return m_featureMenu.get(); }
 
 private:
     engine::Routine StartUp();
     engine::Routine WaitForConfig();
+    engine::Routine CheckFeatureRewards();
     void ShowWaitingPanel(const std::string* text);
     void ShowRatePrompt();
-    void AskToQuit();
     // A dialog of the lobby is open (the back key is its).
     bool DialogOpen() const;
 
     engine::Ref<SettingsUIController> m_settingsController;
+    engine::Ref<FeatureUIController> m_featureMenu;
     engine::Ref<engine::GameObject> m_gameServerBrowserObject;
     IGameServerBrowser* m_gameServerBrowser = nullptr;
     engine::Ref<engine::GameObject> m_ratePrompt;
-    engine::Ref<engine::GameObject> m_quitAlert;
     bool m_startFinished = false;
     std::unique_ptr<CooldownHandler> m_playCooldown;
     engine::SubscriptionSet m_subs;

@@ -2,7 +2,7 @@
 
 #include "core/CultureManager.h"
 #include "core/services/RatePrompt.h"
-#include "core/services/SdkManager.h"
+#include "core/publisher/SdkManager.h"
 #include "engine/Input.h"
 #include "engine/ui/Dialogs.h"
 
@@ -12,7 +12,7 @@ void RatePromptUIController::Awake() {
     auto close = [this] { gameObject().SetActive(false); };
     if (auto* b = rateButton.get())
         m_subs += b->onClick().Subscribe([close] {
-            const std::string address = RatePrompt::RatingAddress(SdkManager::kChannelName);
+            const std::string address = RatePrompt::RatingAddress(SdkManager::Instance()->channelName());
             if (!address.empty()) engine::ui::Dialogs::OpenURL(address);
             close();
         });

@@ -13,7 +13,7 @@
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/ConfigManager.h"
 #include "lobby/SupportButtonController.h"
-#include "platform/IFeatureCombo.h"
+#include "core/IFeatureCombo.h"
 
 namespace game {
 

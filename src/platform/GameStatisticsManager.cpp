@@ -31,6 +31,23 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && p == e && b != e;
 }
 
+// Stored with "." as the decimal point whatever the device's number format (general form, 15 significant
+// digits), so a change of the device's locale never makes the stored play time unreadable.
+std::string InvariantNumberText(double v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+// Reads the invariant form, else a text written in a decimal-comma format; 0 when neither.
+double ReadNumberText(std::string text) {
+    double v = 0;
+    if (ParseNumber(text, v)) return v;
+    for (auto& c : text)
+        if (c == ',') c = '.';
+    return ParseNumber(text, v) ? v : 0;
+}
+
 int64_t NowTicks() { return GameStatisticsManager::MillisToTicks(engine::Engine::Current().time().UtcNowMillis()); }
 
 }  // namespace
@@ -58,9 +75,7 @@ void GameStatisticsManager::AwakeInstance() {
 
 void GameStatisticsManager::Load() {
     auto& prefs = Prefs();
-    double total = 0;
-    if (!ParseNumber(prefs.GetString(kTotalSessionTimeTag, "0"), total)) total = 0;
-    m_data.totalSessionTime = total;
+    m_data.totalSessionTime = ReadNumberText(prefs.GetString(kTotalSessionTimeTag, "0"));
     m_data.longestLivedAge = prefs.GetFloat(kLongestLivedAgeTag, 0);
     m_data.totalSessions = prefs.GetInt(kTotalSessionsTag, 0);
     int64_t t = 0;
@@ -92,9 +107,7 @@ void GameStatisticsManager::WritePublicGamesToPrefs() {
 
 void GameStatisticsManager::setTotalSessionTime(double v) {
     m_data.totalSessionTime = v;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    Prefs().SetString(kTotalSessionTimeTag, buf);
+    Prefs().SetString(kTotalSessionTimeTag, InvariantNumberText(v));
     Prefs().Save();
 }
 

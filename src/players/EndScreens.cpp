@@ -5,9 +5,10 @@
 #include "core/CultureManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "core/services/RatePrompt.h"
-#include "core/services/SdkManager.h"
+#include "core/publisher/SdkManager.h"
+#include "core/publisher/SdkTools.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "world/ObjectManager.h"
 
@@ -99,13 +100,15 @@ engine::Routine DeathUIController::Show() {
         co_return;
     }
     SetText(reasonValueText, ReasonText());
+    // an interstitial request at game over ends without effect
+    if (SdkTools::IFGameOverShowInterstitial()) SdkManager::Instance()->ShowInterstitialAd(nullptr);
     co_await engine::Seconds(1.0);
     if (auto* b = okButton.get()) m_ok = b->onClick().Subscribe([this] { OnClicked(); });
 }
 
 void DeathUIController::OnClicked() {
     auto& r = PlayerDeathInfoManager::instance();
-    if (!r.tutorialMode && r.sessionTime >= 900.f && RatePrompt::HasRatingAddress(SdkManager::kChannelName))
+    if (!r.tutorialMode && r.sessionTime >= 900.f && RatePrompt::HasRatingAddress(SdkManager::Instance()->channelName()))
         RatePrompt::ArmShowOnce();
     ReturnToLobby();
 }

@@ -12,9 +12,9 @@
 #include "lobby/GameServerManager.h"
 #include "lobby/LobbyUIController.h"
 #include "lobby/ServerExtraInfoManager.h"
-#include "platform/FeatureManager.h"
-#include "core/services/LifeScoreManager.h"
-#include "core/services/SdkManager.h"
+#include "core/perks/FeatureManager.h"
+#include "core/perks/LifeScoreManager.h"
+#include "core/publisher/SdkManager.h"
 #include "privateservers/PrivateServerManager.h"
 
 namespace game {

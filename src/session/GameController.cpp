@@ -27,8 +27,8 @@
 #include "lobby/GameServerManager.h"
 #include "lobby/ServerExtraInfoManager.h"
 #include "world/SoundDelegationManager.h"
-#include "platform/FeatureManager.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/FeatureManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
@@ -40,7 +40,7 @@
 #include "core/IAnimationClipStore.h"
 #include "players/GestureController.h"
 #include "players/ObserverGestureController.h"
-#include "core/services/AnalyticsUtils.h"
+#include "core/publisher/AnalyticsUtils.h"
 #include "core/services/LocalRecordsManager.h"
 #include "players/InputController.h"
 #include "players/InteractionManager.h"
@@ -235,13 +235,9 @@ GameUIController* GameController::hud() const { return m_hud.get(); }
 
 void GameController::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
-    // What a player eats sounds at the player (the object sounds know no players).
+    // (What a player eats sounds at the player through the registry's own listener, added when it makes the
+    // player.)
     engine::Ref<PlayerController> who(player);
-    m_playerSubs += player->foodChangeEvent.Subscribe([who](PlayerController*, int delta, int eatenId, int) {
-        auto* p = who.get();
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eatenId);
-    });
     auto* players = PlayerManager::singleton();
     if (!players || players->selfPlayer() != player) return;
     if (!m_tutorialMode && !m_observerMode && m_lineageId != "none")

@@ -24,7 +24,7 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "core/services/GameServerInfo.h"
-#include "platform/IFeatureCombo.h"
+#include "core/IFeatureCombo.h"
 
 namespace game {
 

@@ -4,6 +4,9 @@
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/Singleton.h"
+#include "core/publisher/IPublisherBridge.h"
+#include "core/publisher/SDK.h"
+#include "core/publisher/SdkTools.h"
 #include "core/services/HeadServerWebRequest.h"
 #include "core/services/LocalRecordsManager.h"
 #include "core/VersionManager.h"
@@ -21,6 +24,9 @@ void ResetProcessWideState() {
     PlayerRejectionInfoManager::ResetInstance();
     LocalRecordsManager::ResetInstance();
     HeadServerWebRequest::ResetHeadChoice();
+    IPublisherBridge::Install(nullptr);
+    SdkTools::Reset();
+    SDK::Reset();
     ResetSingletons();
 }
 

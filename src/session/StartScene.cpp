@@ -5,7 +5,7 @@
 
 #include "core/services/AccountManager.h"
 #include "core/CultureManager.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/ui/UiTemplate.h"
 #include "engine/Audio.h"
@@ -18,7 +18,7 @@
 #include "lineage/DeeplinkManager.h"
 #include "lineage/DiscourseManager.h"
 #include "lobby/LobbyTemplates.h"
-#include "platform/FeatureManager.h"
+#include "core/perks/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerManager.h"
 #include "world/PoolManager.h"

@@ -22,6 +22,7 @@
 #include "players/PlayerDeathInfoManager.h"
 #include "players/GestureController.h"
 #include "net/CommandController.h"
+#include "engine/Audio.h"
 #include "engine/Base64.h"
 #include "players/EndScreens.h"
 #include "players/PlayerManager.h"
@@ -158,10 +159,8 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
                                                "SAY 0 0 " + b64("Hello, 世界"), "CURSEPLAYER 11  2 0 1 1"}));
 }
 
-// The extra food earned before the game: offered once the self player's food has fallen to 1 or less, a
-// second later, and only confirmed by the server's food change.
-TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
-    GlobalSettingsManager::instance().extraPlayBenefitItems = {31, 402};
+// The server's steps that accept the login and give the self player (id 10) a food store of 3 of 10.
+nlohmann::json SelfBornWithFood() {
     nlohmann::json steps = nlohmann::json::array();
     steps.push_back({{"expect", "LOGIN"}});
     steps.push_back({{"send", "ACCEPTED\n"}});
@@ -169,6 +168,14 @@ TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
     steps.push_back({{"fm", true}});
     steps.push_back({{"send", "FX\n3 10 0 0 1 0\n"}});
     steps.push_back({{"fm", true}});
+    return steps;
+}
+
+// The extra food earned before the game: offered once the self player's food has fallen to 1 or less, a
+// second later, and only confirmed by the server's food change.
+TEST_F(HudSessionTest, ExtraFoodIsOfferedWhenTheStoreFallsToOne) {
+    GlobalSettingsManager::instance().extraPlayBenefitItems = {31, 402};
+    nlohmann::json steps = SelfBornWithFood();
     steps.push_back({{"wait", 0.5}});
     steps.push_back({{"send", "FX\n1 10 0 0 1 0\n"}});
     steps.push_back({{"fm", true}});
@@ -320,6 +327,34 @@ TEST_F(HudSessionTest, QuittingFromTheHudEndsTheSession) {
     ASSERT_TRUE(PumpUntil([&] { return SceneName() == "death"; }));
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
     EXPECT_TRUE(m_game->WaitExit(20)) << "the peer saw the client close the connection";
+}
+
+}  // namespace
+
+namespace {
+
+// What the self player eats sounds once: the food gain that names the eaten food plays its eating sound a
+// single time, and a loss or a gain from nothing named plays none.
+TEST_F(HudSessionTest, AFoodGainPlaysTheEatingSoundOnce) {
+    nlohmann::json steps = SelfBornWithFood();
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n6 10 31 0 1 0\n"}});  // a gooseberry eaten
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"wait", 0.5}});
+    steps.push_back({{"send", "FX\n5 10 31 0 1 0\n"}});  // a loss: no sound
+    steps.push_back({{"fm", true}});
+    steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    Play(steps);
+    ASSERT_TRUE(PumpUntil([&] {
+        auto* players = PlayerManager::singleton();
+        auto* self = players ? players->selfPlayer() : nullptr;
+        return self && self->foodStore() == 5;
+    }, std::chrono::seconds(60)));
+    Step(2);
+    size_t eats = 0;
+    for (const auto& p : engine::AudioSystem::Get().played())
+        if (p.clip == "Sounds/eat") ++eats;
+    EXPECT_EQ(eats, 1u);
 }
 
 }  // namespace

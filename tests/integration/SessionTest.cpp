@@ -26,7 +26,7 @@
 #include "lobby/GameServerManager.h"
 #include "lobby/LobbyUIController.h"
 #include "lobby/ServerExtraInfoManager.h"
-#include "core/services/LifeScoreManager.h"
+#include "core/perks/LifeScoreManager.h"
 #include "players/EndScreens.h"
 #include "players/PlayerController.h"
 #include "players/PlayerDeathInfoManager.h"

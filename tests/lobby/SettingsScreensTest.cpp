@@ -11,7 +11,7 @@
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/LobbyFixture.h"
-#include "platform/IFeatureCombo.h"
+#include "core/IFeatureCombo.h"
 
 using game::GlobalSettingsManager;
 

@@ -7,7 +7,7 @@
 #include "core/GlobalSettingsManager.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
-#include "platform/IFeatureCombo.h"
+#include "core/IFeatureCombo.h"
 #include "support/GameFixture.h"
 
 using game::CommandController;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "core/GameEventManager.h"
 #include "lobby/GameServerManager.h"
 #include "players/PlayersFixture.h"
@@ -164,6 +166,31 @@ TEST_F(GameStatisticsTest, UnreadableStoredNumbersCountAsZero) {
     EXPECT_EQ(s->lastNormalFinishTime(), 638000000000000000LL);
     s->setTotalSessionTime(1234.5678901234567);
     EXPECT_EQ(prefs().GetString(GameStatisticsManager::kTotalSessionTimeTag), "1234.56789012346");
+}
+
+}  // namespace
+
+namespace {
+
+// The play time is written with "." whatever the device's number format, and a text written with a decimal
+// comma still reads.
+TEST_F(GameStatisticsTest, ThePlayTimeIsStoredInOneNumberFormat) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = previous ? previous : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    Stats()->setTotalSessionTime(1234.5);
+    std::setlocale(LC_NUMERIC, restore.c_str());
+    EXPECT_EQ(prefs().GetString(GameStatisticsManager::kTotalSessionTimeTag), "1234.5") << (comma ? "comma locale" : "C");
+    struct Row {
+        const char* stored;
+        double read;
+    } rows[] = {{"1234.5", 1234.5}, {"12,25", 12.25}, {"1e3", 1000}, {"x", 0}};
+    for (const auto& r : rows) {
+        prefs().SetString(GameStatisticsManager::kTotalSessionTimeTag, r.stored);
+        engine::GameObject::DestroyImmediate(&stats->gameObject());
+        stats = nullptr;
+        EXPECT_DOUBLE_EQ(Stats()->totalSessionTime(), r.read) << r.stored;
+    }
 }
 
 }  // namespace

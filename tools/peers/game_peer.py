@@ -4,12 +4,14 @@ the client sends, and plays a scripted stream of server messages.
 
 Usage:
   game_peer.py [--port N] [--script FILE] [--record FILE] [--send TEXT ...] [--bytewise] [--no-sn]
-               [--close] [--connections N]
+               [--close] [--connections N] [--life-score N]
 
 Prints "PORT <n>" on its first output line once it listens. Each connection gets its own session (the greeting
 and the script from the start), served beside the others; after --connections sessions (default 1) the peer
 exits once they have ended, and with --connections 0 it serves sessions until it is stopped, as a game server
-does. The script format is described in docs/protocol.md ("The local game peer").
+does. The script format is described in docs/protocol.md ("The local game peer"). --life-score N sends
+"LIFE_SCORE" with the accumulated score N right after the script's first "ACCEPTED" (at the script's end when
+it has none).
 """
 import argparse
 import codecs
@@ -221,6 +223,7 @@ def main():
     ap.add_argument("--sn-version", type=int, default=1)
     ap.add_argument("--server-id", default="localpeer")
     ap.add_argument("--lineage-id", default="none")
+    ap.add_argument("--life-score", type=int, default=None, help="send LIFE_SCORE with this score after ACCEPTED")
     args = ap.parse_args()
 
     script = {"steps": []}
@@ -230,6 +233,11 @@ def main():
     script.setdefault("steps", [])
     # Command-line messages take escapes ("\\n" for a line break).
     script["steps"] = [{"send": codecs.decode(s, "unicode_escape")} for s in args.send] + script["steps"]
+    if args.life_score is not None:
+        score = {"send": "LIFE_SCORE\n%d %d\n" % (args.life_score, args.life_score)}
+        steps = script["steps"]
+        at = next((i + 1 for i, st in enumerate(steps) if st.get("send", "").startswith("ACCEPTED")), len(steps))
+        steps.insert(at, score)
 
     out = open(args.record, "a", encoding="utf-8") if args.record else sys.stdout
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -3,7 +3,8 @@
 
     head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
                  [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
-                 [--list-success true|false] [--server-version V] [--key-dir DIR [--make-key]]
+                 [--list-success true|false] [--server-version V] [--time-offset-ms MS] [--check-time on|off]
+                 [--features FILE] [--key-dir DIR [--make-key]]
 
 It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
 makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
@@ -18,7 +19,11 @@ Actions (GET, query string; replies are JSON):
                                             file holding a list of server records, sent as they are), then one
                                             plain record per --game-server (named "Local Server", "Local Server
                                             2", ...; its version --server-version, default empty).
-  ?action=check_time                        {"enable": true, "utcTime": <--utc-time, else now, ms since 1970>}
+  ?action=check_time                        {"enable": true, "utcTime": <--utc-time, else now, ms since 1970>
+                                            plus --time-offset-ms>}; {"enable": false} with --check-time off
+The account's "config" carries the perk configuration of --features (a JSON file; default the repository's
+data/Perks/FeatureConfigs.json, or an empty one without it) as "features".
+At run time GET /control?time_offset_ms=MS moves the served clock, /control?check_time=on|off switches the check.
 Misbehaviour of every action request (--misbehave, or at run time GET /control?misbehave=MODE):
   none (default), status500 (HTTP 500), reset (the connection is reset without a reply), hang (no reply for
   --hang-seconds, default 60), null (the body "null"), nonjson (an HTML page).
@@ -79,6 +84,18 @@ class State:
         self.lock = threading.Lock()
         self.passwords = {}
         self.misbehave = args.misbehave
+        self.time_offset_ms = args.time_offset_ms
+        self.check_time = args.check_time == 'on'
+        self.features = {'baseRewardThresholdIncrement': 100, 'commercials': []}
+        path = args.features
+        if path is None:
+            path = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data', 'Perks',
+                                'FeatureConfigs.json')
+            if not os.path.exists(path):
+                path = ''
+        if path:
+            with open(path, encoding='utf-8') as f:
+                self.features = json.load(f)
         self.servers = []
         if args.servers:
             with open(args.servers, encoding='utf-8') as f:
@@ -139,6 +156,17 @@ def make_handler(state):
             query = {k: v[0] for k, v in parse_qs(url.query, keep_blank_values=True).items()}
             issued = None
             path = url.path
+            if path == '/control' and ('time_offset_ms' in query or 'check_time' in query):
+                try:
+                    if 'time_offset_ms' in query:
+                        state.time_offset_ms = int(query['time_offset_ms'])
+                    if 'check_time' in query:
+                        state.check_time = query['check_time'] == 'on'
+                except ValueError:
+                    self.reply(400, {'error': 'bad offset'})
+                    return
+                self.reply(200, {'time_offset_ms': state.time_offset_ms, 'check_time': state.check_time})
+                return
             if path == '/control':
                 mode = query.get('misbehave', 'none')
                 if mode not in MODES:
@@ -181,14 +209,16 @@ def make_handler(state):
                 state.record({'path': path, 'query': query, 'issued': issued, 'misbehave': 'none'})
                 if action == 'get_account':
                     self.reply(200, {'result': state.args.account_result, 'passwd': issued,
-                                     'config': {'observer': {}, 'features': {'baseRewardThresholdIncrement': 100,
-                                                                             'commercials': []}},
+                                     'config': {'observer': {}, 'features': state.features},
                                      'entitlements': []})
                 elif action == 'get_servers':
                     self.reply(200, {'success': state.args.list_success == 'true', 'servers': state.servers})
                 elif action == 'check_time':
                     now = state.args.utc_time if state.args.utc_time is not None else int(time.time() * 1000)
-                    self.reply(200, {'enable': True, 'utcTime': now})
+                    if state.check_time:
+                        self.reply(200, {'enable': True, 'utcTime': now + state.time_offset_ms})
+                    else:
+                        self.reply(200, {'enable': False})
                 else:
                     self.reply(404, {'error': 'unknown action'})
                 return
@@ -211,6 +241,9 @@ def main():
     ap.add_argument('--account-result', type=int, default=0)
     ap.add_argument('--plain-http', action='store_true')
     ap.add_argument('--server-version', default='')
+    ap.add_argument('--time-offset-ms', type=int, default=0)
+    ap.add_argument('--check-time', default='on', choices=('on', 'off'))
+    ap.add_argument('--features', default=None)
     ap.add_argument('--key-dir', help='folder that keeps the key and certificate from one start to the next')
     ap.add_argument('--make-key', action='store_true', help='only make the key of --key-dir (when missing), then exit')
     args = ap.parse_args()

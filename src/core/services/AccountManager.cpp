@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "core/services/HeadServerWebRequest.h"
-#include "core/services/SdkManager.h"
+#include "core/publisher/SdkManager.h"
 
 namespace game {
 
@@ -39,7 +39,8 @@ engine::Routine AccountManager::ObtainAccount() {
     }
     engine::LogInfo("Player logged in:");
     engine::LogInfo("  Channel: " + channel);
-    engine::LogInfo("  RawUUID: " + loginId);
+    // The raw login id holds the device's identifier: it is never logged.
+    engine::LogInfo(loginId.empty() ? "  RawUUID: (none)" : "  RawUUID: (present)");
     if (loginId.empty()) {
         engine::LogError("  RawUUID is empty. Use fallback solution.");
         if (!m_userUid) SetUserUid("specialAndroid" + NewGuid());

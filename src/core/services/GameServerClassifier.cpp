@@ -10,7 +10,9 @@
 #include <muParserBase.h>
 #include <nlohmann/json.hpp>
 
+#include "core/IFeatureCombo.h"
 #include "core/JsonFields.h"
+#include "core/FeatureConfigs.h"
 #include "engine/Log.h"
 
 namespace game {
@@ -231,8 +233,8 @@ std::optional<GameServerClassifier> GameServerClassifier::Parse(const std::strin
     return FromJson(j);
 }
 
-bool GameServerClassifier::CanUserPlay(const IGameStatisticsProvider& statistics,
-                                       std::optional<std::string>& error) const {
+bool GameServerClassifier::CanUserPlay(const IGameStatisticsProvider& statistics, std::optional<std::string>& error,
+                                       const IFeatureCombo* featureCombo) const {
     error.reset();
     try {
         if (!expression) throw std::runtime_error("the formula is missing");
@@ -240,6 +242,7 @@ bool GameServerClassifier::CanUserPlay(const IGameStatisticsProvider& statistics
         v.totalSessionTime = statistics.totalSessionTime();
         v.longestLivedAge = statistics.longestLivedAge();
         v.totalSessions = statistics.totalSessions();
+        if (featureCombo) v.isExplorer = featureCombo->IsAccessible(FeatureId::kExplorer);
         return EvaluateClassifierFormula(*expression, v);
     } catch (const std::exception& e) {
         error = e.what();

@@ -18,6 +18,10 @@
 #include "core/services/IGameStatisticsProvider.h"
 
 namespace game {
+class IFeatureCombo;
+}
+
+namespace game {
 
 struct GameServerClassifier {
     static constexpr size_t kMaxFormulaLength = 4096;
@@ -35,7 +39,9 @@ struct GameServerClassifier {
     // Whether the player may join: the formula's boolean value. Any failure (no formula, a formula that does
     // not parse, an unknown name, a value that is not a boolean) is logged, handed out in error and answers
     // false. error is none on success.
-    bool CanUserPlay(const IGameStatisticsProvider& statistics, std::optional<std::string>& error) const;
+    // The perks set the variable isExplorer (the perk kExplorer accessible); without them it stays true.
+    bool CanUserPlay(const IGameStatisticsProvider& statistics, std::optional<std::string>& error,
+                     const IFeatureCombo* featureCombo = nullptr) const;
 };
 
 // Evaluates a boolean formula of the classifier's language with the given variable values; throws

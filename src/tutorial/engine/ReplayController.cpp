@@ -11,7 +11,7 @@
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
-#include "platform/FeatureManager.h"
+#include "core/perks/FeatureManager.h"
 #include "tutorial/engine/ChangeProducer.h"
 #include "tutorial/engine/GestureEvents.h"
 #include "world/HighlightController.h"

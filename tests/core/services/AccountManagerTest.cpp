@@ -70,7 +70,8 @@ TEST_F(AccountManagerTest, ObtainsTheAccountFromTheHeadServer) {
     prefs().SetOverride("DesktopLoginId", "login-1");
     engine::LogCapture log;
     auto& a = RunAccount();
-    const std::string expectedUid = "specialAndroid-" + game::Md5UpperHex("officiallogin-1");
+    // the channel's login id is the device's id followed by its phone number, "null" on the desktop
+    const std::string expectedUid = "specialAndroid-" + game::Md5UpperHex("officiallogin-1null");
     ASSERT_TRUE(a.userUid());
     EXPECT_EQ(*a.userUid(), expectedUid);
     EXPECT_EQ(expectedUid.size(), 15u + 32u);
@@ -79,7 +80,9 @@ TEST_F(AccountManagerTest, ObtainsTheAccountFromTheHeadServer) {
     ASSERT_TRUE(a.gameConfig());
     EXPECT_EQ(a.gameConfig()->features.baseRewardThresholdIncrement, 100);
     EXPECT_TRUE(log.Contains("  Channel: official"));
-    EXPECT_TRUE(log.Contains("  RawUUID: login-1"));
+    // the raw login id holds the device's identifier and never reaches the log
+    EXPECT_TRUE(log.Contains("  RawUUID: (present)"));
+    for (auto& l : log.lines()) EXPECT_EQ(l.text.find("login-1"), std::string::npos) << l.text;
     // the password issued for that id is the one the account holds, and no log line carries it
     std::string issued;
     for (auto& line : testsupport::ReadJsonLines(s_record->File("head.jsonl")))
@@ -95,7 +98,7 @@ TEST_F(AccountManagerTest, AChangedLoginReplacesTheStoredIdWithWarnings) {
     prefs().SetOverride("DesktopLoginId", "login-2");
     engine::LogCapture log;
     auto& a = RunAccount();
-    EXPECT_EQ(*a.userUid(), "specialAndroid-" + game::Md5UpperHex("officiallogin-2"));
+    EXPECT_EQ(*a.userUid(), "specialAndroid-" + game::Md5UpperHex("officiallogin-2null"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "UserUID changed."));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "  Old UUID is specialAndroid-OLD"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "  New UUID is specialAndroid-"));
@@ -108,7 +111,7 @@ TEST_F(AccountManagerTest, TheDesktopLoginIsStablePerInstallation) {
     const auto first = *a.userUid();
     const auto loginId = eng().prefs().GetString("DesktopLoginId");
     EXPECT_EQ(loginId.size(), 36u);
-    EXPECT_EQ(first, AccountManager::DeriveUserUid("official", loginId));
+    EXPECT_EQ(first, AccountManager::DeriveUserUid("official", loginId + "null"));
 }
 
 TEST_F(AccountManagerTest, EveryHeadFailingEndsWithoutAnAccount) {
