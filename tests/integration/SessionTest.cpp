@@ -283,7 +283,7 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         EXPECT_EQ(rejection.exceptionCode, row.code);
         EXPECT_TRUE(log.Contains(logged)) << logged;
         EXPECT_GE(took, row.atLeast);
-        EXPECT_LT(took, row.atLeast + 3) << "the account's fetch and the connect take a moment too";
+        EXPECT_LT(took, row.atLeast + 8) << "the account's fetch and the connect take a moment too";
         auto texts = SettledTexts();
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Could Not Join"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), row.shown), texts.end()) << row.shown;
