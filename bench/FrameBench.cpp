@@ -15,6 +15,7 @@
 
 #include "BenchEngine.h"
 #include "PlayerCrowd.h"
+#include "WindowStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,78 +65,10 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Objects of several kinds, laid in a pattern that mixes them.
-const int kKinds[] = {33, 30, 31, 292, 121, 2142, 620, 40};
-
-int KindAt(int x, int y) { return kKinds[((x * 7 + y * 3) % 8 + 8) % 8]; }
-
-std::string Framed(const std::string& message) { return "$" + std::to_string(message.size()) + "#" + message; }
-
-struct Recording {
-    int side = 64;
-    std::string chunkPayload;             // the zlib payload of the window's chunk
-    std::string first;                    // the chunk and a frame mark
-    std::vector<std::string> frames;      // then, per frame: four tile changes and a frame mark
-};
-
-Recording Record(int side, int frames) {
-    Recording r;
-    r.side = side;
-    const int x0 = -side / 2, y0 = -side / 2;
-    std::string cells;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            if (!cells.empty()) cells += ' ';
-            cells += "1:0:" + std::to_string(KindAt(x0 + x, y0 + y));
-        }
-    r.chunkPayload = engine::ZlibDeflate(cells);
-    r.first = Framed("MC\n" + std::to_string(side) + " " + std::to_string(side) + " " + std::to_string(x0) + " " +
-                     std::to_string(y0) + "\n#" + r.chunkPayload) +
-              "FM\n#";
-    // Four cells near the middle change their object every frame, back and forth.
-    const int cellsX[] = {-2, 1, 3, -4}, cellsY[] = {0, 2, -1, -3};
-    for (int f = 0; f < frames; ++f) {
-        std::string mx = "MX\n";
-        for (int i = 0; i < 4; ++i) {
-            const int x = cellsX[i], y = cellsY[i];
-            const int id = (f % 2 == 0) ? KindAt(x + 1, y) : KindAt(x, y);
-            mx += std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(id) + " 0 0 0 0\n";
-        }
-        r.frames.push_back(mx + "#FM\n#");
-    }
-    return r;
-}
-
-// Keeps the map records of a parse, so that applying them is timed on its own.
-class Recorder : public game::BasicServerMessageProcessor {
-public:
-    void RecvMapChunkUpdate(std::shared_ptr<game::MapChunkUpdate> u) override { chunks.push_back(std::move(u)); }
-    void RecvMapTileUpdate(std::shared_ptr<game::MapTileUpdate> u) override { tiles.push_back(std::move(u)); }
-    void RecvFrameComplete() override { ++marks; }
-
-    void ApplyTo(game::WorldMap& map) {
-        for (auto& c : chunks) map.Commit(std::move(c));
-        for (auto& t : tiles) map.Commit(std::move(t));
-        for (; marks > 0; --marks) game::FrameCounter::Tick();
-        chunks.clear();
-        tiles.clear();
-    }
-
-    std::vector<std::shared_ptr<game::MapChunkUpdate>> chunks;
-    std::vector<std::shared_ptr<game::MapTileUpdate>> tiles;
-    int marks = 0;
-};
-
-// The receive loop's road: receives of the reader's buffer size, every completed message handed to the parser
-// as the connection does it.
-void Receive(game::RecvState& state, game::ServerMessageParser& parser, const std::string& bytes) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    for (size_t off = 0; off < bytes.size(); off += game::RecvState::kBufferSize) {
-        const size_t n = std::min<size_t>(game::RecvState::kBufferSize, bytes.size() - off);
-        state.Consume(data + off, n);
-        state.Deliver([&](const std::string& text, const std::string& bytes) { parser.Parse(nullptr, text, bytes); });
-    }
-}
+using bench::Receive;
+using bench::Recorder;
+using bench::Recording;
+using bench::Record;
 
 struct Client {
     explicit Client(int side, bool draw) {

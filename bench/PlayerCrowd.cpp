@@ -65,7 +65,9 @@ void PlayerCrowd::FullWindow() {
 
 void PlayerCrowd::AddPlayers(int count) {
     // In rows across the view (the camera shows about 12 x 7 cells around the centre).
-    for (int i = 0; i < count; ++i) {
+    const size_t first = m_walkers.size();
+    for (int k = 0; k < count; ++k) {
+        const int i = static_cast<int>(first) + k;
         const int id = 1000 + i;
         const int x = -6 + (i % 10) * 1;
         const int y = -4 + (i / 10) % 8;
@@ -90,7 +92,7 @@ void PlayerCrowd::AddPlayers(int count) {
     }
     game::FrameCounter::Tick();
     m_eng->Step();
-    for (size_t i = 0; i < m_walkers.size(); ++i) Turn(*m_walkers[i], static_cast<int>(i));
+    for (size_t i = first; i < m_walkers.size(); ++i) Turn(*m_walkers[i], static_cast<int>(i));
 }
 
 void PlayerCrowd::Turn(game::PlayerController& p, int index) {

@@ -26,6 +26,8 @@ public:
     void Frame();
     // Only the world (no players): the same window of chunks.
     static std::unique_ptr<PlayerCrowd> WorldOnly(bool renderer);
+    // More players, placed after those there (the same rows across the view), ready to walk.
+    void AddPlayers(int count);
 
     engine::Engine& eng() { return *m_eng; }
     game::WorldMap* map() const { return m_map; }
@@ -36,7 +38,6 @@ public:
 
 private:
     void FullWindow();
-    void AddPlayers(int count);
     void Turn(game::PlayerController& p, int index);
 
     std::unique_ptr<engine::Engine> m_eng;

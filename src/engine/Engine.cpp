@@ -109,7 +109,7 @@ size_t Engine::ComponentList::NextRun(size_t from) const {
 
 void Engine::ComponentList::Add(Component* c) {
     const bool skipped = phase > 0 && (c->m_skippedHooks & kPhaseHook[phase]) != 0;
-    const Entry e{c->m_order, c->m_serial, c, c->m_enabledCalled, skipped};
+    const Entry e{c, c->m_serial, c->m_order, c->m_enabledCalled, skipped};
     if (items.empty() || !EntryLess(e.order, e.serial, items.back().order, items.back().serial)) {
         items.push_back(e);
         Place(items.size() - 1);
@@ -134,7 +134,7 @@ bool Engine::ComponentList::Remove(const Component* c) {
         ++holes;
         return true;
     }
-    const Entry key{c->m_order, c->m_serial, nullptr};
+    const Entry key{nullptr, c->m_serial, c->m_order, 0, 0};
     auto it = std::lower_bound(items.begin(), items.end(), key, [](const Entry& x, const Entry& y) {
         return EntryLess(x.order, x.serial, y.order, y.serial);
     });
@@ -164,7 +164,7 @@ void Engine::SetLive(Component* c, bool on) {
 
 void Engine::RegisterComponent(Component* c) {
     c->m_serial = ++m_nextSerial;
-    c->m_order = c->executionOrder();
+    c->m_order = std::clamp(c->executionOrder(), -kOrderLimit, kOrderLimit);
     if (auto known = m_classHooks.find(std::type_index(typeid(*c))); known != m_classHooks.end())
         c->m_baseHooks |= known->second;
     m_components.Add(c);
@@ -230,6 +230,9 @@ void Engine::FlushPendingAdds() {
 void Engine::UnregisterComponent(Component* c) {
     if (!m_components.Remove(c)) return;
     m_dirty = true;
+    // The list of all components is otherwise compacted only when it is read whole: components made and
+    // destroyed through a session would leave their holes behind.
+    if (m_components.holes > 32 && m_components.holes * 4 > m_components.items.size()) m_components.Compact();
     for (auto& [type, list] : m_typed)
         if (list.members.Remove(c)) list.dirty = true;
     for (auto& phase : m_phases) phase.Remove(c);

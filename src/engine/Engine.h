@@ -170,16 +170,20 @@ public:
     void KeepAlive(std::shared_ptr<GameObject> obj) { m_graveyard.push_back(std::move(obj)); }
 
 private:
+    // Execution orders are kept within +-kOrderLimit (a larger one counts as the limit).
+    static constexpr int kOrderLimit = 32767;
     // Components by execution order, then registration (ascending serials). A removed one leaves a hole
     // until the next compaction, so that removal is a binary search; a new one mostly goes at the end.
     struct ComponentList {
+        // 16 bytes: every component has one in the list of all and one in each walk it takes part in.
         struct Entry {
-            int order;
-            uint64_t serial;
             Component* c;
-            bool live = false;  // the component's OnEnable ran and its OnDisable not yet (walks skip the rest)
-            bool skipped = false;  // the hook of this walk skipped for now (Component::SkipFrameHook)
+            uint64_t serial : 46;  // a component's serial (ascending; 46 bits outlast any session)
+            int64_t order : 16;    // its execution order (kept within kOrderLimit)
+            uint64_t live : 1;     // the component's OnEnable ran and its OnDisable not yet (walks skip the rest)
+            uint64_t skipped : 1;  // the hook of this walk skipped for now (Component::SkipFrameHook)
         };
+        static_assert(sizeof(Entry) == 16);
         std::vector<Entry> items;
         size_t holes = 0;
         int phase = -1;  // a per-frame walk: the components know their places in it

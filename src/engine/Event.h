@@ -10,17 +10,27 @@
 
 namespace engine {
 
-// Unsubscribes when dropped (or on Reset). Movable, not copyable.
+namespace detail {
+// What a subscription removes its listener from.
+struct ListenerList {
+    virtual ~ListenerList() = default;
+    virtual void Remove(uint64_t id) = 0;
+};
+}  // namespace detail
+
+// Unsubscribes when dropped (or on Reset). Movable, not copyable. It holds its event's list weakly and the
+// listener's id (no allocation of its own).
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    Subscription(Subscription&& o) noexcept : m_cancel(std::move(o.m_cancel)) { o.m_cancel = nullptr; }
+    Subscription(std::weak_ptr<detail::ListenerList> from, uint64_t id) : m_from(std::move(from)), m_id(id) {}
+    Subscription(Subscription&& o) noexcept : m_from(std::move(o.m_from)), m_id(o.m_id) { o.m_id = 0; }
     Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
             Reset();
-            m_cancel = std::move(o.m_cancel);
-            o.m_cancel = nullptr;
+            m_from = std::move(o.m_from);
+            m_id = o.m_id;
+            o.m_id = 0;
         }
         return *this;
     }
@@ -29,18 +39,23 @@ public:
     ~Subscription() { Reset(); }
 
     void Reset() {
-        if (m_cancel) {
-            auto c = std::move(m_cancel);
-            m_cancel = nullptr;
-            c();
-        }
+        if (m_id == 0) return;
+        const uint64_t id = m_id;
+        m_id = 0;
+        auto from = std::move(m_from);
+        m_from.reset();
+        if (auto list = from.lock()) list->Remove(id);
     }
     // Keep the listener for the event's whole life.
-    void Release() { m_cancel = nullptr; }
-    bool active() const { return static_cast<bool>(m_cancel); }
+    void Release() {
+        m_from.reset();
+        m_id = 0;
+    }
+    bool active() const { return m_id != 0; }
 
 private:
-    std::function<void()> m_cancel;
+    std::weak_ptr<detail::ListenerList> m_from;
+    uint64_t m_id = 0;  // 0: none
 };
 
 // A list of subscriptions dropped together (a component's listeners).
@@ -63,26 +78,27 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
-    Event() : m_state(std::make_shared<State>()) {}
+    // The listener list is made with the first listener: most events of most objects never get one.
+    Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
     // Returns a token that removes the listener when dropped.
     [[nodiscard]] Subscription Subscribe(Listener fn) {
-        const uint64_t id = m_state->Add(std::move(fn));
-        std::weak_ptr<State> weak = m_state;
-        return Subscription([weak, id] {
-            if (auto s = weak.lock()) s->Remove(id);
-        });
+        const uint64_t id = state().Add(std::move(fn));
+        return Subscription(std::weak_ptr<detail::ListenerList>(m_state), id);
     }
 
     // Adds a listener that stays until Clear (the returned id can be given to Remove).
-    uint64_t AddListener(Listener fn) { return m_state->Add(std::move(fn)); }
-    void Remove(uint64_t id) { m_state->Remove(id); }
+    uint64_t AddListener(Listener fn) { return state().Add(std::move(fn)); }
+    void Remove(uint64_t id) {
+        if (m_state) m_state->Remove(id);
+    }
 
     void Raise(Args... args) const {
         // A snapshot, so that changes during the raise do not disturb the iteration; a listener removed
         // meanwhile is marked dead and skipped.
+        if (!m_state || m_state->entries.empty()) return;
         auto state = m_state;
         std::vector<std::shared_ptr<Slot>> snapshot;
         snapshot.reserve(state->entries.size());
@@ -93,11 +109,12 @@ public:
     void operator()(Args... args) const { Raise(args...); }
 
     void Clear() {
+        if (!m_state) return;
         for (auto& e : m_state->entries) e.slot->alive = false;
         m_state->entries.clear();
     }
-    size_t listenerCount() const { return m_state->entries.size(); }
-    bool empty() const { return m_state->entries.empty(); }
+    size_t listenerCount() const { return m_state ? m_state->entries.size() : 0; }
+    bool empty() const { return !m_state || m_state->entries.empty(); }
 
 private:
     struct Slot {
@@ -108,7 +125,7 @@ private:
         uint64_t id;
         std::shared_ptr<Slot> slot;
     };
-    struct State {
+    struct State final : detail::ListenerList {
         std::vector<Entry> entries;  // in subscription order, so also by rising id
         uint64_t nextId = 0;
         uint64_t Add(Listener fn) {
@@ -116,7 +133,7 @@ private:
             entries.push_back({id, std::make_shared<Slot>(Slot{std::move(fn), true})});
             return id;
         }
-        void Remove(uint64_t id) {
+        void Remove(uint64_t id) override {
             auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                        [](const Entry& e, uint64_t v) { return e.id < v; });
             if (it == entries.end() || it->id != id) return;
@@ -124,6 +141,10 @@ private:
             entries.erase(it);
         }
     };
+    State& state() {
+        if (!m_state) m_state = std::make_shared<State>();
+        return *m_state;
+    }
     std::shared_ptr<State> m_state;
 };
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -100,6 +101,20 @@ std::string SoftwareGlRasterizer() {
     return {};
 }
 
+// Linux with no graphics device node (DRI, NVIDIA's or WSL's): every GL driver there rasterises on the processor.
+// Trying one only to drop it would keep it mapped for the rest of the process (Mesa's llvmpipe with LLVM, about
+// 50 MB, is never unloaded), so the accelerated back end is not tried at all.
+bool OnlySoftwareGlHere() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const char* node : {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"})
+        if (std::filesystem::exists(node, ec)) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 class SdlRenderer : public IRenderer {
 public:
     SdlRenderer(bool headless, int w, int h, const std::string& title) : m_headless(headless), m_w(w), m_h(h) {
@@ -110,13 +125,17 @@ public:
             if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);
             m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-            if (m_window) {
+            const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+            if (m_window && !chosen && OnlySoftwareGlHere()) {
+                LogInfo("renderer: no graphics device: drawing with SDL's software renderer");
+                if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            } else if (m_window) {
                 m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
                 // A GL driver that rasterises on the processor (a machine without a graphics card) is slower
                 // than SDL's own software renderer drawing into the window's native framebuffer: use that one,
                 // unless the user chose a back end (SDL_RENDER_DRIVER).
                 const std::string gl = m_renderer ? SoftwareGlRasterizer() : std::string();
-                if (!gl.empty() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+                if (!gl.empty() && !chosen) {
                     LogInfo("renderer: the GL driver is \"" + gl + "\", a software rasterizer: drawing with SDL's "
                             "software renderer instead");
                     SDL_DestroyRenderer(m_renderer);
@@ -124,9 +143,9 @@ public:
                     if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
                         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 }
-                if (!m_renderer)
-                    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
             }
+            if (m_window && !m_renderer)
+                m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         }
         if (m_headless) m_screen = m_surface;
         if (!m_renderer) {
