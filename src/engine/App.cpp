@@ -117,6 +117,9 @@ App::App(LaunchOptions options) : m_options(std::move(options)) {
     cfg.resourcesDir = m_options.resourcesDir;
     cfg.manualClock = m_options.headless;
     m_engine = std::make_unique<Engine>(cfg);
+    // A headless run steps its clock by hand, from the wall clock's present: stored dates and a server's time
+    // check agree with it.
+    if (auto* clock = m_engine->manualClock()) clock->SetUtcStart(RealClock().UtcMillis());
     for (auto& [k, v] : m_options.settings) m_engine->prefs().SetOverride(k, v);
 }
 

@@ -38,6 +38,9 @@
 #include "world/ObjectRawData.h"
 #include "world/ControlledObjectController.h"
 #include "core/IAnimationClipStore.h"
+#include "customanim/CustomAnimManager.h"
+#include "customanim/CustomAnimPlaybackWrapper.h"
+#include "customanim/InGameCustomAnimUIController.h"
 #include "players/GestureController.h"
 #include "players/ObserverGestureController.h"
 #include "core/publisher/AnalyticsUtils.h"
@@ -59,6 +62,8 @@ void GameController::AwakeInstance() { RegisterNoticeTypes(); }
 void GameController::Start() { StartSession(); }
 
 void GameController::OnDestroy() {
+    // The clips received during the game leave with it.
+    if (auto* clips = CustomAnimManager::singleton()) clips->PurgeTemporaryAnimations();
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
@@ -227,6 +232,11 @@ void GameController::InitializeHud() {
         pets->commandPet = [](ControlledObjectController* pet, int cmdId, const std::string& speech) {
             if (auto* interaction = InteractionManager::singleton()) interaction->CommandPet(pet, cmdId, speech);
         };
+    // The clip picker, for a game that is played (the HUD initialises it).
+    if (!m_tutorialMode && !m_observerMode && !h->customAnimPicker)
+        h->customAnimPicker = InGameCustomAnimUIController::MakePanel(h->showAnimationListButton.get()
+                                                                          ? &h->showAnimationListButton->gameObject()
+                                                                          : &h->gameObject());
     h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false, m_onPrivateServer, this,
                   [this] { QuitSession(); });
 }
@@ -235,6 +245,8 @@ GameUIController* GameController::hud() const { return m_hud.get(); }
 
 void GameController::OnPlayerBorn(PlayerController* player) {
     if (!player) return;
+    // Every avatar plays the clips the server starts on it.
+    CustomAnimPlaybackWrapper::AttachTo(*player);
     // (What a player eats sounds at the player through the registry's own listener, added when it makes the
     // player.)
     engine::Ref<PlayerController> who(player);

@@ -8,6 +8,7 @@
 #include "core/perks/LifeScoreManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/ui/UiTemplate.h"
+#include "customanim/CustomAnimManager.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -51,6 +52,8 @@ void Main::Start() {
     StartRoutine(AboutInformation());
     AccountManager::CreateIfNotExist();
     DiscourseManager::CreateIfNotExist();
+    // The clip store, once per process: it installs the default clips and checks every stored clip.
+    if (auto* clips = CustomAnimManager::Instance(); clips && !clips->initialized()) clips->Initialize();
     // The link the client was opened with.
     DeeplinkManager::CreateIfNotExist();
     // The rate prompt starts each process disarmed.

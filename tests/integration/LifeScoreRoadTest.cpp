@@ -1,5 +1,5 @@
-// The life score through the client binary (--autoplay): a life whose game server reports "LIFE_SCORE 150" while
-// the head's clock is eleven minutes away gives no reward and no timed perk.
+// The life score through the client binary (--autoplay): a life whose game server reports "LIFE_SCORE 150" ends
+// in the lobby's reward alert; while the head's clock is eleven minutes away it gives no reward and no timed perk.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -59,12 +59,31 @@ struct Road {
     }
 };
 
+// The client starts in Chinese: the alert's title is logged as shown.
+constexpr const char* kRewardAlert = "alert: 你获得了一份奖励！";
+
+TEST(LifeScoreRoadTest, ALifeScorePastTheThresholdIsRewardedInTheLobbyAfterTheLife) {
+    Road road({}, 1);
+    ASSERT_TRUE(road.world->running() && road.head->running() && road.config->running());
+    const std::string log = road.Run(1);
+    EXPECT_NE(log.find(kRewardAlert), std::string::npos) << log;
+    EXPECT_EQ(log.find("Local time does not match server time"), std::string::npos);
+    const auto logins = road.Logins();
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0]["lifeScore"], 0);
+    // no log line carries the account's password
+    for (auto& r : testsupport::ReadJsonLines(road.dir.File("head.jsonl")))
+        if (r["issued"].is_string()) {
+            EXPECT_EQ(log.find(r["issued"].get<std::string>()), std::string::npos);
+        }
+}
+
 TEST(LifeScoreRoadTest, WithTheHeadsClockElevenMinutesAwayThereIsNoReward) {
     Road road({"--time-offset-ms", "660000"}, 1);
     ASSERT_TRUE(road.world->running() && road.head->running() && road.config->running());
     const std::string log = road.Run(1);
     EXPECT_NE(log.find("Local time does not match server time"), std::string::npos) << log;
-    EXPECT_EQ(log.find("alert: You have received a reward!"), std::string::npos);
+    EXPECT_EQ(log.find(kRewardAlert), std::string::npos);
     const auto logins = road.Logins();
     ASSERT_EQ(logins.size(), 1u) << ReadFile(road.dir.File("world.txt")).substr(0, 600);
     EXPECT_EQ(logins[0]["features"].size(), 2u);

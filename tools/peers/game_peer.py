@@ -4,7 +4,11 @@ the client sends, and plays a scripted stream of server messages.
 
 Usage:
   game_peer.py [--port N] [--script FILE] [--record FILE] [--send TEXT ...] [--bytewise] [--no-sn]
-               [--close] [--connections N] [--life-score N]
+               [--close] [--connections N] [--life-score N] [--anim-echo SELF[,OTHER...]]
+
+With --anim-echo (or the script's "animEcho"), every "PLAY_ANIM guid compress data" command is answered as the
+game server answers it: one "ANIM_START" message with a line "id guid compress data" for the sender's own
+player id and for each other listed player, then a frame mark.
 
 Prints "PORT <n>" on its first output line once it listens. Each connection gets its own session (the greeting
 and the script from the start), served beside the others; after --connections sessions (default 1) the peer
@@ -37,12 +41,23 @@ def to_bytes(text) -> bytes:
     return text.encode("latin-1")
 
 
+def anim_start(command, ids):
+    """The server's answer to a "PLAY_ANIM" command: ANIM_START with one line per player id, then a frame mark."""
+    parts = command.split(" ")
+    if len(parts) != 4 or parts[0] != "PLAY_ANIM":
+        return None
+    body = "".join("%d %s %s %s\n" % (i, parts[1], parts[2], parts[3]) for i in ids)
+    return frame_hash(to_bytes("ANIM_START\n" + body)) + frame_hash(b"FM\n")
+
+
 class Client:
-    def __init__(self, conn, record):
+    def __init__(self, conn, record, anim_echo=None):
         self.conn = conn
         self.record = record
+        self.anim_echo = anim_echo or []
         self.commands = []
         self.cond = threading.Condition()
+        self.send_lock = threading.Lock()
         self.closed = False
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -60,6 +75,11 @@ class Client:
                     text = cmd.decode("latin-1")
                     # Recorded before the script hears of it, so that a script that ends at once leaves it written.
                     self.record(text)
+                    if self.anim_echo and text.startswith("PLAY_ANIM "):
+                        echo = anim_start(text, self.anim_echo)
+                        if echo:
+                            with self.send_lock:
+                                self.conn.sendall(echo)
                     with self.cond:
                         self.commands.append(text)
                         self.cond.notify_all()
@@ -89,12 +109,13 @@ class Client:
         else:
             cuts = sorted(c for c in (split or []) if 0 < c < len(data))
         start = 0
-        for cut in cuts + [len(data)]:
-            self.conn.sendall(data[start:cut])
-            start = cut
-            if cut != len(data):
-                # Give each piece its own segment (no-delay is set; the pause lets the client read it alone).
-                time.sleep(pause)
+        with self.send_lock:
+            for cut in cuts + [len(data)]:
+                self.conn.sendall(data[start:cut])
+                start = cut
+                if cut != len(data):
+                    # Give each piece its own segment (no-delay is set; the pause lets the client read it alone).
+                    time.sleep(pause)
 
 
 def chunk_cells(mc):
@@ -167,7 +188,11 @@ def serve(conn, args, script, out):
             out.write(text.replace("\n", "\\n") + "\n")
             out.flush()
 
-    client = Client(conn, record)
+    echo = script.get("animEcho")
+    ids = [echo["self"]] + list(echo.get("others", [])) if echo else []
+    if args.anim_echo:
+        ids = [int(v) for v in args.anim_echo.split(",") if v]
+    client = Client(conn, record, ids)
     steps = list(script.get("steps", []))
     if script.get("sn", not args.no_sn):
         steps.insert(0, {"send": sn_message(args), "bytewise": args.bytewise})
@@ -224,6 +249,7 @@ def main():
     ap.add_argument("--server-id", default="localpeer")
     ap.add_argument("--lineage-id", default="none")
     ap.add_argument("--life-score", type=int, default=None, help="send LIFE_SCORE with this score after ACCEPTED")
+    ap.add_argument("--anim-echo", help="answer PLAY_ANIM with ANIM_START for these player ids (the sender's first)")
     args = ap.parse_args()
 
     script = {"steps": []}

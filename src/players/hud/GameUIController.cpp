@@ -198,8 +198,31 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
             });
     }
     Show(showAnimationListButton, false);
+    if (!m_observerMode && !m_tutorialMode) WireClipPicker();
     if (auto* paper = topPaperBackgroundImage.get(); paper && normalPaperBackground) paper->sprite = normalPaperBackground;
     if (auto* b = curseButton.get()) b->interactable = true;
+}
+
+void GameUIController::WireClipPicker() {
+    auto* picker = customAnimPicker.get();
+    if (!picker) return;
+    picker->Initialize();
+    if (auto* b = showAnimationListButton.get())
+        m_subs += b->onClick().Subscribe([this] {
+            if (auto* p = customAnimPicker.get()) p->SetOpen(!p->open());
+        });
+    m_subs += picker->animPlayedEvent.Subscribe([this] { StartRoutine(ClipButtonCooldown()); });
+}
+
+engine::Routine GameUIController::ClipButtonCooldown() {
+    if (auto* b = showAnimationListButton.get()) b->interactable = false;
+    co_await engine::Seconds(kClipButtonCooldown);
+    if (auto* b = showAnimationListButton.get()) b->interactable = true;
+}
+
+engine::Routine GameUIController::ShowClipButtonFromAge(engine::Ref<PlayerController> self) {
+    co_await engine::Until([&self] { return !self || self->age() >= kClipMinAge; });
+    if (self) Show(showAnimationListButton, true);
 }
 
 void GameUIController::ListenToPlayers() {
@@ -225,6 +248,7 @@ void GameUIController::ListenToPlayers() {
 
 void GameUIController::Start() {
     ListenToPlayers();
+    if (auto* picker = customAnimPicker.get()) picker->SetOpen(false);
     SetDescription("");
     if (auto* b = homeCompassButton.get()) m_subs += b->onClick().Subscribe([this] { HomeCompassButtonClicked(); });
     if (auto* b = rebirthCompassButton.get())
@@ -430,6 +454,7 @@ void GameUIController::OnPlayerBorn(PlayerController* player) {
     m_playerSubs.Add(player, player->nameChangeEvent.Subscribe(
                                  [this](PlayerController* p, const std::string& name) { UpdateSelfNamingAction(p, name); }));
     StartRoutine(CheckOwnName(player));
+    if (!m_tutorialMode && customAnimPicker) StartRoutine(ShowClipButtonFromAge(engine::Ref<PlayerController>(player)));
 }
 
 void GameUIController::LocationSpeechUpdated(int x, int y, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "engine/ui/Toggle.h"
 #include "players/ICommandHandler.h"
 #include "players/PlayerSubscriptions.h"
+#include "players/hud/CustomAnimPickerBase.h"
 
 namespace engine::ui {
 class TouchScreenKeyboard;
@@ -101,6 +102,8 @@ public:
     engine::Ref<engine::ui::Text> generalInfoText;
     engine::Ref<engine::ui::Button> keyboardButton, nameButton, bookButton, settingsButton, eatButton, curseButton,
         playerListButton, showAnimationListButton, showPetCommandsListButton;
+    // The in-game clip picker that the animation-list button opens (given by the game session; none elsewhere).
+    engine::Ref<CustomAnimPickerBase> customAnimPicker;
     engine::Ref<engine::ui::Toggle> pickTargetToggle;
     engine::Ref<engine::GameObject> homeCompass;
     engine::Ref<HomeCompassController> homeCompassController;
@@ -226,6 +229,11 @@ private:
     engine::Routine HandlePlayerNaming();
     engine::Routine HandlePlayerTyping();
     engine::Routine AutoHideCurseButton();
+    engine::Routine ShowClipButtonFromAge(engine::Ref<PlayerController> self);
+    void WireClipPicker();
+    static constexpr float kClipButtonCooldown = 1;  // seconds the animation-list button rests after a pick
+    static constexpr float kClipMinAge = 3;           // the age from which an avatar plays clips
+    engine::Routine ClipButtonCooldown();
     void RefreshTransitionHints(ObjectController* obj, EPickedLocation loc);
     void RefreshHandHeldHints(ObjectController* held);
     void GiveViewerToTransitionPreviewer();
