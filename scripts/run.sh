@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the client, starts the local peers of tools/peers/ (two head servers on 127.0.0.1 and 127.0.0.2, two
-# game servers, the configuration and description servers) and runs the client with them: it starts in the
+# game servers, the configuration and description servers, the private-server root service) and runs the client
+# with them: it starts in the
 # start scene and enters the lobby; its get-born button opens the server browser, which lists the servers of
 # the heads (fetched over HTTPS, each head's key made with the build and pinned for this run) with their pings; the
 # chosen server's play button logs in and shows the world it sends; when that server closes the connection the
@@ -86,7 +87,7 @@ print(json.dumps([
 PY
 
 # Two head servers, each with its own key (kept in build/peer-keys/ and pinned for this run), on two loopback
-# addresses.
+# addresses; the second head's key also serves the private-server root service.
 python3 -u tools/peers/head_peer.py --host "$HEAD1_ADDR" --key-dir "$KEYS/head1" --servers "$RUN_DIR/servers.json" \
   --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
 HEAD_PID=$!
@@ -101,6 +102,13 @@ read -r HEAD_PORT HEAD_KEY HEAD2_PORT HEAD2_KEY < <(python3 -c '
 import json, sys
 a, b = json.loads(sys.argv[1]), json.loads(sys.argv[2])
 print(a["port"], a["pubkey"], b["port"], b["pubkey"])' "$HEAD_INFO" "$HEAD2_INFO")
+
+# The private-server root service: every user owns a solo server and a server to share, which it prepares for
+# two seconds and then runs as the first game server (tools/peers/root_peer.py).
+python3 -u tools/peers/root_peer.py --key "$KEYS/head2/key.pem" --cert "$KEYS/head2/cert.pem" \
+  --game-server "127.0.0.1:$GAME_PORT" --server-version 3.1.0 --record "$RUN_DIR/root.jsonl" >"$RUN_DIR/root.out" &
+PIDS+=($!)
+ROOT_PORT=$(first_line "$RUN_DIR/root.out" "${PIDS[-1]}" | python3 -c 'import json,sys; print(json.load(sys.stdin)["port"])')
 
 # Without a display (a server, a container) the client runs headless and plays the road by itself: the lobby,
 # the server browser with the pings, the chosen server (SERVER, default "Local Server"), its world, the death
@@ -127,5 +135,5 @@ if [[ " $* " == *" --data-dir "* ]]; then DATA=(); fi
 
 ./build/hearthgrid "${DATA[@]}" --set EnterTutorialMode=0 "${EXTRA[@]}" "${WAY[@]}" \
   --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
-  --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" \
+  --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" --set "PrivateServerRoot=https://127.0.0.1:$ROOT_PORT" \
   --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"

@@ -4,6 +4,7 @@
 
 #include "engine/Graphics.h"
 #include "core/GestureDemoEntry.h"
+#include "privateservers/PrivateServerTestController.h"
 #include "session/Autoplay.h"
 #include "session/DirectConnect.h"
 #include "session/GameScene.h"
@@ -60,6 +61,10 @@ void SetupGame(engine::App& app) {
     else if (!app.options().server.empty())
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
+#ifdef GAME_DEVELOPER_TOOLS
+    // It sends the account password to a typed (https) address: developer builds only.
+    scenes.Register(PrivateServerTestController::kSceneName, BuildPrivateServerTestScene);
+#endif
     scenes.Register(DemoController::kSceneName, BuildGestureDemoScene);
     GestureDemoEntry::Set(DemoController::StartDemoSequence);
     scenes.Register(kLocalTutorialScene, BuildLocalTutorialScene);

@@ -14,13 +14,14 @@ void BaseWebRequest::FailWithoutSending(const std::string& message) {
     m_finished.Assign(true);
 }
 
-void BaseWebRequest::Initialize(const std::string& url, int timeoutMs, std::vector<std::string> resolve) {
+void BaseWebRequest::Initialize(const std::string& url, int timeoutMs, std::vector<std::string> resolve, bool httpsOnly) {
     CertificateValidator::Init();
     engine::HttpRequestOptions options;
     options.url = url;
     options.timeoutMs = timeoutMs;
     options.maxRedirects = 1;
     options.resolve = std::move(resolve);
+    options.httpsOnly = httpsOnly;
     auto self = shared_from_this();
     m_request = engine::GetHttpClient().Get(options, [self](engine::HttpResponse r) { self->OnRequestComplete(std::move(r)); });
 }

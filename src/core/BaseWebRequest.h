@@ -34,7 +34,8 @@ protected:
     // Starts the request (main thread). The object must be owned by a shared pointer.
     void Initialize(const std::string& url, int timeoutMs);
     // The same with host names answered from a resolve list ("HOST:PORT:ADDRESS" entries) without a lookup.
-    void Initialize(const std::string& url, int timeoutMs, std::vector<std::string> resolve);
+    // httpsOnly: the address and any redirect target must be https.
+    void Initialize(const std::string& url, int timeoutMs, std::vector<std::string> resolve, bool httpsOnly = false);
     // Ends the request as failed without sending anything (main thread, in place of Initialize).
     void FailWithoutSending(const std::string& message);
     // Called on a worker thread with the body; throws to fail the request. Must only parse into this object.

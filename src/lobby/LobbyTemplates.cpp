@@ -8,6 +8,7 @@
 #include "lobby/PlayCooldown.h"
 #include "lobby/RatePromptUIController.h"
 #include "lobby/ServerBrowserTemplates.h"
+#include "privateservers/PrivateServerTemplates.h"
 #include "lobby/SettingsUIController.h"
 #include "lobby/SupportButtonController.h"
 #include "platform/PlatformTemplates.h"
@@ -25,6 +26,7 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->settingsTemplate = r.String("settingsTemplate");
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
+    c->privateServerBrowserTemplate = r.String("privateServerBrowserTemplate");
     c->featureMenuTemplate = r.String("featureMenuTemplate", c->featureMenuTemplate);
     c->extraPlayBenefitsTemplate = r.String("extraPlayBenefitsTemplate", c->extraPlayBenefitsTemplate);
     c->leftButton = r.RefOf<ui::Button>("leftButton");
@@ -95,6 +97,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
+    RegisterPrivateServerTemplates();
     RegisterPlatformTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);
     RegisterUiComponent("CooldownButton", [](GameObject& node, const UiRefs&) { node.AddComponent<CooldownButton>(); });

@@ -1,4 +1,5 @@
 #include "lobby/LobbyUIController.h"
+#include "lobby/NetworkUtils.h"
 
 #include "core/CultureManager.h"
 #include "core/GestureDemoEntry.h"
@@ -24,6 +25,7 @@
 #include "platform/FeatureUIController.h"
 #include "core/perks/FeatureManager.h"
 #include "platform/GameStatisticsManager.h"
+#include "privateservers/PrivateServerBrowserUIController.h"
 #include "privateservers/PrivateServerInfo.h"
 
 namespace game {
@@ -75,8 +77,7 @@ void LobbyUIController::Awake() {
     Bind(m_subs, familyboardButton, [this] { OnFamilyboardClicked(); });
     Bind(m_subs, animEditButton, [this] { OnAnimationEditButtonClicked(); });
     Bind(m_subs, featuresButton, [this] { OnFeatureButtonClicked(); });
-    // The private servers open only through a control bound to OnViewPrivateServersClicked.
-    Hide(privateServerButton);
+    Bind(m_subs, privateServerButton, [this] { OnViewPrivateServersClicked(); });
     if (auto* b = leftButton.get()) b->interactable = false;
     if (auto* b = rightButton.get()) b->interactable = false;
     if (auto* p = waitingPanel.get()) p->SetActive(false);
@@ -179,6 +180,7 @@ bool LobbyUIController::DialogOpen() const {
     if (auto* menu = m_featureMenu.get(); menu && Shown(&menu->gameObject())) return true;
     if (auto* s = m_settingsController.get(); s && (Shown(&s->gameObject()) || (s->aboutDialog() && Shown(&s->aboutDialog()->gameObject()))))
         return true;
+    if (auto* p = m_privateServerBrowser.get(); p && Shown(&p->gameObject())) return true;
     return Shown(m_gameServerBrowserObject.get());
 }
 
@@ -227,7 +229,17 @@ void LobbyUIController::OnChooseServerButtonClicked() {
 }
 
 void LobbyUIController::OnViewPrivateServersClicked() {
-    engine::LogInfo("The private servers are not part of this client yet.");
+    if (!m_privateServerBrowser) {
+        auto* o = engine::ui::InstantiateUnder(privateServerBrowserTemplate, &gameObject());
+        auto* panel = o ? o->GetComponentInChildren<PrivateServerBrowserUIController>(true) : nullptr;
+        if (!panel) {
+            engine::LogError("The private-server panel is not available.");
+            return;
+        }
+        m_privateServerBrowser = engine::Ref<PrivateServerBrowserUIController>(panel);
+        panel->Initialize(this);
+    }
+    m_privateServerBrowser->Display();
 }
 
 void LobbyUIController::OnSettingsButtonClicked() {
@@ -312,6 +324,10 @@ void LobbyUIController::JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pse
     m.observeTargetId = -1;
     ShowWaitingPanel(nullptr);
     LoadGame();
+}
+
+engine::Routine LobbyUIController::PingPrivateServer(std::string address, PingReport report) {
+    return NetworkUtils::Ping(std::move(address), std::move(report));
 }
 
 void LobbyUIController::ObserveGame(int targetPlayerId, std::shared_ptr<PrivateServerInfo> pserver, bool enableBanish,

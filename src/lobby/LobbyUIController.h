@@ -16,18 +16,20 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/Selectable.h"
+#include "privateservers/IPrivateServerHost.h"
 
 namespace game {
 
 struct GameServerInfo;
 struct PrivateServerInfo;
+class PrivateServerBrowserUIController;
 class CooldownButton;
 class CooldownHandler;
 class IGameServerBrowser;
 class SettingsUIController;
 class FeatureUIController;
 
-class LobbyUIController : public engine::Component {
+class LobbyUIController : public engine::Component, public IPrivateServerHost {
 public:
     static constexpr const char* kGameScene = "game";
     static constexpr const char* kTutorialScene = "localTutorial";
@@ -38,7 +40,7 @@ public:
     static const std::vector<int> kFallbackCooldownTimes;
 
     // Templates.
-    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate;
+    std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate, privateServerBrowserTemplate;
     std::string featureMenuTemplate = "FeatureMenu";
     // The extra-food panel's template, which the lobby holds and never shows.
     std::string extraPlayBenefitsTemplate = "ExtraPlayBenefits";
@@ -79,7 +81,9 @@ public:
     void JoinSelectedPublicServer();
     void RebirthOnSelectedPublicServer();
     // The private-server panel; nothing for none.
-    void JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pserver);
+    void JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pserver) override;
+    // The private-server rows' ping (NetworkUtils.Ping).
+    engine::Routine PingPrivateServer(std::string address, PingReport report) override;
     // The lineage viewer's observe action and the random observe.
     void ObserveGame(int targetPlayerId, std::shared_ptr<PrivateServerInfo> pserver, bool enableBanish,
                      std::shared_ptr<GameServerInfo> pubServerOverride);
@@ -89,6 +93,7 @@ public:
 
     SettingsUIController* settingsDialog() const { return m_settingsController.get(); }
     IGameServerBrowser* gameServerBrowser() const { return m_gameServerBrowser; }
+    PrivateServerBrowserUIController* privateServerBrowser() const { return m_privateServerBrowser.get(); }
     engine::GameObject* ratePrompt() const { return m_ratePrompt.get(); }
     CooldownHandler* playCooldown() const { return m_playCooldown.get(); }
     FeatureUIController* featureMenu() const { return m_featureMenu.get(); }
@@ -106,6 +111,7 @@ private:
     engine::Ref<FeatureUIController> m_featureMenu;
     engine::Ref<engine::GameObject> m_gameServerBrowserObject;
     IGameServerBrowser* m_gameServerBrowser = nullptr;
+    engine::Ref<PrivateServerBrowserUIController> m_privateServerBrowser;
     engine::Ref<engine::GameObject> m_ratePrompt;
     bool m_startFinished = false;
     std::unique_ptr<CooldownHandler> m_playCooldown;

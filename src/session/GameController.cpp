@@ -131,7 +131,7 @@ bool GameController::ChooseServer() {
         }
         m_server = p.dynamic->status;
         m_onPrivateServer = true;
-        m_privateLoginCode = p.loginCode;
+        m_privateLoginCode = p.stat1c.loginCode;
         m_privateLoginHash = p.dynamic->loginHash;
         auto* privates = PrivateServerManager::singleton();
         m_privateIsPowerUser = privates && privates->hasAnyValidNormalFriendServer();

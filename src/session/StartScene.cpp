@@ -143,8 +143,13 @@ engine::Routine Main::EnterLobbyWhenReady() {
     });
     co_await engine::Until([this] { return m_splashDisplayed && m_aboutInfoDisplayed; });
     GameServerManager::CreateIfNotExist();
-    // The profile of the user's own private servers is fetched with the private-server panel.
-    PrivateServerManager::CreateIfNotExist();
+    // The registry of private servers, and in the background the user's profile from the root service, asked
+    // again until it comes (it does not hold the lobby).
+    if (!PrivateServerManager::singleton()) {
+        PrivateServerManager::CreateIfNotExist();
+        if (auto* privates = PrivateServerManager::singleton())
+            privates->RetrieveOwnedPrivateServers(&Main::CheckSyncResultAndRetryIfFailed);
+    }
     if (!FeatureManager::singleton()) {
         FeatureManager::CreateIfNotExist();
         co_await engine::While([] {
@@ -156,6 +161,12 @@ engine::Routine Main::EnterLobbyWhenReady() {
     // The play statistics the lobby's cooldown and the server classifiers read.
     GameStatisticsManager::CreateIfNotExist();
     engine::Engine::Current().scenes().LoadScene(kLobbyScene);
+}
+
+void Main::CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, std::optional<UserProfile>) {
+    if (result == EPrivateServerRequestResult::Success) return;
+    if (auto* privates = PrivateServerManager::singleton())
+        privates->RetrieveOwnedPrivateServers(&Main::CheckSyncResultAndRetryIfFailed);
 }
 
 void BuildStartScene(engine::Scene&) {

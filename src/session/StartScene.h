@@ -4,6 +4,7 @@
 // known, makes the remaining process-wide managers and loads the lobby. While it waits after the panels a
 // pulsing "Connecting to server..." is shown.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
+#include "privateservers/PrivateServerInfo.h"
 
 namespace game {
 
@@ -46,6 +48,8 @@ public:
     bool splashDisplayed() const { return m_splashDisplayed; }
     bool aboutInfoDisplayed() const { return m_aboutInfoDisplayed; }
     engine::GameObject* aboutPanel() const { return m_aboutPanel.get(); }
+    // The start-up profile fetch of the private-server registry: asks again at once until it succeeds.
+    static void CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, std::optional<UserProfile> profile);
 
 private:
     engine::Routine CreditPanels();

@@ -113,7 +113,7 @@ TEST_F(SessionEndsTest, ADeathWithoutReasonAfterAnApocalypseIsTheApocalypse) {
 
 TEST_F(SessionEndsTest, APrivateServerWithoutLiveDataIsAnUnknownFailure) {
     auto p = std::make_shared<PrivateServerInfo>();
-    p->loginCode = "code";
+    p->stat1c.loginCode = "code";
     GameServerManager::singleton()->privateServer = p;
     Play(GameServerInfo::ForAddress("127.0.0.1", 1));
     Step();

@@ -54,10 +54,10 @@ protected:
 TEST_F(LobbyScreenTest, StartsWithTheEntriesOfMissingPartsHiddenAndThePlayButtonReady) {
     Language("en");
     MakeLobby();
-    for (const char* hidden : {"Left", "Right", "Bottom/Familyboard", "Bottom/AnimEdit", "Bottom/PrivateServers",
-                               "WaitingPanel", "GetBorn/Number"})
+    for (const char* hidden : {"Left", "Right", "Bottom/Familyboard", "Bottom/AnimEdit", "WaitingPanel", "GetBorn/Number"})
         EXPECT_FALSE(Active(hidden)) << hidden;
-    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum", "Bottom/Features"})
+    for (const char* shown : {"GetBorn", "RandomObserve", "Bottom/Settings", "Bottom/Forum", "Bottom/Features",
+                              "Bottom/PrivateServers"})
         EXPECT_TRUE(Active(shown)) << shown;
     // No recent games: the first tick leaves the play button free.
     EXPECT_TRUE(lobby->chooseServerButton->interactable());

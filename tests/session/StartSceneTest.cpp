@@ -22,6 +22,7 @@
 #include "privateservers/PrivateServerManager.h"
 #include "support/PeerProcess.h"
 #include "lobby/LobbyFixture.h"
+#include "privateservers/RootServiceFixture.h"
 
 using game::GlobalSettingsManager;
 using game::Main;
@@ -121,6 +122,21 @@ TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
         EXPECT_NE(c, nullptr);
     EXPECT_EQ(game::GameServerManager::singleton()->gameObject().name(), "GameServerManager");
     EXPECT_FALSE(game::FeatureManager::singleton()->initializing());
+}
+
+TEST_F(StartSceneTest, ThePrivateServerProfileIsAskedForAgainUntilItComes) {
+    GlobalSettingsManager::instance().SetAboutInfoDisplayed(true);
+    testsupport::RootPeer root;
+    root.Start(eng(), R"([{"path": "GetUserProfile", "http": 500, "times": 2}])", {}, true);
+    ASSERT_TRUE(Begin());
+    ASSERT_TRUE(UntilLobby());
+    ASSERT_TRUE(PumpUntil([] {
+        auto* m = game::PrivateServerManager::singleton();
+        return m && m->firstSyncWithServerDone();
+    }));
+    EXPECT_EQ(root.Queries("GetUserProfile").size(), 3u);
+    EXPECT_EQ(game::PrivateServerManager::singleton()->ownServers().size(), 2u);
+    EXPECT_EQ(game::PrivateServerManager::singleton()->gameObject().name(), "PrivateServerManager");
 }
 
 TEST_F(StartSceneTest, TheSameFullVersionSkipsTheAboutAndTheWaitingTextPulsesAfterThePanels) {

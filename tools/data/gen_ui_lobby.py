@@ -107,7 +107,8 @@ lobby = node("Lobby", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
                    "settingsButton": "Bottom/Settings", "featuresButton": "Bottom/Features",
                    "bottomButtonGroup": "Bottom", "settingsTemplate": "Settings",
                    "gameServerBrowserTemplate": "ServerBrowser",
-                   "ratePromptTemplate": "RatePrompt"},
+                   "ratePromptTemplate": "RatePrompt",
+                   "privateServerBrowserTemplate": "PrivateServerBrowser"},
              children=[
     node("Background", STRETCH, image={"sprite": backdrop}),
     node("Title", at((0.5, 1), (0, -40), (900, 90)), text=text("Hearthgrid", 64, "#ffffff")),
@@ -125,8 +126,7 @@ lobby = node("Lobby", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
         push_button("Familyboard", at((0, 0.5), (0, 0), (220, 60)), "Family Board", 26, look=(plain, plain_pressed), active=False),
         push_button("Features", at((0, 0.5), (0, 0), (220, 60)), "Upgrades", 26, look=(plain, plain_pressed), active=False),
         push_button("AnimEdit", at((0, 0.5), (0, 0), (220, 60)), "Animations", 26, look=(plain, plain_pressed), active=False),
-        push_button("PrivateServers", at((0, 0.5), (0, 0), (220, 60)), "Private Servers", 26, look=(plain, plain_pressed),
-                    active=False)]),
+        push_button("PrivateServers", at((0, 0.5), (0, 0), (220, 60)), "Private Servers", 26, look=(plain, plain_pressed))]),
     node("WaitingPanel", STRETCH, active=False, image={"sprite": shade, "color": "#101418e6"},
          children=[node("Text", at((0.5, 0.5), (0, 0), (900, 80)), text=text(None, 36, "#ffffff", tr="Loading..."))]),
 ])

@@ -83,7 +83,8 @@ void Dropdown::Show() {
     m_blocker = blocker->gameObject().ref();
     // The list, as wide as the dropdown, below it or above when the canvas has no room below.
     const Rect b = rt->CanvasBounds();
-    const float h = itemHeight * options.size();
+    const size_t listed = listedOptions >= 0 ? std::min(options.size(), static_cast<size_t>(listedOptions)) : options.size();
+    const float h = itemHeight * listed;
     const Vec2 cs = canvas->canvasSize();
     const Vec2 pivot = root->GetComponent<RectTransform>()->pivot;
     const float canvasBottom = -pivot.y * cs.y;
@@ -92,7 +93,7 @@ void Dropdown::Show() {
     list->rectTransform()->Anchor(pivot, {0, below ? 1.f : 0.f}, {b.x, below ? b.y : b.yMax()}, {b.width, h});
     auto* layout = list->gameObject().AddComponent<VerticalLayoutGroup>();
     layout->childForceExpandWidth = true;
-    for (size_t i = 0; i < options.size(); ++i) {
+    for (size_t i = 0; i < listed; ++i) {
         Button* item = CreateButton("Item " + std::to_string(i) + ": " + options[i].text, &list->gameObject(),
                                     options[i].text, itemFontSize);
         auto* le = item->gameObject().AddComponent<LayoutElement>();

@@ -21,6 +21,8 @@ public:
     std::vector<Option> options;
     Ref<Text> captionText;
     Ref<Image> captionImage;
+    // How many of the first options the open list offers (all when negative); the rest can only be set in code.
+    int listedOptions = -1;
     float itemHeight = 32;
     int itemFontSize = 18;
     Color listColor{0.97f, 0.97f, 0.97f, 1};

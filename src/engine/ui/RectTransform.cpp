@@ -127,6 +127,19 @@ Rect RectTransform::CanvasBounds() const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+Vec2 CanvasPosition(const RectTransform& rt) { return rt.LocalToCanvas().Apply({0, 0}); }
+
+Affine CanvasToParent(const RectTransform& rt) {
+    const RectTransform* parent = rt.parentRect();
+    return parent && RootCanvasOn(rt, rt.gameObject()) == nullptr ? parent->LocalToCanvas().Inverse() : Affine{};
+}
+
+void SetCanvasPosition(RectTransform& rt, Vec2 canvasPoint) {
+    const Affine toParent = CanvasToParent(rt);
+    const Vec2 delta = toParent.Apply(canvasPoint) - toParent.Apply(CanvasPosition(rt));
+    rt.anchoredPosition += delta;
+}
+
 bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
     const Vec2 local = LocalToCanvas().Inverse().Apply(p);
     return rect().Contains(local);

@@ -77,4 +77,12 @@ private:
 // The rect transform of an object, added when it has none.
 RectTransform* RectOf(GameObject* obj);
 
+// Where an object's pivot lies in canvas units.
+Vec2 CanvasPosition(const RectTransform& rt);
+// Moves an object (its anchors kept) so that its pivot lies at a canvas point.
+void SetCanvasPosition(RectTransform& rt, Vec2 canvasPoint);
+// Canvas units into the units of an object's parent (the frame in which its own position and rotation apply,
+// mirroring and scale included); the identity for a root.
+Affine CanvasToParent(const RectTransform& rt);
+
 }  // namespace engine::ui

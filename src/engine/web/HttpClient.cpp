@@ -187,8 +187,8 @@ private:
         for (const auto& r : o.resolve) job.resolve = curl_slist_append(job.resolve, r.c_str());
         if (job.resolve) curl_easy_setopt(c, CURLOPT_RESOLVE, job.resolve);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs > 0 ? o.timeoutMs : 1));

@@ -15,6 +15,8 @@ struct HttpRequestOptions {
     std::string url;
     int timeoutMs = 30000;
     int maxRedirects = 1;
+    // Only https, also for the redirect target (a redirect to another scheme fails the request).
+    bool httpsOnly = false;
     std::string method = "GET";          // "GET", "POST", ...
     std::vector<std::string> headers;    // "Name: value" lines
     std::optional<std::string> body;     // sent as the request body (with its own Content-Type header)

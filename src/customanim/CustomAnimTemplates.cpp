@@ -1,0 +1,70 @@
+#include "customanim/CustomAnimTemplates.h"
+
+#include "core/ui/UiTemplate.h"
+#include "customanim/DragFollower.h"
+#include "customanim/JointConstraints.h"
+#include "customanim/RagdollHingeController.h"
+#include "customanim/RagdollLimbController.h"
+#include "customanim/RagdollSpeechController.h"
+#include "customanim/RagdollUIController.h"
+#include "engine/ui/Selectable.h"
+
+namespace game {
+
+using engine::GameObject;
+
+namespace {
+
+void BindJoint(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<JointConstraints>();
+    c->minRotationDegrees = r.Number("minRotationDegrees", -180);
+    c->maxRotationDegrees = r.Number("maxRotationDegrees", 180);
+}
+
+void BindHinge(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<RagdollHingeController>();
+    c->hingeDragPrototype = r.Object("hingeDragPrototype");
+    c->hingeConstraints = r.Get<JointConstraints>("hingeConstraints");
+}
+
+void BindLimb(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<RagdollLimbController>();
+    c->upperDragPrototype = r.Object("upperDragPrototype");
+    c->lowerDragPrototype = r.Object("lowerDragPrototype");
+    c->upperConstraints = r.Get<JointConstraints>("upperConstraints");
+    c->lowerConstraints = r.Get<JointConstraints>("lowerConstraints");
+}
+
+void BindSpeech(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<RagdollSpeechController>();
+    c->bubbleTemplate = r.String("bubbleTemplate", c->bubbleTemplate);
+}
+
+void BindRagdoll(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<RagdollUIController>();
+    c->head = r.Get<RagdollHingeController>("head");
+    c->body = r.Get<RagdollHingeController>("body");
+    c->leftArm = r.Get<RagdollLimbController>("leftArm");
+    c->rightArm = r.Get<RagdollLimbController>("rightArm");
+    c->leftLeg = r.Get<RagdollLimbController>("leftLeg");
+    c->rightLeg = r.Get<RagdollLimbController>("rightLeg");
+    c->speechCtrl = r.Get<RagdollSpeechController>("speechCtrl");
+    c->visualRoot = r.Object("visualRoot");
+    c->scaler = r.Object("scaler");
+    c->faceLeftButton = r.Get<engine::ui::Button>("faceLeftButton");
+    c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
+}
+
+}  // namespace
+
+void RegisterCustomAnimTemplates() {
+    RegisterUiComponent("JointConstraints", BindJoint);
+    RegisterUiComponent("DragFollower", [](GameObject& node, const UiRefs&) { node.AddComponent<DragFollower>(); });
+    RegisterUiComponent("RagdollHingeController", BindHinge);
+    RegisterUiComponent("RagdollLimbController", BindLimb);
+    RegisterUiComponent("RagdollSpeechController", BindSpeech);
+    RegisterUiComponent("RagdollUIController", BindRagdoll);
+    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle"}) RegisterUiTemplate(t);
+}
+
+}  // namespace game
