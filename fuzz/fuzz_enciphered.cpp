@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/StringCipher.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Base64.h"
 #include "support/FuzzHarness.h"
 

@@ -1,11 +1,31 @@
 #pragma once
-// Reading numbers from protocol text: decimal integers with an optional sign and decimal floats with "." as
-// the point, white space around them allowed. Anything else (including out-of-range values, infinities and
-// not-a-number) reads as nothing.
+// The number reader. Protocol text (ParseIntText, ParseLongText, ParseFloatText): decimal integers with an
+// optional sign and decimal floats with "." as the point, white space around them allowed. Anything else
+// (including out-of-range values, infinities and not-a-number) reads as nothing. Exact text (ReadNumber): the
+// whole text as one number, nothing around it.
+#include <charconv>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace game {
+
+// Whether ReadNumber takes one leading "+" before the number.
+enum class EPlusSign { Refused, Allowed };
+
+// The whole text as one number of type T as it is written: an optional "-", decimal digits and, for a floating
+// type, a fraction and an exponent; no white space and nothing after it. Nothing for an empty text, any other
+// character or a value out of the type's range.
+template <typename T>
+std::optional<T> ReadNumber(std::string_view text, EPlusSign plus = EPlusSign::Refused) {
+    if (plus == EPlusSign::Allowed && !text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    T value{};
+    const char* const end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
 
 std::string_view TrimWhite(std::string_view text);
 std::optional<float> ParseFloatText(std::string_view text);

@@ -1,5 +1,6 @@
 #include "core/VersionManager.h"
 
+#include "core/NumberText.h"
 #include "core/TextSplit.h"
 
 #include <cctype>
@@ -19,35 +20,12 @@ std::unique_ptr<VersionManager>& Slot() {
     return s_instance;
 }
 
-std::string TrimWs(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(uint8_t(s[a]))) ++a;
-    while (b > a && std::isspace(uint8_t(s[b - 1]))) --b;
-    return s.substr(a, b - a);
-}
-
-// A whole decimal 32-bit integer with optional surrounding white space and a leading sign.
-bool ParseInt32(const std::string& text, long long& out, bool allowMinus = true) {
-    std::string t = TrimWs(text);
-    if (t.empty()) return false;
-    size_t i = 0;
-    bool neg = false;
-    if (t[0] == '+' || t[0] == '-') {
-        if (t[0] == '-' && !allowMinus) return false;
-        neg = t[0] == '-';
-        i = 1;
-    }
-    if (i >= t.size()) return false;
-    long long v = 0;
-    for (; i < t.size(); ++i) {
-        if (!std::isdigit(uint8_t(t[i]))) return false;
-        v = v * 10 + (t[i] - '0');
-        if (v > 2147483648LL) return false;
-    }
-    v = neg ? -v : v;
-    if (v > INT_MAX || v < INT_MIN) return false;
-    out = v;
-    return true;
+// A whole decimal 32-bit integer with optional surrounding white space and a leading sign ("-" only where
+// negative numbers are allowed).
+std::optional<int> ReadInt32(const std::string& text, bool allowMinus = true) {
+    const std::string_view t = TrimWhite(text);
+    if (!allowMinus && !t.empty() && t.front() == '-') return std::nullopt;
+    return ParseIntText(t);
 }
 
 int Sign(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -56,12 +34,9 @@ int Sign(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 VersionManager::VersionManager() {
     auto text = engine::Engine::Current().resources().LoadText("DataVersion");
-    long long v = 0;
-    if (!text || !ParseInt32(*text, v)) {
-        engine::LogError("The resource DataVersion does not hold a decimal integer; the data version is 0.");
-        v = 0;
-    }
-    m_dataVersion = int(v);
+    const auto v = text ? ReadInt32(*text) : std::nullopt;
+    if (!v) engine::LogError("The resource DataVersion does not hold a decimal integer; the data version is 0.");
+    m_dataVersion = v.value_or(0);
 }
 
 VersionManager& VersionManager::instance() {
@@ -83,9 +58,11 @@ bool VersionManager::TryParse(const std::string* versionStr, int& major, int& mi
     if (!versionStr) return false;
     const std::vector<std::string> parts = SplitTextCopies(*versionStr, ".");
     if (parts.size() < 2 || parts.size() > 4) return false;
-    long long v[4] = {0, 0, -1, 0};
+    int v[4] = {0, 0, -1, 0};
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (!ParseInt32(parts[i], v[i], false)) return false;
+        const auto part = ReadInt32(parts[i], false);
+        if (!part) return false;
+        v[i] = *part;
     }
     major = int(v[0]);
     minor = int(v[1]);
@@ -104,9 +81,8 @@ int VersionManager::CompareTo(int vMajor, int vMinor, int vPatch) const {
 }
 
 int VersionManager::CompareToServerVersion(const std::string* serverVersion) const {
-    long long asInt = 0;
     if (!serverVersion) return Sign(m_dataVersion, 0);
-    if (ParseInt32(*serverVersion, asInt)) return Sign(m_dataVersion, int(asInt));
+    if (const auto asInt = ReadInt32(*serverVersion)) return Sign(m_dataVersion, *asInt);
     int ma, mi, pa;
     if (!TryParse(serverVersion, ma, mi, pa)) return -1;
     return CompareTo(ma, mi, pa);

@@ -1,8 +1,8 @@
 #include "lineage/DeeplinkManager.h"
 
-#include <charconv>
 #include <stdexcept>
 
+#include "core/NumberText.h"
 #include "core/services/IServerList.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -86,9 +86,9 @@ void DeeplinkManager::OnReceiveLineageLink(const Values& values) {
     m_receivedLineageInfo.reset();
     const std::string& id = Required(values, "playerId");
     LineageInfo info;
-    auto r = std::from_chars(id.data(), id.data() + id.size(), info.playerId);
-    if (r.ec != std::errc() || r.ptr != id.data() + id.size() || id.empty())
-        throw std::runtime_error("The link's playerId is not a number: " + id);
+    const auto playerId = ReadNumber<decltype(info.playerId)>(id);
+    if (!playerId) throw std::runtime_error("The link's playerId is not a number: " + id);
+    info.playerId = *playerId;
     info.serverId = Required(values, "serverId");
     info.lineageId = Required(values, "lineageId");
     m_receivedLineageInfo = std::move(info);

@@ -1,9 +1,9 @@
 #include "lineage/LifeLog.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "core/NumberText.h"
 #include "core/CultureManager.h"
 #include "engine/Base64.h"
 #include "engine/Utf8.h"
@@ -86,11 +86,9 @@ LifeLog IntermediateLifeLog::ToLifeLog() const {
     l.birthTime = 0;
     if (birthTime && !birthTime->empty()) {
         const std::string& t = *birthTime;
-        int64_t v = 0;
-        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
-            throw std::runtime_error("The life's birth time is not a number: " + t);
-        l.birthTime = v;
+        const auto v = ReadNumber<int64_t>(t);
+        if (!v) throw std::runtime_error("The life's birth time is not a number: " + t);
+        l.birthTime = *v;
     }
     return l;
 }

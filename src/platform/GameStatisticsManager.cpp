@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/NumberText.h"
+#include "core/UtcDate.h"
 #include "core/GameEventManager.h"
 #include "core/services/IServerList.h"
 #include "engine/Engine.h"
@@ -16,20 +18,10 @@ namespace game {
 
 namespace {
 
-constexpr int64_t kEpochTicks = 621355968000000000LL;  // 1970-01-01 in ticks
-constexpr int64_t kMaxTicks = 3155378975999999999LL;   // 9999-12-31 23:59:59.9999999
 constexpr int64_t kTicksMask = (int64_t(1) << 62) - 1;
 constexpr uint64_t kUtcKind = 1;
 
 engine::Preferences& Prefs() { return engine::Engine::Current().prefs(); }
-
-template <typename T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && b != e;
-}
 
 // Stored with "." as the decimal point whatever the device's number format (general form, 15 significant
 // digits), so a change of the device's locale never makes the stored play time unreadable.
@@ -41,28 +33,22 @@ std::string InvariantNumberText(double v) {
 
 // Reads the invariant form, else a text written in a decimal-comma format; 0 when neither.
 double ReadNumberText(std::string text) {
-    double v = 0;
-    if (ParseNumber(text, v)) return v;
+    if (auto v = ReadNumber<double>(text)) return *v;
     for (auto& c : text)
         if (c == ',') c = '.';
-    return ParseNumber(text, v) ? v : 0;
+    return ReadNumber<double>(text).value_or(0);
 }
-
-int64_t NowTicks() { return GameStatisticsManager::MillisToTicks(engine::Engine::Current().time().UtcNowMillis()); }
 
 }  // namespace
 
-int64_t GameStatisticsManager::MillisToTicks(int64_t utcMillis) { return utcMillis * 10000 + kEpochTicks; }
-int64_t GameStatisticsManager::TicksToMillis(int64_t ticks) { return (ticks - kEpochTicks) / 10000; }
-
 int64_t GameStatisticsManager::ToStoredDate(int64_t utcMillis) {
-    return static_cast<int64_t>((static_cast<uint64_t>(MillisToTicks(utcMillis)) & kTicksMask) | (kUtcKind << 62));
+    return static_cast<int64_t>((static_cast<uint64_t>(UtcDate::MillisToTicks(utcMillis)) & kTicksMask) | (kUtcKind << 62));
 }
 
 bool GameStatisticsManager::FromStoredDate(int64_t stored, int64_t& utcMillis) {
     const int64_t ticks = stored & kTicksMask;
-    if (ticks > kMaxTicks) return false;
-    utcMillis = TicksToMillis(ticks);
+    if (ticks > UtcDate::kMaxTicks) return false;
+    utcMillis = UtcDate::TicksToMillis(ticks);
     return true;
 }
 
@@ -78,10 +64,8 @@ void GameStatisticsManager::Load() {
     m_data.totalSessionTime = ReadNumberText(prefs.GetString(kTotalSessionTimeTag, "0"));
     m_data.longestLivedAge = prefs.GetFloat(kLongestLivedAgeTag, 0);
     m_data.totalSessions = prefs.GetInt(kTotalSessionsTag, 0);
-    int64_t t = 0;
-    m_data.lastNormalPlayTime = ParseNumber(prefs.GetString(kLastNormalPlayTimeTag, "0"), t) ? t : 0;
-    t = 0;
-    m_data.lastNormalFinishTime = ParseNumber(prefs.GetString(kLastNormalFinishTimeTag, "0"), t) ? t : 0;
+    m_data.lastNormalPlayTime = ReadNumber<int64_t>(prefs.GetString(kLastNormalPlayTimeTag, "0")).value_or(0);
+    m_data.lastNormalFinishTime = ReadNumber<int64_t>(prefs.GetString(kLastNormalFinishTimeTag, "0")).value_or(0);
     ReadPublicGamesFromPrefs();
 }
 
@@ -91,8 +75,9 @@ void GameStatisticsManager::ReadPublicGamesFromPrefs() {
     for (int i = 0; i < kRecentGamesCount; ++i) {
         const std::string text = prefs.GetString(kPublicGamesBaseTag + std::to_string(i), "");
         if (text.empty()) continue;
-        int64_t stored = 0, millis = 0;
-        if (!ParseNumber(text, stored) || !FromStoredDate(stored, millis)) continue;
+        const auto stored = ReadNumber<int64_t>(text);
+        int64_t millis = 0;
+        if (!stored || !FromStoredDate(*stored, millis)) continue;
         m_data.recentPublicGames.push_back(millis);
     }
 }
@@ -163,7 +148,7 @@ void GameStatisticsManager::RegisterGameEventListeners(GameEventManager& hub, EG
 void GameStatisticsManager::OnAnyPlayerBorn(PlayerController* player) {
     if (!player || !player->isSelfPlayer() || Observing()) return;
     m_startTime = static_cast<float>(engine::Engine::Current().time().unscaledTime());
-    setLastNormalPlayTime(NowTicks());
+    setLastNormalPlayTime(UtcDate::NowTicks());
     RecordIfPublicGame();
 }
 
@@ -171,7 +156,7 @@ void GameStatisticsManager::RecordIfPublicGame() {
     if (auto* servers = IServerList::current(); servers && servers->joinsPrivateServer()) return;
     auto& list = m_data.recentPublicGames;
     while (static_cast<int>(list.size()) >= kRecentGamesCount) list.erase(list.begin());
-    list.push_back(engine::Engine::Current().time().UtcNowMillis());
+    list.push_back(UtcDate::NowMillis());
     WritePublicGamesToPrefs();
 }
 
@@ -180,7 +165,7 @@ void GameStatisticsManager::OnSessionTerminate(float age, EDeathReason reason, i
     if (m_startTime > 0) {
         setTotalSessionTime(m_data.totalSessionTime +
                             (engine::Engine::Current().time().unscaledTime() - static_cast<double>(m_startTime)));
-        setLastNormalFinishTime(NowTicks());
+        setLastNormalFinishTime(UtcDate::NowTicks());
     }
     if (age > m_data.longestLivedAge) setLongestLivedAge(age);
     if (reason != EDeathReason::Disconnected && reason != EDeathReason::ManuallyQuit) setTotalSessions(m_data.totalSessions + 1);

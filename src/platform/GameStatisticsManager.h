@@ -37,10 +37,7 @@ public:
         std::vector<int64_t> recentPublicGames;  // UTC milliseconds since 1970, oldest first
     };
 
-    // Ticks: units of 100 ns since 0001-01-01 00:00 UTC.
-    static int64_t MillisToTicks(int64_t utcMillis);
-    static int64_t TicksToMillis(int64_t ticks);
-    // The stored form of a UTC instant: its ticks with the UTC kind in the top two bits.
+    // The stored form of a UTC instant: its ticks (core/UtcDate.h) with the UTC kind in the top two bits.
     static int64_t ToStoredDate(int64_t utcMillis);
     // The instant of a stored date; false when it is not a valid date.
     static bool FromStoredDate(int64_t stored, int64_t& utcMillis);

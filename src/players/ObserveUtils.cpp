@@ -1,21 +1,16 @@
 #include "players/ObserveUtils.h"
 
-#include <charconv>
 
+#include "core/NumberText.h"
 #include "core/CultureManager.h"
 #include "engine/Log.h"
 
 namespace game::ObserveUtils {
 
 NumberNotice::NumberNotice(const std::string& kind, const std::string& value) {
-    int v = 0;
-    const char* end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (ec != std::errc() || ptr != end || value.empty()) {
-        engine::LogError("Exception in " + kind + "'s constructor, parameter: " + value);
-        v = 0;
-    }
-    m_value = v;
+    const auto v = ReadNumber<int>(value);
+    if (!v) engine::LogError("Exception in " + kind + "'s constructor, parameter: " + value);
+    m_value = v.value_or(0);
 }
 
 std::string AlreadyCursed::ToString() const { return Tr::ui("The player is already banished"); }

@@ -1,7 +1,7 @@
 #include "session/DirectConnect.h"
 
-#include <charconv>
 
+#include "core/NumberText.h"
 #include "core/services/AccountManager.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
@@ -22,13 +22,10 @@ namespace game {
 bool DirectConnect::ParseAddress(const std::string& address, std::string& host, int& port) {
     auto c = address.rfind(':');
     if (c == std::string::npos) return false;
-    int p = 0;
-    const char* b = address.data() + c + 1;
-    const char* e = address.data() + address.size();
-    auto r = std::from_chars(b, e, p);
-    if (r.ec != std::errc() || r.ptr != e || p < 0 || p > 65535) return false;
+    const auto p = ReadNumber<int>(std::string_view(address).substr(c + 1));
+    if (!p || *p < 0 || *p > 65535) return false;
     host = address.substr(0, c);
-    port = p;
+    port = *p;
     return true;
 }
 

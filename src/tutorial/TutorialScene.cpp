@@ -2,7 +2,7 @@
 
 #include "core/GameEventManager.h"
 #include "core/PreUpdateManager.h"
-#include "core/Utilities.h"
+#include "core/Timers.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Graphics.h"

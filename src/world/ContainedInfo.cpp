@@ -1,8 +1,8 @@
 #include "world/ContainedInfo.h"
 
+#include "core/NumberText.h"
 #include "core/TextSplit.h"
 
-#include <charconv>
 #include <stdexcept>
 
 namespace game {
@@ -15,12 +15,9 @@ int32_t ContainerUtils::ParseId(std::string_view piece) {
     std::string_view s = piece;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int32_t v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
-        throw std::invalid_argument("Input string was not in a correct format: '" + std::string(piece) + "'");
-    return v;
+    const auto v = ReadNumber<int32_t>(s, EPlusSign::Allowed);
+    if (!v) throw std::invalid_argument("Input string was not in a correct format: '" + std::string(piece) + "'");
+    return *v;
 }
 
 void ContainerUtils::ParseString(const std::vector<std::string>& tokens, ContainedInfo& tree, const std::string& delimiters) {

@@ -1,8 +1,7 @@
 #include "world/MapCellToken.h"
 
+#include "core/NumberText.h"
 #include "core/TextSplit.h"
-
-#include <charconv>
 
 namespace game {
 
@@ -10,18 +9,10 @@ std::vector<std::string_view> SplitViews(std::string_view text, char sep) {
     return SplitText(text, std::string_view(&sep, 1));
 }
 
-std::optional<int> ParseDecimal(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 namespace {
 
 int Number(std::string_view piece, std::string_view whole) {
-    auto v = ParseDecimal(piece);
+    auto v = ReadNumber<int>(piece);
     if (!v) throw MapFormatError("Input string was not in a correct format: \"" + std::string(whole) + "\"");
     return *v;
 }

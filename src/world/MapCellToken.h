@@ -42,7 +42,5 @@ struct MapTileContent {
 
 // Splitting helpers shared by the map's text forms: every separator splits, empty pieces are kept.
 std::vector<std::string_view> SplitViews(std::string_view text, char sep);
-// A whole decimal integer (optional leading "-"), or nothing.
-std::optional<int> ParseDecimal(std::string_view text);
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #include "world/TransitionData.h"
 
-#include <charconv>
 #include <vector>
+
+#include "core/NumberText.h"
 
 namespace game {
 
@@ -21,9 +22,9 @@ bool TransitionData::LoadFrom(std::string_view line) {
         size_t end = line.find(' ', start);
         if (end == std::string_view::npos) end = line.size();
         std::string_view tok = Trim(line.substr(start, end - start));
-        if (!tok.empty() && tok.front() == '+') tok.remove_prefix(1);
-        auto [ptr, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), v[i]);
-        if (tok.empty() || ec != std::errc() || ptr != tok.data() + tok.size()) return false;
+        const auto number = ReadNumber<int32_t>(tok, EPlusSign::Allowed);
+        if (!number) return false;
+        v[i] = *number;
         start = end + 1;
     }
     oriActor = v[0];

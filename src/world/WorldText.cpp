@@ -1,5 +1,6 @@
 #include "world/WorldText.h"
 
+#include "core/NumberText.h"
 #include "core/CultureManager.h"
 #include "world/MapCellToken.h"
 
@@ -14,7 +15,7 @@ std::string WorldText::Fill(const std::string& pattern, const std::vector<std::s
             if (close != std::string::npos) {
                 std::string_view inner(pattern.data() + i + 1, close - i - 1);
                 const size_t colon = inner.find(':');
-                auto index = ParseDecimal(inner.substr(0, colon));
+                auto index = ReadNumber<int>(inner.substr(0, colon));
                 if (index && *index >= 0 && static_cast<size_t>(*index) < args.size()) {
                     out += args[*index];
                     i = close;

@@ -62,4 +62,37 @@ TEST(NumberText, Floats) {
         EXPECT_EQ(ParseFloatText(bad), std::nullopt) << '"' << bad << '"';
 }
 
+// The exact reading: the whole text is the number, with nothing around it; a "+" only where it is allowed.
+TEST(NumberText, ExactNumbersTakeNothingAroundThem) {
+    const struct {
+        const char* text;
+        EPlusSign plus;
+        std::optional<int> asInt;
+        std::optional<long long> asLong;
+    } cases[] = {
+        {"0", EPlusSign::Refused, 0, 0},
+        {"-17", EPlusSign::Refused, -17, -17},
+        {"2147483648", EPlusSign::Refused, std::nullopt, 2147483648LL},
+        {"99999999999999999999", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {" 5", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"5 ", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"12x", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"1.5", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"+5", EPlusSign::Refused, std::nullopt, std::nullopt},
+        {"+5", EPlusSign::Allowed, 5, 5},
+        {"+", EPlusSign::Allowed, std::nullopt, std::nullopt},
+        {"++5", EPlusSign::Allowed, std::nullopt, std::nullopt},
+        {"-5", EPlusSign::Allowed, -5, -5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadNumber<int>(c.text, c.plus), c.asInt) << '"' << c.text << '"';
+        EXPECT_EQ(ReadNumber<long long>(c.text, c.plus), c.asLong) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(ReadNumber<double>("1.5e3"), 1500.0);
+    EXPECT_EQ(ReadNumber<double>("-0.25"), -0.25);
+    EXPECT_EQ(ReadNumber<double>("1.5 "), std::nullopt);
+    EXPECT_EQ(ReadNumber<double>("."), std::nullopt);
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "support/GameFixture.h"

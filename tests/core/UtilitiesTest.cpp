@@ -1,11 +1,14 @@
-#include "core/Utilities.h"
+#include "core/Blink.h"
+#include "core/GridMath.h"
+#include "core/ListSplit.h"
+#include "core/Timers.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 
-using game::Utilities;
+namespace Utilities = game::Utilities;
 
 namespace {
 

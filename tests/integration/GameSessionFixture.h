@@ -80,7 +80,7 @@ protected:
     }
     game::GameUIController* Hud() {
         auto* s = game::GameController::singleton();
-        return s ? s->hud() : nullptr;
+        return s ? s->life().hud() : nullptr;
     }
     std::string PopupText() {
         auto* h = Hud();

@@ -60,7 +60,7 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
 
     ASSERT_TRUE(PumpUntil([&] { return Hud() != nullptr; }));
     auto* hud = Hud();
-    EXPECT_EQ(hud->serverName(), GameController::singleton()->serverName()) << "the session's name for the server";
+    EXPECT_EQ(hud->serverName(), GameController::singleton()->life().serverName()) << "the session's name for the server";
     EXPECT_FALSE(hud->observerMode());
     ASSERT_TRUE(PlayerManager::singleton());
     EXPECT_TRUE(PlayerManager::singleton()->enableBanish()) << "votes are always possible in play";
@@ -135,7 +135,7 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
     Type("Hello, 世界");
     Key(engine::Key::Return);
 
-    auto* viewer = GameController::singleton()->worldViewer();
+    auto* viewer = GameController::singleton()->life().worldViewer();
     const engine::Vec2 child = viewer->camera()->WorldToScreen({2, 0.6f}, engine::ui::Canvas::ScreenSize());
     Click(child);
     Step(2);
@@ -225,7 +225,7 @@ TEST_F(HudSessionTest, TheSelfPlayersBirthIsKeptAsAPlayedLife) {
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<GestureController*>(interaction->gestureHandler()), nullptr);
-    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(GameController::singleton()->commandController()));
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(GameController::singleton()->life().commandController()));
 }
 
 // An observer whose watched player dies asks for another; the server's new target starts a fresh view; when
@@ -267,7 +267,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<ObserverGestureController*>(interaction->gestureHandler()), nullptr);
     int newTarget = 0;
-    auto sub = GameController::singleton()->m_observedTargetChangedEvent.Subscribe([&](int id) { newTarget = id; });
+    auto sub = GameController::singleton()->notices().observedTargetChangedEvent().Subscribe([&](int id) { newTarget = id; });
     ASSERT_TRUE(PumpUntil([&] { return newTarget == 5; }, std::chrono::seconds(60)));
     EXPECT_TRUE(Hud()->gameObject().FindChild("WaitingPanel")->activeInHierarchy()) << "waiting for the new view";
     ASSERT_TRUE(PumpUntil([&] { return players->selfPlayer() && players->selfPlayer()->playerId() == 5; }));
@@ -302,7 +302,7 @@ TEST_F(HudSessionTest, AServerIdThatIsNotBase64IsShownAsItIs) {
         SCOPED_TRACE(id);
         auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
         server.serverId = id;
-        EXPECT_EQ(GameController::ServerNameOf(server), shown);
+        EXPECT_EQ(SessionLife::ServerNameOf(server), shown);
     }
 }
 

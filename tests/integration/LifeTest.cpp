@@ -5,6 +5,8 @@
 // which are compared at the end, and each stage of the HUD is kept as a screenshot under test-output/life/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -31,6 +33,23 @@ namespace {
 class LifeTest : public testsupport::GameSessionTest {
 protected:
     LifeTest() : GameSessionTest("life") {}
+    // Frames, each followed by a look at the notice popup: every text it showed is kept, so that a notice shown
+    // and gone while the test stepped on or took a picture on a busy machine is still seen.
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            GameSessionTest::Step();
+            const std::string text = PopupText();
+            if (!text.empty() && (m_popupTexts.empty() || m_popupTexts.back() != text)) m_popupTexts.push_back(text);
+        }
+    }
+    bool PopupShowed(const std::string& text) {
+        return PopupText() == text || std::find(m_popupTexts.begin(), m_popupTexts.end(), text) != m_popupTexts.end();
+    }
+    std::string PopupTexts() const {
+        std::string all;
+        for (const auto& t : m_popupTexts) all += "\"" + t + "\" ";
+        return all;
+    }
     // Frames, with a short real pause each for the peer, until pred holds (false after about a minute).
     bool RunUntil(const std::function<bool()>& pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -65,7 +84,7 @@ protected:
     }
     // The screen point of a world cell as the world camera draws it.
     engine::Vec2 ScreenOfCell(engine::Vec2 world) {
-        auto* viewer = GameController::singleton()->worldViewer();
+        auto* viewer = GameController::singleton()->life().worldViewer();
         return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
     }
     void TapCell(engine::Vec2 world) {
@@ -86,6 +105,8 @@ protected:
         input().Inject(engine::InputEvent::MouseUp(b));
         Step(2);
     }
+
+    std::vector<std::string> m_popupTexts;
 };
 
 TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
@@ -198,15 +219,15 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     Shot("13-vote");
     Click(&dialog->okButton->gameObject());
     ASSERT_TRUE(RunUntil([&] { return Sent("CURSEPLAYER 40"); }));
-    ASSERT_TRUE(RunUntil([&] { return PopupText() == "You have voted to banish the player"; })) << PopupText();
+    ASSERT_TRUE(RunUntil([&] { return PopupShowed("You have voted to banish the player"); })) << PopupTexts();
     Step(20);
     Shot("14-voted");
 
     // A notice, then the shutdown notice, each in the popup.
-    ASSERT_TRUE(RunUntil([&] { return PopupText() == "A storm is coming to the east."; })) << PopupText();
+    ASSERT_TRUE(RunUntil([&] { return PopupShowed("A storm is coming to the east."); })) << PopupTexts();
     Step(20);
     Shot("15-notice");
-    ASSERT_TRUE(RunUntil([&] { return PopupText() == GameUIController::SoftShutdownText(600); })) << PopupText();
+    ASSERT_TRUE(RunUntil([&] { return PopupShowed(GameUIController::SoftShutdownText(600)); })) << PopupTexts();
     Step(20);
     Shot("16-shutdown-notice");
 

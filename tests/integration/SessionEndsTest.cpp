@@ -47,7 +47,7 @@ protected:
         Play(GameServerInfo::ForAddress("127.0.0.1", peer->port()));
         for (int i = 0; i < 15000; ++i) {
             auto* s = GameController::singleton();
-            if (s && s->connection()) return s;
+            if (s && s->life().connection()) return s;
             Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -76,7 +76,7 @@ TEST_F(SessionEndsTest, QuittingKeepsTheExtraFoodAndEndsAsManuallyQuit) {
     ASSERT_TRUE(s);
     EXPECT_FALSE(settings.useCamSizeOverride);
     settings.extraPlayBenefitItems = {31, 32};
-    s->QuitSession();
+    s->life().QuitSession();
     ASSERT_TRUE(RunUntilLoaded());
     EXPECT_EQ(loaded, std::vector<std::string>{"death"});
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
@@ -103,7 +103,7 @@ TEST_F(SessionEndsTest, ADeathWithoutReasonAfterAnApocalypseIsTheApocalypse) {
     s->Commit(std::make_shared<ApocalypseUpdate>());
     s->RecvFrameComplete();
     Step(2);
-    ASSERT_TRUE(s->apocalypseTriggered());
+    ASSERT_TRUE(s->notices().apocalypseTriggered());
     GameEventManager::singleton()->selfDeathEvent().Raise(42.5f, EDeathReason::Unknown, -1);
     Step();
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::Apocalypse);
@@ -177,7 +177,7 @@ TEST_F(SessionEndsTest, ConnectsThatNeverGetAnywhereEndAsTimedOutWithTheCauseLog
 }
 
 TEST_F(SessionEndsTest, TheTimeOutIsASetting) {
-    static_cast<engine::Preferences&>(eng().prefs()).SetOverride(GameController::kGreetingTimeoutKey, "2.5");
+    static_cast<engine::Preferences&>(eng().prefs()).SetOverride(SessionLife::kGreetingTimeoutKey, "2.5");
     testsupport::PeerProcess server("game_peer.py", {"--no-sn"});
     ASSERT_TRUE(server.running());
     engine::LogCapture log;

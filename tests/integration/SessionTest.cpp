@@ -19,7 +19,7 @@
 #include "session/GameController.h"
 #include "session/GameScene.h"
 #include "session/ProcessWideState.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/net/Socket.h"
@@ -226,7 +226,7 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
     ConnectToGamePeer();
     ASSERT_TRUE(RunUntil([&] {
         auto* s = GameController::singleton();
-        return s && s->connection();
+        return s && s->life().connection();
     }));
     RunUntil([] { return false; }, 150);
     EXPECT_TRUE(SceneIs("game"));
@@ -334,7 +334,7 @@ TEST_F(SessionTest, AListedServerIsJoinedThroughTheHandOff) {
     EXPECT_EQ(servers->publicServer->port, second->port());
     EXPECT_FALSE(servers->isObserverMode);
     EXPECT_EQ(eng().prefs().GetString(GameServerManager::kLastServerIdTag), servers->publicServer->serverId.value_or("-"));
-    EXPECT_EQ(GameController::ServerNameOf(*servers->publicServer), "Friendly One");
+    EXPECT_EQ(SessionLife::ServerNameOf(*servers->publicServer), "Friendly One");
     second->WaitExit(20);
     auto commands = Lines(m_dir.File("second.txt"));
     ASSERT_EQ(commands.size(), 1u);
@@ -346,9 +346,9 @@ TEST_F(HandOffTest, TheSessionShowsTheCachedDescriptionsName) {
     NewScene("names");
     auto& descriptions = *ServerExtraInfoManager::Instance();
     auto server = GameServerInfo::ForAddress("127.0.0.1", 1);
-    EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");
+    EXPECT_EQ(SessionLife::ServerNameOf(server), "127.0.0.1:1");
     server.extraAddr = "http://127.0.0.1:1/desc/none.json";
-    EXPECT_EQ(GameController::ServerNameOf(server), "127.0.0.1:1");  // nothing cached, nothing downloaded
+    EXPECT_EQ(SessionLife::ServerNameOf(server), "127.0.0.1:1");  // nothing cached, nothing downloaded
     EXPECT_EQ(descriptions.downloads(), 0);
 }
 
@@ -405,15 +405,15 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     ASSERT_NE(session, nullptr);
     WorldMap* map = session->worldMap();
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(session->worldViewer()->map(), map);
+    EXPECT_EQ(session->life().worldViewer()->map(), map);
     // The highlight, the gestures and the command sender sit with the interaction manager.
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     auto* highlight = interaction->GetComponent<HighlightController>();
     ASSERT_NE(highlight, nullptr);
-    EXPECT_EQ(highlight->viewer(), session->worldViewer());
+    EXPECT_EQ(highlight->viewer(), session->life().worldViewer());
     EXPECT_NE(interaction->gestureHandler(), nullptr);
-    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->commandController()));
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->life().commandController()));
     EXPECT_TRUE(map->gotAnyUpdate());
     EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
     EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));
@@ -520,7 +520,7 @@ class GestureSessionTest : public SessionTest {
 protected:
     // The screen point of a world point, as the world camera draws it.
     engine::Vec2 Screen(engine::Vec2 world) {
-        auto* viewer = GameController::singleton()->worldViewer();
+        auto* viewer = GameController::singleton()->life().worldViewer();
         return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
     }
     void Press(engine::Vec2 world) {
@@ -649,8 +649,8 @@ TEST_F(GestureSessionTest, EveryUpdateReachesItsTarget) {
     auto* session = GameController::singleton();
     std::vector<std::string> speech;
     int targetChanges = 0;
-    auto targetSub = session->m_observedTargetChangedEvent.Subscribe([&](int) { ++targetChanges; });
-    auto sub = session->m_locationSpeechUpdateEvent.Subscribe(
+    auto targetSub = session->notices().observedTargetChangedEvent().Subscribe([&](int) { ++targetChanges; });
+    auto sub = session->notices().locationSpeechUpdateEvent().Subscribe(
         [&](int x, int y, const std::string& text) { speech.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text); });
     Step(10);
     auto* players = PlayerManager::singleton();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/GridMath.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"

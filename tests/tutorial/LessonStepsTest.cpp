@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/GridMath.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"

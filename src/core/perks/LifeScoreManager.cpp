@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/services/AccountManager.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "core/perks/FeatureManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

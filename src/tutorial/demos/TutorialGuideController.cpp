@@ -1,9 +1,9 @@
 #include "tutorial/demos/TutorialGuideController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <regex>
 
+#include "core/NumberText.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "players/PlayerController.h"
@@ -82,11 +82,7 @@ std::optional<int> TutorialGuideController::MarkerIndex(const std::string& descr
     static const std::regex pattern("tutorial (\\d+)");
     std::smatch m;
     if (!std::regex_search(description, m, pattern)) return std::nullopt;
-    int index = 0;
-    const std::string digits = m[1].str();
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;  // out of range
-    return index;
+    return ReadNumber<int>(m[1].str());  // none when out of range
 }
 
 engine::Routine TutorialGuideController::CheckTutorialStone() {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/GridMath.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/Base64.h"

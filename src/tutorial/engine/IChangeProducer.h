@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Utilities.h"
+#include "core/Timers.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "tutorial/engine/GameItem.h"

@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/FrameCounter.h"
-#include "core/Utilities.h"
+#include "core/GridMath.h"
+#include "core/Timers.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "players/PlayerController.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GridMath.h"
 #include "core/CultureManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/Engine.h"

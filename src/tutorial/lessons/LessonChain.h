@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Utilities.h"
+#include "core/Timers.h"
 #include "engine/Log.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/GridMath.h"
 #include "core/ui/UiTemplate.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Utilities.h"
 #include "core/ui/UiTemplate.h"
 #include "engine/Event.h"
 #include "engine/Math.h"

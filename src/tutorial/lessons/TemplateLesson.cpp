@@ -1,6 +1,7 @@
 #include "tutorial/lessons/TemplateLesson.h"
 
-#include "core/Utilities.h"
+#include "core/GridMath.h"
+#include "core/Timers.h"
 #include "players/PlayerController.h"
 #include "tutorial/engine/GestureEvents.h"
 #include "tutorial/engine/LocalTutorialCanvas.h"

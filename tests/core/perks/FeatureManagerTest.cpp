@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/GameConfig.h"
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "engine/Log.h"
 #include "support/PerkFixture.h"
 

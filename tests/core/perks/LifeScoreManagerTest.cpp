@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Utilities.h"
+#include "core/SecurePrefs.h"
 #include "support/PerkFixture.h"
 
 using game::FeatureManager;
