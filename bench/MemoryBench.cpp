@@ -4,7 +4,8 @@
 //                                into the map (3 frames to settle), against the same window with one object of
 //                                each kind; peak_kb_per_object is the peak while the window is made
 //   BM_PlayerBytes               bytes of heap per player: 100 dressed players holding things added to a window
-//                                with one (3 frames), the peak while they are made
+//                                with 101 alike (3 frames), the peak while they are made; first_bytes_per_player
+//                                is the first 100, with the textures and sized copies that players share
 //   BM_FullWindowMemory/100      the drawn 64 x 64 window with 100 walking players (the frame benchmark's load,
 //                                1280 x 720): heap in use and its peak, resident size and its peak, and the
 //                                frame's median time; run it alone (the resident figures are the process's)
@@ -81,13 +82,19 @@ void BM_PlayerBytes(benchmark::State& st) {
         bench::PlayerCrowd crowd(1, true, 1280, 720);
         for (int i = 0; i < 3; ++i) crowd.Frame();
         const bench::HeapCount heap;
+        const size_t start = heap.inUse();
+        // The first crowd also pays for what every later player shares: the textures of the person kinds,
+        // clothes and held things, and the renderer's copies of them at the sizes drawn.
+        crowd.AddPlayers(count);
+        for (int i = 0; i < 3; ++i) crowd.Frame();
         const size_t before = heap.inUse();
         crowd.AddPlayers(count);
         for (int i = 0; i < 3; ++i) crowd.Frame();
         st.counters["bytes_per_player"] = static_cast<double>(heap.inUse() - before) / count;
         st.counters["peak_bytes_per_player"] = static_cast<double>(heap.peak() - before) / count;
+        st.counters["first_bytes_per_player"] = static_cast<double>(before - start) / count;
     }
-    st.SetLabel(std::to_string(count) + " players, dressed and holding things");
+    st.SetLabel(std::to_string(count) + " players beside as many alike, dressed and holding things");
 }
 BENCHMARK(BM_PlayerBytes)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 

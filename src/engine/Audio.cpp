@@ -21,14 +21,20 @@ public:
         return c;
     }
     int Play(const AudioClip& clip, float, float, bool loop) override {
+        // Voices that ended are forgotten now and then (nobody need ask about a one-shot), so that the list
+        // holds about what plays.
+        if (m_voices.size() >= m_sweepAt) {
+            const double now = Now();
+            std::erase_if(m_voices, [now](const auto& v) { return !Playing(v.second, now); });
+            m_sweepAt = std::max<size_t>(kFirstSweep, 2 * m_voices.size());
+        }
         const int id = ++m_next;
         m_voices[id] = {Now(), clip.length, loop};
         return id;
     }
     bool IsPlaying(int voice) override {
         auto it = m_voices.find(voice);
-        if (it == m_voices.end()) return false;
-        return it->second.loop || Now() < it->second.start + it->second.length;
+        return it != m_voices.end() && Playing(it->second, Now());
     }
     void Stop(int voice) override { m_voices.erase(voice); }
     void SetVolume(int, float, float) override {}
@@ -42,6 +48,7 @@ private:
         bool loop;
     };
     static double Now() { return Engine::HasCurrent() ? Engine::Current().time().unscaledTime() : 0; }
+    static bool Playing(const Voice& v, double now) { return v.loop || now < v.start + v.length; }
     // The length of a RIFF WAVE file from its header (0 when it is not one).
     static float WavLength(const std::string& file) {
         FILE* f = std::fopen(file.c_str(), "rb");
@@ -55,7 +62,9 @@ private:
         const uint32_t byteRate = h[28] | (h[29] << 8) | (h[30] << 16) | (static_cast<uint32_t>(h[31]) << 24);
         return byteRate ? static_cast<float>(size - 44) / byteRate : 0;
     }
+    static constexpr size_t kFirstSweep = 64;
     std::map<int, Voice> m_voices;
+    size_t m_sweepAt = kFirstSweep;
     int m_next = 0;
 };
 
@@ -102,7 +111,9 @@ void AudioSystem::SetMuted(bool m) {
 
 int AudioSystem::Play(const AudioClip& clip, float volume, float pan, bool loop) {
     volume = std::clamp(volume * masterVolume, 0.f, 1.f);
+    if (m_played.size() >= 2 * kPlayedKept) m_played.erase(m_played.begin(), m_played.end() - kPlayedKept);
     m_played.push_back({clip.name, volume, pan, loop});
+    ++m_playedCount;
     return m_backend->Play(clip, volume, pan, loop);
 }
 

@@ -59,19 +59,24 @@ public:
     void Attenuate(Vec3 position, float& volume, float& pan) const;
     float hearingDistance = 12;  // world units at which a positioned sound fades out
 
-    // Every voice started, in order (tests read what was played).
+    // The voices started lately, in order (tests read what was played): the last kPlayedKept at least; older
+    // ones are dropped, so that a long session does not keep a record of every sound. playedCount() counts
+    // every voice ever started.
     struct Played {
         std::string clip;
         float volume, pan;
         bool loop;
     };
+    static constexpr size_t kPlayedKept = 1024;
     const std::vector<Played>& played() const { return m_played; }
+    uint64_t playedCount() const { return m_playedCount; }
     int Play(const AudioClip& clip, float volume, float pan, bool loop);
 
 private:
     std::unique_ptr<IAudioBackend> m_backend;
     std::vector<std::pair<std::string, std::shared_ptr<AudioClip>>> m_clips;
     std::vector<Played> m_played;
+    uint64_t m_playedCount = 0;
     bool m_muted = false;
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 // Typed listener lists. Listeners are called in subscription order; adding or removing listeners while the
-// event is being raised is safe (a listener added during a raise is first called by the next raise; one
-// removed during a raise is not called again, not even later in the same raise).
+// event is being raised is safe (a listener added during a raise is first called by a raise that starts
+// after that one, and every raise nested in it, ended; one removed during a raise is not called again, not
+// even later in the same raise). A listener is kept in place in its event's list: its function and its id.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -96,49 +98,94 @@ public:
     }
 
     void Raise(Args... args) const {
-        // A snapshot, so that changes during the raise do not disturb the iteration; a listener removed
-        // meanwhile is marked dead and skipped.
-        if (!m_state || m_state->entries.empty()) return;
+        if (!m_state || m_state->live == 0) return;
+        // The list stays where it is during the raise (listeners added meanwhile wait beside it, removed ones
+        // are only marked), so that a running listener is never moved; it keeps the list alive too.
         auto state = m_state;
-        std::vector<std::shared_ptr<Slot>> snapshot;
-        snapshot.reserve(state->entries.size());
-        for (auto& e : state->entries) snapshot.push_back(e.slot);
-        for (auto& slot : snapshot)
-            if (slot->alive) slot->fn(args...);
+        const size_t n = state->entries.size();
+        struct Raising {
+            State& s;
+            explicit Raising(State& st) : s(st) { ++s.raising; }
+            ~Raising() {
+                if (--s.raising == 0) s.Settle();
+            }
+        } raising(*state);
+        for (size_t i = 0; i < n; ++i) {
+            auto& e = state->entries[i];
+            if (!(e.id & kRemoved)) e.fn(args...);
+        }
     }
     void operator()(Args... args) const { Raise(args...); }
 
     void Clear() {
-        if (!m_state) return;
-        for (auto& e : m_state->entries) e.slot->alive = false;
-        m_state->entries.clear();
+        if (m_state) m_state->Clear();
     }
-    size_t listenerCount() const { return m_state ? m_state->entries.size() : 0; }
-    bool empty() const { return !m_state || m_state->entries.empty(); }
+    size_t listenerCount() const { return m_state ? m_state->live : 0; }
+    bool empty() const { return !m_state || m_state->live == 0; }
 
 private:
-    struct Slot {
-        Listener fn;
-        bool alive = true;
-    };
+    // One listener, in place in its list: its id (with the removed mark) and its function.
+    static constexpr uint64_t kRemoved = uint64_t{1} << 63;
     struct Entry {
         uint64_t id;
-        std::shared_ptr<Slot> slot;
+        Listener fn;
     };
     struct State final : detail::ListenerList {
         std::vector<Entry> entries;  // in subscription order, so also by rising id
+        std::vector<Entry> added;    // subscribed during a raise, joining the list after it
         uint64_t nextId = 0;
+        uint32_t live = 0;     // listeners not removed
+        uint32_t raising = 0;  // raises under way (nested ones included)
+        size_t marked = 0;     // entries marked removed during raises
         uint64_t Add(Listener fn) {
             const uint64_t id = ++nextId;
-            entries.push_back({id, std::make_shared<Slot>(Slot{std::move(fn), true})});
+            (raising ? added : entries).push_back({id, std::move(fn)});
+            ++live;
             return id;
         }
         void Remove(uint64_t id) override {
-            auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                       [](const Entry& e, uint64_t v) { return e.id < v; });
-            if (it == entries.end() || it->id != id) return;
-            it->slot->alive = false;
-            entries.erase(it);
+            auto byId = [](const Entry& e, uint64_t v) { return (e.id & ~kRemoved) < v; };
+            auto it = std::lower_bound(entries.begin(), entries.end(), id, byId);
+            if (it != entries.end() && it->id == id) {
+                --live;
+                if (raising) {
+                    it->id |= kRemoved;
+                    ++marked;
+                } else {
+                    entries.erase(it);
+                }
+                return;
+            }
+            auto jt = std::lower_bound(added.begin(), added.end(), id, byId);
+            if (jt != added.end() && jt->id == id) {
+                --live;
+                added.erase(jt);
+            }
+        }
+        void Clear() {
+            live = 0;
+            added.clear();
+            if (raising) {
+                for (auto& e : entries)
+                    if (!(e.id & kRemoved)) {
+                        e.id |= kRemoved;
+                        ++marked;
+                    }
+            } else {
+                entries.clear();
+            }
+        }
+        // After the outermost raise: the marked entries go, the added ones join.
+        void Settle() {
+            if (marked) {
+                std::erase_if(entries, [](const Entry& e) { return (e.id & kRemoved) != 0; });
+                marked = 0;
+            }
+            if (!added.empty()) {
+                entries.insert(entries.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+                added.clear();
+                added.shrink_to_fit();
+            }
         }
     };
     State& state() {

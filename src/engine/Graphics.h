@@ -46,28 +46,49 @@ public:
     static uint32_t Mask(std::initializer_list<std::string> names);
 };
 
-// Per-renderer material properties (floats and colours by name), which passes such as the highlight read.
-struct MaterialProperties {
-    std::map<std::string, float> floats;
-    std::map<std::string, Color> colors;
+// Per-renderer material properties (floats and colours by name), which passes such as the highlight read. Most
+// renderers never get one: the maps are made with the first property set (an empty set holds one pointer).
+class MaterialProperties {
+public:
+    MaterialProperties() = default;
+    MaterialProperties(const MaterialProperties& o) : m_maps(o.m_maps ? std::make_unique<Maps>(*o.m_maps) : nullptr) {}
+    MaterialProperties& operator=(const MaterialProperties& o) {
+        if (this != &o) m_maps = o.empty() ? nullptr : std::make_unique<Maps>(*o.m_maps);
+        return *this;
+    }
+    MaterialProperties(MaterialProperties&&) noexcept = default;
+    MaterialProperties& operator=(MaterialProperties&&) noexcept = default;
 
-    void SetFloat(const std::string& name, float v) { floats[name] = v; }
+    void SetFloat(const std::string& name, float v) { maps().floats[name] = v; }
     float GetFloat(const std::string& name, float fallback = 0) const {
-        auto it = floats.find(name);
-        return it == floats.end() ? fallback : it->second;
+        if (!m_maps) return fallback;
+        auto it = m_maps->floats.find(name);
+        return it == m_maps->floats.end() ? fallback : it->second;
     }
-    bool HasFloat(const std::string& name) const { return floats.count(name) != 0; }
-    void SetColor(const std::string& name, Color c) { colors[name] = c; }
+    bool HasFloat(const std::string& name) const { return m_maps && m_maps->floats.count(name) != 0; }
+    void SetColor(const std::string& name, Color c) { maps().colors[name] = c; }
     Color GetColor(const std::string& name, Color fallback = Color::White()) const {
-        auto it = colors.find(name);
-        return it == colors.end() ? fallback : it->second;
+        if (!m_maps) return fallback;
+        auto it = m_maps->colors.find(name);
+        return it == m_maps->colors.end() ? fallback : it->second;
     }
-    bool empty() const { return floats.empty() && colors.empty(); }
-    void Clear() {
-        floats.clear();
-        colors.clear();
+    bool empty() const { return !m_maps || (m_maps->floats.empty() && m_maps->colors.empty()); }
+    void Clear() { m_maps.reset(); }
+    bool operator==(const MaterialProperties& o) const {
+        if (empty() || o.empty()) return empty() == o.empty();
+        return m_maps->floats == o.m_maps->floats && m_maps->colors == o.m_maps->colors;
     }
-    bool operator==(const MaterialProperties&) const = default;
+
+private:
+    struct Maps {
+        std::map<std::string, float> floats;
+        std::map<std::string, Color> colors;
+    };
+    Maps& maps() {
+        if (!m_maps) m_maps = std::make_unique<Maps>();
+        return *m_maps;
+    }
+    std::unique_ptr<Maps> m_maps;
 };
 
 enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };

@@ -53,6 +53,8 @@ public:
         if (!chunk) return 0;
         const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0) return 0;
+        // A voice that played on this channel before has ended: forget it (one-shots are never asked about).
+        std::erase_if(m_voices, [ch](const auto& v) { return v.second.channel == ch; });
         const int voice = ++m_next;
         m_voices[voice] = {ch, chunk};
         Apply(ch, volume, pan);

@@ -265,6 +265,7 @@ void ObjectController::ResetInstance() {
     justAteEvent.Clear();
     aboutToDecayEvent.Clear();
     aboutToRecycleEvent.Clear();
+    m_useListeners.clear();
 }
 
 ContainerController* ObjectController::container() const { return GetComponent<ContainerController>(); }
@@ -449,11 +450,33 @@ engine::Vec2Int ObjectController::RoundedCell() const {
     return {static_cast<int>(RoundHalfEven(p.x)), static_cast<int>(RoundHalfEven(p.y))};
 }
 
-void ObjectController::JustCreated(engine::Vec2Int cell) { justCreatedEvent.Raise(this, cell); }
-void ObjectController::JustUsed(engine::Vec2Int cell) { justUsedEvent.Raise(this, cell); }
+void ObjectController::AddUseListener(IObjectUseListener* listener) {
+    if (listener) m_useListeners.emplace_back(listener);
+}
+
+template <typename Fn>
+void ObjectController::TellUseListeners(Fn fn) {
+    for (size_t i = 0; i < m_useListeners.size(); ++i)
+        if (auto* l = m_useListeners[i].get()) fn(*l);
+}
+
+void ObjectController::JustCreated(engine::Vec2Int cell) {
+    justCreatedEvent.Raise(this, cell);
+    TellUseListeners([&](IObjectUseListener& l) { l.OnJustCreated(this, cell); });
+}
+void ObjectController::JustUsed(engine::Vec2Int cell) {
+    justUsedEvent.Raise(this, cell);
+    TellUseListeners([&](IObjectUseListener& l) { l.OnJustUsed(this, cell); });
+}
 void ObjectController::JustUsed() { JustUsed(RoundedCell()); }
-void ObjectController::JustAte(engine::Vec2Int cell) { justAteEvent.Raise(this, cell); }
-void ObjectController::AboutToDecay(engine::Vec2Int cell) { aboutToDecayEvent.Raise(this, cell); }
+void ObjectController::JustAte(engine::Vec2Int cell) {
+    justAteEvent.Raise(this, cell);
+    TellUseListeners([&](IObjectUseListener& l) { l.OnJustAte(this, cell); });
+}
+void ObjectController::AboutToDecay(engine::Vec2Int cell) {
+    aboutToDecayEvent.Raise(this, cell);
+    TellUseListeners([&](IObjectUseListener& l) { l.OnAboutToDecay(this, cell); });
+}
 void ObjectController::AboutToDecay() { AboutToDecay(RoundedCell()); }
 
 void ObjectController::WearMode(bool wear) {

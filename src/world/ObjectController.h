@@ -10,6 +10,7 @@
 #include "engine/Graphics.h"
 #include "engine/Object.h"
 #include "world/IObjectMap.h"
+#include "world/IObjectUseListener.h"
 #include "world/IResetable.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectRawData.h"
@@ -147,6 +148,10 @@ public:
     void JustAte(engine::Vec2Int cell);
     void AboutToDecay(engine::Vec2Int cell);
     void AboutToDecay();
+    // A listener of this use of the object, told after the events above (a component, held weakly); dropped
+    // when the object is reset for reuse. One pointer per listener, where a listener on each of the four
+    // events would cost a list apiece.
+    void AddUseListener(IObjectUseListener* listener);
     void WearMode(bool wear);
     engine::SpriteRenderer* GetBehindPlayerRenderer(ObjectPartController* part);
     // The single root entry of a type, or none. Authored data carries at most one per type (checked at load).
@@ -172,6 +177,8 @@ public:
     void OnMapWindowChanged() { SortInputsChanged(); }
 
 private:
+    template <typename Fn>
+    void TellUseListeners(Fn fn);
     void ChangeAnimType(EAnimType type);
     // Update runs only while a slide, a stacked animation, a blend or clocks that something reads need it.
     bool NeedsUpdate() const;
@@ -225,6 +232,7 @@ private:
     engine::Ref<IObjectMap> m_map;
     size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;
+    std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
     bool m_clockReaders = false;
     bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     double m_clocksSince = 0;

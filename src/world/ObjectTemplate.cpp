@@ -89,11 +89,13 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
         return error = "unknown ageOffset '" + p.ageOffset + "' of " + p.name, false;
     if (auto it = j.find("anims"); it != j.end()) {
         if (!it->is_array()) return error = "anims of " + p.name + " is not a list", false;
+        std::vector<SpriteAnimData> anims;
         for (auto& a : *it) {
             SpriteAnimData d;
             if (!d.LoadFrom(a, error)) return error += " in " + p.name, false;
-            p.anims.push_back(d);
+            anims.push_back(d);
         }
+        if (!anims.empty()) p.anims = std::make_shared<const std::vector<SpriteAnimData>>(std::move(anims));
     }
     if (auto it = j.find("animSound"); it != j.end()) {
         if (!it->is_object()) return error = "animSound of " + p.name + " is not a record", false;
@@ -199,7 +201,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
         static_cast<PartFields&>(*part) = p;
         part->originalPos = p.pos;
     }
-    if (!p.anims.empty()) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
+    if (p.anims) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();
     if (p.ageOffset == "body") go->AddComponent<BodyOffsetController>();
     else if (p.ageOffset == "head") go->AddComponent<HeadOffsetController>();

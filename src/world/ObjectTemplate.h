@@ -37,7 +37,7 @@ struct PartDesc : PartFields {
     bool active = true;
     bool isPart = false;
     bool collider = true;
-    std::vector<SpriteAnimData> anims;
+    std::shared_ptr<const std::vector<SpriteAnimData>> anims;  // shared by the instances' animators; null: none
     // Looks switched by the piece's surroundings or wear (node names within this node's subtree).
     struct SideSwitch {
         std::string small, extended;

@@ -67,22 +67,9 @@ bool SoundDelegationManager::PlayObjectSound(engine::Vec3 position, const SoundU
 void SoundDelegationManager::PreUpdate() { m_allPositions.clear(); }
 
 void SoundDelegationManager::OnObjectCreated(ObjectController* object, bool) {
-    if (!object) return;
-    // The object's per-use listeners are dropped when it is reset for reuse; the catalogue raises this event
-    // again for each hand-out, so every use of an instance listens once.
-    engine::Ref<SoundDelegationManager> self(this);
-    object->justCreatedEvent.AddListener([self](ObjectController* o, engine::Vec2Int c) {
-        if (auto* s = self.get()) s->PlayCreationSound(o, c);
-    });
-    object->justUsedEvent.AddListener([self](ObjectController* o, engine::Vec2Int c) {
-        if (auto* s = self.get()) s->PlayUsingSound(o, c);
-    });
-    object->justAteEvent.AddListener([self](ObjectController* o, engine::Vec2Int c) {
-        if (auto* s = self.get()) s->PlayEatingSound(o, c);
-    });
-    object->aboutToDecayEvent.AddListener([self](ObjectController* o, engine::Vec2Int c) {
-        if (auto* s = self.get()) s->PlayDecaySound(o, c);
-    });
+    // The object's use listeners are dropped when it is reset for reuse; the catalogue raises this event again
+    // for each hand-out, so every use of an instance is heard once.
+    if (object) object->AddUseListener(this);
 }
 
 void SoundDelegationManager::PlayCreationSound(ObjectController* object, engine::Vec2Int cell) {

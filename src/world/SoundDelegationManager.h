@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "world/IObjectUseListener.h"
 #include "world/ObjectRawData.h"
 
 namespace game {
@@ -21,7 +22,8 @@ namespace game {
 class ObjectController;
 
 // singleton(): the first manager to wake, while it lives; a later one still plays through its own sources.
-class SoundDelegationManager : public Singleton<SoundDelegationManager, SingletonRule::FirstAwake> {
+class SoundDelegationManager : public Singleton<SoundDelegationManager, SingletonRule::FirstAwake>,
+                               public IObjectUseListener {
 public:
     void Start() override;
     void OnDestroy() override;
@@ -38,6 +40,11 @@ public:
     void PlayUsingSound(ObjectController* object, engine::Vec2Int cell);
     void PlayEatingSound(ObjectController* object, engine::Vec2Int cell);
     void PlayDecaySound(ObjectController* object, engine::Vec2Int cell);
+    // The moments of a use of an object handed out (IObjectUseListener).
+    void OnJustCreated(ObjectController* object, engine::Vec2Int cell) override { PlayCreationSound(object, cell); }
+    void OnJustUsed(ObjectController* object, engine::Vec2Int cell) override { PlayUsingSound(object, cell); }
+    void OnJustAte(ObjectController* object, engine::Vec2Int cell) override { PlayEatingSound(object, cell); }
+    void OnAboutToDecay(ObjectController* object, engine::Vec2Int cell) override { PlayDecaySound(object, cell); }
     // A player's food change: a gain from a named food plays that food's eating sound at the player's position.
     void OnPlayerFoodChanged(engine::Vec3 playerPosition, int foodDelta, int eatenId);
 

@@ -42,7 +42,7 @@ void SpriteAnimController::OnDestroy() { m_subs.Clear(); }
 
 const SpriteAnimData* SpriteAnimController::LastOfType(EAnimType type) const {
     const SpriteAnimData* found = nullptr;
-    for (auto& d : m_data)
+    for (auto& d : data())
         if (d.type == type) found = &d;
     return found;
 }

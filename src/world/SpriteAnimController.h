@@ -2,6 +2,7 @@
 // Turns the object's animation clocks into a part's local offset, rotation and alpha every frame: sine
 // oscillations, a steady spin, a rocking sway, a pulsing alpha, optional work-and-pause cycles, and a blend from
 // the previous animation type's pose to the new one.
+#include <memory>
 #include <vector>
 
 #include "engine/Event.h"
@@ -17,8 +18,9 @@ class ObjectPartController;
 
 class SpriteAnimController : public engine::Component, public IResetable {
 public:
-    void SetData(std::vector<SpriteAnimData> data) { m_data = std::move(data); }
-    const std::vector<SpriteAnimData>& data() const { return m_data; }
+    // The part's entries, shared with its template and every other instance of it.
+    void SetData(std::shared_ptr<const std::vector<SpriteAnimData>> data) { m_data = std::move(data); }
+    const std::vector<SpriteAnimData>& data() const { return m_data ? *m_data : kNoData; }
 
     void Awake() override;
     void Update() override;
@@ -50,7 +52,8 @@ private:
     const SpriteAnimData* LastOfType(EAnimType type) const;
     bool FrozenArm() const;
 
-    std::vector<SpriteAnimData> m_data;
+    static inline const std::vector<SpriteAnimData> kNoData{};
+    std::shared_ptr<const std::vector<SpriteAnimData>> m_data;
     engine::Vec2 m_initOffset{};
     float m_initRotation = 0;  // radians
     EAnimType m_activeAnimType = EAnimType::endAnimType;

@@ -81,6 +81,35 @@ TEST_F(AudioTest, SourcesPlayForTheirClipsLengthAfterTheirDelay) {
     EXPECT_FLOAT_EQ(audio.played().back().volume, 0.5f);
 }
 
+// Through a long session the audio keeps neither every voice that ended nor a record of every sound: a loop
+// and a one-shot still under way outlive the voices forgotten around them, and the record keeps the last ones.
+TEST_F(AudioTest, ALongSessionForgetsEndedVoicesAndOldRecords) {
+    auto& audio = AudioSystem::Get();
+    auto clip = audio.LoadClip("click");
+    ASSERT_TRUE(clip);
+    auto& backend = audio.backend();
+    const int loop = audio.Play(*clip, 1, 0, true);
+    const uint64_t count0 = audio.playedCount();
+    const int plays = 3 * static_cast<int>(AudioSystem::kPlayedKept);
+    // Two thirds of them end as time goes on, the rest start within one frame (the list of voices doubles
+    // several times meanwhile, so that it is swept with voices under way).
+    int running = 0;
+    for (int i = 0; i < plays; ++i) {
+        const int voice = audio.Play(*clip, i == plays - 1 ? 0.25f : 1.f, 0, false);
+        if (i < 2 * plays / 3 && i % 100 == 0) Step(40);  // 0.67 s: every one-shot so far has ended
+        if (i == 2 * plays / 3) running = voice;
+    }
+    EXPECT_TRUE(backend.IsPlaying(loop)) << "a loop is never forgotten";
+    EXPECT_TRUE(backend.IsPlaying(running)) << "a one-shot under way outlives the sweeps";
+    EXPECT_FALSE(backend.IsPlaying(loop + 1));
+    EXPECT_EQ(audio.playedCount(), count0 + static_cast<uint64_t>(plays));
+    EXPECT_GE(audio.played().size(), AudioSystem::kPlayedKept);
+    EXPECT_LT(audio.played().size(), 2 * AudioSystem::kPlayedKept);
+    EXPECT_FLOAT_EQ(audio.played().back().volume, 0.25f) << "the latest voice is the last of the record";
+    backend.Stop(loop);
+    EXPECT_FALSE(backend.IsPlaying(loop));
+}
+
 TEST_F(AudioTest, ClipsAtAPointFadeWithDistanceFromTheListener) {
     auto& audio = AudioSystem::Get();
     auto clip = audio.LoadClip("click");

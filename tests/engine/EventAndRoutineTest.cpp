@@ -56,6 +56,32 @@ TEST(EventTest, ClearDuringRaiseStopsTheRestAndManyListenersStayInOrder) {
     EXPECT_EQ(calls, (std::vector<int>{2}));
 }
 
+// A listener that drops its own token and raises the event again: the nested raise skips it, calls what was
+// there before the outer raise began, and the listener added meanwhile joins after both.
+TEST(EventTest, NestedRaisesAndSelfRemovalKeepTheList) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    Subscription self, added;
+    self = ev.Subscribe([&](int v) {
+        calls.push_back("self" + std::to_string(v));
+        self.Reset();
+        added = ev.Subscribe([&](int w) { calls.push_back("added" + std::to_string(w)); });
+        ev.Raise(v + 10);
+        calls.push_back("self-after" + std::to_string(v));
+    });
+    auto other = ev.Subscribe([&](int v) { calls.push_back("other" + std::to_string(v)); });
+    EXPECT_EQ(ev.listenerCount(), 2u);
+    ev.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self1", "other11", "self-after1", "other1"}));
+    EXPECT_EQ(ev.listenerCount(), 2u);
+    calls.clear();
+    ev.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other2", "added2"}));
+    added.Reset();
+    other.Reset();
+    EXPECT_TRUE(ev.empty());
+}
+
 TEST(EventTest, SubscriptionOutlivingEventIsHarmless) {
     Subscription s;
     {

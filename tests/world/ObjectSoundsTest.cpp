@@ -30,7 +30,7 @@ protected:
         sounds->randomIndex = [](int) { return 0; };
         Step();
     }
-    size_t Played() { return engine::AudioSystem::Get().played().size(); }
+    uint64_t Played() { return engine::AudioSystem::Get().playedCount(); }
     std::string LastClip() { return engine::AudioSystem::Get().played().back().clip; }
     game::ObjectController* Make(int id) { return manager->CreateNewObject(id, nullptr); }
 
@@ -45,7 +45,7 @@ TEST_F(ObjectSoundsTest, ACellSoundsOnceBetweenTwoPreUpdatePasses) {
     ASSERT_TRUE(basket && bowl && silent);
     ASSERT_FALSE(basket->rawData().creationSound.empty());
     ASSERT_TRUE(silent->rawData().creationSound.empty());
-    const size_t before = Played();
+    const uint64_t before = Played();
 
     // An object without a creation sound does not take the cell.
     silent->JustCreated({4, 4});
@@ -80,7 +80,7 @@ TEST_F(ObjectSoundsTest, ARecycledAndReusedObjectListensOnceAgain) {
     manager->RecycleObject(basket);
     auto* again = Make(292);
     ASSERT_EQ(again, basket) << "the pool hands the same instance out again";
-    const size_t before = Played();
+    const uint64_t before = Played();
     again->JustCreated({7, 7});
     Step();
     again->JustCreated({8, 8});
@@ -115,7 +115,7 @@ TEST_F(ObjectSoundsTest, PlayingARecordNeedsAClip) {
 TEST_F(ObjectSoundsTest, APlayerEatingSoundsEvenOnACellThatSounded) {
     auto* pie = Make(680);
     pie->JustAte({0, 0});  // the player's cell has sounded in this pass
-    const size_t before = Played();
+    const uint64_t before = Played();
     const int pieUsed = manager->GetLastUseDummyId(680);
     ASSERT_EQ(manager->GetOriginalObjectId(pieUsed), 680);
     struct Case {
@@ -130,7 +130,7 @@ TEST_F(ObjectSoundsTest, APlayerEatingSoundsEvenOnACellThatSounded) {
         {3, 99999, 0},  // an id that names nothing
         {4, 31, 1},     // a gooseberry
     };
-    size_t expected = before;
+    uint64_t expected = before;
     for (const auto& c : cases) {
         sounds->OnPlayerFoodChanged({0, 0, 0}, c.delta, c.eatenId);
         expected += c.sounds;

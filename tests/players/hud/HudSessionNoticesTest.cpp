@@ -167,18 +167,18 @@ TEST_F(HudNoticesTest, ASoundPlaysOnlyForAFiniteSoundPosition) {
     MakeHud();
     auto* p = popup();
     ASSERT_TRUE(p->soundEnabled());
-    const size_t before = engine::AudioSystem::Get().played().size();
+    const uint64_t before = engine::AudioSystem::Get().playedCount();
     p->EnqueueMessage("silent", "en", 0, 0, InGameNotificationController::kNoSound);
     const float inf = InGameNotificationController::kInf;
     p->EnqueueMessage("silent too", "en", 0, 0, {-inf, -inf, -inf});
     p->EnqueueMessage("heard", "en", 0, 0, {3, 4, 0});
     Seconds(3);
-    ASSERT_EQ(engine::AudioSystem::Get().played().size(), before + 1);
+    ASSERT_EQ(engine::AudioSystem::Get().playedCount(), before + 1);
     EXPECT_EQ(engine::AudioSystem::Get().played().back().clip, "Sounds/create");
     p->SetSoundEnabled(false);
     p->EnqueueMessage("muted", "en", 0, 0, {3, 4, 0});
     Seconds(1);
-    EXPECT_EQ(engine::AudioSystem::Get().played().size(), before + 1);
+    EXPECT_EQ(engine::AudioSystem::Get().playedCount(), before + 1);
 }
 
 TEST_F(HudNoticesTest, ShutdownNoticesUseTheFirstLanguageAndFiveToTenSeconds) {

@@ -80,9 +80,9 @@ TEST_F(MetersTest, StarvingSlidesInTheSlipWithItsSoundLooping) {
     auto* sound = slip->hungerSound.get();
     ASSERT_TRUE(sound && sound->clip);
     EXPECT_TRUE(sound->isPlaying());
-    const size_t plays = engine::AudioSystem::Get().played().size();
+    const uint64_t plays = engine::AudioSystem::Get().playedCount();
     Seconds(sound->clip->length + 0.3);
-    EXPECT_GT(engine::AudioSystem::Get().played().size(), plays) << "played again once it ended";
+    EXPECT_GT(engine::AudioSystem::Get().playedCount(), plays) << "played again once it ended";
     Shot("11-starving");
 }
 
