@@ -1,6 +1,9 @@
 #include "customanim/CustomAnimTemplates.h"
 
+#include "core/ui/PointerEventDetector.h"
 #include "core/ui/UiTemplate.h"
+#include "customanim/AnimationFileRowController.h"
+#include "customanim/CustomAnimSelectionUIController.h"
 #include "customanim/DragFollower.h"
 #include "customanim/JointConstraints.h"
 #include "customanim/RagdollHingeController.h"
@@ -8,6 +11,7 @@
 #include "customanim/RagdollSpeechController.h"
 #include "customanim/RagdollUIController.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -55,6 +59,23 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
 }
 
+void BindFileList(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<CustomAnimSelectionUIController>();
+    c->fileRowPrefab = r.String("fileRowPrefab");
+    c->emptyRowPrefab = r.String("emptyRowPrefab");
+    c->fileListRoot = r.Object("fileListRoot");
+    c->overlayRoot = r.Object("overlayRoot");
+    c->closeButton = r.Get<engine::ui::Button>("closeButton");
+}
+
+void BindFileRow(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<AnimationFileRowController>();
+    c->nameLabel = r.Get<engine::ui::Text>("nameLabel");
+    c->deleteButton = r.Get<engine::ui::Button>("deleteButton");
+    c->dragHandle = r.Get<PointerEventDetector>("dragHandle");
+    c->visualRoot = r.Object("visualRoot");
+}
+
 }  // namespace
 
 void RegisterCustomAnimTemplates() {
@@ -64,7 +85,13 @@ void RegisterCustomAnimTemplates() {
     RegisterUiComponent("RagdollLimbController", BindLimb);
     RegisterUiComponent("RagdollSpeechController", BindSpeech);
     RegisterUiComponent("RagdollUIController", BindRagdoll);
-    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle"}) RegisterUiTemplate(t);
+    RegisterUiComponent("PointerEventDetector",
+                        [](GameObject& node, const UiRefs&) { node.AddComponent<PointerEventDetector>(); });
+    RegisterUiComponent("CustomAnimSelectionUIController", BindFileList);
+    RegisterUiComponent("AnimationFileRowController", BindFileRow);
+    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle", "UI/CustomAnimFileList",
+                          "UI/CustomAnimFileRow", "UI/CustomAnimFileRowSpace"})
+        RegisterUiTemplate(t);
 }
 
 }  // namespace game
