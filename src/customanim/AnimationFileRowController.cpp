@@ -23,7 +23,7 @@ void AnimationFileRowController::Awake() {
         m_subs += h->draggingEvent.Subscribe([this](engine::Vec2 p) { OnDragging(p); });
         m_subs += h->dragStopEvent.Subscribe([this](engine::Vec2 p) { OnDragStop(p); });
     }
-    SetSelected(false);
+    SetSelected(m_selected);  // a row made while the list was hidden may be selected already
 }
 
 void AnimationFileRowController::OnDestroy() {

@@ -187,6 +187,19 @@ TEST_F(FileListTest, TopsTheStoreUpToFifteenClipsAndSelectsAgainWhatWasSelected)
     EXPECT_TRUE(panel->open());
 }
 
+TEST_F(FileListTest, AnEmptyStoreGetsFifteenEmptyClipsWhileHiddenTheLastOneSelected) {
+    panel->Initialize();
+    EXPECT_FALSE(panel->selectedValid());
+    panel->FillupFileCapacity();
+    EXPECT_EQ(store->permanentCount(), 15);
+    EXPECT_EQ(panel->selectedGuid(), store->animGuids().back());
+    Open();
+    ASSERT_EQ(Rows().size(), 15u);
+    EXPECT_TRUE(Rows()[14]->selected());
+    EXPECT_TRUE(SameColor(Rows()[14]->nameLabel->color, Row::kSelectedColor));
+    EXPECT_TRUE(SameColor(Rows()[13]->nameLabel->color, Row::kPlainColor));
+}
+
 TEST_F(FileListTest, AnEditorThatKeepsItsSelectionGetsNoClipOverwritten) {
     const auto guids = Save(2);
     panel->Initialize();
