@@ -2,6 +2,7 @@
 
 #include "core/ui/UiTemplate.h"
 #include "customanim/AngleAnimRecorder.h"
+#include "customanim/CustomAnimEditingUIController.h"
 #include "customanim/DragFollower.h"
 #include "customanim/FlipAnimRecorder.h"
 #include "customanim/FlipAnimationTrackController.h"
@@ -14,6 +15,8 @@
 #include "customanim/RagdollUIController.h"
 #include "customanim/SpeechAnimRecorder.h"
 #include "customanim/SpeechAnimationTrackController.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 namespace game {
@@ -62,6 +65,62 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
 }
 
+// The editing panel: its settings, track templates and controls; the time cursor, the speech field and the
+// colour list are made over their nodes of the template.
+void BindEditor(GameObject& node, const UiRefs& r) {
+    namespace ui = engine::ui;
+    auto* c = node.AddComponent<CustomAnimEditingUIController>();
+    c->simpleMode = r.Number("simpleMode", 0) != 0;
+    c->totalLength = r.Number("totalLength", c->totalLength);
+    c->timeMinQuantity = r.Number("timeMinQuantity", c->timeMinQuantity);
+    if (auto colors = r.Strings("colorOptions"); !colors.empty()) {
+        c->colorOptions.clear();
+        for (const auto& text : colors)
+            if (auto color = ParseHexColor(text)) c->colorOptions.push_back(*color);
+    }
+    c->headAnimationTrackPrefab = r.String("headAnimationTrackPrefab");
+    c->bodyAnimationTrackPrefab = r.String("bodyAnimationTrackPrefab");
+    c->limbAnimationTrackPrefab = r.String("limbAnimationTrackPrefab");
+    c->flipAnimationTrackPrefab = r.String("flipAnimationTrackPrefab");
+    c->speechAnimationTrackPrefab = r.String("speechAnimationTrackPrefab");
+    c->trackRoot = engine::Ref<GameObject>(r.Object("trackRoot"));
+    c->ragdollPanel = engine::Ref<GameObject>(r.Object("ragdollPanel"));
+    c->fileMenuRoot = engine::Ref<GameObject>(r.Object("fileMenuRoot"));
+    c->waitingPanel = engine::Ref<GameObject>(r.Object("waitingPanel"));
+    c->trackSpecificsRoot = engine::Ref<GameObject>(r.Object("trackSpecificsRoot"));
+    const std::pair<engine::Ref<ui::Button>*, const char*> buttons[] = {
+        {&c->snapshotButton, "snapshotButton"}, {&c->saveButton, "saveButton"},
+        {&c->recordModeButton, "recordModeButton"}, {&c->returnButton, "returnButton"},
+        {&c->fileMenuButton, "fileMenuButton"}, {&c->switchToJumpButton, "switchToJumpButton"},
+        {&c->switchToStandButton, "switchToStandButton"}, {&c->playButton, "playButton"},
+        {&c->resetTimeButton, "resetTimeButton"}, {&c->forwardTimeButton, "forwardTimeButton"},
+        {&c->backwardTimeButton, "backwardTimeButton"}, {&c->deleteSelectedButton, "deleteSelectedButton"},
+        {&c->trimSelectedHeadButton, "trimSelectedHeadButton"}, {&c->trimSelectedTailButton, "trimSelectedTailButton"},
+        {&c->moveToSelectedEndButton, "moveToSelectedEndButton"},
+        {&c->moveToSelectedStartButton, "moveToSelectedStartButton"}, {&c->lockTrackButton, "lockTrackButton"},
+        {&c->borderTypeButton, "borderTypeButton"}};
+    for (auto [field, key] : buttons) *field = r.RefOf<ui::Button>(key);
+    if (auto* at = r.Object("timeCursor")) {
+        auto* slider = ui::CreateSlider("Slider", at, 0, c->totalLength, 0);
+        ui::RectOf(&slider->gameObject())->Stretch();
+        c->timeCursor = engine::Ref<ui::Slider>(slider);
+    }
+    if (auto* at = r.Object("inputField")) {
+        auto* field = ui::CreateInputField("Field", at, "", 18, CustomAnimEditingUIController::kSpeechCharacterLimit);
+        ui::RectOf(&field->gameObject())->Stretch();
+        c->inputField = engine::Ref<ui::InputField>(field);
+    }
+    if (auto* at = r.Object("textColorDropdown")) {
+        auto* list = ui::CreateDropdown("Colors", at, {}, 16);
+        ui::RectOf(&list->gameObject())->Stretch();
+        auto* swatch = ui::CreatePanel("Swatch", &list->gameObject(), engine::Color::White());
+        swatch->rectTransform()->Stretch(8, 8, 30, 8);
+        swatch->raycastTarget = false;
+        list->captionImage = engine::Ref<ui::Image>(swatch);
+        c->textColorDropdown = engine::Ref<ui::Dropdown>(list);
+    }
+}
+
 // What every track's template gives: the strip's section root, the lock indicator, the highlighter and the
 // section templates (empty: plain sections).
 template <typename Track>
@@ -103,6 +162,8 @@ void RegisterTracks() {
 
 void RegisterCustomAnimTemplates() {
     RegisterTracks();
+    RegisterUiComponent("CustomAnimEditingUIController", BindEditor);
+    RegisterUiTemplate("UI/CustomAnimEditor");
     RegisterUiComponent("JointConstraints", BindJoint);
     RegisterUiComponent("DragFollower", [](GameObject& node, const UiRefs&) { node.AddComponent<DragFollower>(); });
     RegisterUiComponent("RagdollHingeController", BindHinge);
