@@ -1,8 +1,11 @@
 #include "customanim/CustomAnimTemplates.h"
 
+#include "core/ui/PointerEventDetector.h"
 #include "core/ui/UiTemplate.h"
 #include "customanim/AngleAnimRecorder.h"
+#include "customanim/AnimationFileRowController.h"
 #include "customanim/CustomAnimEditingUIController.h"
+#include "customanim/CustomAnimSelectionUIController.h"
 #include "customanim/DragFollower.h"
 #include "customanim/FlipAnimRecorder.h"
 #include "customanim/FlipAnimationTrackController.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -121,6 +125,23 @@ void BindEditor(GameObject& node, const UiRefs& r) {
     }
 }
 
+void BindFileList(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<CustomAnimSelectionUIController>();
+    c->fileRowPrefab = r.String("fileRowPrefab");
+    c->emptyRowPrefab = r.String("emptyRowPrefab");
+    c->fileListRoot = r.Object("fileListRoot");
+    c->overlayRoot = r.Object("overlayRoot");
+    c->closeButton = r.Get<engine::ui::Button>("closeButton");
+}
+
+void BindFileRow(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<AnimationFileRowController>();
+    c->nameLabel = r.Get<engine::ui::Text>("nameLabel");
+    c->deleteButton = r.Get<engine::ui::Button>("deleteButton");
+    c->dragHandle = r.Get<PointerEventDetector>("dragHandle");
+    c->visualRoot = r.Object("visualRoot");
+}
+
 // What every track's template gives: the strip's section root, the lock indicator, the highlighter and the
 // section templates (empty: plain sections).
 template <typename Track>
@@ -170,7 +191,13 @@ void RegisterCustomAnimTemplates() {
     RegisterUiComponent("RagdollLimbController", BindLimb);
     RegisterUiComponent("RagdollSpeechController", BindSpeech);
     RegisterUiComponent("RagdollUIController", BindRagdoll);
-    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle"}) RegisterUiTemplate(t);
+    RegisterUiComponent("PointerEventDetector",
+                        [](GameObject& node, const UiRefs&) { node.AddComponent<PointerEventDetector>(); });
+    RegisterUiComponent("CustomAnimSelectionUIController", BindFileList);
+    RegisterUiComponent("AnimationFileRowController", BindFileRow);
+    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle", "UI/CustomAnimFileList",
+                          "UI/CustomAnimFileRow", "UI/CustomAnimFileRowSpace"})
+        RegisterUiTemplate(t);
 }
 
 }  // namespace game
