@@ -19,6 +19,7 @@
 #include "engine/Renderer.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
@@ -61,7 +62,31 @@ std::optional<engine::Sprite> OnePixel(engine::Color c) {
 
 // ---- creation
 
+void CustomAnimEditingUIController::MakeControls() {
+    namespace ui = engine::ui;
+    if (auto* at = timeCursorRoot.get(); at && !timeCursor) {
+        auto* slider = ui::CreateSlider("Slider", at, 0, totalLength, 0);
+        ui::RectOf(&slider->gameObject())->Stretch();
+        timeCursor = engine::Ref<ui::Slider>(slider);
+    }
+    if (auto* at = inputFieldRoot.get(); at && !inputField) {
+        auto* field = ui::CreateInputField("Field", at, "", 18, kSpeechCharacterLimit);
+        ui::RectOf(&field->gameObject())->Stretch();
+        inputField = engine::Ref<ui::InputField>(field);
+    }
+    if (auto* at = textColorDropdownRoot.get(); at && !textColorDropdown) {
+        auto* list = ui::CreateDropdown("Colors", at, {}, 16);
+        ui::RectOf(&list->gameObject())->Stretch();
+        auto* swatch = ui::CreatePanel("Swatch", &list->gameObject(), engine::Color::White());
+        swatch->rectTransform()->Stretch(8, 8, 30, 8);
+        swatch->raycastTarget = false;
+        list->captionImage = engine::Ref<ui::Image>(swatch);
+        textColorDropdown = engine::Ref<ui::Dropdown>(list);
+    }
+}
+
 void CustomAnimEditingUIController::Awake() {
+    MakeControls();
     auto click = [this](const engine::Ref<engine::ui::Button>& button, void (CustomAnimEditingUIController::*handler)()) {
         if (auto* b = button.get()) m_subs += b->onClick().Subscribe([this, handler] { (this->*handler)(); });
     };

@@ -50,6 +50,8 @@ public:
         moveToSelectedStartButton, lockTrackButton, borderTypeButton;
     engine::Ref<engine::ui::InputField> inputField;
     engine::Ref<engine::ui::Dropdown> textColorDropdown;
+    // Where the panel makes the time cursor, the speech field and the colour list when the template has none.
+    engine::Ref<engine::GameObject> timeCursorRoot, inputFieldRoot, textColorDropdownRoot;
 
     void Awake() override;
     void Update() override;
@@ -107,6 +109,7 @@ public:
     void OnRefreshStatesFromSelected();
 
 private:
+    void MakeControls();
     BaseAnimationTrack* TryAddAnimTrack(ECustomAnimatable kind);
     void ResetAllTracks();
     void ResetStates(const AnimDataPack& pack);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/GlobalSettingsManager.h"
+#include "core/PreUpdateManager.h"
 #include "customanim/CustomAnimEditingUIController.h"
 #include "customanim/CustomAnimManager.h"
 #include "customanim/CustomAnimPlaybackWrapper.h"
@@ -73,7 +74,7 @@ engine::Routine CustomAnimSceneController::StartUp() {
         character->SetAnimationType(EAnimType::free);
         character->SetCurrentAge(20);
     }
-    auto* panel = eng.FindObjectOfType<CustomAnimEditingUIController>();
+    auto* panel = eng.FindObjectOfType<CustomAnimEditingUIController>(true);
     if (!panel) {
         auto* canvas = eng.FindObjectOfType<engine::ui::Canvas>();
         auto* made = engine::ui::InstantiateUnder(uiControllerPrefab, canvas ? &canvas->gameObject() : nullptr);
@@ -84,7 +85,7 @@ engine::Routine CustomAnimSceneController::StartUp() {
         engine::LogError("The clip editor has no editing panel.");
         co_return;
     }
-    auto* ragdoll = eng.FindObjectOfType<RagdollUIController>();
+    auto* ragdoll = eng.FindObjectOfType<RagdollUIController>(true);
     if (!ragdoll) {
         auto* made = engine::ui::InstantiateUnder(ragdollPrefab, panel->ragdollPanel.get());
         ragdoll = made ? made->GetComponent<RagdollUIController>() : nullptr;
@@ -98,7 +99,7 @@ engine::Routine CustomAnimSceneController::StartUp() {
     }
     co_await engine::NextFrame();
 
-    auto* selector = eng.FindObjectOfType<CustomAnimSelectionUIController>();
+    auto* selector = eng.FindObjectOfType<CustomAnimSelectionUIController>(true);
     if (!selector) {
         auto* made = engine::ui::InstantiateUnder(selectorPrefab, &panel->gameObject());
         selector = made ? made->GetComponent<CustomAnimSelectionUIController>() : nullptr;
@@ -118,6 +119,7 @@ void BuildCustomAnimatorScene(engine::Scene&) {
     cam->backgroundColor = engine::Color(0.42f, 0.62f, 0.36f, 1);
     // The character (at the origin) shows in the top right, beside the puppet and above the tracks.
     camObj->SetPosition({-1.75f, -0.6f, -10});
+    engine::GameObject::Create("PreUpdateManager")->AddComponent<PreUpdateManager>();
     auto* managers = engine::GameObject::Create("ObjectManager");
     managers->AddComponent<ObjectManager>();
     managers->AddComponent<TransitionManager>();

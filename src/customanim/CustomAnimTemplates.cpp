@@ -18,8 +18,6 @@
 #include "customanim/RagdollUIController.h"
 #include "customanim/SpeechAnimRecorder.h"
 #include "customanim/SpeechAnimationTrackController.h"
-#include "engine/ui/Controls.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -69,8 +67,8 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
 }
 
-// The editing panel: its settings, track templates and controls; the time cursor, the speech field and the
-// colour list are made over their nodes of the template.
+// The editing panel: its settings, track templates and controls (the time cursor, the speech field and the
+// colour list are made over their nodes when the panel wakes).
 void BindEditor(GameObject& node, const UiRefs& r) {
     namespace ui = engine::ui;
     auto* c = node.AddComponent<CustomAnimEditingUIController>();
@@ -104,25 +102,9 @@ void BindEditor(GameObject& node, const UiRefs& r) {
         {&c->moveToSelectedStartButton, "moveToSelectedStartButton"}, {&c->lockTrackButton, "lockTrackButton"},
         {&c->borderTypeButton, "borderTypeButton"}};
     for (auto [field, key] : buttons) *field = r.RefOf<ui::Button>(key);
-    if (auto* at = r.Object("timeCursor")) {
-        auto* slider = ui::CreateSlider("Slider", at, 0, c->totalLength, 0);
-        ui::RectOf(&slider->gameObject())->Stretch();
-        c->timeCursor = engine::Ref<ui::Slider>(slider);
-    }
-    if (auto* at = r.Object("inputField")) {
-        auto* field = ui::CreateInputField("Field", at, "", 18, CustomAnimEditingUIController::kSpeechCharacterLimit);
-        ui::RectOf(&field->gameObject())->Stretch();
-        c->inputField = engine::Ref<ui::InputField>(field);
-    }
-    if (auto* at = r.Object("textColorDropdown")) {
-        auto* list = ui::CreateDropdown("Colors", at, {}, 16);
-        ui::RectOf(&list->gameObject())->Stretch();
-        auto* swatch = ui::CreatePanel("Swatch", &list->gameObject(), engine::Color::White());
-        swatch->rectTransform()->Stretch(8, 8, 30, 8);
-        swatch->raycastTarget = false;
-        list->captionImage = engine::Ref<ui::Image>(swatch);
-        c->textColorDropdown = engine::Ref<ui::Dropdown>(list);
-    }
+    c->timeCursorRoot = engine::Ref<GameObject>(r.Object("timeCursor"));
+    c->inputFieldRoot = engine::Ref<GameObject>(r.Object("inputField"));
+    c->textColorDropdownRoot = engine::Ref<GameObject>(r.Object("textColorDropdown"));
 }
 
 void BindFileList(GameObject& node, const UiRefs& r) {

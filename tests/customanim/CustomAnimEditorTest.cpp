@@ -69,7 +69,7 @@ protected:
         Step(2);
         editor = scene->editor();
         puppet = editor->ragdoll();
-        selector = eng().FindObjectOfType<CustomAnimSelectionUIController>();
+        selector = eng().FindObjectOfType<CustomAnimSelectionUIController>(true);
         ASSERT_NE(selector, nullptr);
     }
     // Starts from a new, empty clip.
@@ -131,6 +131,7 @@ TEST_F(EditorTest, TheSceneMakesTheCharacterThePuppetAndFifteenClips) {
     EXPECT_FLOAT_EQ(CustomAnimSceneController::PuppetScale(1000, 1780), 1.8f);
     EXPECT_FLOAT_EQ(CustomAnimSceneController::PuppetScale(1000, 1540), 1.6f);
     // The speech line takes one line of at most 25 characters.
+    NewClip();
     Click(&editor->inputField->gameObject());
     Type("abcdefghijklmnopqrstuvwxyz0123");
     Key(engine::Key::Return);
@@ -233,6 +234,7 @@ TEST_F(EditorTest, SwitchingTheKindRebuildsTheTracksKeepsTheSpeechAndSaves) {
     Open();
     NewClip();
     puppet->speechCtrl->SetText("hop");
+    Press(editor->snapshotButton.get());
     editor->Save();
     const std::string before = selector->selectedGuid();
     EXPECT_TRUE(editor->switchToJumpButton->gameObject().activeSelf());
@@ -318,14 +320,21 @@ TEST_F(EditorTest, APreviewKeepsPlayingAfterAllTracksAreRebuilt) {
     puppet->speechCtrl->SetText("hi there");
     Press(editor->recordModeButton.get());
     Press(editor->snapshotButton.get());
+    Press(editor->saveButton.get());
+    Step(2);
+    ASSERT_GT(editor->globalEndTime(), 1.0f);
     puppet->PlayAnimationForCharacter(editor->tracks(), ECustomAnimKind::Normal);
     auto* player = scene->character()->GetComponent<CustomAnimPlaybackWrapper>();
-    ASSERT_TRUE(player->playing());
-    // The preview shares the arm's spans; the tracks go, the spans stay with the preview.
-    editor->OnTrySelectAnimation(nullptr);
+    ASSERT_TRUE(player->playing()) << player->core()->fullLength();
+    // The preview shares the arm's spans; the tracks go (the kind switch rebuilds them all while the preview
+    // plays on), the spans stay with the preview and the facing and speech it took from the tracks are let go.
+    const size_t spans = player->core()->rightArmUpperAngle()->recordings().size();
+    ASSERT_GT(spans, 0u);
+    Press(editor->switchToJumpButton.get());
     Step(3);
     ASSERT_TRUE(player->playing());
-    EXPECT_FALSE(player->core()->rightArmUpperAngle()->recordings().empty());
+    EXPECT_EQ(player->core()->rightArmUpperAngle()->recordings().size(), spans);
+    EXPECT_EQ(player->core()->speech(), nullptr);
     Step(30);
     // And a preview of the new (empty) tracks replaces it.
     puppet->PlayAnimationForCharacter(editor->tracks(), ECustomAnimKind::Normal);
