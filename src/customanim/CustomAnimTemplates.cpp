@@ -1,12 +1,19 @@
 #include "customanim/CustomAnimTemplates.h"
 
 #include "core/ui/UiTemplate.h"
+#include "customanim/AngleAnimRecorder.h"
 #include "customanim/DragFollower.h"
+#include "customanim/FlipAnimRecorder.h"
+#include "customanim/FlipAnimationTrackController.h"
+#include "customanim/HingeAnimationTrackController.h"
 #include "customanim/JointConstraints.h"
+#include "customanim/LimbAnimationTrackController.h"
 #include "customanim/RagdollHingeController.h"
 #include "customanim/RagdollLimbController.h"
 #include "customanim/RagdollSpeechController.h"
 #include "customanim/RagdollUIController.h"
+#include "customanim/SpeechAnimRecorder.h"
+#include "customanim/SpeechAnimationTrackController.h"
 #include "engine/ui/Selectable.h"
 
 namespace game {
@@ -55,9 +62,47 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
 }
 
+// What every track's template gives: the strip's section root, the lock indicator, the highlighter and the
+// section templates (empty: plain sections).
+template <typename Track>
+Track* AddTrack(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<Track>();
+    c->sectionRoot = engine::Ref<GameObject>(r.Object("sectionRoot"));
+    c->lockIndicator = engine::Ref<GameObject>(r.Object("lockIndicator"));
+    c->highlighter = engine::Ref<GameObject>(r.Object("highlighter"));
+    c->sectionTemplate = r.String("sectionTemplate");
+    c->repeatMarkerTemplate = r.String("repeatMarkerTemplate");
+    c->mirrorMarkerTemplate = r.String("mirrorMarkerTemplate");
+    return c;
+}
+
+void RegisterTracks() {
+    RegisterUiComponent("AngleAnimRecorder", [](GameObject& node, const UiRefs&) { node.AddComponent<AngleAnimRecorder>(); });
+    RegisterUiComponent("FlipAnimRecorder", [](GameObject& node, const UiRefs&) { node.AddComponent<FlipAnimRecorder>(); });
+    RegisterUiComponent("SpeechAnimRecorder", [](GameObject& node, const UiRefs&) { node.AddComponent<SpeechAnimRecorder>(); });
+    RegisterUiComponent("HingeAnimationTrackController", [](GameObject& node, const UiRefs& r) {
+        AddTrack<HingeAnimationTrackController>(node, r)->hingeAnim = r.RefOf<AngleAnimRecorder>("hingeAnim");
+    });
+    RegisterUiComponent("LimbAnimationTrackController", [](GameObject& node, const UiRefs& r) {
+        auto* c = AddTrack<LimbAnimationTrackController>(node, r);
+        c->upperAnim = r.RefOf<AngleAnimRecorder>("upperAnim");
+        c->lowerAnim = r.RefOf<AngleAnimRecorder>("lowerAnim");
+    });
+    RegisterUiComponent("FlipAnimationTrackController", [](GameObject& node, const UiRefs& r) {
+        AddTrack<FlipAnimationTrackController>(node, r)->flipAnim = r.RefOf<FlipAnimRecorder>("flipAnim");
+    });
+    RegisterUiComponent("SpeechAnimationTrackController", [](GameObject& node, const UiRefs& r) {
+        AddTrack<SpeechAnimationTrackController>(node, r)->speechAnim = r.RefOf<SpeechAnimRecorder>("speechAnim");
+    });
+    for (const char* t : {"UI/CustomAnimTrackHead", "UI/CustomAnimTrackBody", "UI/CustomAnimTrackLimb",
+                          "UI/CustomAnimTrackFlip", "UI/CustomAnimTrackSpeech"})
+        RegisterUiTemplate(t);
+}
+
 }  // namespace
 
 void RegisterCustomAnimTemplates() {
+    RegisterTracks();
     RegisterUiComponent("JointConstraints", BindJoint);
     RegisterUiComponent("DragFollower", [](GameObject& node, const UiRefs&) { node.AddComponent<DragFollower>(); });
     RegisterUiComponent("RagdollHingeController", BindHinge);
