@@ -1,7 +1,10 @@
 #include "customanim/CustomAnimTemplates.h"
 
+#include "core/ui/PointerEventDetector.h"
 #include "core/ui/UiTemplate.h"
 #include "customanim/AngleAnimRecorder.h"
+#include "customanim/AnimationFileRowController.h"
+#include "customanim/CustomAnimSelectionUIController.h"
 #include "customanim/DragFollower.h"
 #include "customanim/FlipAnimRecorder.h"
 #include "customanim/FlipAnimationTrackController.h"
@@ -15,6 +18,7 @@
 #include "customanim/SpeechAnimRecorder.h"
 #include "customanim/SpeechAnimationTrackController.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -60,6 +64,23 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->scaler = r.Object("scaler");
     c->faceLeftButton = r.Get<engine::ui::Button>("faceLeftButton");
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
+}
+
+void BindFileList(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<CustomAnimSelectionUIController>();
+    c->fileRowPrefab = r.String("fileRowPrefab");
+    c->emptyRowPrefab = r.String("emptyRowPrefab");
+    c->fileListRoot = r.Object("fileListRoot");
+    c->overlayRoot = r.Object("overlayRoot");
+    c->closeButton = r.Get<engine::ui::Button>("closeButton");
+}
+
+void BindFileRow(GameObject& node, const UiRefs& r) {
+    auto* c = node.AddComponent<AnimationFileRowController>();
+    c->nameLabel = r.Get<engine::ui::Text>("nameLabel");
+    c->deleteButton = r.Get<engine::ui::Button>("deleteButton");
+    c->dragHandle = r.Get<PointerEventDetector>("dragHandle");
+    c->visualRoot = r.Object("visualRoot");
 }
 
 // What every track's template gives: the strip's section root, the lock indicator, the highlighter and the
@@ -109,7 +130,13 @@ void RegisterCustomAnimTemplates() {
     RegisterUiComponent("RagdollLimbController", BindLimb);
     RegisterUiComponent("RagdollSpeechController", BindSpeech);
     RegisterUiComponent("RagdollUIController", BindRagdoll);
-    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle"}) RegisterUiTemplate(t);
+    RegisterUiComponent("PointerEventDetector",
+                        [](GameObject& node, const UiRefs&) { node.AddComponent<PointerEventDetector>(); });
+    RegisterUiComponent("CustomAnimSelectionUIController", BindFileList);
+    RegisterUiComponent("AnimationFileRowController", BindFileRow);
+    for (const char* t : {"UI/CustomAnimRagdoll", "UI/CustomAnimRagdollHandle", "UI/CustomAnimFileList",
+                          "UI/CustomAnimFileRow", "UI/CustomAnimFileRowSpace"})
+        RegisterUiTemplate(t);
 }
 
 }  // namespace game
