@@ -3,6 +3,13 @@
 // receives hand over the input, in pieces of varying sizes, until it is used up and the server closes. The
 // first byte sets the piece sizes.
 //
+// The scene is made once: between inputs the session is reset (its controller, in-game interface and the
+// handlers it added go, the players, the creatures and the map are emptied) and a new controller starts the
+// next session on a new socket, so that an input costs its own messages and not the catalogue, the pools and
+// the scene. The end screens are not registered: a session that ends stays in the scene until its reset. The
+// seeds (tools/fuzz/receive_seeds.py) hold every kind of record followed by frame marks, and fuzz/receive.dict
+// the stream's words.
+//
 //   bash scripts/fuzz.sh [seconds] receive
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +17,22 @@
 #include <memory>
 #include <string>
 
+#include "core/FrameCounter.h"
+#include "net/RecvState.h"
+#include "session/GameController.h"
 #include "session/GameScene.h"
 #include "session/ProcessWideState.h"
-#include "net/RecvState.h"
 #include "engine/net/Socket.h"
 #include "lobby/GameServerManager.h"
+#include "players/GestureController.h"
+#include "players/InteractionManager.h"
+#include "players/ObserverGestureController.h"
+#include "players/PlayerManager.h"
+#include "players/hud/GameUIController.h"
 #include "support/FuzzHarness.h"
+#include "world/ControlledObjectController.h"
+#include "world/HighlightController.h"
+#include "world/WorldMap.h"
 
 namespace {
 
@@ -63,40 +80,73 @@ struct Session {
     Session() : eng(fuzzing::SharedEngine()), sockets(std::make_shared<FuzzSockets>()) {
         eng.SetService<engine::ISocketFactory>(sockets);
         eng.scenes().Register("game", game::BuildGameScene);
-        for (const char* end : {"death", "rejected"}) eng.scenes().Register(end, [](engine::Scene&) {});
+        // The server list refreshes from a closed local port, never from the default heads.
+        for (const char* head : {"HeadServer1", "HeadServer2"}) eng.prefs().SetOverride(head, "https://127.0.0.1:9/");
+        game::ResetProcessWideState();
+        game::GameServerManager::CreateIfNotExist();
+        game::GameServerManager::singleton()->publicServer =
+            std::make_shared<game::GameServerInfo>(game::GameServerInfo::ForAddress("127.0.0.1", 8005));
+        eng.scenes().LoadSceneNow("game");
+        eng.Step();
     }
     engine::Engine& eng;
     std::shared_ptr<FuzzSockets> sockets;
 };
 
-bool InGame(engine::Engine& eng) {
-    auto* scene = eng.scenes().activeScene();
-    return scene && scene->name() == "game" && eng.scenes().pendingLoad().empty();
+template <typename T>
+void DestroyComponentOf(engine::GameObject& holder) {
+    if (auto* c = holder.GetComponent<T>()) engine::GameObject::DestroyComponent(c);
+}
+
+// Everything the last session left goes; a new controller starts the next one (at the next frame).
+void ResetSession(Session& session) {
+    auto& eng = session.eng;
+    if (auto* controller = game::GameController::singleton()) {
+        if (auto* hud = controller->life().hud()) engine::GameObject::Destroy(hud->gameObjectPtr());
+        engine::GameObject::Destroy(controller->gameObjectPtr());
+    }
+    if (auto* interaction = game::InteractionManager::singleton()) {
+        auto& holder = interaction->gameObject();
+        DestroyComponentOf<game::HighlightController>(holder);
+        DestroyComponentOf<game::GestureController>(holder);
+        DestroyComponentOf<game::ObserverGestureController>(holder);
+    }
+    if (auto* players = game::PlayerManager::singleton()) players->Reset();
+    if (auto* creatures = game::ControlledObjectManager::singleton())
+        for (const auto& holder : creatures->gameObject().children()) engine::GameObject::Destroy(holder.get());
+    if (auto* map = eng.FindObjectOfType<game::WorldMap>(true)) {
+        std::shared_ptr<game::DeferrableChange<game::WorldMap>> pending;
+        while (map->TryDequeuePendingCommit(pending)) {
+        }
+        game::MapOriginUpdate origin;
+        map->Execute(origin);
+        map->Reset();
+    }
+    game::FrameCounter::Reset();
+    session.sockets->last.reset();
+    eng.Step();  // the destroyed objects go
+    engine::GameObject::Create("GameController")->AddComponent<game::GameController>();
+    eng.Step();  // the new session starts and connects
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Session* session = new Session();
+    static bool fresh = true;
     auto& eng = session->eng;
     if (size == 0) return 0;
     uint32_t seed = data[0] * 2654435761u + 1;
     ++data;
     --size;
-
-    game::ResetProcessWideState();
-    game::GameServerManager::CreateIfNotExist();
-    game::GameServerManager::singleton()->publicServer =
-        std::make_shared<game::GameServerInfo>(game::GameServerInfo::ForAddress("127.0.0.1", 8005));
-    session->sockets->last.reset();
-    eng.scenes().LoadSceneNow("game");
-    eng.Step();
+    if (!fresh) ResetSession(*session);
+    fresh = false;
 
     // The session reads what has arrived once a frame; a frame or two more once it is all in lets the world
     // take in the last of it.
     size_t offset = 0;
     bool closed = false;
-    for (int frame = 0; frame < 4096 && InGame(eng); ++frame) {
+    for (int frame = 0; frame < 4096; ++frame) {
         auto socket = session->sockets->last;
         if (socket && socket->armed()) {
             if (offset < size) {
@@ -107,14 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 socket->Deliver(nullptr, 0);
                 closed = true;
             }
-        } else if (closed || !socket) {
+        } else {
+            // The connection is over (the server closed, or the session ended it): the world takes in the rest.
             eng.Step(2);
             break;
         }
         eng.Step();
     }
-    // Back to an empty scene: the session and the world it built are torn down.
-    fuzzing::LoadEmptyScene("between runs");
-    eng.Step();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "players/PlayerManager.h"
 #include "players/PlayerPlaceholder.h"
 #include "session/MapRecordRouter.h"
+#include "world/GridCells.h"
 #include "world/ObjectController.h"
 
 namespace game {
@@ -16,7 +17,7 @@ void PlayerRecordRouter::RouteStatus(int playerId, std::shared_ptr<PlayerStatusU
     PlayerController* p = players->GetRealPlayer(playerId);
     if (!p) {
         const engine::Vec2Int a = m_map.Anchor();
-        const engine::Vec2Int dest{update->destX - a.x, update->destY - a.y};
+        const engine::Vec2Int dest = GridCell(update->destX, update->destY, a);
         if (players->IsFarFromSelf(dest)) {
             players->GetOrCreatePlaceholder(playerId, m_map.map())->Commit(update);
             return;

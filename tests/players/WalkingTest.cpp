@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "PlayersFixture.h"
 #include "players/PlayerMoveUtils.h"
+#include "world/GridCells.h"
 
 using namespace game;
 using engine::Vec2;
@@ -22,6 +24,25 @@ TEST(PlayerMoveUtilsTest, PathLengths) {
     for (auto& c : cases)
         EXPECT_FLOAT_EQ(PlayerMoveUtils::EstimatePathLength(p, c.start, c.count), c.length) << c.start << "," << c.count;
     EXPECT_FLOAT_EQ(PlayerMoveUtils::EstimatePathLength({{3, 3}, {3, 3}}, 0, -1), 1) << "a repeated cell is a step";
+}
+
+// Cells and offsets a server chooses that lie beyond the map's range (or overflow on the way there) make the
+// record malformed instead of wrapping around to some cell near the player.
+TEST(PlayerMoveUtilsTest, ServerPathsBeyondTheMapsRangeAreRefused) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        std::vector<std::pair<int, int>> path;
+        Vec2Int anchor;
+    } cases[] = {
+        {{{0, 0}, {kMax, 0}}, {}},
+        {{{0, 0}, {1, kMin}}, {}},
+        {{{kMax, 0}}, {kMin, 0}},
+        {{{0, kMin}}, {0, kMax}},
+        {{{1 << 30, 0}, {1, 0}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(PlayerMoveUtils::ConvertToClient(c.path, c.anchor), CellRangeError);
+    EXPECT_EQ(PlayerMoveUtils::ConvertToClient({{kMax, kMin}, {-1, 1}}, Vec2Int{kMax - 5, kMin + 5}),
+              (Path{{5, -5}, {4, -4}})) << "far cells near a far anchor are fine";
 }
 
 TEST(PlayerMoveUtilsTest, ServerPathsBecomeGridPaths) {
