@@ -3,12 +3,14 @@
 // receives hand over the input, in pieces of varying sizes, until it is used up and the server closes. The
 // first byte sets the piece sizes.
 //
-// The scene is made once: between inputs the session is reset (its controller, in-game interface and the
-// handlers it added go, the players, the creatures and the map are emptied) and a new controller starts the
-// next session on a new socket, so that an input costs its own messages and not the catalogue, the pools and
-// the scene. The end screens are not registered: a session that ends stays in the scene until its reset. The
-// seeds (tools/fuzz/receive_seeds.py) hold every kind of record followed by frame marks, and fuzz/receive.dict
-// the stream's words.
+// The scene is made once: between inputs the session is reset (its controller and in-game interface go at
+// once, the handlers it added, the players, the creatures and the map are emptied) and a new controller starts
+// the next session on a new socket in one frame, so that an input costs its own messages and not the
+// catalogue, the pools and the scene. The pieces do not wait for frames: each is handed over and taken in by
+// the pre-update event, where the game pumps its connection and drains the record streams; one whole frame
+// after the last lets the world, the players and the interface take in what came. The end screens are not
+// registered: a session that ends stays in the scene until its reset. The seeds (tools/fuzz/receive_seeds.py)
+// hold every kind of record followed by frame marks, and fuzz/receive.dict the stream's words.
 //
 //   bash scripts/fuzz.sh [seconds] receive
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "core/FrameCounter.h"
+#include "core/PreUpdateManager.h"
 #include "net/RecvState.h"
 #include "session/GameController.h"
 #include "session/GameScene.h"
@@ -98,12 +101,12 @@ void DestroyComponentOf(engine::GameObject& holder) {
     if (auto* c = holder.GetComponent<T>()) engine::GameObject::DestroyComponent(c);
 }
 
-// Everything the last session left goes; a new controller starts the next one (at the next frame).
+// Everything the last session left goes; a new controller starts the next one and connects, in one frame.
 void ResetSession(Session& session) {
     auto& eng = session.eng;
     if (auto* controller = game::GameController::singleton()) {
-        if (auto* hud = controller->life().hud()) engine::GameObject::Destroy(hud->gameObjectPtr());
-        engine::GameObject::Destroy(controller->gameObjectPtr());
+        if (auto* hud = controller->life().hud()) engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
+        engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
     }
     if (auto* interaction = game::InteractionManager::singleton()) {
         auto& holder = interaction->gameObject();
@@ -124,7 +127,6 @@ void ResetSession(Session& session) {
     }
     game::FrameCounter::Reset();
     session.sockets->last.reset();
-    eng.Step();  // the destroyed objects go
     engine::GameObject::Create("GameController")->AddComponent<game::GameController>();
     eng.Step();  // the new session starts and connects
 }
@@ -142,27 +144,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fresh) ResetSession(*session);
     fresh = false;
 
-    // The session reads what has arrived once a frame; a frame or two more once it is all in lets the world
-    // take in the last of it.
+    // Each piece is taken in by the pre-update event until the input is used up and the server has closed, or
+    // the session has ended the connection; then one whole frame.
+    auto* pump = game::PreUpdateManager::singleton();
     size_t offset = 0;
-    bool closed = false;
-    for (int frame = 0; frame < 4096; ++frame) {
+    for (int piece = 0; piece < 4096; ++piece) {
         auto socket = session->sockets->last;
-        if (socket && socket->armed()) {
-            if (offset < size) {
-                seed = seed * 1103515245u + 12345u;
-                const size_t n = 1 + (seed >> 16) % game::RecvState::kBufferSize;
-                offset += socket->Deliver(data + offset, std::min(n, size - offset));
-            } else if (!closed) {
-                socket->Deliver(nullptr, 0);
-                closed = true;
-            }
+        if (!socket || !socket->armed()) break;
+        if (offset < size) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t n = 1 + (seed >> 16) % game::RecvState::kBufferSize;
+            offset += socket->Deliver(data + offset, std::min(n, size - offset));
         } else {
-            // The connection is over (the server closed, or the session ended it): the world takes in the rest.
-            eng.Step(2);
-            break;
+            socket->Deliver(nullptr, 0);
         }
-        eng.Step();
+        pump->preUpdateEvent().Raise();
     }
+    pump->preUpdateEvent().Raise();
+    eng.Step();
     return 0;
 }

@@ -765,18 +765,21 @@ void PlayerController::ApplyMoveOfOtherPlayer(const PlayerMoveUpdate& update) {
 void PlayerController::Execute(PlayerStatusUpdate& update) {
     WorldMap* map = worldMap();
     const Vec2Int anchor = map ? map->anchor() : Vec2Int{};
+    // The cells first, so that a status with a cell beyond the map's range changes nothing.
+    const Vec2Int dest = GridCell(update.destX, update.destY, anchor);
+    const Vec2Int actionTarget = GridCell(update.actionTargetX, update.actionTargetY, anchor);
     if (update.invAgeRate != 0 && std::isfinite(update.invAgeRate)) m_ageRate = 1.0f / update.invAgeRate;
     else m_ageRate = 0;
     if (std::isfinite(update.age) && update.age > m_currAge) m_currAge = update.age;
     PushAge();
     SetHeat(update.heat);
-    m_servDest = GridCell(update.destX, update.destY, anchor);
+    m_servDest = dest;
     m_lastSpeed = update.lastSpeed;
     m_heldYum = update.heldYum;
     SetShowPremiumLook(update.showPremiumLook);
     m_banishmentSeverity = update.banishmentSeverity;
     ApplyPosition(update);
-    m_actTarGrid = {update.actionTargetX - anchor.x, update.actionTargetY - anchor.y};
+    m_actTarGrid = actionTarget;
     ApplyActionAndFacing(update);
     ApplyClothing(update);
     ApplyHolding(update);

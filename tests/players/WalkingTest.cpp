@@ -244,3 +244,27 @@ TEST_F(WalkingTest, TheSelfPlayerKeepsItsOwnWalk) {
 }
 
 }  // namespace
+
+// A status whose destination or action target lies beyond the map's range from the anchor is refused whole,
+// before it changes anything: the player keeps its heat, its destination and its action target.
+TEST_F(WalkingTest, AStatusWithACellBeyondTheMapsRangeChangesNothing) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const Vec2Int a = map->anchor();
+    auto before = Status(2, a.x + 1, a.y + 2);
+    before->heat = 0.25f;
+    other->Execute(*before);
+    ASSERT_EQ(other->servDest(), (Vec2Int{1, 2}));
+    const struct {
+        int destX, destY, actionX, actionY;
+    } cases[] = {{kMax, 0, 0, 0}, {0, kMin, 0, 0}, {0, 0, kMin, 0}, {0, 0, 0, kMax}};
+    for (const auto& c : cases) {
+        auto s = Status(2, c.destX, c.destY);
+        s->actionTargetX = c.actionX;
+        s->actionTargetY = c.actionY;
+        s->heat = 0.75f;
+        EXPECT_THROW(other->Execute(*s), CellRangeError);
+        EXPECT_FLOAT_EQ(other->heat(), 0.25f);
+        EXPECT_EQ(other->servDest(), (Vec2Int{1, 2}));
+        EXPECT_EQ(other->actTarGrid(), (Vec2Int{1, 2}));
+    }
+}
