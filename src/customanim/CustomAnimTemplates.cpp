@@ -4,6 +4,7 @@
 #include "core/ui/UiTemplate.h"
 #include "customanim/AngleAnimRecorder.h"
 #include "customanim/AnimationFileRowController.h"
+#include "customanim/CustomAnimEditingUIController.h"
 #include "customanim/CustomAnimSelectionUIController.h"
 #include "customanim/DragFollower.h"
 #include "customanim/FlipAnimRecorder.h"
@@ -66,6 +67,46 @@ void BindRagdoll(GameObject& node, const UiRefs& r) {
     c->faceRightButton = r.Get<engine::ui::Button>("faceRightButton");
 }
 
+// The editing panel: its settings, track templates and controls (the time cursor, the speech field and the
+// colour list are made over their nodes when the panel wakes).
+void BindEditor(GameObject& node, const UiRefs& r) {
+    namespace ui = engine::ui;
+    auto* c = node.AddComponent<CustomAnimEditingUIController>();
+    c->simpleMode = r.Number("simpleMode", 0) != 0;
+    c->totalLength = r.Number("totalLength", c->totalLength);
+    c->timeMinQuantity = r.Number("timeMinQuantity", c->timeMinQuantity);
+    if (auto colors = r.Strings("colorOptions"); !colors.empty()) {
+        c->colorOptions.clear();
+        for (const auto& text : colors)
+            if (auto color = ParseHexColor(text)) c->colorOptions.push_back(*color);
+    }
+    c->headAnimationTrackPrefab = r.String("headAnimationTrackPrefab");
+    c->bodyAnimationTrackPrefab = r.String("bodyAnimationTrackPrefab");
+    c->limbAnimationTrackPrefab = r.String("limbAnimationTrackPrefab");
+    c->flipAnimationTrackPrefab = r.String("flipAnimationTrackPrefab");
+    c->speechAnimationTrackPrefab = r.String("speechAnimationTrackPrefab");
+    c->trackRoot = engine::Ref<GameObject>(r.Object("trackRoot"));
+    c->ragdollPanel = engine::Ref<GameObject>(r.Object("ragdollPanel"));
+    c->fileMenuRoot = engine::Ref<GameObject>(r.Object("fileMenuRoot"));
+    c->waitingPanel = engine::Ref<GameObject>(r.Object("waitingPanel"));
+    c->trackSpecificsRoot = engine::Ref<GameObject>(r.Object("trackSpecificsRoot"));
+    const std::pair<engine::Ref<ui::Button>*, const char*> buttons[] = {
+        {&c->snapshotButton, "snapshotButton"}, {&c->saveButton, "saveButton"},
+        {&c->recordModeButton, "recordModeButton"}, {&c->returnButton, "returnButton"},
+        {&c->fileMenuButton, "fileMenuButton"}, {&c->switchToJumpButton, "switchToJumpButton"},
+        {&c->switchToStandButton, "switchToStandButton"}, {&c->playButton, "playButton"},
+        {&c->resetTimeButton, "resetTimeButton"}, {&c->forwardTimeButton, "forwardTimeButton"},
+        {&c->backwardTimeButton, "backwardTimeButton"}, {&c->deleteSelectedButton, "deleteSelectedButton"},
+        {&c->trimSelectedHeadButton, "trimSelectedHeadButton"}, {&c->trimSelectedTailButton, "trimSelectedTailButton"},
+        {&c->moveToSelectedEndButton, "moveToSelectedEndButton"},
+        {&c->moveToSelectedStartButton, "moveToSelectedStartButton"}, {&c->lockTrackButton, "lockTrackButton"},
+        {&c->borderTypeButton, "borderTypeButton"}};
+    for (auto [field, key] : buttons) *field = r.RefOf<ui::Button>(key);
+    c->timeCursorRoot = engine::Ref<GameObject>(r.Object("timeCursor"));
+    c->inputFieldRoot = engine::Ref<GameObject>(r.Object("inputField"));
+    c->textColorDropdownRoot = engine::Ref<GameObject>(r.Object("textColorDropdown"));
+}
+
 void BindFileList(GameObject& node, const UiRefs& r) {
     auto* c = node.AddComponent<CustomAnimSelectionUIController>();
     c->fileRowPrefab = r.String("fileRowPrefab");
@@ -124,6 +165,8 @@ void RegisterTracks() {
 
 void RegisterCustomAnimTemplates() {
     RegisterTracks();
+    RegisterUiComponent("CustomAnimEditingUIController", BindEditor);
+    RegisterUiTemplate("UI/CustomAnimEditor");
     RegisterUiComponent("JointConstraints", BindJoint);
     RegisterUiComponent("DragFollower", [](GameObject& node, const UiRefs&) { node.AddComponent<DragFollower>(); });
     RegisterUiComponent("RagdollHingeController", BindHinge);
