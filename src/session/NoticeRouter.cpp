@@ -5,6 +5,7 @@
 #include "engine/Utf8.h"
 #include "players/PlayerManager.h"
 #include "session/MapRecordRouter.h"
+#include "world/GridCells.h"
 
 namespace game {
 
@@ -36,8 +37,8 @@ void NoticeRouter::Apply(LocationSpeechUpdate& update) {
     std::string text = update.text;
     if (!text.empty() && text[0] == ':') text.erase(0, 1);
     if (auto decoded = engine::Base64Decode(text); decoded && engine::IsValidUtf8(*decoded)) text = *decoded;
-    const engine::Vec2Int a = m_map.Anchor();
-    Raise(&GameEventManager::locationSpeechUpdateEvent, update.posX - a.x, update.posY - a.y, text);
+    const engine::Vec2Int cell = GridCell(update.posX, update.posY, m_map.Anchor());
+    Raise(&GameEventManager::locationSpeechUpdateEvent, cell.x, cell.y, text);
 }
 
 void NoticeRouter::CurseTokens(int tokens) { Raise(&GameEventManager::curseTokenUpdateEvent, tokens); }
