@@ -98,9 +98,9 @@ void GameController::RecvNotification(const std::string& message, const std::str
                                       float maxShowSeconds, bool isPrivate) {
     m_notices.Notify(message, language, minShowSeconds, maxShowSeconds, isPrivate);
 }
-void GameController::RecvCurseTokenUpdate(int numTokens) { m_notices.curseTokenUpdateEvent().Raise(numTokens); }
-void GameController::RecvServerSoftShutdown(int seconds) { m_notices.serverSoftShutdownEvent().Raise(seconds); }
-void GameController::RecvPowerlessUpdate(bool on, int seconds) { m_notices.powerlessModeUpdateEvent().Raise(on, seconds); }
+void GameController::RecvCurseTokenUpdate(int numTokens) { m_notices.CurseTokens(numTokens); }
+void GameController::RecvServerSoftShutdown(int seconds) { m_notices.SoftShutdown(seconds); }
+void GameController::RecvPowerlessUpdate(bool on, int seconds) { m_notices.PowerlessMode(on, seconds); }
 void GameController::RecvApocalypseUpdate(std::shared_ptr<ApocalypseUpdate> update) { Commit(std::move(update)); }
 void GameController::RecvLocationSpeechUpdate(std::shared_ptr<LocationSpeechUpdate> update) { Commit(std::move(update)); }
 

@@ -5,7 +5,7 @@
 //   MapRecordRouter       map records to the world map
 //   PlayerRecordRouter    player records to the players, the players' marks to their registry
 //   CreatureRecordRouter  companion-creature records to the creatures
-//   NoticeRouter          notices to the session's events, which the HUD hears
+//   NoticeRouter          notices to the scene's events (GameEventManager), which the HUD hears
 //
 // It is also the change stream of the session's own records (apocalypse, monument calls, grave moves, speech at
 // map cells), which it applies through the room of their target.
@@ -37,13 +37,6 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-
-    // ---- the rooms
-    SessionLife& life() { return m_life; }
-    const SessionLife& life() const { return m_life; }
-    NoticeRouter& notices() { return m_notices; }
-    // The world map the session is bound to (none before the start or when the scene has none).
-    WorldMap* worldMap() const { return m_map.map(); }
 
     // ---- session records
     void Execute(ApocalypseUpdate& update) { m_notices.Apply(update); }
@@ -99,6 +92,7 @@ public:
     void RecvAnimationDefinition(const std::string& animGuid, int compress, const std::string& data64) override;
 
 private:
+    friend struct SessionProbe;  // the tests' look into the rooms
     void AwakeInstance() override;
 
     MapRecordRouter m_map;

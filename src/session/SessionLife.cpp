@@ -59,7 +59,6 @@ void SessionLife::Start() {
     m_parser = std::make_unique<ServerMessageParser>(m_processor);
     MakeHud();
     ResetSessionState();
-    m_notices.WireHud(m_hud);
     PrepareSession();
     if (!ChooseServer() || !CheckTicket()) return;
     BindWorld();
@@ -233,7 +232,7 @@ void SessionLife::OnSelfFoodChanged(PlayerController* player, int foodDelta, int
     auto it = std::find(items.begin(), items.end(), foodId);
     if (it == items.end()) return;
     *it = 0;
-    m_notices.extraBenefitsChangedEvent().Raise();
+    m_notices.ExtraBenefitsChanged();
 }
 
 // Once the self player's food has fallen to 1 or less, one item of the extra food a second later, at most one
@@ -241,7 +240,7 @@ void SessionLife::OnSelfFoodChanged(PlayerController* player, int foodDelta, int
 engine::Routine SessionLife::ConsumeExtraFood(engine::Ref<PlayerController> self) {
     auto& items = GlobalSettingsManager::instance().extraPlayBenefitItems;
     if (items.empty()) co_return;
-    m_notices.extraBenefitsChangedEvent().Raise();
+    m_notices.ExtraBenefitsChanged();
     auto anyLeft = [&items] { return std::any_of(items.begin(), items.end(), [](int id) { return id != 0; }); };
     PlayerController* p = nullptr;
     while (anyLeft()) {
@@ -465,7 +464,7 @@ void SessionLife::OnTargetPlayerUpdate(bool success, int oldPlayerId, int newPla
         if (auto* players = PlayerManager::singleton()) players->Reset();
         if (auto* viewer = m_worldViewer.get()) viewer->SetTrackTarget(nullptr, true);
         if (auto* map = m_map.map()) map->Reset();
-        m_notices.observedTargetChangedEvent().Raise(newPlayerId);
+        m_notices.ObservedTargetChanged(newPlayerId);
         return;
     }
     if (newPlayerId == -1)

@@ -73,16 +73,11 @@ public:
     bool legalTime() const override;
 
     // ---- state
+    // The open connection (none before the connect has completed and after it has closed).
     IRemoteIOHandle* connection() const { return m_connection.get(); }
-    CommandController* commandController() const { return m_cmdController; }
     // The name the in-game interface shows for the server: its description's name when one is cached (never
     // downloaded here), else the name in its id.
-    const std::string& serverName() const { return m_serverName; }
     static std::string ServerNameOf(const GameServerInfo& server);
-    // The world viewer, bound when the session starts (none when the scene has none).
-    WorldViewer* worldViewer() const { return m_worldViewer.get(); }
-    // The in-game HUD made when the session started (none when its template is missing).
-    GameUIController* hud() const { return m_hud.get(); }
 
 private:
     void ResetSessionState();

@@ -79,8 +79,8 @@ protected:
         return out;
     }
     game::GameUIController* Hud() {
-        auto* s = game::GameController::singleton();
-        return s ? s->life().hud() : nullptr;
+        // The session's HUD, made from its template when the session started.
+        return game::GameController::singleton() ? eng().FindObjectOfType<game::GameUIController>(true) : nullptr;
     }
     std::string PopupText() {
         auto* h = Hud();

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "session/SessionLife.h"
+#include "lobby/GameServerManager.h"
+#include "core/GameEventManager.h"
 #include "core/CertificateValidator.h"
 #include "core/FrameCounter.h"
 #include "core/settings/InGameSettingsUIController.h"
@@ -62,7 +65,7 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
 
     ASSERT_TRUE(PumpUntil([&] { return Hud() != nullptr; }));
     auto* hud = Hud();
-    EXPECT_EQ(hud->mode().serverName, GameController::singleton()->life().serverName()) << "the session's name for the server";
+    EXPECT_EQ(hud->mode().serverName, SessionLife::ServerNameOf(*GameServerManager::singleton()->selected())) << "the session's name for the server";
     EXPECT_FALSE(hud->mode().observer);
     ASSERT_TRUE(PlayerManager::singleton());
     EXPECT_TRUE(PlayerManager::singleton()->enableBanish()) << "votes are always possible in play";
@@ -137,7 +140,7 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
     Type("Hello, 世界");
     Key(engine::Key::Return);
 
-    auto* viewer = GameController::singleton()->life().worldViewer();
+    auto* viewer = eng().FindObjectOfType<WorldViewer>(true);
     const engine::Vec2 child = viewer->camera()->WorldToScreen({2, 0.6f}, engine::ui::Canvas::ScreenSize());
     Click(child);
     Step(2);
@@ -227,7 +230,7 @@ TEST_F(HudSessionTest, TheSelfPlayersBirthIsKeptAsAPlayedLife) {
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<GestureController*>(interaction->gestureHandler()), nullptr);
-    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(GameController::singleton()->life().commandController()));
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(GameController::singleton()->GetComponent<CommandController>()));
 }
 
 // An observer whose watched player dies asks for another; the server's new target starts a fresh view; when
@@ -271,7 +274,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<ObserverGestureController*>(interaction->gestureHandler()), nullptr);
     int newTarget = 0;
-    auto sub = GameController::singleton()->notices().observedTargetChangedEvent().Subscribe([&](int id) { newTarget = id; });
+    auto sub = GameEventManager::singleton()->observedTargetChangedEvent().Subscribe([&](int id) { newTarget = id; });
     ASSERT_TRUE(PumpUntil([&] { return newTarget == 5; }, std::chrono::seconds(60)));
     EXPECT_TRUE(Hud()->gameObject().FindChild("WaitingPanel")->activeInHierarchy()) << "waiting for the new view";
     ASSERT_TRUE(PumpUntil([&] { return players->selfPlayer() && players->selfPlayer()->playerId() == 5; }));

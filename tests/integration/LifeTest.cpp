@@ -84,7 +84,7 @@ protected:
     }
     // The screen point of a world cell as the world camera draws it.
     engine::Vec2 ScreenOfCell(engine::Vec2 world) {
-        auto* viewer = GameController::singleton()->life().worldViewer();
+        auto* viewer = eng().FindObjectOfType<WorldViewer>(true);
         return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
     }
     void TapCell(engine::Vec2 world) {

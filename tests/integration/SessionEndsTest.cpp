@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "integration/SessionProbe.h"
 #include "session/GameController.h"
 #include "core/GameEventManager.h"
 #include "session/GameScene.h"
@@ -47,7 +48,7 @@ protected:
         Play(GameServerInfo::ForAddress("127.0.0.1", peer->port()));
         for (int i = 0; i < 15000; ++i) {
             auto* s = GameController::singleton();
-            if (s && s->life().connection()) return s;
+            if (s && SessionProbe::life(*s).connection()) return s;
             Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -76,7 +77,7 @@ TEST_F(SessionEndsTest, QuittingKeepsTheExtraFoodAndEndsAsManuallyQuit) {
     ASSERT_TRUE(s);
     EXPECT_FALSE(settings.useCamSizeOverride);
     settings.extraPlayBenefitItems = {31, 32};
-    s->life().QuitSession();
+    SessionProbe::life(*s).QuitSession();
     ASSERT_TRUE(RunUntilLoaded());
     EXPECT_EQ(loaded, std::vector<std::string>{"death"});
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
@@ -100,10 +101,12 @@ TEST_F(SessionEndsTest, ADeathWithoutReasonAfterAnApocalypseIsTheApocalypse) {
     float terminationAge = -5;
     auto sub = GameEventManager::singleton()->sessionTerminationEvent().Subscribe(
         [&](float age, EDeathReason, int) { terminationAge = age; });
+    bool apocalypse = false;
+    auto apocalypseSub = GameEventManager::singleton()->apocalypseEvent().Subscribe([&] { apocalypse = true; });
     s->Commit(std::make_shared<ApocalypseUpdate>());
     s->RecvFrameComplete();
     Step(2);
-    ASSERT_TRUE(s->notices().apocalypseTriggered());
+    ASSERT_TRUE(apocalypse);
     GameEventManager::singleton()->selfDeathEvent().Raise(42.5f, EDeathReason::Unknown, -1);
     Step();
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::Apocalypse);

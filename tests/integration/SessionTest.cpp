@@ -13,6 +13,7 @@
 #include <regex>
 #include <thread>
 
+#include "integration/SessionProbe.h"
 #include "core/services/AccountManager.h"
 #include "core/CertificateValidator.h"
 #include "session/DirectConnect.h"
@@ -226,7 +227,7 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
     ConnectToGamePeer();
     ASSERT_TRUE(RunUntil([&] {
         auto* s = GameController::singleton();
-        return s && s->life().connection();
+        return s && SessionProbe::life(*s).connection();
     }));
     RunUntil([] { return false; }, 150);
     EXPECT_TRUE(SceneIs("game"));
@@ -463,17 +464,19 @@ TEST_F(SessionTest, TheWorldTheServerSendsIsDrawn) {
     Step(3);
     auto* session = GameController::singleton();
     ASSERT_NE(session, nullptr);
-    WorldMap* map = session->worldMap();
+    WorldMap* map = eng().FindObjectOfType<WorldMap>(true);
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(session->life().worldViewer()->map(), map);
+    auto* viewer = eng().FindObjectOfType<WorldViewer>(true);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->map(), map);
     // The highlight, the gestures and the command sender sit with the interaction manager.
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     auto* highlight = interaction->GetComponent<HighlightController>();
     ASSERT_NE(highlight, nullptr);
-    EXPECT_EQ(highlight->viewer(), session->life().worldViewer());
+    EXPECT_EQ(highlight->viewer(), viewer);
     EXPECT_NE(interaction->gestureHandler(), nullptr);
-    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->life().commandController()));
+    EXPECT_EQ(interaction->commandHandler(), static_cast<ICommandHandler*>(session->GetComponent<CommandController>()));
     EXPECT_TRUE(map->gotAnyUpdate());
     EXPECT_EQ(map->anchor(), (engine::Vec2Int{0, 0}));
     EXPECT_EQ(map->center(), (engine::Vec2Int{0, 0}));
@@ -580,7 +583,7 @@ class GestureSessionTest : public SessionTest {
 protected:
     // The screen point of a world point, as the world camera draws it.
     engine::Vec2 Screen(engine::Vec2 world) {
-        auto* viewer = GameController::singleton()->life().worldViewer();
+        auto* viewer = eng().FindObjectOfType<WorldViewer>(true);
         return viewer->camera()->WorldToScreen(world, engine::ui::Canvas::ScreenSize());
     }
     void Press(engine::Vec2 world) {
@@ -709,8 +712,8 @@ TEST_F(GestureSessionTest, EveryUpdateReachesItsTarget) {
     auto* session = GameController::singleton();
     std::vector<std::string> speech;
     int targetChanges = 0;
-    auto targetSub = session->notices().observedTargetChangedEvent().Subscribe([&](int) { ++targetChanges; });
-    auto sub = session->notices().locationSpeechUpdateEvent().Subscribe(
+    auto targetSub = GameEventManager::singleton()->observedTargetChangedEvent().Subscribe([&](int) { ++targetChanges; });
+    auto sub = GameEventManager::singleton()->locationSpeechUpdateEvent().Subscribe(
         [&](int x, int y, const std::string& text) { speech.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text); });
     Step(10);
     auto* players = PlayerManager::singleton();

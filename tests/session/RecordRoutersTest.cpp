@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(map->anchor(), (Vec2Int{kAnchor, kAnchor}));
         mapRoom.Bind(map);
         Make(1);  // the self player
-        speechSub = notices.locationSpeechUpdateEvent().Subscribe(
+        speechSub = events->locationSpeechUpdateEvent().Subscribe(
             [this](int x, int y, const std::string&) { spoken.push_back({x, y}); });
     }
 

@@ -21,6 +21,7 @@ GameUIController::~GameUIController() = default;
 WorldViewer* GameUIController::viewer() const { return m_viewer.get(); }
 
 void GameUIController::Awake() {
+    ListenToSession();
     m_meters.Awake();
     Show(waitingPanel, true);
     m_notices.Awake();
@@ -47,6 +48,23 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_clipButton.Initialize();
     m_meters.Initialize();
     m_vote.Initialize();
+}
+
+void GameUIController::ListenToSession() {
+    auto* events = GameEventManager::singleton();
+    if (!events) return;
+    m_subs += events->apocalypseEvent().Subscribe([this] { m_notices.ApocalypseTriggered(); });
+    m_subs += events->notificationEvent().Subscribe([this](const std::string& m, const std::string& l, float a, float b) {
+        m_notices.NotificationReceived(m, l, a, b);
+    });
+    m_subs += events->curseTokenUpdateEvent().Subscribe([this](int n) { m_vote.CurseTokenUpdate(n); });
+    m_subs += events->observedTargetChangedEvent().Subscribe([this](int id) { ObservedTargetChanged(id); });
+    m_subs += events->extraBenefitsChangedEvent().Subscribe([this] { m_meters.ExtraBenefitsChanged(); });
+    m_subs += events->locationSpeechUpdateEvent().Subscribe(
+        [this](int x, int y, const std::string& text) { m_speech.LocationSpeechUpdated(x, y, text); });
+    m_subs += events->serverSoftShutdownEvent().Subscribe([this](int s) { m_notices.ServerSoftShutdownReceived(s); });
+    m_subs += events->powerlessModeUpdateEvent().Subscribe(
+        [this](bool on, int s) { m_notices.ServerPowerlessModeUpdated(on, s); });
 }
 
 void GameUIController::ListenToPlayers() {

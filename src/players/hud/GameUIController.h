@@ -88,6 +88,8 @@ public:
 
 private:
     engine::Routine CheckToHideWaitingPanel(int32_t tick);
+    // The session's notices, from the scene's events.
+    void ListenToSession();
     void ListenToPlayers();
     void OnPlayerBorn(PlayerController* player);
     void WireCompass();
