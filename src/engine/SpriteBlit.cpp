@@ -1,6 +1,7 @@
 #include "engine/SpriteBlit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -16,24 +17,26 @@ namespace {
 // gives the same pixels for them) rather than making runs of their own.
 constexpr int kShortRun = 4;
 
-inline void BlendPixel(uint8_t* d, const uint8_t* s) {
-    const unsigned a = s[3];
-    if (a == 0) return;
-    if (a == 255) {
-        std::memcpy(d, s, 4);
-        return;
-    }
-    const unsigned rest = 255 - a;
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(((s[c] * a) >> 8) + ((d[c] * rest) >> 8));
-    d[3] = static_cast<uint8_t>(((255 * a) >> 8) + ((d[3] * rest) >> 8));
+// One pixel in two 32-bit words of 16-bit lanes (red and blue, green and alpha): each lane's product fits
+// (at most 255 * 255) and each lane's sum stays below 256, so the lanes never reach into each other.
+inline uint32_t BlendPixel(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    constexpr uint32_t kLanes = 0x00ff00ffu;
+    const uint32_t rest = 255 - a;
+    const uint32_t rb = (((s & kLanes) * a) >> 8 & kLanes) + (((d & kLanes) * rest) >> 8 & kLanes);
+    // The alpha lane takes 255 in place of the source's alpha.
+    const uint32_t ga = (((((s >> 8) & 0xffu) | 0x00ff0000u) * a) >> 8 & kLanes) + ((((d >> 8) & kLanes) * rest) >> 8 & kLanes);
+    return rb | (ga << 8);
 }
 
 }  // namespace
 
 void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
-    auto* d = reinterpret_cast<uint8_t*>(dst);
-    const auto* s = reinterpret_cast<const uint8_t*>(src);
-    for (size_t i = 0; i < n; ++i) BlendPixel(d + i * 4, s + i * 4);
+    // Pixels are R, G, B, A bytes: alpha is the high byte of the little-endian word.
+    static_assert(std::endian::native == std::endian::little);
+    for (size_t i = 0; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i]);
 }
 
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
