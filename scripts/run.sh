@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the client, starts the local peers of tools/peers/ (two head servers on 127.0.0.1 and 127.0.0.2, two
-# game servers, the configuration and description servers, the private-server root service) and runs the client
-# with them: it starts in the
+# game servers, the configuration and description servers, the lineage server, the private-server root service) and
+# runs the client with them: it starts in the
 # start scene and enters the lobby; its get-born button opens the server browser, which lists the servers of
 # the heads (fetched over HTTPS, each head's key made at start and pinned for this run) with their pings; the
 # chosen server's play button logs in and shows the world it sends; when that server closes the connection the
-# death screen shows, and its OK leads back to the lobby. Without a display the client plays that road by
+# death screen shows, and its OK leads back to the lobby, whose family-tree button then shows the family of the
+# life just played. Without a display the client plays that road by
 # itself and keeps a screenshot of each screen in road/. SERVER=NAME joins that listed server directly instead
 # (no lobby). The peers stop when the client ends. Extra arguments go to the client (see --help).
 set -euo pipefail
@@ -57,6 +58,14 @@ CONFIG_PORT=$(first_line "$RUN_DIR/config.out" "${PIDS[-1]}" | sed 's/^PORT //')
 python3 -u tools/peers/web_peer.py --role descriptions >"$RUN_DIR/desc.out" &
 PIDS+=($!)
 DESC_PORT=$(first_line "$RUN_DIR/desc.out" "${PIDS[-1]}" | sed 's/^PORT //')
+
+# The lineage server: a family of six generations on the first game server ("Local Server", lineage 20), in
+# which player 1 - the life the first game server gives the client - is a child of the family's first ancestor.
+# Every lineage host name is resolved to 127.0.0.1, so the lobby's family tree shows that family once a game
+# has been played (or at once with --set "DeepLink=version=v1&action=lineage&playerId=1&serverId=TG9jYWwgU2VydmVy&lineageId=20").
+python3 -u tools/peers/lineage_peer.py --server-id TG9jYWwgU2VydmVy >"$RUN_DIR/lineage.out" &
+PIDS+=($!)
+LINEAGE_PORT=$(first_line "$RUN_DIR/lineage.out" "${PIDS[-1]}" | sed 's/^PORT //')
 
 # What the heads list: the two game servers (the first with a description and a classifier), an event server
 # that only a ticket holder sees, and a preview line.
@@ -129,4 +138,5 @@ if [[ " $* " == *" --data-dir "* ]]; then DATA=(); fi
 ./build/hearthgrid "${DATA[@]}" --set EnterTutorialMode=0 "${EXTRA[@]}" "${WAY[@]}" \
   --set "HeadServer1=https://$HEAD1_ADDR:$HEAD_PORT/" --set "HeadServer2=https://$HEAD2_ADDR:$HEAD2_PORT/" \
   --set "PinnedPubKey=$HEAD_KEY" --set "PinnedMainKey=$HEAD2_KEY" --set "PrivateServerRoot=https://127.0.0.1:$ROOT_PORT" \
-  --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" "$@"
+  --set "ConfigServer=http://127.0.0.1:$CONFIG_PORT" \
+  --set "LineageServerPort=$LINEAGE_PORT" --set "LineageServerAddress=127.0.0.1" "$@"

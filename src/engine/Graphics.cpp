@@ -140,6 +140,25 @@ void SpriteRenderer::Render(const RenderContext& ctx) {
     ctx.renderer.Draw(q);
 }
 
+Rect LineRenderer::WorldBounds() const {
+    if (positions.empty()) return {};
+    float x0 = positions[0].x, y0 = positions[0].y, x1 = x0, y1 = y0;
+    for (const Vec3& p : positions) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const float pad = std::max(startWidth, endWidth) / 2;
+    return Rect(x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad);
+}
+
+void LineRenderer::Render(const RenderContext& ctx) {
+    if (positions.size() < 2) return;
+    std::vector<Vec2> screen;
+    screen.reserve(positions.size());
+    for (const Vec3& p : positions) screen.push_back(ctx.worldToScreen(p.xy()));
+    ctx.renderer.DrawPolyline(screen, startWidth * ctx.pixelsPerUnit, endWidth * ctx.pixelsPerUnit,
+                              ctx.silhouette ? *ctx.silhouette : color);
+}
+
 Rect SpriteMask::WorldBounds() const {
     Vec3 p = gameObject().position();
     Vec3 s = gameObject().lossyScale();

@@ -204,6 +204,17 @@ public:
     void Render(const RenderContext& ctx) override;
 };
 
+// A polyline through world points (not moved by its object's pose) whose width goes evenly from startWidth at
+// the first point to endWidth at the last (world units).
+class LineRenderer : public Renderable {
+public:
+    std::vector<Vec3> positions;
+    float startWidth = 0.1f, endWidth = 0.1f;
+    void SetPositions(std::vector<Vec3> points) { positions = std::move(points); }
+    Rect WorldBounds() const override;
+    void Render(const RenderContext& ctx) override;
+};
+
 // Makes the renderers below its object sort as one unit (see the head of this file).
 class SortingGroup : public Component {
 public:

@@ -75,6 +75,9 @@ public:
     virtual void BeginFrame(Color clear) = 0;
     virtual void Draw(const DrawQuad& quad) = 0;
     virtual void FillRect(const Rect& screen, Color color) = 0;
+    // A line through points (screen pixels) whose width (pixels) goes evenly from startWidth at the first point
+    // to endWidth at the last; recorded as "polyline" with the points' bounds.
+    virtual void DrawPolyline(const std::vector<Vec2>& points, float startWidth, float endWidth, Color color) = 0;
     virtual void SetClip(std::optional<Rect> screen) = 0;
     // Off-screen targets of the screen's size; null target draws to the screen again.
     virtual std::shared_ptr<IRenderTarget> CreateTarget() = 0;

@@ -341,6 +341,45 @@ public:
         Draw(q);
     }
 
+    void DrawPolyline(const std::vector<Vec2>& pts, float startWidth, float endWidth, Color color) override {
+        if (pts.size() < 2) return;
+        float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+        for (const Vec2& p : pts) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        const float pad = std::max(startWidth, endWidth) / 2;
+        DrawRecord rec;
+        rec.what = "polyline";
+        rec.screen = Rect(x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad);
+        rec.color = color;
+        rec.target = m_currentTarget;
+        m_draws.push_back(rec);
+        if (!m_renderer) return;
+        // A strip of two vertices a point, each side of the line by half its width there, along the normal of
+        // the direction through the point's neighbours.
+        const size_t n = pts.size();
+        std::vector<SDL_Vertex> verts(2 * n);
+        const SDL_Color c{color.R8(), color.G8(), color.B8(), color.A8()};
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2 a = pts[i == 0 ? 0 : i - 1], b = pts[i + 1 < n ? i + 1 : n - 1];
+            float dx = b.x - a.x, dy = b.y - a.y;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len > 0) dx /= len, dy /= len;
+            const float w = (startWidth + (endWidth - startWidth) * float(i) / float(n - 1)) / 2;
+            verts[2 * i] = {SDL_FPoint{pts[i].x - dy * w, pts[i].y + dx * w}, c, SDL_FPoint{0, 0}};
+            verts[2 * i + 1] = {SDL_FPoint{pts[i].x + dy * w, pts[i].y - dx * w}, c, SDL_FPoint{0, 0}};
+        }
+        std::vector<int> idx;
+        idx.reserve(6 * (n - 1));
+        for (int i = 0; i + 1 < int(n); ++i) {
+            const int k = 2 * i;
+            idx.insert(idx.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+        }
+        PaintBackground();
+        SDL_SetRenderDrawBlendMode(m_renderer, OnScreen(BlendMode::Normal, color.A8() == 255));
+        SDL_RenderGeometry(m_renderer, nullptr, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
+    }
+
     void SetClip(std::optional<Rect> r) override {
         if (!m_renderer) return;
         if (!r) {

@@ -1,5 +1,7 @@
 #include "lobby/LobbyTemplates.h"
 
+#include "lineage/LineageTemplates.h"
+
 #include "core/settings/SettingsRows.h"
 #include "core/ui/UiTemplate.h"
 #include "lobby/AboutInformationUIController.h"
@@ -26,6 +28,9 @@ void BindLobby(GameObject& node, const UiRefs& r) {
     c->settingsTemplate = r.String("settingsTemplate");
     c->gameServerBrowserTemplate = r.String("gameServerBrowserTemplate");
     c->ratePromptTemplate = r.String("ratePromptTemplate");
+    c->lineageTemplate = r.String("lineageTemplate");
+    c->familyboardTemplate = r.String("familyboardTemplate");
+    c->lineageButton = r.RefOf<ui::Button>("lineageButton");
     c->privateServerBrowserTemplate = r.String("privateServerBrowserTemplate");
     c->featureMenuTemplate = r.String("featureMenuTemplate", c->featureMenuTemplate);
     c->extraPlayBenefitsTemplate = r.String("extraPlayBenefitsTemplate", c->extraPlayBenefitsTemplate);
@@ -97,6 +102,7 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
+    RegisterLineageTemplates();
     RegisterPrivateServerTemplates();
     RegisterPlatformTemplates();
     RegisterUiComponent("LobbyUIController", BindLobby);

@@ -14,6 +14,9 @@
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
 #include "lineage/DeeplinkManager.h"
+#include "lineage/DiscourseManager.h"
+#include "lineage/FamilyboardUIController.h"
+#include "lineage/LineageUIController.h"
 #include "lobby/AboutInformationUIController.h"
 #include "lobby/ConfigManager.h"
 #include "lobby/GameServerManager.h"
@@ -77,6 +80,7 @@ void LobbyUIController::Awake() {
     Bind(m_subs, familyboardButton, [this] { OnFamilyboardClicked(); });
     Bind(m_subs, animEditButton, [this] { OnAnimationEditButtonClicked(); });
     Bind(m_subs, featuresButton, [this] { OnFeatureButtonClicked(); });
+    Bind(m_subs, lineageButton, [this] { OnLineageButtonClicked(); });
     Bind(m_subs, privateServerButton, [this] { OnViewPrivateServersClicked(); });
     if (auto* b = leftButton.get()) b->interactable = false;
     if (auto* b = rightButton.get()) b->interactable = false;
@@ -86,15 +90,13 @@ void LobbyUIController::Awake() {
 void LobbyUIController::Start() { StartRoutine(StartUp()); }
 
 engine::Routine LobbyUIController::StartUp() {
-    // The family board shows only while the forum service is up; the lineage viewer with its navigation is not
-    // part of this client yet, so its buttons stay hidden.
+    // The family board shows only while the forum service is up.
     Hide(familyboardButton);
-    Hide(leftButton);
-    Hide(rightButton);
     if (auto* b = featuresButton.get()) {
         b->interactable = true;
         b->gameObject().SetActive(true);
     }
+    MakeLineageViewer();
     // The animation editor is always available where the client has it.
     if (auto* b = animEditButton.get()) {
         b->interactable = true;
@@ -103,7 +105,59 @@ engine::Routine LobbyUIController::StartUp() {
     co_await engine::NextFrame();
     if (auto* config = ConfigManager::singleton()) config->DisplayNewVersionOnce();
     SetupPlayButton();
+    if (m_lineageController) {
+        if (!m_lineageController->hasStarted())
+            co_await engine::Until([this] { return !m_lineageController || m_lineageController->hasStarted(); });
+        if (auto* viewer = m_lineageController.get()) {
+            if (!viewer->hasLifeKeys() && viewer->gettingKeys())
+                co_await engine::Until([this] { return !m_lineageController || !m_lineageController->gettingKeys(); });
+            if (auto* v = m_lineageController.get(); v && v->hasLifeKeys()) {
+                v->DisplaySelf();
+                StartRoutine(WaitForFamilyBoard());
+            }
+        }
+    }
     m_startFinished = true;
+}
+
+void LobbyUIController::MakeLineageViewer() {
+    if (lineageTemplate.empty()) return;
+    auto* o = engine::Engine::Current().scenes().Instantiate(lineageTemplate);
+    auto* viewer = o ? o->GetComponent<LineageUIController>() : nullptr;
+    if (!viewer) {
+        engine::LogError("The lineage viewer is not available.");
+        Hide(lineageButton);
+        return;
+    }
+    m_lineageController = engine::Ref<LineageUIController>(viewer);
+    viewer->SetLobbyUIController(this);
+    m_subs += viewer->displayEvent.Subscribe([this] { UpdateButtonStates(); });
+    // The paging arrows stand on the viewer's panel.
+    if (!leftButton) leftButton = viewer->leftButton;
+    if (!rightButton) rightButton = viewer->rightButton;
+    Bind(m_subs, leftButton, [this] { OnLeftButtonClicked(); });
+    Bind(m_subs, rightButton, [this] { OnRightButtonClicked(); });
+    if (auto* b = leftButton.get()) b->interactable = false;
+    if (auto* b = rightButton.get()) b->interactable = false;
+    // The family board follows the viewer; it stays hidden until its button (offered only while the forum
+    // service is up) shows it.
+    if (familyboardTemplate.empty()) return;
+    if (auto* b = engine::Engine::Current().scenes().Instantiate(familyboardTemplate))
+        if (auto* board = b->GetComponent<FamilyboardUIController>()) {
+            m_familyboardController = engine::Ref<FamilyboardUIController>(board);
+            board->SetLobbyUIController(this);
+            board->SetLineageUIController(viewer);
+        }
+}
+
+engine::Routine LobbyUIController::WaitForFamilyBoard() {
+    co_await engine::Until([] {
+        auto* board = DiscourseManager::singleton();
+        return !board || board->Status() != DiscourseManager::EStatus::Processing;
+    });
+    auto* board = DiscourseManager::singleton();
+    if (auto* b = familyboardButton.get())
+        b->gameObject().SetActive(board && board->Status() == DiscourseManager::EStatus::Success);
 }
 
 void LobbyUIController::OnEnable() { StartRoutine(CheckFeatureRewards()); }
@@ -166,9 +220,12 @@ void LobbyUIController::Update() {
     if (m_startFinished) {
         if (auto* links = DeeplinkManager::singleton())
             if (auto life = links->TryPopReceivedLineageInfo())
-                // The family trees come with the lineage viewer, which this client does not have yet.
-                engine::LogWarning("The link to the life of player " + std::to_string(life->playerId) + " on " +
-                                   life->serverId + " is not shown: this client has no lineage viewer yet.");
+                if (auto* viewer = m_lineageController.get()) {
+                    viewer->Clear();
+                    viewer->SetOriginRole(ELineageRole::Other);
+                    viewer->Display(life->playerId, life->serverId, life->lineageId);
+                    viewer->Show();
+                }
         if (RatePrompt::TakeShowOnce()) ShowRatePrompt();
     }
     // The back key asks the publisher's quit dialog, unless a dialog of the lobby takes it.
@@ -249,10 +306,18 @@ void LobbyUIController::OnSettingsButtonClicked() {
         m_settingsController = engine::Ref<SettingsUIController>(o->GetComponent<SettingsUIController>());
         if (!m_settingsController) return;
     }
-    // The lineage viewer, which shows names and texts in the chosen language, would be refreshed on OK when the
-    // language, the speech filter or the lobby nudity changed; this client has no viewer yet.
+    // The lineage viewer shows names and texts in the chosen language: OK refreshes it when the language, the
+    // speech filter or the lobby nudity changed.
+    auto& settings = GlobalSettingsManager::instance();
+    const bool nudity = settings.nudityInLobby();
+    const std::string language = settings.firstLanguage();
+    const bool filter = settings.useBWFForSpeeches();
     m_settingsController->gameObject().SetAsLastSibling();
-    m_settingsController->Show(FeatureManager::singleton(), [] {}, nullptr);
+    m_settingsController->Show(FeatureManager::singleton(), [this, nudity, language, filter] {
+        auto& now = GlobalSettingsManager::instance();
+        if (now.nudityInLobby() != nudity || now.firstLanguage() != language || now.useBWFForSpeeches() != filter)
+            if (auto* viewer = m_lineageController.get()) viewer->RefreshDisplay();
+    }, nullptr);
 }
 
 void LobbyUIController::OnLifeStoriesButtonClicked() {
@@ -277,10 +342,67 @@ void LobbyUIController::OnFeatureButtonClicked() {
     m_featureMenu->Show();
 }
 
-// The family board and the lineage navigation come with their parts; their buttons stay hidden.
-void LobbyUIController::OnFamilyboardClicked() {}
-void LobbyUIController::OnLeftButtonClicked() {}
-void LobbyUIController::OnRightButtonClicked() {}
+void LobbyUIController::OnFamilyboardClicked() {
+    if (auto* board = m_familyboardController.get(); board && !board->shown()) board->Show();
+}
+
+// ---- the lineage viewer
+
+LineageUIController* LobbyUIController::lineageViewer() const { return m_lineageController.get(); }
+
+void LobbyUIController::OnLineageButtonClicked() {
+    if (auto* viewer = m_lineageController.get()) viewer->Show();
+}
+
+void LobbyUIController::OnLeftButtonClicked() {
+    auto* viewer = m_lineageController.get();
+    if (!viewer) return;
+    if (viewer->originRole() == ELineageRole::Self) viewer->LastSelf();
+    viewer->DisplaySelf();
+}
+
+void LobbyUIController::OnRightButtonClicked() {
+    auto* viewer = m_lineageController.get();
+    if (!viewer || viewer->originRole() != ELineageRole::Self) return;
+    viewer->NextSelf();
+    viewer->DisplaySelf();
+}
+
+void LobbyUIController::UpdateButtonStates() {
+    auto* viewer = m_lineageController.get();
+    if (!viewer) return;
+    auto* left = leftButton.get();
+    auto* right = rightButton.get();
+    if (viewer->originRole() != ELineageRole::Self) {
+        if (left) left->interactable = true;
+        if (right) {
+            right->interactable = false;
+            right->gameObject().SetActive(false);
+        }
+        return;
+    }
+    if (left) left->interactable = viewer->lifeKeyIndex() > 0;
+    if (right) {
+        right->interactable = viewer->lifeKeyIndex() < viewer->lifeKeyCount() - 1;
+        right->gameObject().SetActive(true);
+    }
+}
+
+int LobbyUIController::ObserveModeOf(const std::string& serverId) {
+    if (auto server = Servers().FindServerInfo(serverId, false)) return server->observe();
+    return 0;
+}
+
+bool LobbyUIController::ObservePlayer(int playerId, const std::string& serverId, bool enableBanish) {
+    if (!Servers().SelectServer(serverId)) return false;
+    ObserveGame(playerId, nullptr, enableBanish, nullptr);
+    return true;
+}
+
+// The private-server registry does not keep the servers' ids yet, so no life names a private server.
+std::optional<ILineageHost::PrivateServerName> LobbyUIController::FindPrivateServerName(const std::string&) {
+    return std::nullopt;
+}
 
 // ---- hand-off
 

@@ -3,12 +3,17 @@
 // (update alert, play button with its cooldown, the perk menu button) and then, once per frame, takes the rate
 // prompt and hands the back key to the publisher bridge's quit dialog; each time it is enabled it checks for a
 // life-score reward and announces it. It answers the lobby's buttons (get born, random observe, settings, forum,
-// upgrades, ...). Entries to parts this client does not have yet (lineage, family board, animation editor,
-// private servers) stay hidden.
+// upgrades, the family tree, ...). Entries to parts this client does not have yet (family board, animation
+// editor, private servers) stay hidden.
+//
+// At start it makes the lineage viewer (a root of the scene), shows the user's current own life in it and
+// takes received lineage links every frame; its family-tree button shows the viewer's panel, whose arrows page
+// through the user's own lives.
 //
 // Every way into the scene "game" goes through one of its hand-off operations: they set the hand-off fields of
 // GameServerManager, show the waiting panel and load "game", where the game session reads the fields.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/Selectable.h"
+#include "lineage/ILineageHost.h"
 #include "privateservers/IPrivateServerHost.h"
 
 namespace game {
@@ -25,11 +31,13 @@ struct PrivateServerInfo;
 class PrivateServerBrowserUIController;
 class CooldownButton;
 class CooldownHandler;
+class FamilyboardUIController;
 class IGameServerBrowser;
+class LineageUIController;
 class SettingsUIController;
 class FeatureUIController;
 
-class LobbyUIController : public engine::Component, public IPrivateServerHost {
+class LobbyUIController : public engine::Component, public ILineageHost, public IPrivateServerHost {
 public:
     static constexpr const char* kGameScene = "game";
     static constexpr const char* kTutorialScene = "localTutorial";
@@ -41,13 +49,14 @@ public:
 
     // Templates.
     std::string settingsTemplate, gameServerBrowserTemplate, ratePromptTemplate, privateServerBrowserTemplate;
+    std::string lineageTemplate, familyboardTemplate;
     std::string featureMenuTemplate = "FeatureMenu";
     // The extra-food panel's template, which the lobby holds and never shows.
     std::string extraPlayBenefitsTemplate = "ExtraPlayBenefits";
     engine::Ref<engine::ui::Button> leftButton, rightButton;
     engine::Ref<CooldownButton> chooseServerButton;
     engine::Ref<engine::ui::Button> randomObserveButton, privateServerButton, forumButton, familyboardButton,
-        animEditButton, settingsButton, featuresButton;
+        animEditButton, settingsButton, featuresButton, lineageButton;
     // Covers the lobby while the game scene loads; its first text shows what is being started.
     engine::Ref<engine::GameObject> waitingPanel;
     engine::Ref<engine::GameObject> bottomButtonGroup;
@@ -71,6 +80,16 @@ public:
     void OnFeatureButtonClicked();
     void OnLeftButtonClicked();
     void OnRightButtonClicked();
+    void OnLineageButtonClicked();
+    // The paging arrows follow the viewer's display (listener of its displayEvent).
+    void UpdateButtonStates();
+    LineageUIController* lineageViewer() const;
+    FamilyboardUIController* familyBoard() const { return m_familyboardController.get(); }
+
+    // What the lineage viewer asks of the lobby.
+    int ObserveModeOf(const std::string& serverId) override;
+    bool ObservePlayer(int playerId, const std::string& serverId, bool enableBanish) override;
+    std::optional<PrivateServerName> FindPrivateServerName(const std::string& serverId) override;
 
     void SetupPlayButton();
     void OnPlayCooldownChanged(int remainingSeconds);
@@ -101,6 +120,8 @@ public:
 private:
     engine::Routine StartUp();
     engine::Routine WaitForConfig();
+    engine::Routine WaitForFamilyBoard();
+    void MakeLineageViewer();
     engine::Routine CheckFeatureRewards();
     void ShowWaitingPanel(const std::string* text);
     void ShowRatePrompt();
@@ -113,6 +134,9 @@ private:
     IGameServerBrowser* m_gameServerBrowser = nullptr;
     engine::Ref<PrivateServerBrowserUIController> m_privateServerBrowser;
     engine::Ref<engine::GameObject> m_ratePrompt;
+    engine::Ref<engine::GameObject> m_quitAlert;
+    engine::Ref<LineageUIController> m_lineageController;
+    engine::Ref<FamilyboardUIController> m_familyboardController;
     bool m_startFinished = false;
     std::unique_ptr<CooldownHandler> m_playCooldown;
     engine::SubscriptionSet m_subs;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/Log.h"
 #include "lineage/DiscourseManager.h"
 #include "lobby/GameServerManager.h"
@@ -16,7 +19,12 @@ class OneLink : public game::IDeepLinkService {
 public:
     Values metadata, control;
     std::optional<std::string> error;
+    std::vector<std::vector<std::pair<std::string, std::string>>> shared;
     void StartSession(Receiver receiver) override { receiver(metadata, control, error); }
+    void Share(const std::vector<std::pair<std::string, std::string>>& values, Shared done) override {
+        shared.push_back(values);
+        done(true, std::nullopt);
+    }
 };
 
 class DeeplinkManagerTest : public testsupport::GameTest {
@@ -129,6 +137,69 @@ TEST_F(DeeplinkManagerTest, TheForumClientFailsAsSoonAsItStarts) {
     EXPECT_EQ(game::DiscourseManager::singleton()->Status(), game::DiscourseManager::EStatus::Processing);
     Step();
     EXPECT_EQ(game::DiscourseManager::singleton()->Status(), game::DiscourseManager::EStatus::Failure);
+}
+
+}  // namespace
+
+namespace {
+
+class DeepLinkFileTest : public DeeplinkManagerTest {
+protected:
+    std::string Out(const std::string& name) {
+        const auto dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "lineage";
+        std::filesystem::create_directories(dir);
+        const auto path = (dir / name).string();
+        std::filesystem::remove(path);
+        return path;
+    }
+    // A manager of the desktop's service, reading the link from this file.
+    DeeplinkManager& FromFile(const std::string& text) {
+        const std::string path = Out("link.txt");
+        std::ofstream(path) << text;
+        eng().prefs().SetOverride(game::SettingDeepLinkService::kFileSetting, path);
+        DeeplinkManager::CreateIfNotExist();
+        Step();
+        return *DeeplinkManager::singleton();
+    }
+};
+
+TEST_F(DeepLinkFileTest, ATicketInTheFileIsRegisteredAndAnInvitationChangesNothing) {
+    FromFile("version=v1\naction=ticket\neventId=spring\nticketId=t9\ndescription=Spring%20fair\n");
+    game::GameServerManager::CreateIfNotExist();
+    Step(2);
+    EXPECT_TRUE(game::GameServerManager::singleton()->GetEventTicket(std::string("spring"), std::string("t9")).has_value());
+
+    GameTest::TearDown();
+    GameTest::SetUp();
+    NewScene();
+    auto& links = FromFile("version=v1&action=privateServer&serverId=p1&ownerUid=o&privateType=independent_2&loginCode=c&serverName=eA==&signature=s");
+    game::GameServerManager::CreateIfNotExist();
+    Step(2);
+    Values out{{"stale", "x"}};
+    EXPECT_FALSE(links.TryPopReceivedPrivateServerInfo(out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(links.TryPopReceivedLineageInfo());
+    EXPECT_TRUE(game::GameServerManager::singleton()->GetEventTickets(std::nullopt).empty());
+}
+
+TEST_F(DeepLinkFileTest, AFileThatCannotBeReadIsLoggedAndSharedLinksGoToTheCaptureFile) {
+    engine::LogCapture log;
+    eng().prefs().SetOverride(game::SettingDeepLinkService::kFileSetting, Out("missing.txt"));
+    DeeplinkManager::CreateIfNotExist();
+    Step();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cannot be read"));
+    const std::string capture = Out("shared.jsonl");
+    eng().prefs().SetOverride(game::SettingDeepLinkService::kShareFileSetting, capture);
+    auto& links = *DeeplinkManager::singleton();
+    links.ShareLineageLink(-7, "s 1", "L7");
+    links.SharePrivateServerLink("me-uid", "p1", "independent_2", "code9", "bmFtZQ==");
+    std::vector<std::string> lines;
+    std::ifstream in(capture);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << "the values in the order sent";
+    EXPECT_EQ(lines[0], R"({"version":"v1","action":"lineage","playerId":"-7","serverId":"s 1","lineageId":"L7"})");
+    EXPECT_EQ(lines[1],
+              R"({"version":"v1","action":"privateServer","serverId":"p1","ownerUid":"me-uid","privateType":"independent_2","loginCode":"code9","serverName":"bmFtZQ=="})");
 }
 
 }  // namespace

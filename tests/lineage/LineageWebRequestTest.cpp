@@ -143,7 +143,7 @@ TEST_F(LineageWebRequestTest, RecordsArriveDecodedAndTheAncestorsAsATrace) {
     EXPECT_FLOAT_EQ(l.age, 41.f);
     EXPECT_TRUE(l.valid());
     ASSERT_TRUE(top->logs());
-    EXPECT_EQ(top->logs()->trace, (std::vector<int32_t>{131, 120, 110, 100}));
+    EXPECT_EQ(top->logs()->trace, (std::vector<int32_t>{131, 120, 1, 100}));
 }
 
 TEST_F(LineageWebRequestTest, TheRequestWaitsThirtySecondsAndResolvesTheLineageHostToTheSetAddress) {

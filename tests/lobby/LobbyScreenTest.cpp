@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/ui/Dialogs.h"
 #include "lineage/DeeplinkManager.h"
+#include "lineage/LineageUIController.h"
 #include "lobby/GameServerBrowserUIController.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/IGameServerBrowser.h"
@@ -236,7 +237,10 @@ TEST_F(LobbyScreenTest, AReceivedLineageLinkIsTakenOnceTheLobbyHasStarted) {
     engine::LogCapture log;
     MakeLobby();
     Step();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "player 12 on s1"));
+    ASSERT_NE(lobby->lineageViewer(), nullptr);
+    EXPECT_EQ(lobby->lineageViewer()->originPlayerId(), 12) << "the viewer shows the linked life";
+    EXPECT_EQ(lobby->lineageViewer()->originRole(), game::ELineageRole::Other);
+    EXPECT_TRUE(lobby->lineageViewer()->shown());
     EXPECT_FALSE(game::DeeplinkManager::singleton()->TryPopReceivedLineageInfo()) << "the lobby took it";
 }
 

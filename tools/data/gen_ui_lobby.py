@@ -100,7 +100,8 @@ start = node("Start", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
 
 lobby = node("Lobby", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "sortingOrder": 0},
              component="LobbyUIController",
-             refs={"leftButton": "Left", "rightButton": "Right", "chooseServerButton": "GetBorn",
+             refs={"chooseServerButton": "GetBorn", "lineageButton": "Bottom/FamilyTree", "lineageTemplate": "LineageViewer",
+                   "familyboardTemplate": "FamilyBoard",
                    "randomObserveButton": "RandomObserve", "privateServerButton": "Bottom/PrivateServers",
                    "forumButton": "Bottom/Forum", "familyboardButton": "Bottom/Familyboard",
                    "animEditButton": "Bottom/AnimEdit", "waitingPanel": "WaitingPanel",
@@ -118,11 +119,10 @@ lobby = node("Lobby", STRETCH, canvas={"reference": [1280, 720], "match": 0.5, "
          children=[node("Number", at((0.5, 0), (0, 4), (300, 34)), text=text("", 26, "#7a1a1a"), active=False),
                    node("Label", {"stretch": [0, 24, 0, 0]}, text=text(None, 40, INK, tr="Get Born"))]),
     push_button("RandomObserve", at((0.5, 0.5), (0, -90), (340, 64)), "Watch a Game", 28, look=(plain, plain_pressed)),
-    node("Left", at((0.5, 0.5), (-300, 30), (64, 64)), image={"sprite": arrow_left}, button={}, active=False),
-    node("Right", at((0.5, 0.5), (300, 30), (64, 64)), image={"sprite": arrow_right}, button={}, active=False),
     node("Bottom", at((0.5, 0), (0, 24), (1200, 64), pivot=(0.5, 0)), layout={"horizontal": 16}, children=[
         push_button("Settings", at((0, 0.5), (0, 0), (220, 60)), "Settings", 26, look=(plain, plain_pressed)),
         push_button("Forum", at((0, 0.5), (0, 0), (220, 60)), "Forum", 26, look=(plain, plain_pressed)),
+        push_button("FamilyTree", at((0, 0.5), (0, 0), (220, 60)), "Family Tree", 26, look=(plain, plain_pressed)),
         push_button("Familyboard", at((0, 0.5), (0, 0), (220, 60)), "Family Board", 26, look=(plain, plain_pressed), active=False),
         push_button("Features", at((0, 0.5), (0, 0), (220, 60)), "Upgrades", 26, look=(plain, plain_pressed), active=False),
         push_button("AnimEdit", at((0, 0.5), (0, 0), (220, 60)), "Animations", 26, look=(plain, plain_pressed), active=False),

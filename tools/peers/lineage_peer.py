@@ -14,7 +14,8 @@ GET /?action=get_keys&email=K                                   -> {"success": t
 A life the family does not hold, or a server other than --server-id, is refused: {"success": false}.
 
 The family (--family FILE: a JSON list of life records as docs/protocol.md describes them, or by default the
-built-in family of six generations below) lives on --server-id (default "TG9jYWwgU2VydmVy", the run's game
+built-in family of six generations below, in which the run's first life, player 1, is a child of the family's
+first ancestor) lives on --server-id (default "TG9jYWwgU2VydmVy", the run's game
 server). Birth times of the built-in family count back from the peer's start: the lives still running are born
 minutes ago. Names are the wire form (base64 of the given name, a blank, base64 of the family name), last words
 base64 of UTF-8.
@@ -50,21 +51,22 @@ def wire_name(given, family):
 # (id, parent, generation, male, display, given name, ended age or None while alive, minutes since birth,
 #  killer, last words)
 BUILT_IN = [
-    (100, -1, 1, False, 19, 'Ada', 60.0, 600, -1, 'Keep the fire going'),
-    (110, 100, 2, False, 1628, 'Bea', 59.9, 520, -1, ''),
-    (111, 100, 2, True, 347, 'Cyd', 33.5, 515, 131, 'Why?'),
-    (112, 100, 2, False, 351, '<color=red>Red</color> Dot', 41.0, 510, -30, 'You dunce <b>bold</b>'),
-    (120, 110, 3, False, 19, 'Dee', 60.0, 440, -1, '我们的家在河边大树下面'),
-    (121, 110, 3, True, 354, 'Eli', 25.2, 430, -1, ''),
-    (122, 112, 3, False, 1628, 'Fay', 52.0, 420, -1, 'Plant the berries'),
-    (130, 120, 4, False, 351, 'Gus', 48.0, 300, -1, ''),
-    (131, 120, 4, True, 1629, 'Hal', 58.0, 290, -1, 'Sorry, uncle'),
-    (132, 122, 4, False, 19, 'Ivy', 60.0, 280, -1, ''),
-    (1, 130, 5, False, 19, 'Joy', None, 12, -1, ''),
-    (140, 130, 5, True, 347, 'Kit', None, 30, -1, ''),
-    (141, 132, 5, False, 1628, 'Liv', 38.0, 200, -1, 'Bye'),
+    (100, -1, 1, False, 19, 'Ada', 60.0, 900, -1, 'Keep the fire going'),
+    (1, 100, 2, False, 1628, 'Joy', None, 50, -1, ''),
+    (111, 100, 2, True, 347, 'Cyd', 33.5, 860, 131, 'Why?'),
+    (112, 100, 2, False, 351, '<color=red>Red</color> Dot', 41.0, 850, -30, 'You dunce <b>bold</b>'),
+    (120, 1, 3, False, 19, 'Dee', 60.0, 700, -1, '我们的家在河边那棵大树下面'),
+    (121, 1, 3, True, 354, 'Eli', 59.9, 690, -1, ''),
+    (122, 112, 3, False, 1628, 'Fay', 52.0, 680, -1, 'Plant the berries'),
+    (130, 120, 4, False, 351, 'Gus', 48.0, 560, -1, ''),
+    (131, 120, 4, True, 1629, 'Hal', 58.0, 550, -1, 'Sorry, uncle'),
+    (132, 122, 4, False, 19, 'Ivy', 60.0, 540, -1, ''),
+    (140, 130, 5, True, 347, 'Kit', 52.0, 400, -1, ''),
+    (141, 132, 5, False, 1628, 'Liv', 38.0, 390, -1, 'Bye'),
+    (142, 130, 5, False, 351, 'Mae', None, 40, -1, ''),
     (150, 141, 6, True, 354, 'Max', None, 20, -1, ''),
     (151, 141, 6, False, 351, 'Nia', None, 8, -1, ''),
+    (152, 140, 6, False, 19, 'Ona', None, 30, -1, ''),
 ]
 
 
