@@ -80,6 +80,21 @@ void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
 #endif
 }
 
+void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = src[i];
+        const uint32_t a = (s >> 24) * fade / 255;
+        if (a == 0) continue;
+        const uint32_t d = dst[i], rest = 255 - a;
+        uint32_t out = (a + rest * (d >> 24) / 255) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t sc = (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
+            out |= (sc * a / 255 + rest * dc / 255) << shift;
+        }
+        dst[i] = out;
+    }
+}
+
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
     m_px.resize(static_cast<size_t>(m_w) * m_h);
     m_rowFirst.reserve(static_cast<size_t>(m_h) + 1);
@@ -122,15 +137,17 @@ RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std:
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
 
-void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll) const {
+void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll,
+                         unsigned fade) const {
     const int64_t top = std::max<int64_t>(y, clip.y0), bottom = std::min<int64_t>(int64_t{y} + m_h, clip.y1);
     const int64_t left = std::max<int64_t>(x, clip.x0), right = std::min<int64_t>(int64_t{x} + m_w, clip.x1);
     if (top >= bottom || left >= right) return;
+    if (fade < 255) copyAll = false;
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyAll || m_opaque) {
+        if (copyAll || (m_opaque && fade >= 255)) {
             std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
             continue;
         }
@@ -139,7 +156,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             const int64_t a = std::max<int64_t>(run.x, left - x), b = std::min<int64_t>(run.x + run.n, right - x);
             if (a >= b) continue;
             const int64_t at = a - (left - x);
-            if (run.blend)
+            if (fade < 255)
+                BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
+            else if (run.blend)
                 BlendOver(to + at, from + at, static_cast<size_t>(b - a));
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
