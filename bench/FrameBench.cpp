@@ -198,9 +198,9 @@ void BM_FullWindowFrameWithHud(benchmark::State& st) {
         food.lastAteId = 31;
         food.responsibleId = self->playerId();
         self->Execute(food);
-        hud->RefreshTemperatureMeter(0.6f);
+        hud->meters().RefreshTemperatureMeter(0.6f);
     }
-    hud->NotificationReceived("A storm is coming to the east.", "en", 100000, 100000);
+    hud->notices().NotificationReceived("A storm is coming to the east.", "en", 100000, 100000);
     for (int i = 0; i < 5; ++i) crowd.Frame();
     MeasureFrames(st, crowd.eng(), *recorder, parser, state, *crowd.map(), rec, [&] { crowd.Frame(); },
                   "4096 objects, " + std::to_string(count) + " players, the HUD");

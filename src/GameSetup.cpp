@@ -11,6 +11,7 @@
 #include "session/StartScene.h"
 #include "core/ui/DataFolderNotice.h"
 #include "core/ui/GalleryScene.h"
+#include "customanim/CustomAnimSceneController.h"
 #include "engine/Log.h"
 #include "lobby/LobbyScene.h"
 #include "players/EndScreens.h"
@@ -61,6 +62,7 @@ void SetupGame(engine::App& app) {
     else if (!app.options().server.empty())
         scenes.Register(DirectConnect::kSceneName, ListedServerScene(app.options().server));
     scenes.Register("gallery", BuildGalleryScene);
+    scenes.Register(CustomAnimSceneController::kSceneName, BuildCustomAnimatorScene);
 #ifdef GAME_DEVELOPER_TOOLS
     // It sends the account password to a typed (https) address: developer builds only.
     scenes.Register(PrivateServerTestController::kSceneName, BuildPrivateServerTestScene);

@@ -113,6 +113,12 @@ AnimationSectionUIController* BaseAnimationTrack::AddSection(float start) {
     return section;
 }
 
+void BaseAnimationTrack::ReverseDrawOrder(AnimationSectionUIController& section) {
+    auto& obj = section.gameObject();
+    if (auto* parent = obj.parent())
+        obj.SetSiblingIndex(static_cast<int>(parent->childCount()) - 1 - obj.siblingIndex());
+}
+
 void BaseAnimationTrack::RemoveSection(AnimationSectionUIController* section) {
     const int i = FindSectionIndex(section);
     if (i < 0) return;

@@ -71,7 +71,20 @@ protected:
     void MarkDirty();
     // Removes a section from the list and destroys its widget.
     void RemoveSection(AnimationSectionUIController* section);
+    // Deletes a section of this track with its spans (deleteSpans gets the section's index), ends the border
+    // mode when no section remains and marks the track dirty; nothing for a section not on the track.
+    template <typename DeleteSpans>
+    void DeleteSectionWithSpans(AnimationSectionUIController* section, DeleteSpans deleteSpans) {
+        const int i = FindSectionIndex(section);
+        if (i < 0) return;
+        RemoveSection(section);
+        deleteSpans(i);
+        if (m_sections.empty()) border(ECustomAnimBorder::Stop);
+        MarkDirty();
+    }
     void SetOwner(IAnimationTrackOwner* owner);
+    // Moves a new section's widget to the mirrored child position (for kinds drawn earlier-over-later).
+    static void ReverseDrawOrder(AnimationSectionUIController& section);
     void SelectInOwner(AnimationSectionUIController* section, bool toggle, IAnimationTrack* track) const;
     AnimationSectionUIController* MakeSection(const std::string& templateName, engine::Color color);
     engine::GameObject* root() const;

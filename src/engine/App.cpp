@@ -92,7 +92,11 @@ bool PumpPlatformEvents(Engine& eng, Input& input) {
             case SDL_TEXTINPUT: input.Inject(InputEvent::Typed(ev.text.text)); break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Inject(InputEvent{InputEvent::Kind::FocusLost});
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    input.Inject(InputEvent{InputEvent::Kind::FocusGained});
                 break;
+            case SDL_APP_DIDENTERBACKGROUND: input.Inject(InputEvent{InputEvent::Kind::FocusLost}); break;
+            case SDL_APP_DIDENTERFOREGROUND: input.Inject(InputEvent{InputEvent::Kind::FocusGained}); break;
             default: break;
         }
     }

@@ -48,6 +48,7 @@ void Input::ProcessFrame() {
     m_typed.clear();
     m_keys.clear();
     m_focusLost = false;
+    m_focusGained = false;
 
     auto find = [this](int id) -> Touch* {
         for (auto& t : m_touches)
@@ -136,6 +137,7 @@ void Input::ProcessFrame() {
             case InputEvent::Kind::KeyUp: break;
             case InputEvent::Kind::Text: m_typed.push_back(e.text); break;
             case InputEvent::Kind::FocusLost: m_focusLost = true; break;
+            case InputEvent::Kind::FocusGained: m_focusGained = true; break;
         }
     }
     m_processed.Raise();

@@ -33,7 +33,7 @@ enum class Key { None, Return, Escape, Backspace, Delete, Left, Right, Home, End
 
 struct InputEvent {
     enum class Kind { MouseDown, MouseMove, MouseUp, FingerDown, FingerMove, FingerUp, FingerCancel, Wheel, KeyDown,
-                      KeyUp, Text, FocusLost };
+                      KeyUp, Text, FocusLost, FocusGained };
     Kind kind = Kind::MouseMove;
     Vec2 position;           // screen pixels (mouse and fingers); the wheel's steps
     int64_t finger = 0;      // the platform's finger id
@@ -83,7 +83,9 @@ public:
     // Text typed this frame, in order.
     const std::vector<std::string>& typedText() const { return m_typed; }
     const std::vector<Key>& keysDown() const { return m_keys; }
+    // The application lost (went to the background) or regained the focus this frame.
     bool focusLost() const { return m_focusLost; }
+    bool focusGained() const { return m_focusGained; }
 
     // The UI answers whether a screen point is over one of its elements.
     std::function<bool(Vec2)> overUiTest;
@@ -111,6 +113,7 @@ private:
     std::vector<std::string> m_typed;
     std::vector<Key> m_keys;
     bool m_focusLost = false;
+    bool m_focusGained = false;
     bool m_textInput = false;
     Subscription m_frameHook;
     Event<> m_processed;

@@ -6,6 +6,8 @@
 #include "core/GlobalSettingsManager.h"
 #include "core/services/RatePrompt.h"
 #include "core/perks/LifeScoreManager.h"
+#include "core/publisher/AdUtils.h"
+#include "core/publisher/AnalyticsUtils.h"
 #include "core/publisher/SdkManager.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -206,7 +208,13 @@ engine::Routine LobbyUIController::WaitForConfig() {
 }
 
 void LobbyUIController::OnPlayCooldownChanged(int remainingSeconds) {
+    m_playWait = remainingSeconds;
     if (auto* play = chooseServerButton.get()) play->SetCooldown(remainingSeconds);
+}
+
+bool LobbyUIController::PlayWaitCanBeLifted() {
+    auto* perks = FeatureManager::singleton();
+    return perks && perks->legalTime() && AdUtils::GetManager().isVideoAdAllowed();
 }
 
 void LobbyUIController::OnDestroy() {
@@ -228,6 +236,7 @@ void LobbyUIController::Update() {
                 }
         if (RatePrompt::TakeShowOnce()) ShowRatePrompt();
     }
+    if (auto* play = chooseServerButton.get()) play->SetWaitCanBeLifted(PlayWaitCanBeLifted());
     // The back key asks the publisher's quit dialog, unless a dialog of the lobby takes it.
     if (!DialogOpen()) SdkManager::Instance()->IfAppQuit();
 }
@@ -432,8 +441,41 @@ void LobbyUIController::JoinPublicServer() {
         GestureDemoEntry::Start(kGameScene);
         return;
     }
+    if (m_playWait > 0 && AdUtils::GetManager().isVideoAdAllowed()) {
+        ShowPlayWaitAlert();
+        return;
+    }
     ShowWaitingPanel(nullptr);
     LoadGame();
+}
+
+void LobbyUIController::ShowPlayWaitAlert() {
+    auto& ads = AdUtils::GetManager();
+    const auto* play = chooseServerButton.get();
+    const std::string wait = play ? play->FormatTime(m_playWait) : std::to_string(m_playWait);
+    std::string message = CultureManager::Format(Tr::ui("You can play again in {0:time}."), {wait}) + "\n\n";
+    // No offer while the perk clock is illegal: the wait is measured on the device's clock.
+    if (!PlayWaitCanBeLifted() || !ads.isVideoAdAvailable()) {
+        message += Tr::ui("No video is available right now.");
+        engine::ui::Dialogs::ShowAlert(Tr::ui("Please wait"), message, {{Tr::ui("OK"), nullptr}});
+        return;
+    }
+    message += Tr::ui("Watch a video to play now.");
+    engine::Ref<LobbyUIController> self(this);
+    auto watch = [self] {
+        AdUtils::GetManager().playVideoAd([self](bool watched) {
+            if (!watched) {
+                engine::LogWarning("Video ad played unsuccessfully.");
+                return;
+            }
+            auto* lobby = self.get();
+            if (!lobby) return;  // the lobby was left meanwhile
+            AnalyticsUtils::OnVideoAdPlayed("play game");
+            lobby->ShowWaitingPanel(nullptr);
+            LoadGame();
+        });
+    };
+    engine::ui::Dialogs::ShowAlert(Tr::ui("Please wait"), message, {{Tr::ui("OK"), watch}, {Tr::ui("Cancel"), nullptr}});
 }
 
 void LobbyUIController::JoinPrivateServer(std::shared_ptr<PrivateServerInfo> pserver) {

@@ -2,9 +2,10 @@
 // The lobby's main component, on the root of the scene "lobby". When the scene starts it runs its start-up
 // (update alert, play button with its cooldown, the perk menu button) and then, once per frame, takes the rate
 // prompt and hands the back key to the publisher bridge's quit dialog; each time it is enabled it checks for a
-// life-score reward and announces it. It answers the lobby's buttons (get born, random observe, settings, forum,
-// upgrades, the family tree, ...). Entries to parts this client does not have yet (family board, animation
-// editor, private servers) stay hidden.
+// life-score reward and announces it. While the play cooldown runs and a rewarded video can lift it, the play
+// button stays usable and the public join offers the video. It answers the lobby's buttons (get born, random
+// observe, settings, forum, upgrades, the family tree, ...). Entries to parts this client does not have yet
+// (family board, animation editor, private servers) stay hidden.
 //
 // At start it makes the lineage viewer (a root of the scene), shows the user's current own life in it and
 // takes received lineage links every frame; its family-tree button shows the viewer's panel, whose arrows page
@@ -107,8 +108,14 @@ public:
     void ObserveGame(int targetPlayerId, std::shared_ptr<PrivateServerInfo> pserver, bool enableBanish,
                      std::shared_ptr<GameServerInfo> pubServerOverride);
     void OnRandomObserveClicked();
-    // The common last step of the two public entry points.
+    // The common last step of the two public entry points. While the play cooldown applies and rewarded videos
+    // are allowed, it enters only after a video watched to the end: an alert tells the wait and, while a video
+    // is available and the perk clock is legal, offers one on its OK button.
     void JoinPublicServer();
+    // The seconds of the play cooldown still to wait (0 when free).
+    int playWait() const { return m_playWait; }
+    // A rewarded video can lift the play cooldown: videos are allowed and the perk clock is legal.
+    static bool PlayWaitCanBeLifted();
 
     SettingsUIController* settingsDialog() const { return m_settingsController.get(); }
     IGameServerBrowser* gameServerBrowser() const { return m_gameServerBrowser; }
@@ -124,6 +131,7 @@ private:
     void MakeLineageViewer();
     engine::Routine CheckFeatureRewards();
     void ShowWaitingPanel(const std::string* text);
+    void ShowPlayWaitAlert();
     void ShowRatePrompt();
     // A dialog of the lobby is open (the back key is its).
     bool DialogOpen() const;
@@ -138,6 +146,7 @@ private:
     engine::Ref<LineageUIController> m_lineageController;
     engine::Ref<FamilyboardUIController> m_familyboardController;
     bool m_startFinished = false;
+    int m_playWait = 0;
     std::unique_ptr<CooldownHandler> m_playCooldown;
     engine::SubscriptionSet m_subs;
     engine::Subscription m_tick;

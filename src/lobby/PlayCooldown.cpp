@@ -152,10 +152,16 @@ void CooldownButton::SetCooldown(int seconds) {
     UpdateState();
 }
 
+void CooldownButton::SetWaitCanBeLifted(bool on) {
+    if (on == m_waitCanBeLifted) return;
+    m_waitCanBeLifted = on;
+    UpdateState();
+}
+
 void CooldownButton::UpdateState() {
     auto* number = _number.get();
     if (_cooldown != 0) {
-        setInteractable(OverrideCooldown);
+        setInteractable(OverrideCooldown || m_waitCanBeLifted);
         if (number) {
             number->gameObject().SetActive(true);
             number->text = FormatTime(_cooldown);

@@ -2,7 +2,8 @@
 // The play cooldown: after several public games in a short time the lobby's play button waits a while.
 // ProgressiveCooldown turns the entry times of recent games and a progression of waits into a remaining wait;
 // CooldownHandler feeds it, counts the wait down once per second of unscaled time and announces every value;
-// CooldownButton shows the remaining time as minutes and seconds and is not interactable while it runs.
+// CooldownButton shows the remaining time as minutes and seconds and is not interactable while it runs, unless
+// the lobby can lift the wait (a rewarded video): then a press goes through and the lobby's join offers it.
 //
 // Times are milliseconds since 1970-01-01 UTC.
 #include <cstdint>
@@ -95,6 +96,9 @@ public:
     bool OverrideCooldown = false;
 
     void Awake() override;
+    // While set, the button stays interactable during the countdown (its time still shown).
+    void SetWaitCanBeLifted(bool on);
+    bool waitCanBeLifted() const { return m_waitCanBeLifted; }
     engine::Event<>& onClick();
     bool interactable() const;
     void setInteractable(bool on);
@@ -105,6 +109,7 @@ public:
 
 private:
     int _cooldown = 0;
+    bool m_waitCanBeLifted = false;
     engine::Ref<engine::ui::Text> _number;
     engine::Ref<engine::ui::Button> _button;
 };

@@ -12,28 +12,28 @@ void NoticeRouter::WireHud(engine::Ref<GameUIController> hud) {
     m_hudSubs.Clear();
     if (!hud) return;
     m_hudSubs += m_apocalypseEvent.Subscribe([hud] {
-        if (auto* h = hud.get()) h->ApocalypseTriggered();
+        if (auto* h = hud.get()) h->notices().ApocalypseTriggered();
     });
     m_hudSubs += m_notificationEvent.Subscribe([hud](const std::string& m, const std::string& l, float a, float b) {
-        if (auto* h = hud.get()) h->NotificationReceived(m, l, a, b);
+        if (auto* h = hud.get()) h->notices().NotificationReceived(m, l, a, b);
     });
     m_hudSubs += m_curseTokenUpdateEvent.Subscribe([hud](int n) {
-        if (auto* h = hud.get()) h->CurseTokenUpdate(n);
+        if (auto* h = hud.get()) h->vote().CurseTokenUpdate(n);
     });
     m_hudSubs += m_observedTargetChangedEvent.Subscribe([hud](int id) {
         if (auto* h = hud.get()) h->ObservedTargetChanged(id);
     });
     m_hudSubs += m_extraBenefitsChangedEvent.Subscribe([hud] {
-        if (auto* h = hud.get()) h->ExtraBenefitsChanged();
+        if (auto* h = hud.get()) h->meters().ExtraBenefitsChanged();
     });
     m_hudSubs += m_locationSpeechUpdateEvent.Subscribe([hud](int x, int y, const std::string& text) {
-        if (auto* h = hud.get()) h->LocationSpeechUpdated(x, y, text);
+        if (auto* h = hud.get()) h->speech().LocationSpeechUpdated(x, y, text);
     });
     m_hudSubs += m_serverSoftShutdownEvent.Subscribe([hud](int s) {
-        if (auto* h = hud.get()) h->ServerSoftShutdownReceived(s);
+        if (auto* h = hud.get()) h->notices().ServerSoftShutdownReceived(s);
     });
     m_hudSubs += m_powerlessModeUpdateEvent.Subscribe([hud](bool on, int s) {
-        if (auto* h = hud.get()) h->ServerPowerlessModeUpdated(on, s);
+        if (auto* h = hud.get()) h->notices().ServerPowerlessModeUpdated(on, s);
     });
 }
 

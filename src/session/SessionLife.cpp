@@ -189,14 +189,14 @@ void SessionLife::InitializeHud() {
     auto* h = m_hud.get();
     if (!h) return;
     // The pet panel's commands go out through the interaction layer (which encodes the speech).
-    if (auto* pets = h->petCommandsController.get())
+    if (auto* pets = h->companion().petCommandsController.get())
         pets->commandPet = [](ControlledObjectController* pet, int cmdId, const std::string& speech) {
             if (auto* interaction = InteractionManager::singleton()) interaction->CommandPet(pet, cmdId, speech);
         };
     // The clip picker, for a game that is played (the HUD initialises it).
-    if (!m_tutorialMode && !m_observerMode && !h->customAnimPicker)
-        h->customAnimPicker = InGameCustomAnimUIController::MakePanel(h->showAnimationListButton.get()
-                                                                          ? &h->showAnimationListButton->gameObject()
+    if (!m_tutorialMode && !m_observerMode && !h->clipButton().customAnimPicker)
+        h->clipButton().customAnimPicker = InGameCustomAnimUIController::MakePanel(h->clipButton().showAnimationListButton.get()
+                                                                          ? &h->clipButton().showAnimationListButton->gameObject()
                                                                           : &h->gameObject());
     h->Initialize(m_serverName, m_worldViewer.get(), m_tutorialMode, m_observerMode, false, m_onPrivateServer, this,
                   [this] { QuitSession(); });

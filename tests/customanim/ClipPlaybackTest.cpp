@@ -65,6 +65,12 @@ TrackData Speech(int o, int l, const std::string& text) { return Speech({{o, l, 
 
 class PlaybackTest : public testsupport::PlayersScene {
 protected:
+    // The store's files go to a folder of the test's own, never the current folder.
+    engine::EngineConfig Config() override {
+        auto c = PlayersScene::Config();
+        c.dataDir = dir.path();
+        return c;
+    }
     void SetUp() override {
         PlayersScene::SetUp();
         PlainChunk(-4, -4, 8, 8);
@@ -95,6 +101,7 @@ protected:
     }
     ObjectPartController* PartOf(engine::GameObject* o) { return o ? o->GetComponent<ObjectPartController>() : nullptr; }
 
+    testsupport::TempDir dir;
     CustomAnimManager* store = nullptr;
     PlayerController* player = nullptr;
     ObjectController* avatar = nullptr;

@@ -22,6 +22,7 @@
 #include "core/StringCipher.h"
 #include "customanim/ClipBytes.h"
 #include "customanim/CustomAnimPlaybackCore.h"
+#include "customanim/StoredNames.h"
 #include "customanim/TrackPayloads.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -82,16 +83,7 @@ protected:
         std::ofstream(dir.File(CustomAnimManager::kIndexFile), std::ios::binary)
             << Utils::StringCipher::Encrypt(json, CustomAnimManager::kDefaultPassPhrase);
     }
-    std::vector<std::string> Names() {
-        std::vector<std::string> out;
-        for (const auto& g : store->animGuids()) {
-            std::string name;
-            bool permanent = false;
-            store->GetAnimationInfo(g, name, permanent);
-            out.push_back(name);
-        }
-        return out;
-    }
+    std::vector<std::string> Names() { return testsupport::StoredNames(*store); }
 
     testsupport::TempDir dir;
     std::unique_ptr<engine::Engine> m_engine;

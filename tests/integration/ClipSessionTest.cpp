@@ -91,9 +91,9 @@ TEST_F(ClipSessionTest, APickedClipPlaysOnBothAvatarsAndHostileClipsAreDropped) 
     Play(steps, {"--anim-echo", "10,11"});
     ASSERT_TRUE(PumpUntil([&] { return Hud() && Wrapper(10) && Wrapper(11) && FrameCounter::ticks() >= 1; }));
     auto* hud = Hud();
-    auto* button = hud->showAnimationListButton.get();
+    auto* button = hud->clipButton().showAnimationListButton.get();
     ASSERT_NE(button, nullptr);
-    auto* picker = dynamic_cast<InGameCustomAnimUIController*>(hud->customAnimPicker.get());
+    auto* picker = dynamic_cast<InGameCustomAnimUIController*>(hud->clipButton().customAnimPicker.get());
     ASSERT_NE(picker, nullptr);
     Step(5);
     EXPECT_FALSE(button->gameObject().activeInHierarchy()) << "hidden at 2.9 years";

@@ -84,7 +84,7 @@ protected:
     }
     std::string PopupText() {
         auto* h = Hud();
-        auto* p = h ? h->notificationController() : nullptr;
+        auto* p = h ? h->notices().notificationController() : nullptr;
         return p && p->gameObject().activeInHierarchy() ? p->contentText->text : "";
     }
     std::string SceneName() { return eng().scenes().activeScene() ? eng().scenes().activeScene()->name() : ""; }

@@ -11,6 +11,7 @@
 
 #include "core/CertificateValidator.h"
 #include "core/FrameCounter.h"
+#include "core/settings/InGameSettingsUIController.h"
 #include "core/GlobalSettingsManager.h"
 #include "session/DirectConnect.h"
 #include "session/GameController.h"
@@ -60,8 +61,8 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
 
     ASSERT_TRUE(PumpUntil([&] { return Hud() != nullptr; }));
     auto* hud = Hud();
-    EXPECT_EQ(hud->serverName(), GameController::singleton()->life().serverName()) << "the session's name for the server";
-    EXPECT_FALSE(hud->observerMode());
+    EXPECT_EQ(hud->mode().serverName, GameController::singleton()->life().serverName()) << "the session's name for the server";
+    EXPECT_FALSE(hud->mode().observer);
     ASSERT_TRUE(PlayerManager::singleton());
     EXPECT_TRUE(PlayerManager::singleton()->enableBanish()) << "votes are always possible in play";
     EXPECT_TRUE(hud->gameObject().FindChild("WaitingPanel")->activeInHierarchy());
@@ -76,8 +77,8 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     ASSERT_TRUE(PumpUntil([&] { return PopupText() == vote; })) << PopupText();
     Step(20);
     Shot("21-session-notice");
-    EXPECT_EQ(hud->curseTokens(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return PopupText() == GameUIController::SoftShutdownText(3599); })) << PopupText();
+    EXPECT_EQ(hud->vote().curseTokens(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return PopupText() == HudNotices::SoftShutdownText(3599); })) << PopupText();
     Step(20);
     Shot("22-session-shutdown");
 
@@ -86,7 +87,7 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     ASSERT_EQ(Hud(), hud);
     Step(400);
     Shot("23-session-apocalypse");
-    EXPECT_FLOAT_EQ(hud->apocalypseCoverImage->color.a, 1);
+    EXPECT_FLOAT_EQ(hud->notices().apocalypseCoverImage->color.a, 1);
 }
 
 }  // namespace
@@ -118,20 +119,20 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
     Play(steps);
     ASSERT_TRUE(PumpUntil([&] { return Hud() && FrameCounter::ticks() >= 1 && PlayerManager::singleton()->GetRealPlayer(11); }));
     auto* hud = Hud();
-    using Naming = GameUIController::ENamingAction;
-    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::SelfFamilyName; })) << "an Eve is asked";
+    using Naming = HudNaming::ENamingAction;
+    ASSERT_TRUE(PumpUntil([&] { return hud->naming().namingAction() == Naming::SelfFamilyName; })) << "an Eve is asked";
     Step(2);
-    Click(&hud->nameButton->gameObject());
+    Click(&hud->naming().nameButton->gameObject());
     Type("Smith");
     Key(engine::Key::Return);
     Step(2);
     Type("Eve");
     Shot("27-session-naming");
     Key(engine::Key::Return);
-    ASSERT_TRUE(PumpUntil([&] { return hud->namingAction() == Naming::None; })) << "cleared by the server's name";
+    ASSERT_TRUE(PumpUntil([&] { return hud->naming().namingAction() == Naming::None; })) << "cleared by the server's name";
     EXPECT_EQ(PlayerManager::singleton()->selfPlayer()->displayName(), "Eve Smith");
 
-    Click(&hud->keyboardButton->gameObject());
+    Click(&hud->naming().keyboardButton->gameObject());
     Type("Hello, 世界");
     Key(engine::Key::Return);
 
@@ -139,11 +140,11 @@ TEST_F(HudSessionTest, NamingSpeechAndAVoteReachThePeer) {
     const engine::Vec2 child = viewer->camera()->WorldToScreen({2, 0.6f}, engine::ui::Canvas::ScreenSize());
     Click(child);
     Step(2);
-    ASSERT_TRUE(hud->curseButton->gameObject().activeInHierarchy()) << hud->descriptionText();
-    Click(&hud->curseButton->gameObject());
+    ASSERT_TRUE(hud->vote().curseButton->gameObject().activeInHierarchy()) << hud->objectInfo().descriptionText();
+    Click(&hud->vote().curseButton->gameObject());
     Step(5);
     Shot("28-session-vote");
-    ASSERT_FALSE(hud->curseUIHidden());
+    ASSERT_FALSE(hud->vote().curseUIHidden());
     Click(hud->gameObject().FindChild("CursePlayerDialog/OK"));
 
     ASSERT_TRUE(PumpUntil([&] {
@@ -262,7 +263,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
         return players && players->selfPlayer() && players->selfPlayer()->playerId() == 21;
     }));
     EXPECT_TRUE(players->isObserver());
-    EXPECT_TRUE(Hud()->observerMode());
+    EXPECT_TRUE(Hud()->mode().observer);
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<ObserverGestureController*>(interaction->gestureHandler()), nullptr);
@@ -319,7 +320,8 @@ TEST_F(HudSessionTest, QuittingFromTheHudEndsTheSession) {
     ASSERT_TRUE(PumpUntil([&] { return Hud() && FrameCounter::ticks() >= 1 && PlayerManager::singleton()->selfPlayer(); }));
     Step(2);
     Click(Hud()->gameObject().FindChild("SettingsButton"));
-    auto* list = Hud()->settingsList();
+    auto* settings = Hud()->gameObject().GetComponentInChildren<InGameSettingsUIController>(true);
+    engine::GameObject* list = settings ? &settings->gameObject() : nullptr;
     ASSERT_TRUE(list && list->activeInHierarchy());
     auto* quit = list->FindDescendant("Quit");
     ASSERT_TRUE(quit && quit->activeInHierarchy()) << "an observer may quit";

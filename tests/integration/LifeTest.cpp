@@ -158,21 +158,21 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     Shot("07-ate");
 
     // Speaking: the keyboard button, a line typed and Return; the server repeats it above her head.
-    Click(&Hud()->keyboardButton->gameObject());
-    ASSERT_TRUE(RunUntil([&] { return Hud()->currentKeyboard() != nullptr; }));
+    Click(&Hud()->naming().keyboardButton->gameObject());
+    ASSERT_TRUE(RunUntil([&] { return Hud()->naming().currentKeyboard() != nullptr; }));
     Type("hello mother");
     Step(5);
     Shot("08-typing");
     Key(engine::Key::Return);
     ASSERT_TRUE(RunUntil([&] { return Sent("SAY"); }));
-    auto* speeches = Hud()->playerSpeechesController.get();
+    auto* speeches = Hud()->speech().playerSpeechesController.get();
     ASSERT_TRUE(RunUntil([&] { return speeches->GetPanel("10") && speeches->GetPanel("10")->shownText() == "hello mother"; }));
     Step(10);
     Shot("09-speaking");
 
     // A pet arrives unnamed: the naming keyboard opens at once; then its button opens the command list and
     // "Follow" is sent with its speech.
-    ASSERT_TRUE(RunUntil([&] { return Self()->companion() != nullptr && Hud()->currentKeyboard() != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Self()->companion() != nullptr && Hud()->naming().currentKeyboard() != nullptr; }));
     Type("Rex");
     Step(5);
     Shot("10-naming-the-pet");
@@ -181,7 +181,7 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     ASSERT_TRUE(RunUntil([&] { return Self()->companion()->Name == "Rex" && HudActive("ShowPetCommandsListButton"); }));
     Click(Hud()->gameObject().FindChild("ShowPetCommandsListButton"));
     Step(5);
-    auto* pets = Hud()->petCommandsController.get();
+    auto* pets = Hud()->companion().petCommandsController.get();
     ASSERT_TRUE(pets->ShowCommandList());
     Shot("11-pet-commands");
     Click(pets->buttonRoot->GetChild(0));
@@ -192,9 +192,9 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     Step(5);
     TapCell({3, 0.2f});
     ASSERT_TRUE(RunUntil([&] { return Sent("BABY 3 0 30"); }));
-    ASSERT_TRUE(RunUntil([&] { return Self()->heldPlayer() == Player(30) && Hud()->nameButton->gameObject().activeInHierarchy(); }));
-    Click(&Hud()->nameButton->gameObject());
-    ASSERT_TRUE(RunUntil([&] { return Hud()->currentKeyboard() != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Self()->heldPlayer() == Player(30) && Hud()->naming().nameButton->gameObject().activeInHierarchy(); }));
+    Click(&Hud()->naming().nameButton->gameObject());
+    ASSERT_TRUE(RunUntil([&] { return Hud()->naming().currentKeyboard() != nullptr; }));
     Type("Ada");
     Step(5);
     Shot("12-naming-the-daughter");
@@ -204,17 +204,17 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
 
     // A vote: with a token, the pointer held on a stranger describes him and shows the vote button; its dialog's
     // OK votes to banish him, and the server's notice confirms it.
-    ASSERT_TRUE(RunUntil([&] { return Player(40) != nullptr && Hud()->curseTokens() == 1 && !Player(40)->isMoving(); }));
+    ASSERT_TRUE(RunUntil([&] { return Player(40) != nullptr && Hud()->vote().curseTokens() == 1 && !Player(40)->isMoving(); }));
     Step(5);
     const auto stranger = ScreenOfCell({0, 2.4f});
     input().Inject(engine::InputEvent::MouseDown(stranger));
     for (int i = 0; i < 40; ++i) Step();
     input().Inject(engine::InputEvent::MouseUp(stranger));
     Step(2);
-    ASSERT_TRUE(RunUntil([&] { return Hud()->curseButton->gameObject().activeInHierarchy(); })) << Hud()->descriptionText();
-    Click(&Hud()->curseButton->gameObject());
+    ASSERT_TRUE(RunUntil([&] { return Hud()->vote().curseButton->gameObject().activeInHierarchy(); })) << Hud()->objectInfo().descriptionText();
+    Click(&Hud()->vote().curseButton->gameObject());
     Step(5);
-    auto* dialog = Hud()->cursePlayerController();
+    auto* dialog = Hud()->vote().cursePlayerController();
     ASSERT_TRUE(dialog && dialog->shown());
     Shot("13-vote");
     Click(&dialog->okButton->gameObject());
@@ -227,7 +227,7 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     ASSERT_TRUE(RunUntil([&] { return PopupShowed("A storm is coming to the east."); })) << PopupTexts();
     Step(20);
     Shot("15-notice");
-    ASSERT_TRUE(RunUntil([&] { return PopupShowed(GameUIController::SoftShutdownText(600)); })) << PopupTexts();
+    ASSERT_TRUE(RunUntil([&] { return PopupShowed(HudNotices::SoftShutdownText(600)); })) << PopupTexts();
     Step(20);
     Shot("16-shutdown-notice");
 

@@ -14,8 +14,12 @@
 #include "engine/ui/Dialogs.h"
 #include "engine/web/HttpClient.h"
 #include "lobby/LobbyFixture.h"
+#include "lobby/GameServerManager.h"
+#include "lobby/PlayCooldown.h"
 #include "platform/FeatureUIController.h"
+#include "platform/GameStatisticsManager.h"
 #include "platform/SingleFeatureRowController.h"
+#include "support/AlertButtons.h"
 #include "support/FakePublisherBridge.h"
 #include "support/PeerProcess.h"
 #include "support/PerkFixture.h"
@@ -31,6 +35,12 @@ constexpr int64_t kDay = FeatureManager::kDayMs;
 nlohmann::json Perk(int id, int mins, int cap, int tier, const std::string& name) {
     return {{"id", id}, {"mins", mins}, {"cap", cap}, {"upgradeTier", tier}, {"head", {{"en", name}}},
             {"desc", {{"en", name + " helps."}}}};
+}
+
+// A text as drawn, wrapped to its box: compared without its white space.
+std::string Bare(std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }), t.end());
+    return t;
 }
 
 class PerkMenuTest : public testsupport::LobbyTest {
@@ -218,11 +228,6 @@ TEST_F(PerkMenuTest, ALifeScorePastTheThresholdGivesTheLobbyItsRewardAlertOnce) 
     Seconds(1.5);
     ASSERT_TRUE(engine::ui::Dialogs::IsAlertShown());
     EXPECT_TRUE(Drew("You have received a reward!"));
-    // the message as drawn, wrapped to the alert's width: compared without its white space
-    auto bare = [](std::string t) {
-        t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char c) { return std::isspace(c); }), t.end());
-        return t;
-    };
     // the perk now held is the one the alert names, with its minutes
     std::string expected;
     for (const auto& c : game::AccountManager::singleton()->gameConfig()->features.commercials)
@@ -232,7 +237,7 @@ TEST_F(PerkMenuTest, ALifeScorePastTheThresholdGivesTheLobbyItsRewardAlertOnce) 
                        "rewards.";
     ASSERT_FALSE(expected.empty());
     bool named = false;
-    for (const auto& t : DrawnTexts()) named = named || bare(t) == bare(expected);
+    for (const auto& t : DrawnTexts()) named = named || Bare(t) == Bare(expected);
     EXPECT_TRUE(named);
     Shot("perks_reward_en");
     EXPECT_EQ(game::LifeScoreManager::singleton()->lastRewardThreshold(), 100);
@@ -254,6 +259,126 @@ TEST_F(PerkMenuTest, WithTheHeadsClockElevenMinutesAwayThereIsNoRewardAlert) {
     Seconds(1.5);
     EXPECT_FALSE(engine::ui::Dialogs::IsAlertShown());
     EXPECT_EQ(game::LifeScoreManager::singleton()->lastRewardThreshold(), 0);
+}
+
+// The play cooldown's video offer (the fallback progression: three public games entered in the last 20 s leave
+// about 280 s to wait, one leaves about 10 s).
+class PlayWaitTest : public PerkMenuTest {
+protected:
+    void SetUp() override {
+        PerkMenuTest::SetUp();
+        game::GameServerManager::CreateIfNotExist();
+        eng().scenes().Register("game", [](engine::Scene&) {});
+    }
+    void EnteredGamesAgo(std::vector<int64_t> ms) {
+        for (size_t i = 0; i < ms.size(); ++i)
+            eng().prefs().SetString("enteredPublicGame" + std::to_string(i),
+                                    std::to_string(game::GameStatisticsManager::ToStoredDate(Now() - ms[i])));
+    }
+    engine::ui::Button* AlertButton(const std::string& label) { return testsupport::AlertButton(eng(), label); }
+    // The server browser's play button, once a server is chosen.
+    void Join() {
+        lobby->JoinSelectedPublicServer();
+        Step();
+    }
+    // A drawn text holds this line (wrapped anywhere).
+    bool DrewLine(const std::string& line) {
+        for (const auto& t : DrawnTexts())
+            if (Bare(t).find(Bare(line)) != std::string::npos) return true;
+        return false;
+    }
+    std::string Sink() { return testsupport::ReadFile(m_dataDir + "/analytics.jsonl"); }
+    bool Entered() { return eng().scenes().pendingLoad() == "game" || eng().scenes().activeScene()->name() == "game"; }
+    static constexpr const char* kPlayGame = R"({"event":"video ad","params":{"source":"play game"}})";
+};
+
+TEST_F(PlayWaitTest, AWatchedVideoLiftsTheWaitAndEntersTheGame) {
+    EnteredGamesAgo({20'000, 15'000, 10'000});
+    MakeLobby();
+    Step();
+    EXPECT_GT(lobby->playWait(), 200);
+    EXPECT_TRUE(Active("GetBorn/Number"));
+    EXPECT_TRUE(lobby->chooseServerButton->interactable()) << "a video can lift the wait";
+    Click(Find("GetBorn"));
+    Step();
+    EXPECT_NE(lobby->gameServerBrowser(), nullptr);
+    Join();
+    ASSERT_TRUE(engine::ui::Dialogs::IsAlertShown());
+    EXPECT_TRUE(Drew("Please wait"));
+    EXPECT_TRUE(DrewLine("Watch a video to play now."));
+    EXPECT_FALSE(Entered());
+    Shot("play_wait_video_en");
+    // a video closed early: logged, and the lobby stays
+    {
+        engine::LogCapture log;
+        ASSERT_NE(AlertButton("OK"), nullptr);
+        AlertButton("OK")->Press();
+        ASSERT_EQ(fake->CallsOf("ShowVideo").size(), 1u);
+        fake->Inject("OnVideoShowFinish", "0");
+        fake->Inject("OnVideoInitSucc", "1");
+        Step(2);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Video ad played unsuccessfully."));
+        EXPECT_FALSE(Entered());
+        EXPECT_EQ(Sink().find(kPlayGame), std::string::npos);
+    }
+    // watched to the end: the event, then the game
+    Join();
+    ASSERT_NE(AlertButton("OK"), nullptr);
+    AlertButton("OK")->Press();
+    ASSERT_EQ(fake->CallsOf("ShowVideo").size(), 2u);
+    fake->Inject("OnVideoShowFinish", "1");
+    Step(2);
+    EXPECT_TRUE(Entered());
+    EXPECT_NE(Sink().find(kPlayGame), std::string::npos) << Sink();
+}
+
+TEST_F(PlayWaitTest, NoVideoIsOfferedWhileNoneIsReadyOrTheClockIsIllegal) {
+    EnteredGamesAgo({20'000, 15'000, 10'000});
+    MakeLobby();
+    Step();
+    // no video loaded: the wait is told, nothing offered
+    fake->Inject("OnVideoShowFinish", "0");  // (uses up the loaded one)
+    Step();
+    Join();
+    ASSERT_TRUE(engine::ui::Dialogs::IsAlertShown());
+    EXPECT_TRUE(DrewLine("No video is available right now."));
+    ASSERT_EQ(AlertButton("Cancel"), nullptr);
+    AlertButton("OK")->Press();
+    Step();
+    EXPECT_TRUE(fake->CallsOf("ShowVideo").empty());
+    EXPECT_FALSE(Entered());
+    // the head's clock eleven minutes away: the play button waits and a join offers nothing
+    fake->Inject("OnVideoInitSucc", "1");
+    Control("time_offset_ms=" + std::to_string(11 * kMin));
+    ASSERT_TRUE(Until([&] { return !Perks().legalTime(); }));
+    Step();
+    ASSERT_GT(lobby->playWait(), 0);
+    EXPECT_FALSE(lobby->chooseServerButton->interactable());
+    Join();
+    EXPECT_TRUE(DrewLine("No video is available right now."));
+    AlertButton("OK")->Press();
+    Step();
+    EXPECT_TRUE(fake->CallsOf("ShowVideo").empty());
+    EXPECT_FALSE(Entered());
+}
+
+TEST_F(PlayWaitTest, WithoutVideosThePlayButtonWaitsAndAFreeJoinEntersAtOnce) {
+    fake->params = {{"Video", "0"}};
+    fake->Inject("GetParamBack");
+    Step();
+    EnteredGamesAgo({20'000});
+    MakeLobby();
+    Step();
+    EXPECT_FALSE(lobby->chooseServerButton->interactable());
+    Click(Find("GetBorn"));
+    EXPECT_EQ(lobby->gameServerBrowser(), nullptr);
+    // once the wait is over, a join enters without an alert
+    Seconds(10.5);
+    EXPECT_EQ(lobby->playWait(), 0);
+    EXPECT_TRUE(lobby->chooseServerButton->interactable());
+    Join();
+    EXPECT_FALSE(engine::ui::Dialogs::IsAlertShown());
+    EXPECT_TRUE(Entered());
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ TEST_F(InputRelays, InitialisingMakesTheRelaysOnTheirOwnObjectsAndTheHighlight) 
     EXPECT_EQ(&replay->highlight()->gameObject(), &interaction->gameObject());
     EXPECT_FALSE(replay->commandEvents()->commandPending());
     ASSERT_NE(replay->gameUI(), nullptr) << "the HUD, from its template";
-    EXPECT_TRUE(replay->gameUI()->tutorialMode());
-    EXPECT_FALSE(replay->gameUI()->observerMode());
-    EXPECT_EQ(replay->gameUI()->serverName(), "");
+    EXPECT_TRUE(replay->gameUI()->mode().tutorial);
+    EXPECT_FALSE(replay->gameUI()->mode().observer);
+    EXPECT_EQ(replay->gameUI()->mode().serverName, "");
 }
 
 TEST_F(InputRelays, EachGestureRaisesItsOneEventWithItsArguments) {

@@ -286,7 +286,7 @@ protected:
             case Gesture::Self: events->DragSelf(cmd); break;
             case Gesture::EatButton: {
                 // The HUD shows the eat button for the held food, and it pulses until pressed.
-                engine::ui::Button* eat = replay->gameUI()->eatButton.get();
+                engine::ui::Button* eat = replay->gameUI()->objectInfo().eatButton.get();
                 auto* bump = eat->gameObject().GetComponent<engine::Animator>();
                 ASSERT_TRUE(eat->gameObject().activeInHierarchy());
                 ASSERT_NE(bump, nullptr);
@@ -301,7 +301,7 @@ protected:
             case Gesture::TapPlayer: events->TapOn(baby(), cmd); break;
             case Gesture::NameChild: {
                 // The HUD offers the naming of the carried baby: its name button, then the keyboard.
-                engine::ui::Button* name = replay->gameUI()->nameButton.get();
+                engine::ui::Button* name = replay->gameUI()->naming().nameButton.get();
                 ASSERT_TRUE(name->gameObject().activeInHierarchy());
                 name->Press();
                 Step();

@@ -231,11 +231,11 @@ TEST_F(LessonSteps, MoveToTheCellAlreadyStoodOnResolvesAtOnceAndTheEatButtonPuls
 
     self->SetHeldObject(map->CreateNewObject(ToId(G::Gooseberry)), false);
     auto eaten = state.EatFoodWithButton(self);
-    auto* bump = replay->gameUI()->eatButton->gameObject().GetComponent<engine::Animator>();
+    auto* bump = replay->gameUI()->objectInfo().eatButton->gameObject().GetComponent<engine::Animator>();
     ASSERT_NE(bump, nullptr);
     EXPECT_TRUE(bump->GetBool(kEatButtonBump));
     // The button pulses while the step waits: its animator is in its pulse and its size swings.
-    engine::GameObject& button = replay->gameUI()->eatButton->gameObject();
+    engine::GameObject& button = replay->gameUI()->objectInfo().eatButton->gameObject();
     float smallest = 10, largest = 0;
     for (int i = 0; i < 40; ++i) {
         Step();

@@ -8,8 +8,11 @@
 #include "core/publisher/SdkTools.h"
 #include "core/NumberText.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/net/Reachability.h"
+
+#include <utility>
 
 namespace game {
 
@@ -75,7 +78,30 @@ void SDKInit::Update() {
         SdkTools::ReadOnlineParams(*kwTools);
         isUpdate = false;
     }
+    auto& input = engine::Input::Get();
+    if (input.focusLost()) OnApplicationPause(true);
+    if (input.focusGained()) OnApplicationPause(false);
     RunAdTimers(engine::Engine::Current().time().deltaTime());
+}
+
+void SDKInit::OnApplicationPause(bool paused) {
+    const int64_t now = engine::Engine::Current().time().UtcNowMillis();
+    if (paused) {
+        SdkTools::PauseTime = now;
+        return;
+    }
+    if (kwTools) kwTools->OnResume();
+    const auto since = std::exchange(SdkTools::PauseTime, std::nullopt);
+    auto* manager = SdkManager::singleton();
+    if (!since || !manager) return;
+    const std::string& text = SdkTools::Param("InterstitialPauseTime");
+    const auto pauseTime = ParseFloatText(text);
+    if (!pauseTime) {
+        engine::LogError("The online parameter InterstitialPauseTime is not a number: " + text);
+        return;
+    }
+    // This request, too, ends without effect.
+    if (*pauseTime > 0 && static_cast<double>(now - *since) / 1000.0 >= *pauseTime) manager->ShowInterstitialAd(nullptr);
 }
 
 void SDKInit::Dispatch(const std::string& objectName, const std::string& method, const std::string& argument) {

@@ -1,6 +1,8 @@
 #pragma once
 // The component that starts the publisher services, receives the publisher side's messages (taken once per
-// frame, each handled by its method name) and runs the advertisement timers. It lives for the whole run on the
+// frame, each handled by its method name) and runs the advertisement timers: every frame the interstitial and
+// banner timers, and on the application's return to the front the pause timer (a pause of at least
+// "InterstitialPauseTime" seconds requests an interstitial; the publisher side hears "OnResume"). It lives for the whole run on the
 // bridge's object, whose name the publisher side addresses.
 #include <string>
 
@@ -35,6 +37,8 @@ private:
     void OnGetParamError();
     void OnRateSuccess();
     void RunAdTimers(float delta);
+    // The application went to the background (true) or came back (false).
+    void OnApplicationPause(bool paused);
 
     engine::Subscription m_paramBack, m_paramError, m_rate;
 };

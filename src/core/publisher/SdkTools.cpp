@@ -46,6 +46,7 @@ std::string Format(const char* format) {
 }  // namespace
 
 float SdkTools::interstitial_runtime = 0, SdkTools::bannerTime = 0;
+std::optional<int64_t> SdkTools::PauseTime;
 bool SdkTools::ifBannerShow = false;
 int SdkTools::rateCountOnDay = 0;
 
@@ -175,6 +176,7 @@ void SdkTools::SendServer_Login() {
 void SdkTools::Reset() {
     S() = State{};
     interstitial_runtime = bannerTime = 0;
+    PauseTime.reset();
     ifBannerShow = false;
     rateCountOnDay = 0;
 }

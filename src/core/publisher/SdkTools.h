@@ -1,6 +1,7 @@
 #pragma once
 // The static state of the publisher bridge: the online parameters with their defaults, the device record,
 // the login identity, the first-start time, the advertisement timers and the login report.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
@@ -39,6 +40,8 @@ public:
     static std::string& NowTimeOfGame();
 
     static float interstitial_runtime, bannerTime;
+    // When the application last went to the background (UTC milliseconds); none while it runs in front.
+    static std::optional<int64_t> PauseTime;
     static bool ifBannerShow;
     static int rateCountOnDay;
     static std::mt19937& random();

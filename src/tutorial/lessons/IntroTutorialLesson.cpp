@@ -201,7 +201,7 @@ void S::BuildScript(LessonChain& chain) {
     // 4: the HUD's typing and settings stay off for the whole tutorial; the screen clears
     then([this]() -> std::shared_ptr<Promise> {
         if (GameUIController* hud = m_replayController->gameUI()) {
-            if (auto* keyboard = hud->keyboardButton.get()) keyboard->interactable = false;
+            if (auto* keyboard = hud->naming().keyboardButton.get()) keyboard->interactable = false;
             if (auto* settings = hud->settingsButton.get()) settings->gameObject().SetActive(false);
         }
         return nullptr;

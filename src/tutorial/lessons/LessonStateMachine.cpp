@@ -33,7 +33,7 @@ float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 engine::Animator* EatButtonAnimator(ReplayController* replay) {
     GameUIController* hud = replay ? replay->gameUI() : nullptr;
-    engine::ui::Button* button = hud ? hud->eatButton.get() : nullptr;
+    engine::ui::Button* button = hud ? hud->objectInfo().eatButton.get() : nullptr;
     if (!button) return nullptr;
     return AddBumpAnimator(button->gameObject());
 }
@@ -511,7 +511,7 @@ VoidPromise LessonState::NameYourself(PlayerController* playerController, const 
     m_ui->SetText(uiString);
     // The HUD's own check of the player's name goes on from here.
     if (GameUIController* hud = m_replayController ? m_replayController->gameUI() : nullptr)
-        hud->UnblockNameSelfButton(playerController);
+        hud->naming().UnblockNameSelfButton(playerController);
     engine::Ref<PlayerController> player(playerController);
     m_commandsEvents->OnNameSelf.AddListener(
         [alive = std::weak_ptr<int>(m_alive), this, promise, player](

@@ -6,6 +6,7 @@
 #include "core/publisher/AdUtils.h"
 #include "core/publisher/DesktopPublisherBridge.h"
 #include "core/publisher/IPublisherBridge.h"
+#include "core/publisher/OrskSDK.h"
 #include "core/publisher/SDK.h"
 #include "core/publisher/SdkTools.h"
 #include "engine/Input.h"
@@ -13,6 +14,7 @@
 #include "engine/net/Reachability.h"
 #include "engine/ui/Dialogs.h"
 #include "engine/ui/Selectable.h"
+#include "support/AlertButtons.h"
 #include "support/FakePublisherBridge.h"
 #include "support/GameFixture.h"
 
@@ -44,13 +46,7 @@ protected:
         fake->Inject(method, arg);
         Step();
     }
-    engine::ui::Button* AlertButton(const std::string& label) {
-        for (auto* b : eng().FindObjectsOfType<engine::ui::Button>(false))
-            if (b->gameObject().name() == label && b->gameObject().parent() &&
-                b->gameObject().parent()->name() == "Buttons")
-                return b;
-        return nullptr;
-    }
+    engine::ui::Button* AlertButton(const std::string& label) { return testsupport::AlertButton(eng(), label); }
     std::shared_ptr<FakePublisherBridge> fake;
 };
 
@@ -168,6 +164,61 @@ TEST_F(PublisherBridgeTest, InterstitialsAndBannersNeverReachThePublisherSide) {
     EXPECT_FALSE(SdkTools::ifBannerShow);
     sdk.CompleteTutorial();
     EXPECT_FALSE(sdk.StopShowInterstitialAd);
+}
+
+// The channel SDK as installed, counting the interstitial requests that reach it.
+class CountingSdk : public game::OrskSDK {
+public:
+    void CAll_ShowInterstitialAd(game::AndroidSDKGameEvent callback) override {
+        ++interstitials;
+        OrskSDK::CAll_ShowInterstitialAd(std::move(callback));
+    }
+    int interstitials = 0;
+};
+
+TEST_F(PublisherBridgeTest, AReturnAfterALongEnoughPauseRequestsAnInterstitialThatEndsWithoutEffect) {
+    auto& sdk = Sdk();
+    auto counting = std::make_shared<CountingSdk>();
+    game::SDK::SetSubclass(counting);
+    auto away = [&](double seconds) {
+        engine::Input::Get().Inject(engine::InputEvent{engine::InputEvent::Kind::FocusLost});
+        Step();
+        eng().manualClock()->Advance(seconds);
+        engine::Input::Get().Inject(engine::InputEvent{engine::InputEvent::Kind::FocusGained});
+        Step();
+    };
+    // the default "0": no request, but the publisher side hears of every return
+    away(120);
+    EXPECT_EQ(counting->interstitials, 0);
+    EXPECT_EQ(fake->CallsOf("OnResume").size(), 1u);
+    fake->params = {{"InterstitialPauseTime", "30"}};
+    Send("GetParamBack");
+    struct Row {
+        double seconds;
+        int requests;
+    };
+    for (const Row& r : {Row{10, 0}, Row{29.9, 0}, Row{30, 1}, Row{600, 1}}) {
+        SCOPED_TRACE(r.seconds);
+        counting->interstitials = 0;
+        away(r.seconds);
+        EXPECT_EQ(counting->interstitials, r.requests);
+    }
+    // a return without a pause before it, and one during the local tutorial, request nothing
+    counting->interstitials = 0;
+    engine::Input::Get().Inject(engine::InputEvent{engine::InputEvent::Kind::FocusGained});
+    Step();
+    sdk.EnterTutorial();
+    away(600);
+    sdk.CompleteTutorial();
+    EXPECT_EQ(counting->interstitials, 0);
+    // a value that is no number: logged, no request
+    fake->params = {{"InterstitialPauseTime", "soon"}};
+    Send("GetParamBack");
+    engine::LogCapture log;
+    away(600);
+    EXPECT_EQ(counting->interstitials, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "InterstitialPauseTime"));
+    for (auto& c : fake->calls) EXPECT_NE(c.method, "ShowInterstitialAd") << c.method;
 }
 
 TEST_F(PublisherBridgeTest, TheBackKeyAsksTheQuitDialogInTheSystemLanguage) {

@@ -43,9 +43,9 @@ TEST_F(BrowsersSessionTest, ADozenPlayersAndAPickedObject) {
     Step(5);
 
     // The book opens on the held stone.
-    auto* book = hud->transitionPreviewer();
+    auto* book = hud->objectInfo().transitionPreviewer();
     ASSERT_NE(book, nullptr);
-    Click(&hud->bookButton->gameObject());
+    Click(&hud->objectInfo().bookButton->gameObject());
     Step(30);
     EXPECT_TRUE(book->visible());
     ASSERT_NE(book->header(), nullptr);
@@ -55,19 +55,19 @@ TEST_F(BrowsersSessionTest, ADozenPlayersAndAPickedObject) {
     // A stone tapped on the ground becomes the subject.
     auto* stone = map->CreateNewObject(33);
     ASSERT_NE(stone, nullptr);
-    hud->OnObjectClicked(stone, true, nullptr);
+    hud->objectInfo().OnObjectClicked(stone, true, nullptr);
     Step(30);
     EXPECT_EQ(book->header()->headerText->text, "Use Stone");
     EXPECT_EQ(book->subjectLocation(), EPickedLocation::OnGround);
     Shot("session_book_picked");
-    Click(&hud->bookButton->gameObject());
+    Click(&hud->objectInfo().bookButton->gameObject());
     Step(20);
     EXPECT_FALSE(book->active());
 
     // Everyone known, by family.
-    hud->PlayerListButtonClicked();
+    hud->observerControls().PlayerListButtonClicked();
     Step(20);
-    auto* browser = hud->playerBrowser();
+    auto* browser = hud->observerControls().playerBrowser();
     ASSERT_NE(browser, nullptr);
     std::vector<std::string> titles;
     for (auto* g : browser->groups()) titles.push_back(g->titleText->text);

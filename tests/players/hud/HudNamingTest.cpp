@@ -13,7 +13,7 @@
 
 namespace {
 
-using Naming = game::GameUIController::ENamingAction;
+using Naming = game::HudNaming::ENamingAction;
 
 class HudNamingTest : public testsupport::HudWorldTest {
 protected:
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(HudNamingTest, AnEveNamesHerFamilyThenHerself) {
     auto* self = Self({});
-    EXPECT_EQ(hud->namingAction(), Naming::SelfFamilyName);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::SelfFamilyName);
     EXPECT_TRUE(Active("NameButton"));
     EXPECT_TRUE(Bumps("NameButton"));
     EXPECT_TRUE(Pulses("NameButton")) << "the name button pulses while a name is wanted";
@@ -47,10 +47,10 @@ TEST_F(HudNamingTest, AnEveNamesHerFamilyThenHerself) {
     EXPECT_TRUE(sent.lines.empty()) << "nothing is sent before the given name";
     Enter("Eve");
     ASSERT_EQ(sent.lines, (std::vector<std::string>{"NAMESELF Eve Smith I am Eve Smith"}));
-    EXPECT_EQ(hud->namingAction(), Naming::SelfGivenName) << "until the server's name arrives";
+    EXPECT_EQ(hud->naming().namingAction(), Naming::SelfGivenName) << "until the server's name arrives";
     EXPECT_FALSE(Keyboard());
     Name(self, "Eve Smith");
-    EXPECT_EQ(hud->namingAction(), Naming::None);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
     EXPECT_FALSE(Active("NameButton"));
     EXPECT_FALSE(Bumps("NameButton"));
 }
@@ -67,18 +67,18 @@ TEST_F(HudNamingTest, NamesAlreadyReceivedShortenTheEvesNaming) {
         SCOPED_TRACE(c.serverName);
         players->Reset();
         sent.lines.clear();
-        hud->SetNamingAction(Naming::None);
+        hud->naming().SetNamingAction(Naming::None);
         auto* self = Player(5, 20);
         Name(self, c.serverName);
         Lineage(self, {});
         Seconds(0.2);
-        EXPECT_EQ(hud->namingAction(), c.after);
+        EXPECT_EQ(hud->naming().namingAction(), c.after);
         PressName();
         Enter(c.typed);
         EXPECT_EQ(sent.lines, (std::vector<std::string>{c.sentLine}));
         EXPECT_FALSE(Keyboard()) << "no second keyboard";
         if (c.after == Naming::SelfFamilyName) {
-            EXPECT_EQ(hud->namingAction(), Naming::None) << "both sent at once";
+            EXPECT_EQ(hud->naming().namingAction(), Naming::None) << "both sent at once";
         }
         players->RemovePlayer(*self, false);
         Step();
@@ -101,7 +101,7 @@ TEST_F(HudNamingTest, AChineseFamilyNamesInCjkFamilyNameFirst) {
 TEST_F(HudNamingTest, NoSelfNamingForAPlayerWithAMother) {
     Self({3});
     Seconds(6);
-    EXPECT_EQ(hud->namingAction(), Naming::None) << "10 tries, 0.5 s apart, all not an Eve";
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None) << "10 tries, 0.5 s apart, all not an Eve";
     EXPECT_FALSE(Active("NameButton"));
 }
 
@@ -113,10 +113,10 @@ protected:
 TEST_F(HudBlockedNamingTest, TheCheckWaitsUntilUnblocked) {
     auto* self = Self({});
     Seconds(6);
-    EXPECT_EQ(hud->namingAction(), Naming::None);
-    hud->UnblockNameSelfButton(self);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
+    hud->naming().UnblockNameSelfButton(self);
     Seconds(0.2);
-    EXPECT_EQ(hud->namingAction(), Naming::SelfFamilyName);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::SelfFamilyName);
 }
 
 TEST_F(HudNamingTest, ACarriedBabyIsNamedBySonOrDaughterAndOwnOrNot) {
@@ -127,7 +127,7 @@ TEST_F(HudNamingTest, ACarriedBabyIsNamedBySonOrDaughterAndOwnOrNot) {
         Naming action;
     };
     auto* self = Self({1});
-    ASSERT_EQ(hud->namingAction(), Naming::None);
+    ASSERT_EQ(hud->naming().namingAction(), Naming::None);
     int id = 20;
     for (const Case& c : {Case{kWoman, false, "Name this girl", Naming::DaughterGivenName},
                           Case{kWoman, true, "Name your daughter", Naming::DaughterGivenName},
@@ -137,16 +137,16 @@ TEST_F(HudNamingTest, ACarriedBabyIsNamedBySonOrDaughterAndOwnOrNot) {
         auto* baby = Player(++id, 0.5f, c.objectId);
         Lineage(baby, c.own ? std::vector<int>{5, 1} : std::vector<int>{9, 1});
         players->selfHeldPlayerChangeEvent.Raise(baby);
-        EXPECT_EQ(hud->namingAction(), c.action);
+        EXPECT_EQ(hud->naming().namingAction(), c.action);
         EXPECT_TRUE(Active("NameButton"));
         PressName();
         EXPECT_EQ(Placeholder(), c.prompt);
         Key(engine::Key::Escape);
         Step(2);
-        EXPECT_EQ(hud->namingAction(), c.action) << "a cancelled entry leaves the naming pending";
+        EXPECT_EQ(hud->naming().namingAction(), c.action) << "a cancelled entry leaves the naming pending";
         // Putting the baby down withdraws the offer.
         players->selfHeldPlayerChangeEvent.Raise(nullptr);
-        EXPECT_EQ(hud->namingAction(), Naming::None);
+        EXPECT_EQ(hud->naming().namingAction(), Naming::None);
         EXPECT_FALSE(Active("NameButton"));
     }
     EXPECT_TRUE(sent.lines.empty());
@@ -156,11 +156,11 @@ TEST_F(HudNamingTest, ACarriedBabyIsNamedBySonOrDaughterAndOwnOrNot) {
     PressName();
     Enter("Ann");
     EXPECT_EQ(sent.lines, (std::vector<std::string>{"NAMECHILD Ann You are Ann"}));
-    EXPECT_EQ(hud->namingAction(), Naming::None);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
     // A named baby offers nothing.
     Name(girl, "Ann");
     players->selfHeldPlayerChangeEvent.Raise(girl);
-    EXPECT_EQ(hud->namingAction(), Naming::None);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
     (void)self;
 }
 
@@ -168,7 +168,7 @@ TEST_F(HudNamingTest, NamesAreCutTo15CharactersWhileTyping) {
     Self({});
     for (const std::string& typed : {std::string("Abcdefghijklmnopqrst"), std::string("一二三四五六七八九十一二三四五六七八九十")}) {
         sent.lines.clear();
-        hud->SetNamingAction(Naming::SelfFamilyName);
+        hud->naming().SetNamingAction(Naming::SelfFamilyName);
         PressName();
         Type(typed);
         Step();
@@ -177,7 +177,7 @@ TEST_F(HudNamingTest, NamesAreCutTo15CharactersWhileTyping) {
         Key(engine::Key::Escape);
         Step(2);
     }
-    hud->SetNamingAction(Naming::SelfGivenName);
+    hud->naming().SetNamingAction(Naming::SelfGivenName);
     PressName();
     Enter("Abcdefghijklmnopqrst");
     ASSERT_EQ(sent.lines.size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(HudNamingTest, ACensoredNameShowsTheAlertAndSendsNothing) {
     Click(OverlayElement("OK"));
     Step();
     EXPECT_FALSE(engine::ui::Dialogs::IsAlertShown());
-    EXPECT_EQ(hud->namingAction(), Naming::SelfFamilyName) << "the naming stays pending";
+    EXPECT_EQ(hud->naming().namingAction(), Naming::SelfFamilyName) << "the naming stays pending";
     EXPECT_TRUE(Active("NameButton"));
 }
 
@@ -236,7 +236,7 @@ TEST_F(HudNamingTest, SpeechIsLimitedByAgeAndNeverSentEmpty) {
         Enter(c.typed);
         EXPECT_EQ(sent.lines, std::string(c.sentLine).empty() ? std::vector<std::string>{}
                                                               : std::vector<std::string>{c.sentLine});
-        EXPECT_FALSE(hud->currentKeyboard());
+        EXPECT_FALSE(hud->naming().currentKeyboard());
     }
 }
 
@@ -246,8 +246,8 @@ TEST_F(HudNamingTest, OneKeyboardAtATime) {
     Step();
     auto typing = Keyboard();
     ASSERT_TRUE(typing);
-    hud->NameButtonClicked();
-    hud->KeyboardButtonClicked();
+    hud->naming().NameButtonClicked();
+    hud->naming().KeyboardButtonClicked();
     Step();
     EXPECT_EQ(Keyboard(), typing) << "presses while a keyboard is open do nothing";
     EXPECT_EQ(Placeholder(), "Up to 41 characters this time");
@@ -259,26 +259,26 @@ TEST_F(HudNamingTest, AnUnnamedCompanionIsNamedAtOnceOrAfterTheOwnName) {
     Self({1});
     players->selfCompanionChangedEvent.Raise(dog);
     Step();
-    EXPECT_EQ(hud->namingAction(), Naming::CompanionName);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::CompanionName);
     EXPECT_EQ(Placeholder(), "Name your pet");
     Enter("Rex");
     EXPECT_EQ(sent.lines, (std::vector<std::string>{"NAMEOBJECT Rex You are Rex!"}));
-    EXPECT_EQ(hud->namingAction(), Naming::None);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
     // Losing an unnamed companion withdraws its naming.
     players->selfCompanionChangedEvent.Raise(nullptr);
     players->selfCompanionChangedEvent.Raise(dog);
     Step();
     Key(engine::Key::Escape);
     Step(2);
-    EXPECT_EQ(hud->namingAction(), Naming::CompanionName);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::CompanionName);
     players->selfCompanionChangedEvent.Raise(nullptr);
-    EXPECT_EQ(hud->namingAction(), Naming::None);
+    EXPECT_EQ(hud->naming().namingAction(), Naming::None);
 }
 
 TEST_F(HudNamingTest, ACompanionArrivingDuringTheOwnNamingIsNamedAfterTheGivenName) {
     auto* dog = engine::GameObject::Create("Dog")->AddComponent<game::ControlledObjectController>();
     Self({});
-    ASSERT_EQ(hud->namingAction(), Naming::SelfFamilyName);
+    ASSERT_EQ(hud->naming().namingAction(), Naming::SelfFamilyName);
     players->selfCompanionChangedEvent.Raise(dog);
     Step();
     EXPECT_FALSE(Keyboard()) << "the own naming comes first";

@@ -117,23 +117,23 @@ TEST_F(HudPlayersTest, TheCompassButtonsShowTheNextMarker) {
 }
 
 TEST_F(HudPlayersTest, DyingLooks) {
-    auto* paper = hud->topPaperBackgroundImage.get();
+    auto* paper = hud->meters().topPaperBackgroundImage.get();
     using R = game::DyingReason;
-    hud->OnSelfPlayerIsDying(true, R::Wound);
+    hud->meters().OnSelfPlayerIsDying(true, R::Wound);
     EXPECT_TRUE(Active("BloodySpots"));
     Step();
     Shot("17-wounded");
-    hud->OnSelfPlayerIsDying(false, R::Wound);
+    hud->meters().OnSelfPlayerIsDying(false, R::Wound);
     EXPECT_FALSE(Active("BloodySpots")) << "healed";
-    EXPECT_EQ(paper->sprite->name, hud->normalPaperBackground->name);
-    hud->OnSelfPlayerIsDying(true, R::Sickness);
+    EXPECT_EQ(paper->sprite->name, hud->meters().normalPaperBackground->name);
+    hud->meters().OnSelfPlayerIsDying(true, R::Sickness);
     EXPECT_FALSE(Active("BloodySpots"));
-    EXPECT_EQ(paper->sprite->name, hud->stainedPaperBackground->name);
-    hud->OnSelfPlayerIsDying(true, R::Wound);
-    EXPECT_EQ(paper->sprite->name, hud->stainedPaperBackground->name) << "the paper unchanged";
-    hud->OnSelfPlayerIsDying(true, R::Snowball);
+    EXPECT_EQ(paper->sprite->name, hud->meters().stainedPaperBackground->name);
+    hud->meters().OnSelfPlayerIsDying(true, R::Wound);
+    EXPECT_EQ(paper->sprite->name, hud->meters().stainedPaperBackground->name) << "the paper unchanged";
+    hud->meters().OnSelfPlayerIsDying(true, R::Snowball);
     EXPECT_FALSE(Active("BloodySpots"));
-    EXPECT_EQ(paper->sprite->name, hud->normalPaperBackground->name);
+    EXPECT_EQ(paper->sprite->name, hud->meters().normalPaperBackground->name);
 }
 
 TEST_F(HudPlayersTest, TheHeldObjectsLineAndTheEatButton) {
@@ -142,21 +142,21 @@ TEST_F(HudPlayersTest, TheHeldObjectsLineAndTheEatButton) {
     auto* berry = game::ObjectManager::singleton()->CreateNewObject(31, map);
     auto* stone = game::ObjectManager::singleton()->CreateNewObject(33, map);
     players->selfHeldObjectChangeEvent.Raise(berry);
-    EXPECT_EQ(hud->generalInfoText->text, "Gooseberry [meh]");
+    EXPECT_EQ(hud->objectInfo().generalInfoText->text, "Gooseberry [meh]");
     EXPECT_TRUE(Active("EatButton"));
     Step();
     Shot("18-holding-food");
     players->selfHeldObjectChangeEvent.Raise(stone);
-    EXPECT_EQ(hud->generalInfoText->text, "Stone");
+    EXPECT_EQ(hud->objectInfo().generalInfoText->text, "Stone");
     EXPECT_FALSE(Active("EatButton"));
     players->selfHeldObjectChangeEvent.Raise(nullptr);
-    EXPECT_EQ(hud->generalInfoText->text, "");
+    EXPECT_EQ(hud->objectInfo().generalInfoText->text, "");
 }
 
 TEST_F(HudPlayersTest, SpeechGoesToTheHudsPanels) {
-    auto* speeches = hud->playerSpeechesController.get();
+    auto* speeches = hud->speech().playerSpeechesController.get();
     ASSERT_TRUE(speeches);
-    hud->LocationSpeechUpdated(2, 3, "over here");
+    hud->speech().LocationSpeechUpdated(2, 3, "over here");
     Step(2);
     EXPECT_TRUE(Drew("over here"));
     EXPECT_EQ(speeches->panelCount(), 1u);

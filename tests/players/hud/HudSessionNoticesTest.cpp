@@ -5,19 +5,22 @@
 #include <algorithm>
 
 #include "core/FrameCounter.h"
+#include "core/settings/InGameSettingsUIController.h"
 #include "engine/Audio.h"
 #include "players/hud/HudFixture.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/TopMessageController.h"
 #include "world/SoundDelegationManager.h"
 
 namespace {
 
 using game::GameUIController;
+using game::HudNotices;
 using game::InGameNotificationController;
 
 class HudNoticesTest : public testsupport::HudTest {
 protected:
-    InGameNotificationController* popup() { return hud->notificationController(); }
+    InGameNotificationController* popup() { return hud->notices().notificationController(); }
     std::string PopupText() {
         auto* p = popup();
         if (!p || !p->gameObject().activeInHierarchy() || !p->contentText) return "";
@@ -73,22 +76,22 @@ TEST_F(HudNoticesTest, ModesShowTheirControls) {
 }
 
 TEST_F(HudNoticesTest, ShutdownAndPowerlessTexts) {
-    EXPECT_EQ(GameUIController::SoftShutdownText(3599),
+    EXPECT_EQ(HudNotices::SoftShutdownText(3599),
               "This server will shut down for system maintenance in about 59 minutes. No new players may join.");
-    EXPECT_EQ(GameUIController::SoftShutdownText(3600),
+    EXPECT_EQ(HudNotices::SoftShutdownText(3600),
               "This server will shut down for system maintenance. No new players may join.");
-    EXPECT_EQ(GameUIController::PowerlessText(true, 59),
+    EXPECT_EQ(HudNotices::PowerlessText(true, 59),
               "All premium players have left and the server will shut down in about 0 minutes.");
-    EXPECT_EQ(GameUIController::PowerlessText(false, 500),
+    EXPECT_EQ(HudNotices::PowerlessText(false, 500),
               "Server shutdown aborted, at least one premium user has returned to the server.");
 }
 
 TEST_F(HudNoticesTest, QueuedNoticesAreCutShortOnceTheirMinimumHasPassed) {
     MakeHud();
     game::FrameCounter::Tick();
-    hud->NotificationReceived("first", "en", 5, 10);
-    hud->NotificationReceived("second", "en", 5, 10);
-    hud->NotificationReceived("third", "en", 5, 10);
+    hud->notices().NotificationReceived("first", "en", 5, 10);
+    hud->notices().NotificationReceived("second", "en", 5, 10);
+    hud->notices().NotificationReceived("third", "en", 5, 10);
     Seconds(0.5);
     EXPECT_EQ(PopupText(), "first");
     EXPECT_TRUE(Drew("first"));
@@ -108,7 +111,7 @@ TEST_F(HudNoticesTest, QueuedNoticesAreCutShortOnceTheirMinimumHasPassed) {
 TEST_F(HudNoticesTest, ALongNoticeHasACloseButtonThatEndsIt) {
     MakeHud();
     game::FrameCounter::Tick();
-    hud->NotificationReceived("long", "en", 600, 3600);
+    hud->notices().NotificationReceived("long", "en", 600, 3600);
     Seconds(0.7);
     auto* close = popup()->closeButton.get();
     ASSERT_TRUE(close);
@@ -118,19 +121,19 @@ TEST_F(HudNoticesTest, ALongNoticeHasACloseButtonThatEndsIt) {
     Seconds(0.7);
     EXPECT_FALSE(popup()->gameObject().activeInHierarchy());
 
-    hud->NotificationReceived("short", "en", 5, 10);
+    hud->notices().NotificationReceived("short", "en", 5, 10);
     Seconds(0.7);
     EXPECT_FALSE(popup()->closeButton->gameObject().activeInHierarchy()) << "no close button under 600 s";
 }
 
 TEST_F(HudNoticesTest, EmptyAndZeroTimeNotices) {
     MakeHud();
-    hud->NotificationReceived("", "en", 5, 10);
+    hud->notices().NotificationReceived("", "en", 5, 10);
     Step();
     EXPECT_FALSE(popup()->isPlaying()) << "an empty message is dropped without sliding in";
     Step(3);
     EXPECT_FALSE(popup()->gameObject().activeInHierarchy());
-    hud->NotificationReceived("gone at once", "en", 0, 0);
+    hud->notices().NotificationReceived("gone at once", "en", 0, 0);
     Step();
     EXPECT_TRUE(popup()->isPlaying());
     EXPECT_EQ(PopupText(), "gone at once");
@@ -154,7 +157,7 @@ TEST_F(HudNoticesTest, TheTextSizeFollowsTheLanguage) {
         EXPECT_FLOAT_EQ(p->contentText->lineSpacing, c.spacing) << c.language;
         EXPECT_EQ(p->contentText->resizeTextMaxSize, c.maxSize) << c.language;
     }
-    hud->NotificationReceived("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xB0\x86\xE5\x85\xB3\xE9\x97\xAD", "zh", 5, 10);
+    hud->notices().NotificationReceived("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xB0\x86\xE5\x85\xB3\xE9\x97\xAD", "zh", 5, 10);
     Seconds(0.7);
     EXPECT_EQ(p->contentText->resizeTextMaxSize, 80);
     Shot("06-notice-zh");
@@ -183,24 +186,24 @@ TEST_F(HudNoticesTest, ASoundPlaysOnlyForAFiniteSoundPosition) {
 
 TEST_F(HudNoticesTest, ShutdownNoticesUseTheFirstLanguageAndFiveToTenSeconds) {
     MakeHud();
-    hud->ServerSoftShutdownReceived(3599);
-    hud->ServerPowerlessModeUpdated(true, 120);
+    hud->notices().ServerSoftShutdownReceived(3599);
+    hud->notices().ServerPowerlessModeUpdated(true, 120);
     Seconds(0.5);
-    EXPECT_EQ(PopupText(), GameUIController::SoftShutdownText(3599));
+    EXPECT_EQ(PopupText(), HudNotices::SoftShutdownText(3599));
     Seconds(5.2);
-    EXPECT_EQ(PopupText(), GameUIController::PowerlessText(true, 120));
+    EXPECT_EQ(PopupText(), HudNotices::PowerlessText(true, 120));
 }
 
 TEST_F(HudNoticesTest, TheApocalypseFadesInOnceOverSixSeconds) {
     MakeHud();
     game::FrameCounter::Tick();
-    hud->ApocalypseTriggered();
+    hud->notices().ApocalypseTriggered();
     Seconds(3);
     auto* cover = Find("ApocalypseCover");
     ASSERT_TRUE(cover && cover->activeInHierarchy());
     auto* img = cover->GetComponent<engine::ui::Image>();
     EXPECT_NEAR(img->color.a, 0.5f, 0.02f);
-    hud->ApocalypseTriggered();  // no second fade
+    hud->notices().ApocalypseTriggered();  // no second fade
     Step();
     EXPECT_NEAR(img->color.a, 0.5f, 0.02f);
     Seconds(3.1);
@@ -211,12 +214,12 @@ TEST_F(HudNoticesTest, TheApocalypseFadesInOnceOverSixSeconds) {
 TEST_F(HudNoticesTest, ATimedMessageComesBeforeThePermanentOne) {
     MakeHud(true);
     game::FrameCounter::Tick();
-    auto* top = hud->topMessages();
-    hud->OnObserveTargetPicked(false);
-    hud->OnObserveTargetPicked(false);
+    auto* top = hud->notices().topMessages();
+    hud->observerControls().OnObserveTargetPicked(false);
+    hud->observerControls().OnObserveTargetPicked(false);
     EXPECT_EQ(top->timedMsgQueueCount(), 1u) << "queued once";
     Seconds(0.2);
-    hud->OnObserveTargetPicked(false);
+    hud->observerControls().OnObserveTargetPicked(false);
     EXPECT_EQ(top->timedMsgQueueCount(), 1u) << "not again while it shows";
     Click(Find("PickTargetToggle"));
     EXPECT_TRUE(Find("PickTargetToggle")->GetComponent<engine::ui::Toggle>()->isOn());
@@ -240,7 +243,8 @@ TEST_F(HudNoticesTest, TheSettingsListOffersQuitOnlyWhereAllowed) {
         game::FrameCounter::Tick();
         Step(2);
         Click(Find("SettingsButton"));
-        auto* list = h->settingsList();
+        auto* settings = h->gameObject().GetComponentInChildren<game::InGameSettingsUIController>(true);
+        engine::GameObject* list = settings ? &settings->gameObject() : nullptr;
         ASSERT_TRUE(list);
         EXPECT_TRUE(list->activeInHierarchy());
         auto* quit = list->FindDescendant("Quit");

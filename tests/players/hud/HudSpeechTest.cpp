@@ -32,7 +32,7 @@ protected:
 
 TEST_F(HudSpeechTest, ALongLineIsDrawnWholeOnAsManyLinesAsItNeeds) {
     auto* speaker = Player(5, 30);
-    game::PlayerSpeechesController* speeches = hud->playerSpeechesController.get();
+    game::PlayerSpeechesController* speeches = hud->speech().playerSpeechesController.get();
     ASSERT_NE(speeches, nullptr);
     const std::string lines[] = {
         "所有制作都是把两样东西合在一起，书里写着怎么做",
@@ -56,7 +56,7 @@ TEST_F(HudSpeechTest, ALongLineIsDrawnWholeOnAsManyLinesAsItNeeds) {
 }
 
 TEST_F(HudSpeechTest, ASpeakerAtTheTopOfTheViewSpeaksBelowTheTopLine) {
-    game::PlayerSpeechesController* speeches = hud->playerSpeechesController.get();
+    game::PlayerSpeechesController* speeches = hud->speech().playerSpeechesController.get();
     const auto [paperLow, paperHigh] = FromTop(Find("TopPaper"));
     const auto [foodLow, foodHigh] = FromTop(Find("FoodBoxes"));
     EXPECT_GE(paperHigh, 0);
@@ -80,7 +80,7 @@ TEST_F(HudSpeechTest, ASpeakerAtTheTopOfTheViewSpeaksBelowTheTopLine) {
 
 TEST_F(HudSpeechTest, ThePanelsGlowIsDrawnAlongItsTopEdgeInSmallDots) {
     auto* speaker = Player(5, 30);
-    game::PlayerSpeechesController* speeches = hud->playerSpeechesController.get();
+    game::PlayerSpeechesController* speeches = hud->speech().playerSpeechesController.get();
     speeches->Display(*speaker, "A glow runs along my top edge", game::EPlayerTextType::NormalSay);
     auto* panel = speeches->GetPanel("5");
     ASSERT_NE(panel, nullptr);

@@ -20,10 +20,10 @@ protected:
     game::CursePlayerUIController* PressCurse() {
         Click(Find("CurseButton"));
         Step();
-        return hud->cursePlayerController();
+        return hud->vote().cursePlayerController();
     }
     std::string Question() {
-        auto* d = hud->cursePlayerController();
+        auto* d = hud->vote().cursePlayerController();
         return d && d->contentText ? d->contentText->text : "<no dialog>";
     }
 };
@@ -40,7 +40,7 @@ TEST_F(HudVoteTest, ClickingAPlayerDescribesItWithItsBanishmentSeverity) {
                           Case{2, "Abe Lin, 33 years old - Not related - ID7<color=red> - B2</color>"}}) {
         other->SetBanishmentSeverity(c.severity);
         interaction->playerClickedEvent.Raise(other, true);
-        EXPECT_EQ(hud->descriptionText(), c.line);
+        EXPECT_EQ(hud->objectInfo().descriptionText(), c.line);
     }
     Step();
     Shot("34-player-clicked");
@@ -50,9 +50,9 @@ TEST_F(HudVoteTest, ClickingAPlayerDescribesItWithItsBanishmentSeverity) {
     other->SetDying(true, game::DyingReason::Wound);
     other->SetBanishmentSeverity(0);
     interaction->playerClickedEvent.Raise(other, true);
-    EXPECT_EQ(hud->descriptionText(), "Abe Lin, 33 years old - Not related - ID7 with Stone");
-    EXPECT_EQ(hud->clickedPlayerId(), 7);
-    EXPECT_EQ(hud->clickedPlayerCause(), BanishCause::PLAYER);
+    EXPECT_EQ(hud->objectInfo().descriptionText(), "Abe Lin, 33 years old - Not related - ID7 with Stone");
+    EXPECT_EQ(hud->vote().clickedPlayerId(), 7);
+    EXPECT_EQ(hud->vote().clickedPlayerCause(), BanishCause::PLAYER);
 }
 
 TEST_F(HudVoteTest, TheCurseButtonNeedsTokensOrASmallChild) {
@@ -72,8 +72,8 @@ TEST_F(HudVoteTest, TheCurseButtonNeedsTokensOrASmallChild) {
         SCOPED_TRACE(c.question);
         players->Reset();
         sent.lines.clear();
-        hud->CurseTokenUpdate(0);
-        hud->CurseTokenUpdate(c.tokens);
+        hud->vote().CurseTokenUpdate(0);
+        hud->vote().CurseTokenUpdate(c.tokens);
         Player(++id, c.selfAge);
         auto* other = Player(++id, c.targetAge, kMan, {2, 1});
         Name(other, "Abe Lin");
@@ -99,10 +99,10 @@ TEST_F(HudVoteTest, ClickingOneselfHidesTheButtonAndTokensAtZeroHideIt) {
     EXPECT_TRUE(CurseShown());
     interaction->playerClickedEvent.Raise(self, true);
     EXPECT_FALSE(CurseShown()) << "a click on oneself";
-    hud->CurseTokenUpdate(2);
+    hud->vote().CurseTokenUpdate(2);
     interaction->playerClickedEvent.Raise(child, true);
     EXPECT_TRUE(CurseShown());
-    hud->CurseTokenUpdate(0);
+    hud->vote().CurseTokenUpdate(0);
     EXPECT_FALSE(CurseShown()) << "no tokens left";
     interaction->playerClickedEvent.Raise(child, true);
     EXPECT_TRUE(CurseShown()) << "a child still qualifies";
@@ -136,7 +136,7 @@ TEST_F(HudVoteTest, TheButtonHidesThirtySecondsAfterTheLastClickUnlessTheDialogI
     // While the dialog is open, clicks leave the target alone.
     auto* other = Player(9, 30);
     interaction->playerClickedEvent.Raise(other, true);
-    EXPECT_EQ(hud->clickedPlayerId(), 7);
+    EXPECT_EQ(hud->vote().clickedPlayerId(), 7);
     Click(&dialog->cancelButton->gameObject());
     Step();
     EXPECT_FALSE(dialog->shown());
@@ -147,25 +147,25 @@ TEST_F(HudVoteTest, TheButtonHidesThirtySecondsAfterTheLastClickUnlessTheDialogI
 
 TEST_F(HudVoteTest, ACellsLastChangeByAnUnknownPlayerIsVotedUnderItsId) {
     Player(5, 20);
-    hud->CurseTokenUpdate(1);
+    hud->vote().CurseTokenUpdate(1);
     const game::TileChangeLog log(77, game::TileChangeLog::ADD, "", "Stone", 4, -3);
     interaction->emptyClickedEvent.Raise(&log, true);
-    EXPECT_EQ(hud->clickedPlayerId(), -1) << "a short click only describes";
+    EXPECT_EQ(hud->vote().clickedPlayerId(), -1) << "a short click only describes";
     EXPECT_FALSE(CurseShown());
     interaction->emptyClickedEvent.Raise(&log, false);
-    EXPECT_EQ(hud->descriptionText(), log.getUIString(""));
-    EXPECT_EQ(hud->clickedPlayerCause(), BanishCause::TILELOG);
+    EXPECT_EQ(hud->objectInfo().descriptionText(), log.getUIString(""));
+    EXPECT_EQ(hud->vote().clickedPlayerCause(), BanishCause::TILELOG);
     ASSERT_TRUE(CurseShown());
     PressCurse();
     EXPECT_EQ(Question(), "Vote to banish ID77?") << "age 30, no name known";
-    Click(&hud->cursePlayerController()->okButton->gameObject());
+    Click(&hud->vote().cursePlayerController()->okButton->gameObject());
     Step();
     EXPECT_EQ(sent.lines, (std::vector<std::string>{"CURSEPLAYER 77 [Hope you get banished, ID77!] 4 -3 2 0"}));
 }
 
 TEST_F(HudVoteTest, ObjectClicksDescribeGravesAndLastChanges) {
     Player(5, 20);
-    hud->CurseTokenUpdate(1);
+    hud->vote().CurseTokenUpdate(1);
     auto* dead = Player(8, 41, kWoman);
     Name(dead, "Ida Bell");
     players->CreateGraveInfo(3, 2, dead);
@@ -179,21 +179,21 @@ TEST_F(HudVoteTest, ObjectClicksDescribeGravesAndLastChanges) {
     };
     for (const Case& c : {Case{true, 8, BanishCause::GRAVE}, Case{false, 8, BanishCause::GRAVE}}) {
         interaction->objectClickedEvent.Raise(grave, c.shortClick, &log);
-        EXPECT_EQ(hud->descriptionText(), "Fresh Grave - Not related, Ida Bell" + log.getUIString(" "));
-        EXPECT_EQ(hud->clickedPlayerId(), c.target) << "the grave's player, not the log's";
-        EXPECT_EQ(hud->clickedPlayerCause(), c.cause);
+        EXPECT_EQ(hud->objectInfo().descriptionText(), "Fresh Grave - Not related, Ida Bell" + log.getUIString(" "));
+        EXPECT_EQ(hud->vote().clickedPlayerId(), c.target) << "the grave's player, not the log's";
+        EXPECT_EQ(hud->vote().clickedPlayerCause(), c.cause);
     }
     // A plain object: its log's author becomes the target only on a long press.
     auto* stone = objects->CreateNewObject(kStone, map);
     const game::TileChangeLog stoneLog(9, game::TileChangeLog::ADD, "", "Stone", 1, 1);
     interaction->objectClickedEvent.Raise(stone, true, &stoneLog);
-    EXPECT_EQ(hud->descriptionText(), "Stone" + stoneLog.getUIString(" "));
-    EXPECT_EQ(hud->clickedPlayerId(), 8);
+    EXPECT_EQ(hud->objectInfo().descriptionText(), "Stone" + stoneLog.getUIString(" "));
+    EXPECT_EQ(hud->vote().clickedPlayerId(), 8);
     interaction->objectClickedEvent.Raise(stone, false, &stoneLog);
-    EXPECT_EQ(hud->clickedPlayerId(), 9);
-    EXPECT_EQ(hud->clickedPlayerCause(), BanishCause::TILELOG);
+    EXPECT_EQ(hud->vote().clickedPlayerId(), 9);
+    EXPECT_EQ(hud->vote().clickedPlayerCause(), BanishCause::TILELOG);
     interaction->objectClickedEvent.Raise(stone, false, nullptr);
-    EXPECT_EQ(hud->descriptionText(), "Stone");
+    EXPECT_EQ(hud->objectInfo().descriptionText(), "Stone");
     Step();
     Shot("36-object-clicked");
 }
@@ -214,12 +214,12 @@ TEST_F(HudVoteTest, ACompanionsObjectShowsItsNameAndEnergy) {
         dog->Satiety = c.satiety;
         dog->FoodCapacity = c.capacity;
         interaction->objectClickedEvent.Raise(shown, true, nullptr);
-        EXPECT_EQ(hud->descriptionText(), c.line);
+        EXPECT_EQ(hud->objectInfo().descriptionText(), c.line);
     }
 }
 
 TEST_F(HudVoteTest, TheHeldObjectIsTheBooksSubjectUnlessItIsTheWoundOfTheDying) {
-    auto* book = hud->transitionPreviewer();
+    auto* book = hud->objectInfo().transitionPreviewer();
     ASSERT_TRUE(book);
     auto* self = Player(5, 20);
     auto* berry = objects->CreateNewObject(kBerry, map);
@@ -249,18 +249,18 @@ TEST_F(HudVoteTest, AVoteFromAGraveHighlightsTheGraveOfAPlayerNoLongerShown) {
     auto* grave = map->GetObject(3, 2);
     ASSERT_NE(grave, nullptr);
     Player(5, 20);
-    hud->CurseTokenUpdate(1);
+    hud->vote().CurseTokenUpdate(1);
     auto* dead = Player(8, 41, kWoman);
     Name(dead, "Ida Bell");
     players->CreateGraveInfo(3, 2, dead);
     players->RemovePlayer(*dead, true);
     Step();
     interaction->objectClickedEvent.Raise(grave, true, nullptr);
-    ASSERT_EQ(hud->clickedPlayerCause(), BanishCause::GRAVE);
+    ASSERT_EQ(hud->vote().clickedPlayerCause(), BanishCause::GRAVE);
     PressCurse();
     EXPECT_EQ(Question(), "Vote to banish Ida Bell?");
     EXPECT_EQ(LockedOn(), grave);
-    Click(&hud->cursePlayerController()->cancelButton->gameObject());
+    Click(&hud->vote().cursePlayerController()->cancelButton->gameObject());
     Step();
     EXPECT_EQ(LockedOn(), nullptr);
     EXPECT_TRUE(sent.lines.empty());
@@ -269,14 +269,14 @@ TEST_F(HudVoteTest, AVoteFromAGraveHighlightsTheGraveOfAPlayerNoLongerShown) {
 TEST_F(HudVoteTest, AFemaleTargetHearsTheFemaleLineInTheFamilysLanguage) {
     players->SetSelfFamilyLanguage("zh");
     Player(5, 20);
-    hud->CurseTokenUpdate(1);
+    hud->vote().CurseTokenUpdate(1);
     auto* her = Player(7, 30, kWoman, {2, 1});
     Name(her, "Ida Bell");
     interaction->playerClickedEvent.Raise(her, true);
     PressCurse();
-    EXPECT_FALSE(hud->cursePlayerController()->playerMale());
+    EXPECT_FALSE(hud->vote().cursePlayerController()->playerMale());
     EXPECT_EQ(LockedOn(), her->ownObject()) << "the dialog highlights its target";
-    Click(&hud->cursePlayerController()->okButton->gameObject());
+    Click(&hud->vote().cursePlayerController()->okButton->gameObject());
     Step();
     EXPECT_EQ(LockedOn(), nullptr) << "released when the dialog closes";
     ASSERT_EQ(sent.lines.size(), 1u);

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         MakeReadyHud();
-        boxes = hud->hungerBoxesController.get();
-        slip = hud->hungerSlipController.get();
+        boxes = hud->meters().hungerBoxesController.get();
+        slip = hud->meters().hungerSlipController.get();
         ASSERT_TRUE(boxes && slip);
     }
     // What each box shows: '-' hidden, 'f' filled, 's' half erased, 'x' fully erased.
@@ -44,7 +44,7 @@ protected:
         return img && img->sprite ? img->sprite->name : "";
     }
     void Food(int store, int capacity, int delta, const std::string* desc = nullptr, int bonus = 0) {
-        hud->OnSelfFoodChanged(store, capacity, delta, desc, bonus);
+        hud->meters().OnSelfFoodChanged(store, capacity, delta, desc, bonus);
     }
     game::HungerBoxesController* boxes = nullptr;
     HungerSlipController* slip = nullptr;
@@ -117,7 +117,7 @@ TEST_F(MetersTest, WhileSlidingOutOnlyTheLatestWantedStateIsShown) {
 }
 
 TEST_F(MetersTest, EatingWritesTheDescriptionLine) {
-    auto* line = hud->generalInfoText.get();
+    auto* line = hud->objectInfo().generalInfoText.get();
     Food(4, 10, 3);
     EXPECT_EQ(line->text, "Ate Breast Milk, +3 food.");
     const std::string carrot = "Carrot#food";
@@ -137,8 +137,8 @@ TEST_F(MetersTest, HeatPicksItsDrawing) {
     };
     for (auto c : {Case{1.0f, 9}, Case{0.09f, 0}, Case{0.1f, 1}, Case{0.55f, 5}, Case{-0.5f, 0}, Case{7, 9}})
         EXPECT_EQ(M::SpriteIndex(c.heat, 10), c.index) << c.heat;
-    hud->RefreshTemperatureMeter(1.0f);
-    auto* meter = hud->temperatureMeterController.get();
+    hud->meters().RefreshTemperatureMeter(1.0f);
+    auto* meter = hud->meters().temperatureMeterController.get();
     EXPECT_EQ(meter->GetComponent<engine::ui::Image>()->sprite->name, meter->temperatureImages[9].name);
 }
 
@@ -146,11 +146,11 @@ class ObserverMetersTest : public testsupport::HudTest {};
 
 TEST_F(ObserverMetersTest, AnObserverSeesOnlyTheBoxes) {
     MakeHud(true);
-    hud->OnSelfFoodChanged(3, 10, 3, nullptr, 0);
+    hud->meters().OnSelfFoodChanged(3, 10, 3, nullptr, 0);
     Step(20);
-    EXPECT_TRUE(hud->hungerBoxesController->boxSlots[0]->gameObject().activeSelf());
-    EXPECT_FALSE(hud->hungerSlipController->gameObject().activeInHierarchy());
-    EXPECT_EQ(hud->generalInfoText->text, "");
+    EXPECT_TRUE(hud->meters().hungerBoxesController->boxSlots[0]->gameObject().activeSelf());
+    EXPECT_FALSE(hud->meters().hungerSlipController->gameObject().activeInHierarchy());
+    EXPECT_EQ(hud->objectInfo().generalInfoText->text, "");
 }
 
 }  // namespace
@@ -164,18 +164,18 @@ TEST_F(ExtraFoodRowTest, EatenItemsPlayTheirConsumeAnimation) {
     game::FrameCounter::Tick();
     auto& items = game::GlobalSettingsManager::instance().extraPlayBenefitItems;
     items = {31, 0, 402};
-    hud->ExtraBenefitsChanged();
-    ASSERT_EQ(hud->extraItems().size(), 3u);
+    hud->meters().ExtraBenefitsChanged();
+    ASSERT_EQ(hud->meters().extraItems().size(), 3u);
     Step(3);
     Shot("14-extra-food");
-    auto shown = [&](size_t i) { return hud->extraItems()[i]->gameObject().activeSelf(); };
+    auto shown = [&](size_t i) { return hud->meters().extraItems()[i]->gameObject().activeSelf(); };
     Seconds(1);
     EXPECT_TRUE(shown(0));
     EXPECT_FALSE(shown(1)) << "the eaten second item played its consume animation";
     EXPECT_TRUE(shown(2));
     items = {0, 0, 402};
-    hud->ExtraBenefitsChanged();
-    EXPECT_EQ(hud->extraItems().size(), 3u) << "the row keeps its items";
+    hud->meters().ExtraBenefitsChanged();
+    EXPECT_EQ(hud->meters().extraItems().size(), 3u) << "the row keeps its items";
     Step(2);
     EXPECT_TRUE(shown(0)) << "still consuming";
     Seconds(1);
@@ -183,15 +183,15 @@ TEST_F(ExtraFoodRowTest, EatenItemsPlayTheirConsumeAnimation) {
     EXPECT_TRUE(shown(2));
     // A list no longer than the row reuses its items as they are: none is made again or starts consuming.
     items = {99999};
-    hud->ExtraBenefitsChanged();
+    hud->meters().ExtraBenefitsChanged();
     Step(2);
-    EXPECT_EQ(hud->extraItems().size(), 3u);
+    EXPECT_EQ(hud->meters().extraItems().size(), 3u);
     EXPECT_FALSE(shown(0));
     EXPECT_TRUE(shown(2)) << "no entry of 0 for it: it stays";
     // A new item for an id the table lacks is hidden at once; one the table has is shown.
     items = {0, 0, 402, 99999, 31};
-    hud->ExtraBenefitsChanged();
-    ASSERT_EQ(hud->extraItems().size(), 5u);
+    hud->meters().ExtraBenefitsChanged();
+    ASSERT_EQ(hud->meters().extraItems().size(), 5u);
     EXPECT_FALSE(shown(3));
     EXPECT_TRUE(shown(4));
     items.clear();

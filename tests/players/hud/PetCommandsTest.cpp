@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         MakeReadyHud();
-        pets = hud->petCommandsController.get();
+        pets = hud->companion().petCommandsController.get();
         ASSERT_TRUE(pets);
         pets->commandPet = [this](ControlledObjectController* c, int id, const std::string& speech) {
             sent.emplace_back(c, id, speech);
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(engine::ui::TouchScreenKeyboard::Current());
         Key(engine::Key::Escape);
         Step(3);
-        EXPECT_FALSE(hud->currentKeyboard());
+        EXPECT_FALSE(hud->naming().currentKeyboard());
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(PetCommandsTest, AbilitiesGiveTheirButtonsInOrder) {
     dog->SetAbilites(std::vector<int>{5, 2});
-    hud->OnSelfCompanionChanged(dog);
+    hud->companion().OnSelfCompanionChanged(dog);
     EXPECT_TRUE(Active("ShowPetCommandsListButton"));
     EXPECT_EQ(Labels(), (std::vector<std::string>{"Follow", "Protect"}));
     EXPECT_TRUE(pets->button()->interactable);
@@ -65,7 +65,7 @@ TEST_F(PetCommandsTest, AbilitiesGiveTheirButtonsInOrder) {
 
 TEST_F(PetCommandsTest, APressSendsTheCommandWithItsSpeechAndClosesTheList) {
     dog->SetAbilites(std::vector<int>{2, 5});
-    hud->OnSelfCompanionChanged(dog);
+    hud->companion().OnSelfCompanionChanged(dog);
     DismissNameKeyboard();
     Click(Find("ShowPetCommandsListButton"));
     ASSERT_TRUE(pets->ShowCommandList());
@@ -87,7 +87,7 @@ TEST_F(PetCommandsTest, APressSendsTheCommandWithItsSpeechAndClosesTheList) {
     EXPECT_EQ(std::get<2>(sent[1]), "Rex, follow!");
     // A tap on the world map closes the list without sending.
     pets->SetShowCommandList(true);
-    hud->OnWorldMapClicked();
+    hud->companion().OnWorldMapClicked();
     EXPECT_FALSE(pets->ShowCommandList());
     EXPECT_EQ(sent.size(), 2u);
 }
@@ -95,7 +95,7 @@ TEST_F(PetCommandsTest, APressSendsTheCommandWithItsSpeechAndClosesTheList) {
 TEST_F(PetCommandsTest, SpeechesAreInTheFamilysLanguage) {
     pets->familyLanguage = [] { return std::string("zh"); };
     dog->SetAbilites(std::vector<int>{1, 2});
-    hud->OnSelfCompanionChanged(dog);
+    hud->companion().OnSelfCompanionChanged(dog);
     DismissNameKeyboard();
     EXPECT_EQ(Labels()[1], "Follow") << "labels other than Stay in the user's language";
     EXPECT_NE(Labels()[0], "Stay") << "Stay in the family's language";
@@ -110,12 +110,12 @@ TEST_F(PetCommandsTest, TheHungerIndicatorAndLosingTheCompanion) {
     dog->Satiety = 3;
     dog->FoodCapacity = 4;
     dog->SetAbilites(std::vector<int>{2});
-    hud->OnSelfCompanionChanged(dog);
+    hud->companion().OnSelfCompanionChanged(dog);
     EXPECT_FLOAT_EQ(pets->hungerIndicator->fillAmount, 0.75f);
     dog->satietyChanged.Raise(1, 0);
     EXPECT_FLOAT_EQ(pets->hungerIndicator->fillAmount, 1) << "no capacity: full";
     pets->SetShowCommandList(true);
-    hud->OnSelfCompanionChanged(nullptr);
+    hud->companion().OnSelfCompanionChanged(nullptr);
     EXPECT_FALSE(Active("ShowPetCommandsListButton"));
     EXPECT_FALSE(pets->ShowCommandList());
     EXPECT_EQ(pets->CommandCount(), 0);

@@ -40,8 +40,8 @@ protected:
         Player(12, "Jonas", 18);
     }
     PlayerBrowserUIController* Open() {
-        hud->PlayerListButtonClicked();
-        auto* b = hud->playerBrowser();
+        hud->observerControls().PlayerListButtonClicked();
+        auto* b = hud->observerControls().playerBrowser();
         EXPECT_NE(b, nullptr);
         Step(12);
         return b;
@@ -65,8 +65,8 @@ protected:
 
 TEST_F(PlayerBrowserTest, FamiliesInOrderWithTheSelfFamilyOpen) {
     ASSERT_EQ(players->allPlayerIds().size(), 12u);
-    hud->PlayerListButtonClicked();
-    auto* b = hud->playerBrowser();
+    hud->observerControls().PlayerListButtonClicked();
+    auto* b = hud->observerControls().playerBrowser();
     ASSERT_NE(b, nullptr);
     Step();
     EXPECT_EQ(b->groups().size(), 1u) << "one group a frame";
@@ -179,8 +179,8 @@ TEST_F(PlayerBrowserTest, BirthsRenamesAndDeathsRebuildTheOpenList) {
 }
 
 TEST_F(PlayerBrowserTest, ClosingStopsTheFillingAndReopeningReadsTheRegistryAgain) {
-    hud->PlayerListButtonClicked();
-    auto* b = hud->playerBrowser();
+    hud->observerControls().PlayerListButtonClicked();
+    auto* b = hud->observerControls().playerBrowser();
     ASSERT_NE(b, nullptr);
     Step(2);
     Click(&b->closeButton->gameObject());
@@ -189,16 +189,16 @@ TEST_F(PlayerBrowserTest, ClosingStopsTheFillingAndReopeningReadsTheRegistryAgai
     EXPECT_TRUE(b->groups().empty());
     players->RemovePlayer(*players->GetRealPlayer(12), true);
     Step();
-    hud->PlayerListButtonClicked();
-    EXPECT_EQ(hud->playerBrowser(), b) << "made once";
+    hud->observerControls().PlayerListButtonClicked();
+    EXPECT_EQ(hud->observerControls().playerBrowser(), b) << "made once";
     Step(12);
     EXPECT_EQ(Groups(b), (std::vector<std::string>{"Ash (4)", "Birch (3)", "Cedar (3)", "Nameless (1)"}));
     // The HUD closes it when the watched player changes and when the pick toggle turns on.
     hud->ObservedTargetChanged(2);
     EXPECT_FALSE(b->shown());
-    hud->PlayerListButtonClicked();
+    hud->observerControls().PlayerListButtonClicked();
     EXPECT_TRUE(b->shown());
-    hud->pickTargetToggle->SetIsOn(true);
+    hud->observerControls().pickTargetToggle->SetIsOn(true);
     EXPECT_FALSE(b->shown());
 }
 

@@ -33,7 +33,7 @@ protected:
         Step(2);
         ASSERT_NE(book(), nullptr);
     }
-    TransitionPreviewController* book() const { return hud->transitionPreviewer(); }
+    TransitionPreviewController* book() const { return hud->objectInfo().transitionPreviewer(); }
 
     // Shows the book on a subject and lets the slide and the rows finish.
     void Open(int id, EPickedLocation loc) {
@@ -235,7 +235,7 @@ TEST_F(TransitionBrowserTest, TheBookButtonOpensTheBookClearedWithNothingHeld) {
     // A subject set while closed is only recorded.
     book()->Display(kSharpStone, EPickedLocation::OnGround);
     EXPECT_FALSE(book()->active());
-    Click(&hud->bookButton->gameObject());
+    Click(&hud->objectInfo().bookButton->gameObject());
     Settle();
     EXPECT_TRUE(book()->visible());
     EXPECT_EQ(book()->subjectId(), 0) << "no self player: nothing held";
@@ -247,12 +247,12 @@ TEST_F(TransitionBrowserTest, TheBookButtonOpensTheBookClearedWithNothingHeld) {
     Step();
     auto* stone = map->CreateNewObject(kSharpStone);
     ASSERT_NE(stone, nullptr);
-    hud->OnObjectClicked(stone, true, nullptr);
+    hud->objectInfo().OnObjectClicked(stone, true, nullptr);
     Settle();
     EXPECT_EQ(Title(), "Use Sharp Stone");
     EXPECT_FALSE(Rows().empty());
     // Closing slides the book out and drops its rows; the subject stays.
-    Click(&hud->bookButton->gameObject());
+    Click(&hud->objectInfo().bookButton->gameObject());
     Step(2);
     EXPECT_TRUE(book()->active()) << "still sliding";
     Step(20);
@@ -359,7 +359,7 @@ TEST_F(PortraitBookTest, TheBookComesUpFromTheBottom) {
     for (auto& r : rows) lines.insert(int(ScreenOf(r->gameObjectPtr()).y));
     EXPECT_EQ(lines.size(), 2u);
     // The book button stays above the open book.
-    EXPECT_GT(hud->bookButton->gameObject().siblingIndex(), book()->gameObject().siblingIndex());
+    EXPECT_GT(hud->objectInfo().bookButton->gameObject().siblingIndex(), book()->gameObject().siblingIndex());
     auto* content = book()->scrollRect->content.get();
     const float left = content->anchoredPosition.x;
     const engine::Vec2 at = ScreenOf(rows[0]->gameObjectPtr());
@@ -390,7 +390,7 @@ protected:
 TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
     engine::GameObject* food = Find("FoodBoxes");
     ASSERT_NE(food, nullptr);
-    hud->OnSelfFoodChanged(14, 20, 0, nullptr, 0);
+    hud->meters().OnSelfFoodChanged(14, 20, 0, nullptr, 0);
     Step(2);
     // "Always watch your food bar, above": it runs along the top of the screen, under the top line.
     const engine::Vec2 foodCentre = ScreenOf(food), topLine = ScreenOf(Find("TopPaper"));
@@ -401,7 +401,7 @@ TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
     ASSERT_FALSE(book()->actives().empty());
     Shot("book-and-food-bar");
     const ScreenBox bar = BoxOf(food);
-    for (auto& box : hud->hungerBoxesController->boxSlots) {
+    for (auto& box : hud->meters().hungerBoxesController->boxSlots) {
         auto* slot = box.get();
         ASSERT_NE(slot, nullptr);
         if (slot->gameObject().activeInHierarchy()) EXPECT_TRUE(bar.Overlaps(BoxOf(&slot->gameObject())));

@@ -1,6 +1,5 @@
-// The HUD's naming and speech typing: the pending naming action behind the name button (an Eve's family and
-// given name, a carried baby's name, a companion's name), the keyboard routines that take a name or a spoken
-// line, and the check of a new self player's own name.
+#include "players/hud/HudNaming.h"
+
 #include <optional>
 
 #include "core/BadWordFilter.h"
@@ -15,6 +14,7 @@
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
+#include "players/hud/HudWidgets.h"
 #include "players/hud/PetCommandsUIController.h"
 #include "world/ControlledObjectController.h"
 
@@ -54,7 +54,7 @@ std::shared_ptr<TouchScreenKeyboard> OpenKeyboard(const std::string& placeholder
 
 }  // namespace
 
-void GameUIController::SetNamingAction(ENamingAction action) {
+void HudNaming::SetNamingAction(ENamingAction action) {
     m_namingAction = action;
     const bool pending = action != ENamingAction::None;
     if (auto* b = nameButton.get()) {
@@ -64,31 +64,55 @@ void GameUIController::SetNamingAction(ENamingAction action) {
     }
 }
 
-bool GameUIController::hasUnnamedCompanion() const {
-    auto* pets = petCommandsController.get();
-    auto* pet = pets ? pets->Target() : nullptr;
-    return pet && pet->Name.empty();
+void HudNaming::Listen() {
+    if (m_hud.mode().observer) return;
+    if (auto* players = PlayerManager::singleton())
+        m_subs += players->selfHeldPlayerChangeEvent.Subscribe([this](PlayerController* p) { OnSelfHeldPlayerChanged(p); });
 }
 
-void GameUIController::WireNamingButtons() {
-    if (auto* b = keyboardButton.get()) m_subs += b->onClick().Subscribe([this] { KeyboardButtonClicked(); });
-    if (auto* b = nameButton.get()) m_subs += b->onClick().Subscribe([this] { NameButtonClicked(); });
-    if (auto* b = eatButton.get()) m_subs += b->onClick().Subscribe([this] { EatButtonClicked(); });
+void HudNaming::Start() {
+    if (m_hud.mode().observer) {
+        Show(keyboardButton, false);
+    } else {
+        if (auto* b = keyboardButton.get()) m_subs += b->onClick().Subscribe([this] { KeyboardButtonClicked(); });
+        if (auto* b = nameButton.get()) m_subs += b->onClick().Subscribe([this] { NameButtonClicked(); });
+    }
+    SetNamingAction(ENamingAction::None);
 }
 
-void GameUIController::NameButtonClicked() {
+void HudNaming::OnDestroy() {
+    if (m_currKeyboard) {
+        m_currKeyboard->SetActive(false);
+        m_currKeyboard.reset();
+    }
+    m_subs.Clear();
+}
+
+void HudNaming::OnSelfBorn(PlayerController* self) {
+    m_hud.playerSubscriptions().Add(self, self->nameChangeEvent.Subscribe([this](PlayerController* p, const std::string& name) {
+        UpdateSelfNamingAction(p, name);
+    }));
+    m_hud.StartRoutine(CheckOwnName(self));
+}
+
+void HudNaming::AskName(ENamingAction action) {
+    SetNamingAction(action);
+    m_hud.StartRoutine(HandlePlayerNaming());
+}
+
+void HudNaming::NameButtonClicked() {
     if (m_currKeyboard || m_namingAction == ENamingAction::None) return;
-    StartRoutine(HandlePlayerNaming());
+    m_hud.StartRoutine(HandlePlayerNaming());
 }
 
-void GameUIController::KeyboardButtonClicked() {
+void HudNaming::KeyboardButtonClicked() {
     if (m_currKeyboard) return;
-    StartRoutine(HandlePlayerTyping());
+    m_hud.StartRoutine(HandlePlayerTyping());
 }
 
-void GameUIController::UnblockNameSelfButton(PlayerController*) { m_blockNamingSelf = false; }
+void HudNaming::UnblockNameSelfButton(PlayerController*) { m_blockNamingSelf = false; }
 
-engine::Routine GameUIController::CheckOwnName(PlayerController*) {
+engine::Routine HudNaming::CheckOwnName(PlayerController*) {
     co_await engine::Until([this] { return !m_blockNamingSelf; });
     for (int attempt = 0; attempt < 10; ++attempt) {
         auto* self = SelfPlayer();
@@ -102,7 +126,7 @@ engine::Routine GameUIController::CheckOwnName(PlayerController*) {
     }
 }
 
-void GameUIController::UpdateSelfNamingAction(PlayerController* self, const std::string&) {
+void HudNaming::UpdateSelfNamingAction(PlayerController* self, const std::string&) {
     while (self && self->hasName()) {
         if (m_namingAction == ENamingAction::SelfFamilyName) {
             if (self->familyName().empty()) return;
@@ -117,7 +141,7 @@ void GameUIController::UpdateSelfNamingAction(PlayerController* self, const std:
     }
 }
 
-void GameUIController::OnSelfHeldPlayerChanged(PlayerController* other) {
+void HudNaming::OnSelfHeldPlayerChanged(PlayerController* other) {
     if (other) {
         if (other->hasName() || m_namingAction != ENamingAction::None) return;
         SetNamingAction(other->isMaleCharacter() ? ENamingAction::SonGivenName : ENamingAction::DaughterGivenName);
@@ -128,14 +152,14 @@ void GameUIController::OnSelfHeldPlayerChanged(PlayerController* other) {
     }
 }
 
-void GameUIController::SendSelfNameToServer(const std::string& familyName, const std::string& givenName) {
+void HudNaming::SendSelfNameToServer(const std::string& familyName, const std::string& givenName) {
     const std::string language = FamilyLanguage();
     const std::string display = CultureManager::GetDisplayName(givenName, familyName, language);
     const std::string speech = CultureManager::Format(Tr::ui("I am {0:player's name}", language), {display});
     if (auto* im = InteractionManager::singleton()) im->NameSelf(givenName, familyName, speech);
 }
 
-engine::Routine GameUIController::HandlePlayerNaming() {
+engine::Routine HudNaming::HandlePlayerNaming() {
     std::string prompt;
     switch (m_namingAction) {
         case ENamingAction::None: co_return;
@@ -182,7 +206,7 @@ engine::Routine GameUIController::HandlePlayerNaming() {
             if (given.empty()) {
                 SetNamingAction(ENamingAction::SelfGivenName);
                 co_await engine::Until([k] { return !k->active(); });
-                StartRoutine(HandlePlayerNaming());
+                m_hud.StartRoutine(HandlePlayerNaming());
             } else {
                 SendSelfNameToServer(m_cachedFamilyName, given);
                 SetNamingAction(ENamingAction::None);
@@ -192,10 +216,10 @@ engine::Routine GameUIController::HandlePlayerNaming() {
         case ENamingAction::SelfGivenName:
             // The action stays until the server's name update clears it.
             SendSelfNameToServer(m_cachedFamilyName, *text);
-            if (hasUnnamedCompanion()) {
+            if (m_hud.companion().hasUnnamedCompanion()) {
                 SetNamingAction(ENamingAction::CompanionName);
                 co_await engine::Until([k] { return !k->active(); });
-                StartRoutine(HandlePlayerNaming());
+                m_hud.StartRoutine(HandlePlayerNaming());
             }
             break;
         case ENamingAction::SonGivenName:
@@ -208,14 +232,14 @@ engine::Routine GameUIController::HandlePlayerNaming() {
         case ENamingAction::CompanionName: {
             const std::string speech = CultureManager::Format(Tr::ui("You are {0:pet's name}!", language), {*text});
             SetNamingAction(ENamingAction::None);
-            auto* pets = petCommandsController.get();
+            auto* pets = m_hud.companion().petCommandsController.get();
             if (im && pets) im->NameObject(pets->Target(), *text, speech);
             break;
         }
     }
 }
 
-engine::Routine GameUIController::HandlePlayerTyping() {
+engine::Routine HudNaming::HandlePlayerTyping() {
     auto* im = InteractionManager::singleton();
     const int limit = im ? im->currentTextLengthLimit() : PlayerController::GetSpeechTextLengthLimit(0);
     const std::shared_ptr<TouchScreenKeyboard> keyboard = OpenKeyboard(
