@@ -1,15 +1,19 @@
 // Fuzzes the preference store's reader: the stored file is whatever the input holds. A store that cannot be
-// read is set aside; one that can is written back and must read as the same values.
+// read is set aside; one that can is written back and must read as the same values. Its log stays off the
+// console (a corrupt store is logged at every input).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "support/FuzzHarness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
+    static const bool quiet = (engine::SilenceConsole(), true);
+    (void)quiet;
     const fs::path dir = fs::path(fuzzing::ScratchFolder()) / "prefs";
     std::error_code ignored;
     fs::remove_all(dir, ignored);

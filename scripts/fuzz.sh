@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and the test suite with clang (libFuzzer, AddressSanitizer with leak detection,
 # UndefinedBehaviorSanitizer; every game source instrumented) in build-san/, then runs every fuzz target, or
-# the named ones, side by side for the given seconds each (default 60) over its seeds in fuzz/corpus/<name>/.
+# the named ones, side by side for the given seconds each (default 60) over its seeds in fuzz/corpus/<name>/
+# with its words in fuzz/<name>.dict and its own libFuzzer flags in fuzz/<name>.options (one a line, "#" starts a
+# comment) when it has them.
 #   bash scripts/fuzz.sh [seconds] [target ...]      targets: the names of fuzz/fuzz_<name>.cpp
 #   bash scripts/fuzz.sh 1800                        a long run: half an hour each
 # FUZZ_WORKERS=N runs N processes per target (default 1). A finding stops its target, is kept as
@@ -26,6 +28,14 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$findings" "fuzz/corpus/$t"
   extra=()
   [ "$WORKERS" -gt 1 ] && extra=(-fork="$WORKERS" -ignore_crashes=0)
+  # A target's words (fuzz/<name>.dict), when it has them.
+  [ -f "fuzz/$t.dict" ] && extra+=(-dict="fuzz/$t.dict")
+  if [ -f "fuzz/$t.options" ]; then
+    while read -r flag; do
+      flag=${flag%%#*}
+      if [ -n "${flag// /}" ]; then extra+=($flag); fi
+    done <"fuzz/$t.options"
+  fi
   ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
       -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" "$work" "fuzz/corpus/$t" \

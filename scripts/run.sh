@@ -3,7 +3,7 @@
 # game servers, the configuration and description servers, the lineage server, the private-server root service) and
 # runs the client with them: it starts in the
 # start scene and enters the lobby; its get-born button opens the server browser, which lists the servers of
-# the heads (fetched over HTTPS, each head's key made at start and pinned for this run) with their pings; the
+# the heads (fetched over HTTPS, each head's key made with the build and pinned for this run) with their pings; the
 # chosen server's play button logs in and shows the world it sends; when that server closes the connection the
 # death screen shows, and its OK leads back to the lobby, whose family-tree button then shows the family of the
 # life just played. Without a display the client plays that road by
@@ -11,9 +11,13 @@
 # (no lobby). The peers stop when the client ends. Extra arguments go to the client (see --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The build's progress goes to standard error, so it shows while the first build takes its minutes.
+HEAD1_ADDR=${HEAD1_ADDR:-127.0.0.1}
+HEAD2_ADDR=${HEAD2_ADDR:-127.0.0.2}
+# The build's progress goes to standard error, so it shows while the first build takes its minutes. Each head's
+# TLS key (4096-bit RSA, seconds to make) is made once with the build and kept in build/peer-keys/.
 echo "Building the client (the first build takes a few minutes)..." >&2
-bash scripts/build.sh --target hearthgrid >&2
+bash scripts/build.sh --target hearthgrid peer_keys >&2
+KEYS=build/peer-keys
 RUN_DIR=$(mktemp -d)
 PIDS=()
 cleanup() {
@@ -27,7 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The first line a peer prints once it is ready (waits while the peer runs).
+# Every peer starts at once; the first line a peer prints once it is ready is read after (waits while the peer
+# runs).
 first_line() {
   local file=$1 pid=$2
   while [ ! -s "$file" ] || ! grep -q . "$file"; do
@@ -37,27 +42,31 @@ first_line() {
   head -n 1 "$file"
 }
 
-# Two game servers: the first plays GAME_SCRIPT, by default a world (map chunks around the cell (0, 0), tile
-# changes, frame marks) kept for 30 seconds before it closes the connection (tools/peers/world_demo.json;
-# GAME_SCRIPT=tools/peers/life.json plays a whole life with the mouse and keyboard; both are described in
-# docs/protocol.md); the second only greets and keeps the connection. The commands the client sent are printed
-# when the run ends.
+# Two game servers, each serving one session after another for as long as the run lasts: the first plays
+# GAME_SCRIPT, by default a world (map chunks around the cell (0, 0), tile changes, frame marks) kept for 30
+# seconds before it closes the connection (tools/peers/world_demo.json; GAME_SCRIPT=tools/peers/life.json plays
+# a whole life with the mouse and keyboard; both are described in docs/protocol.md); the second only greets and
+# keeps the connection. The commands the client sent are printed when the run ends.
 GAME_SCRIPT=${GAME_SCRIPT:-tools/peers/world_demo.json}
-python3 -u tools/peers/game_peer.py --script "$GAME_SCRIPT" --server-id TG9jYWwgU2VydmVy --lineage-id 20 \
-  --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
+python3 -u tools/peers/game_peer.py --connections 0 --script "$GAME_SCRIPT" --server-id TG9jYWwgU2VydmVy \
+  --lineage-id 20 --record "$RUN_DIR/commands.txt" >"$RUN_DIR/game.out" &
+GAME_PID=$!
 PIDS+=($!)
-GAME_PORT=$(first_line "$RUN_DIR/game.out" "${PIDS[-1]}" | sed 's/^PORT //')
-python3 -u tools/peers/game_peer.py --record "$RUN_DIR/commands2.txt" >"$RUN_DIR/game2.out" &
+python3 -u tools/peers/game_peer.py --connections 0 --record "$RUN_DIR/commands2.txt" >"$RUN_DIR/game2.out" &
+GAME2_PID=$!
 PIDS+=($!)
-GAME2_PORT=$(first_line "$RUN_DIR/game2.out" "${PIDS[-1]}" | sed 's/^PORT //')
 
 # The configuration server and the description server (plain HTTP).
 python3 -u tools/peers/web_peer.py --role config >"$RUN_DIR/config.out" &
+CONFIG_PID=$!
 PIDS+=($!)
-CONFIG_PORT=$(first_line "$RUN_DIR/config.out" "${PIDS[-1]}" | sed 's/^PORT //')
 python3 -u tools/peers/web_peer.py --role descriptions >"$RUN_DIR/desc.out" &
+DESC_PID=$!
 PIDS+=($!)
-DESC_PORT=$(first_line "$RUN_DIR/desc.out" "${PIDS[-1]}" | sed 's/^PORT //')
+GAME_PORT=$(first_line "$RUN_DIR/game.out" "$GAME_PID" | sed 's/^PORT //')
+GAME2_PORT=$(first_line "$RUN_DIR/game2.out" "$GAME2_PID" | sed 's/^PORT //')
+CONFIG_PORT=$(first_line "$RUN_DIR/config.out" "$CONFIG_PID" | sed 's/^PORT //')
+DESC_PORT=$(first_line "$RUN_DIR/desc.out" "$DESC_PID" | sed 's/^PORT //')
 
 # The lineage server: a family of six generations on the first game server ("Local Server", lineage 20), in
 # which player 1 - the life the first game server gives the client - is a child of the family's first ancestor.
@@ -86,31 +95,29 @@ print(json.dumps([
      "port": 1}]))
 PY
 
-# Two head servers, each with its own key (made for this run and pinned), on two loopback addresses; the second
-# head's key also serves the private-server root service.
-HEAD1_ADDR=${HEAD1_ADDR:-127.0.0.1}
-HEAD2_ADDR=${HEAD2_ADDR:-127.0.0.2}
-openssl req -x509 -newkey rsa:4096 -nodes -keyout "$RUN_DIR/key2.pem" -out "$RUN_DIR/cert2.pem" -days 2 \
-  -subj /CN=127.0.0.1 >/dev/null 2>&1
-python3 -u tools/peers/head_peer.py --host "$HEAD1_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
+# Two head servers, each with its own key (kept in build/peer-keys/ and pinned for this run), on two loopback
+# addresses; the second head's key also serves the private-server root service.
+python3 -u tools/peers/head_peer.py --host "$HEAD1_ADDR" --key-dir "$KEYS/head1" --servers "$RUN_DIR/servers.json" \
+  --record "$RUN_DIR/head.jsonl" >"$RUN_DIR/head.out" &
+HEAD_PID=$!
 PIDS+=($!)
-HEAD_INFO=$(first_line "$RUN_DIR/head.out" "${PIDS[-1]}")
-python3 -u tools/peers/head_peer.py --host "$HEAD2_ADDR" --servers "$RUN_DIR/servers.json" --record "$RUN_DIR/head2.jsonl" \
-  --key "$RUN_DIR/key2.pem" --cert "$RUN_DIR/cert2.pem" >"$RUN_DIR/head2.out" &
+python3 -u tools/peers/head_peer.py --host "$HEAD2_ADDR" --key-dir "$KEYS/head2" --servers "$RUN_DIR/servers.json" \
+  --record "$RUN_DIR/head2.jsonl" >"$RUN_DIR/head2.out" &
+HEAD2_PID=$!
 PIDS+=($!)
-HEAD2_INFO=$(first_line "$RUN_DIR/head2.out" "${PIDS[-1]}")
-field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
-HEAD_PORT=$(field "$HEAD_INFO" port)
-HEAD_KEY=$(field "$HEAD_INFO" pubkey)
-HEAD2_PORT=$(field "$HEAD2_INFO" port)
-HEAD2_KEY=$(field "$HEAD2_INFO" pubkey)
+HEAD_INFO=$(first_line "$RUN_DIR/head.out" "$HEAD_PID")
+HEAD2_INFO=$(first_line "$RUN_DIR/head2.out" "$HEAD2_PID")
+read -r HEAD_PORT HEAD_KEY HEAD2_PORT HEAD2_KEY < <(python3 -c '
+import json, sys
+a, b = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+print(a["port"], a["pubkey"], b["port"], b["pubkey"])' "$HEAD_INFO" "$HEAD2_INFO")
 
 # The private-server root service: every user owns a solo server and a server to share, which it prepares for
 # two seconds and then runs as the first game server (tools/peers/root_peer.py).
-python3 -u tools/peers/root_peer.py --key "$RUN_DIR/key2.pem" --cert "$RUN_DIR/cert2.pem" \
+python3 -u tools/peers/root_peer.py --key "$KEYS/head2/key.pem" --cert "$KEYS/head2/cert.pem" \
   --game-server "127.0.0.1:$GAME_PORT" --server-version 3.1.0 --record "$RUN_DIR/root.jsonl" >"$RUN_DIR/root.out" &
 PIDS+=($!)
-ROOT_PORT=$(field "$(first_line "$RUN_DIR/root.out" "${PIDS[-1]}")" port)
+ROOT_PORT=$(first_line "$RUN_DIR/root.out" "${PIDS[-1]}" | python3 -c 'import json,sys; print(json.load(sys.stdin)["port"])')
 
 # Without a display (a server, a container) the client runs headless and plays the road by itself: the lobby,
 # the server browser with the pings, the chosen server (SERVER, default "Local Server"), its world, the death

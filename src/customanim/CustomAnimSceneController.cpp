@@ -76,8 +76,7 @@ engine::Routine CustomAnimSceneController::StartUp() {
     }
     auto* panel = eng.FindObjectOfType<CustomAnimEditingUIController>(true);
     if (!panel) {
-        auto* canvas = eng.FindObjectOfType<engine::ui::Canvas>();
-        auto* made = engine::ui::InstantiateUnder(uiControllerPrefab, canvas ? &canvas->gameObject() : nullptr);
+        auto* made = engine::ui::InstantiateUnder(uiControllerPrefab, uiRoot.get());
         panel = made ? made->GetComponent<CustomAnimEditingUIController>() : nullptr;
     }
     m_uiController = engine::Ref<CustomAnimEditingUIController>(panel);
@@ -134,8 +133,9 @@ void BuildCustomAnimatorScene(engine::Scene&) {
     for (int i = 0; i < 49; ++i) cells += (i ? " " : "") + std::string("0:0:0");
     ground->chunkData = cells;
     map->Commit(ground);
-    engine::ui::CreateCanvas("Canvas");
-    engine::GameObject::Create("CustomAnimScene")->AddComponent<CustomAnimSceneController>();
+    auto* canvas = engine::ui::CreateCanvas("Canvas");
+    auto* controller = engine::GameObject::Create("CustomAnimScene")->AddComponent<CustomAnimSceneController>();
+    controller->uiRoot = engine::Ref<engine::GameObject>(&canvas->gameObject());
 }
 
 }  // namespace game

@@ -29,6 +29,8 @@ public:
     std::string uiControllerPrefab = "CustomAnimEditor";
     std::string ragdollPrefab = "CustomAnimRagdoll";
     std::string selectorPrefab = "CustomAnimFileList";
+    // The scene's own canvas, where the panel is made (never a canvas that outlives the scene).
+    engine::Ref<engine::GameObject> uiRoot;
 
     void Start() override;
     void OnDestroy() override;

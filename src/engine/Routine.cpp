@@ -54,8 +54,7 @@ void WaitAwaitable::await_suspend(std::coroutine_handle<Routine::promise_type> h
     if (!s) return;
     auto& eng = Engine::Current();
     s->wait = kind;
-    // Moved, not copied: g++ 12 may destroy the awaitable temporary of a co_await twice, which is harmless
-    // only while the temporary owns nothing.
+    // Moved: from now on the condition belongs to the routine's state, and the awaitable owns nothing.
     s->condition = std::move(condition);
     s->setFrame = eng.routineFrame();
     if (kind == WaitKind::Seconds) s->resumeAt = eng.time().time() + seconds;

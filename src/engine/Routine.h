@@ -11,16 +11,22 @@
 //   }
 //   component->StartRoutine(Blink(this));
 //
-// g++ 12 may destroy a temporary of a co_await expression twice. A condition lambda that captures anything
-// with a destructor (a shared_ptr, a string) must therefore be bound to a local first:
+// g++ 12 destroys the members of an aggregate made inside a co_await expression twice: once with the
+// temporary and once more through a second copy it keeps in the coroutine frame, whether the routine goes on or
+// is destroyed while it waits. A lambda is such an aggregate: written inline, a condition capturing a
+// shared_ptr would give up its share twice and free what others still use. Until and While therefore take
+// inline only conditions with nothing to destroy (no captures, references, raw pointers, numbers); any other
+// condition is bound to a local first, which the compiler keeps once:
 //       auto pending = [req] { return req->keepWaiting(); };
 //       co_await engine::While(pending);
-// Capture-less lambdas and lambdas capturing only references or raw pointers are fine inline.
+// WaitAwaitable has a constructor so that it is no aggregate itself.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -80,6 +86,8 @@ struct RoutineState {
 };
 
 struct WaitAwaitable {
+    WaitAwaitable(WaitKind k, double s = 0, std::function<bool()> c = {})
+        : kind(k), seconds(s), condition(std::move(c)) {}
     WaitKind kind;
     double seconds = 0;
     std::function<bool()> condition;
@@ -92,10 +100,21 @@ inline WaitAwaitable NextFrame() { return {WaitKind::NextFrame}; }
 inline WaitAwaitable EndOfFrame() { return {WaitKind::EndOfFrame}; }
 inline WaitAwaitable Seconds(double s) { return {WaitKind::Seconds, s}; }
 inline WaitAwaitable UnscaledSeconds(double s) { return {WaitKind::UnscaledSeconds, s}; }
-inline WaitAwaitable Until(std::function<bool()> pred) { return {WaitKind::Until, 0, std::move(pred)}; }
+// A condition that may be written inline in a co_await: a named one (an lvalue, copied), or a temporary with
+// nothing to destroy (see the note at the top).
+template <typename F>
+concept AwaitCondition = std::is_invocable_r_v<bool, std::remove_reference_t<F>&> &&
+                         (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+
+// Resumes once the predicate is true (asked once a frame, from the next frame on).
+template <AwaitCondition F>
+WaitAwaitable Until(F&& pred) {
+    return {WaitKind::Until, 0, std::function<bool()>(std::forward<F>(pred))};
+}
 // Resumes once the predicate is false.
-inline WaitAwaitable While(std::function<bool()> pred) {
-    return {WaitKind::Until, 0, [p = std::move(pred)] { return !p(); }};
+template <AwaitCondition F>
+WaitAwaitable While(F&& pred) {
+    return {WaitKind::Until, 0, [p = std::function<bool()>(std::forward<F>(pred))] { return !p(); }};
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@
 #include "platform/GameStatisticsManager.h"
 #include "privateservers/PrivateServerBrowserUIController.h"
 #include "privateservers/PrivateServerInfo.h"
+#include "privateservers/PrivateServerManager.h"
 
 namespace game {
 
@@ -399,18 +400,28 @@ void LobbyUIController::UpdateButtonStates() {
 
 int LobbyUIController::ObserveModeOf(const std::string& serverId) {
     if (auto server = Servers().FindServerInfo(serverId, false)) return server->observe();
+    if (auto* privates = PrivateServerManager::singleton())
+        if (auto live = privates->FindGameServerInfo(serverId)) return live->observe();
     return 0;
 }
 
 bool LobbyUIController::ObservePlayer(int playerId, const std::string& serverId, bool enableBanish) {
-    if (!Servers().SelectServer(serverId)) return false;
-    ObserveGame(playerId, nullptr, enableBanish, nullptr);
+    if (Servers().SelectServer(serverId)) {
+        ObserveGame(playerId, nullptr, enableBanish, nullptr);
+        return true;
+    }
+    auto* privates = PrivateServerManager::singleton();
+    auto record = privates ? privates->FindServerInfo(serverId) : nullptr;
+    if (!record) return false;
+    ObserveGame(playerId, std::move(record), enableBanish, nullptr);
     return true;
 }
 
-// The private-server registry does not keep the servers' ids yet, so no life names a private server.
-std::optional<ILineageHost::PrivateServerName> LobbyUIController::FindPrivateServerName(const std::string&) {
-    return std::nullopt;
+std::optional<ILineageHost::PrivateServerName> LobbyUIController::FindPrivateServerName(const std::string& serverId) {
+    auto* privates = PrivateServerManager::singleton();
+    auto record = privates ? privates->FindServerInfo(serverId) : nullptr;
+    if (!record) return std::nullopt;
+    return PrivateServerName{record->stat1c.serverName, privates->IsOwnServer(serverId)};
 }
 
 // ---- hand-off

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/LoggedText.h"
 #include "core/NumberText.h"
 #include "net/IRemoteIOHandle.h"
 
@@ -130,9 +131,9 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
         const std::string header = std::move(partial);
         partial.clear();
         const auto length = ParseLongText(std::string_view(header).substr(1));
-        if (!length) throw MalformedStreamException("Malformed length header: " + header);
+        if (!length) throw MalformedStreamException("Malformed length header: " + LoggedPiece(header));
         if (*length < 0 || *length > m_maxMessageLength)
-            throw MalformedStreamException("Length header out of range: " + header);
+            throw MalformedStreamException("Length header out of range: " + LoggedPiece(header));
         const long long L = *length;
         const long long rest = static_cast<long long>(off + len - p - 1);
         if (L <= rest) {

@@ -235,7 +235,7 @@ void RemoteIOController::PreUpdate() {
         if (ctx->terminated) {
             closed.push_back(ctx.get());
             const auto failure = ctx->Failure();
-            if (IsMalformedStream(failure)) engine::LogError("Malformed data from the game server: " + TextOf(failure));
+            if (IsMalformedStream(failure)) m_log.Error("Malformed data from the game server: " + TextOf(failure));
             ctx->userHandle->Close();
             if (ctx->workSocket) {
                 if (!failure) {
@@ -255,9 +255,9 @@ void RemoteIOController::PreUpdate() {
                 try {
                     ctx->userHandle->Recv(text, bytes);
                 } catch (const std::exception& e) {
-                    engine::LogError(e.what());
+                    m_log.Error(e.what());
                 } catch (...) {
-                    engine::LogError("unknown error while handling a server message");
+                    m_log.Error("unknown error while handling a server message");
                 }
             });
             rs.finished.Assign(false);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LogBudget.h"
 #include "core/SyncedBool.h"
 #include "net/IRemoteIOHandle.h"
 #include "net/RecvState.h"
@@ -102,6 +103,8 @@ private:
     engine::Subscription m_preUpdate;
     double m_connectTimeout = 0;
     double m_connectDeadline = 0;  // 0: no connect being timed
+    // The errors the peer's messages cause while they are handled.
+    LogBudget m_log{"the game server's connection"};
     // Abandons the connect in progress as timed out.
     void TimeOutConnect();
 };

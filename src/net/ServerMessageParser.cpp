@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/LoggedText.h"
 #include "core/NumberText.h"
 #include "net/RecvState.h"
 #include "net/ServerGenericMessage.h"
@@ -47,7 +48,7 @@ using Items = TextPieces<8>;
 std::vector<std::string_view> BodyTokens(std::string_view text) { return SplitText(text, " \n", EmptyPieces::Drop); }
 
 [[noreturn]] void NotANumber(std::string_view token) {
-    throw ServerMessageFormatException("Input string was not in a correct format: '" + std::string(token) + "'");
+    throw ServerMessageFormatException("Input string was not in a correct format: '" + LoggedPiece(token) + "'");
 }
 
 int Int(std::string_view token) {
@@ -332,8 +333,8 @@ void ServerMessageParser::OnMapTiles(const Message& m) {
         tile->content = std::string(t[3]);
         auto responsible = ParseIntText(t[4]);
         if (!responsible) {
-            engine::LogError(" +Failed convertion from " + std::string(t[4]) + " to an int.");
-            engine::LogError(" +This entire line is " + std::string(m.lines[i]));
+            m_log.Error(" +Failed convertion from " + LoggedPiece(t[4]) + " to an int.");
+            m_log.Error(" +This entire line is " + LoggedPiece(m.lines[i]));
             NotANumber(t[4]);
         }
         tile->responsibleId = *responsible;
@@ -350,7 +351,7 @@ void ServerMessageParser::OnMapTiles(const Message& m) {
 }
 
 void ServerMessageParser::OnMapOrigin(const Message& m) {
-    engine::LogInfo("message: " + m.text);
+    m_log.Info("message: " + LoggedPiece(m.text));
     const Tokens t(m.Line(1), ' ');
     auto origin = std::make_shared<MapOriginUpdate>();
     origin->origin = {Int(At(t, 1)), Int(At(t, 2))};
@@ -383,10 +384,10 @@ void ServerMessageParser::OnCompanionChanges(const Message& m) {
     ForEachNonEmptyLine(m, [&](std::string_view line) {
         const auto blank = line.find(' ');
         if (blank == std::string_view::npos)
-            throw ObjectDeserializationException("Malformed message " + std::string(line));
+            throw ObjectDeserializationException("Malformed message " + LoggedPiece(line));
         const auto it = CompanionKinds().find(line.substr(0, blank));
         if (it == CompanionKinds().end()) {
-            engine::LogWarning("Unhandled message: " + std::string(line));
+            m_log.Warning("Unhandled message: " + LoggedPiece(line));
             return;
         }
         it->second(m_processor, line);
@@ -394,7 +395,7 @@ void ServerMessageParser::OnCompanionChanges(const Message& m) {
 }
 
 void ServerMessageParser::OnCompanionUpdate(const Message& m) {
-    engine::LogInfo("Instances: " + m.text);
+    m_log.Info("Instances: " + LoggedPiece(m.text));
     m_processor.RecvControlledObjectUpdate(ObjectChange::Deserialize<ObjectUpdate>(m.text));
 }
 
@@ -460,7 +461,7 @@ void ServerMessageParser::OnNotification(const Message& m) {
         notice = ServerGenericMessage::FromJson(m.bytes.substr(nl));
         message = notice.Print();
     } catch (const std::exception&) {
-        engine::LogError("Fail to parse server notification message");
+        m_log.Error("Fail to parse server notification message");
         return;
     }
     if (message.empty()) return;
@@ -625,7 +626,7 @@ void ServerMessageParser::OnLocationSpeech(const Message& m) {
         const auto [x, rest] = CutAtBlank(line);
         const auto second = rest.find(' ');
         if (line.find(' ') == std::string_view::npos || second == std::string_view::npos)
-            throw ServerMessageFormatException("Malformed location speech: " + std::string(line));
+            throw ServerMessageFormatException("Malformed location speech: " + LoggedPiece(line));
         auto speech = std::make_shared<LocationSpeechUpdate>();
         speech->posX = Int(x);
         speech->posY = Int(rest.substr(0, second));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LogBudget.h"
 #include "net/IRemoteIOHandle.h"
 #include "net/IServerMessageProcessor.h"
 
@@ -95,6 +96,8 @@ private:
 
     IServerMessageProcessor& m_processor;
     Limits m_limits;
+    // What the server's messages make the parser log.
+    LogBudget m_log{"the game server's messages"};
 
     using Handler = void (ServerMessageParser::*)(const Message&);
     static const std::vector<std::pair<std::string, Handler>>& Table();

@@ -3,13 +3,14 @@
 
 #include "core/NumberText.h"
 #include "core/CultureManager.h"
+#include "core/LoggedText.h"
 #include "engine/Log.h"
 
 namespace game::ObserveUtils {
 
 NumberNotice::NumberNotice(const std::string& kind, const std::string& value) {
     const auto v = ReadNumber<int>(value);
-    if (!v) engine::LogError("Exception in " + kind + "'s constructor, parameter: " + value);
+    if (!v) engine::LogError("Exception in " + kind + "'s constructor, parameter: " + LoggedPiece(value));
     m_value = v.value_or(0);
 }
 

@@ -17,6 +17,7 @@
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectPartController.h"
+#include "world/GridCells.h"
 #include "world/PathLoops.h"
 #include "world/SortingOrderController.h"
 #include "world/WorldMap.h"
@@ -612,7 +613,7 @@ void PlayerController::UpdateMoveSpeed(float timeLeft) {
 void PlayerController::TryTruncatePathToServerDest(int serverDestX, int serverDestY) {
     WorldMap* map = worldMap();
     const Vec2Int anchor = map ? map->anchor() : Vec2Int{};
-    const Vec2Int d{serverDestX - anchor.x, serverDestY - anchor.y};
+    const Vec2Int d = GridCell(serverDestX, serverDestY, anchor);
     if (m_path2Dest.empty() || m_path2Dest.back() == d) return;
     for (int i = static_cast<int>(m_path2Dest.size()) - 1; i >= 0; --i) {
         if (!(m_path2Dest[i] == d)) continue;
@@ -764,18 +765,21 @@ void PlayerController::ApplyMoveOfOtherPlayer(const PlayerMoveUpdate& update) {
 void PlayerController::Execute(PlayerStatusUpdate& update) {
     WorldMap* map = worldMap();
     const Vec2Int anchor = map ? map->anchor() : Vec2Int{};
+    // The cells first, so that a status with a cell beyond the map's range changes nothing.
+    const Vec2Int dest = GridCell(update.destX, update.destY, anchor);
+    const Vec2Int actionTarget = GridCell(update.actionTargetX, update.actionTargetY, anchor);
     if (update.invAgeRate != 0 && std::isfinite(update.invAgeRate)) m_ageRate = 1.0f / update.invAgeRate;
     else m_ageRate = 0;
     if (std::isfinite(update.age) && update.age > m_currAge) m_currAge = update.age;
     PushAge();
     SetHeat(update.heat);
-    m_servDest = {update.destX - anchor.x, update.destY - anchor.y};
+    m_servDest = dest;
     m_lastSpeed = update.lastSpeed;
     m_heldYum = update.heldYum;
     SetShowPremiumLook(update.showPremiumLook);
     m_banishmentSeverity = update.banishmentSeverity;
     ApplyPosition(update);
-    m_actTarGrid = {update.actionTargetX - anchor.x, update.actionTargetY - anchor.y};
+    m_actTarGrid = actionTarget;
     ApplyActionAndFacing(update);
     ApplyClothing(update);
     ApplyHolding(update);
@@ -810,7 +814,7 @@ void PlayerController::ApplyActionAndFacing(const PlayerStatusUpdate& update) {
     if (update.heldOriginValid) {
         WorldMap* map = worldMap();
         const int anchorX = map ? map->anchor().x : 0;
-        o->SetVisualFlipped(!(position().x < float(update.heldOriginX - anchorX)));
+        o->SetVisualFlipped(!(position().x < float(int64_t{update.heldOriginX} - anchorX)));
     } else if (update.facingOverride == -1) {
         o->SetVisualFlipped(true);
     } else if (update.facingOverride == 1) {
@@ -959,7 +963,8 @@ void PlayerController::Execute(GraveCreationUpdate& update) {
     if (!mgr) return;
     WorldMap* map = worldMap();
     const Vec2Int anchor = map ? map->anchor() : Vec2Int{};
-    mgr->CreateGraveInfo(update.posX - anchor.x, update.posY - anchor.y, this);
+    const Vec2Int grave = GridCell(update.posX, update.posY, anchor);
+    mgr->CreateGraveInfo(grave.x, grave.y, this);
 }
 
 }  // namespace game

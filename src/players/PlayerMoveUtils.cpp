@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "world/GridCells.h"
 #include "world/PathLoops.h"
 #include "world/WorldMap.h"
 
@@ -26,10 +27,10 @@ PlayerMoveUtils::Path PlayerMoveUtils::ConvertToClient(const std::vector<std::pa
     Path out;
     if (serverPath.empty()) return out;
     out.reserve(serverPath.size());
-    const Vec2Int first{serverPath[0].first - anchor.x, serverPath[0].second - anchor.y};
+    const Vec2Int first = GridCell(serverPath[0].first, serverPath[0].second, anchor);
     out.push_back(first);
     for (size_t i = 1; i < serverPath.size(); ++i)
-        out.push_back({first.x + serverPath[i].first, first.y + serverPath[i].second});
+        out.push_back(GridStep(first, serverPath[i].first, serverPath[i].second));
     return out;
 }
 

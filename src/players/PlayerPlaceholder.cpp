@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "world/GridCells.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/WorldMap.h"
@@ -76,7 +77,8 @@ void PlayerPlaceholder::Commit(std::shared_ptr<DeferrableChange<PlayerController
     } else if (auto* g = dynamic_cast<GraveCreationUpdate*>(record)) {
         WorldMap* map = m_map.get();
         const engine::Vec2Int anchor = map ? map->anchor() : engine::Vec2Int{};
-        if (mgr) mgr->CreateGraveInfo(g->posX - anchor.x, g->posY - anchor.y, this);
+        const engine::Vec2Int grave = GridCell(g->posX, g->posY, anchor);
+        if (mgr) mgr->CreateGraveInfo(grave.x, grave.y, this);
     }
 }
 

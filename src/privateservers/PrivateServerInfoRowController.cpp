@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
+#include "lineage/DeeplinkManager.h"
 #include "privateservers/IPrivateServerHost.h"
 #include "privateservers/PrivateServerBrowserUIController.h"
 #include "privateservers/PrivateServerManager.h"
@@ -191,22 +192,52 @@ bool PrivateServerInfoRowController::TooManyRetries(int retryCount) {
     return true;
 }
 
-void PrivateServerInfoRowController::ActivateOwnPrivateServer(bool cleanMap, bool resetLoginCode,
-                                                              const std::string& nameOverride, float delaySeconds,
-                                                              int retryCount) {
-    if (!m_isOwnServer) {
+PrivateServerManager* PrivateServerInfoRowController::BeginStart(bool ownStart, int retryCount) {
+    if (m_isOwnServer != ownStart) {
         engine::LogError("Wrong method called.");
-        return;
+        return nullptr;
     }
     if (m_context && m_context->inProgress) {
         engine::LogInfo(kInProgress);
-        return;
+        return nullptr;
     }
-    if (TooManyRetries(retryCount)) return;
+    if (TooManyRetries(retryCount)) return nullptr;
     auto* m = Registry();
-    if (!m || !m_info) return;
+    if (!m || !m_info) return nullptr;
     set_busy(true);
     engine::LogInfo("Start requesting...");
+    return m;
+}
+
+bool PrivateServerInfoRowController::OnAnyStartResult(EPrivateServerRequestResult result,
+                                                      const std::function<void(bool poll)>& again) {
+    set_busy(false);
+    engine::LogInfo("request finishes");
+    switch (result) {
+        case R::Success:
+            Redraw();
+            if (m_info && m_info->dynamic && m_info->dynamic->online == Online::Preparing) again(true);
+            return true;
+        case R::Failure_exception:
+            engine::LogWarning("Received exception. Wait and retry.");
+            again(false);
+            return true;
+        case R::Failure_rejected:
+            engine::LogWarning("Server has rejected activate private server request.");
+            engine::ui::Dialogs::ShowToast(Tr::ui("No hardware resource is available at the moment. Please try again later."));
+            return true;
+        case R::Failure_expiration:
+            engine::ui::Dialogs::ShowToast(Format("Server {0:name} has expired now.", Name()));
+            return true;
+        default: return false;
+    }
+}
+
+void PrivateServerInfoRowController::ActivateOwnPrivateServer(bool cleanMap, bool resetLoginCode,
+                                                              const std::string& nameOverride, float delaySeconds,
+                                                              int retryCount) {
+    auto* m = BeginStart(true, retryCount);
+    if (!m) return;
     engine::Ref<PrivateServerInfoRowController> self(this);
     const bool started = m->ActivateOwnPrivateServer(
         m_info, cleanMap, resetLoginCode, nameOverride, m_context, delaySeconds,
@@ -221,41 +252,18 @@ void PrivateServerInfoRowController::ActivateOwnPrivateServer(bool cleanMap, boo
 void PrivateServerInfoRowController::OnOwnStartResult(EPrivateServerRequestResult result, bool cleanMap,
                                                       bool resetLoginCode, const std::string& nameOverride,
                                                       int retryCount) {
-    set_busy(false);
-    engine::LogInfo("request finishes");
-    switch (result) {
-        case R::Success:
-            Redraw();
-            if (m_info && m_info->dynamic && m_info->dynamic->online == Online::Preparing)
-                ActivateOwnPrivateServer(false, false, "", kRetryDelay, 0);
-            break;
-        case R::Failure_exception:
-            engine::LogWarning("Received exception. Wait and retry.");
+    const bool handled = OnAnyStartResult(result, [&](bool poll) {
+        if (poll)
+            ActivateOwnPrivateServer(false, false, "", kRetryDelay, 0);
+        else
             ActivateOwnPrivateServer(cleanMap, resetLoginCode, nameOverride, kRetryDelay, retryCount + 1);
-            break;
-        case R::Failure_rejected:
-            engine::LogWarning("Server has rejected activate private server request.");
-            engine::ui::Dialogs::ShowToast(Tr::ui("No hardware resource is available at the moment. Please try again later."));
-            break;
-        case R::Failure_expiration: engine::ui::Dialogs::ShowToast(Format("Server {0:name} has expired now.", Name())); break;
-        default: LogError(result); break;
-    }
+    });
+    if (!handled) LogError(result);
 }
 
 void PrivateServerInfoRowController::ActivateFriendPrivateServer(float delaySeconds, int retryCount) {
-    if (m_isOwnServer) {
-        engine::LogError("Wrong method called.");
-        return;
-    }
-    if (m_context && m_context->inProgress) {
-        engine::LogInfo(kInProgress);
-        return;
-    }
-    if (TooManyRetries(retryCount)) return;
-    auto* m = Registry();
-    if (!m || !m_info) return;
-    set_busy(true);
-    engine::LogInfo("Start requesting...");
+    auto* m = BeginStart(false, retryCount);
+    if (!m) return;
     engine::Ref<PrivateServerInfoRowController> self(this);
     const bool started = m->ActivateFriendPrivateServer(m_info, m_context, delaySeconds, [self, retryCount](R r) {
         if (auto* row = self.get(); row && !row->IsThisObjectDead()) row->OnFriendStartResult(r, retryCount);
@@ -265,29 +273,15 @@ void PrivateServerInfoRowController::ActivateFriendPrivateServer(float delaySeco
 }
 
 void PrivateServerInfoRowController::OnFriendStartResult(EPrivateServerRequestResult result, int retryCount) {
-    set_busy(false);
-    engine::LogInfo("request finishes");
+    const bool handled = OnAnyStartResult(result, [&](bool poll) { ActivateFriendPrivateServer(kRetryDelay, poll ? 0 : retryCount + 1); });
+    if (handled) return;
     switch (result) {
-        case R::Success:
-            Redraw();
-            if (m_info && m_info->dynamic && m_info->dynamic->online == Online::Preparing)
-                ActivateFriendPrivateServer(kRetryDelay, 0);
-            break;
-        case R::Failure_exception:
-            engine::LogWarning("Received exception. Wait and retry.");
-            ActivateFriendPrivateServer(kRetryDelay, retryCount + 1);
-            break;
         case R::Failure_invalidLogin: Recall("Invitations to this server have been recalled. You need a new invitation."); break;
         case R::Failure_invalidTarget:
             engine::ui::Dialogs::ShowToast(Format("Cannot find server {0:name}.", Name()));
             m_isDeprecateFriend = true;
             RefreshStatus();
             break;
-        case R::Failure_rejected:
-            engine::LogWarning("Server has rejected activate private server request.");
-            engine::ui::Dialogs::ShowToast(Tr::ui("No hardware resource is available at the moment. Please try again later."));
-            break;
-        case R::Failure_expiration: engine::ui::Dialogs::ShowToast(Format("Server {0:name} has expired now.", Name())); break;
         default: LogError(result); break;
     }
 }
@@ -393,8 +387,15 @@ void PrivateServerInfoRowController::OnSettingsPanelClosed(const PrivateServerSe
 void PrivateServerInfoRowController::OnGetInvitationLinkClicked() {
     auto* m = Registry();
     if (!m || !m_info || !m_info->isComplete() || !m->IsOwnServer(m_info->stat1c.serverId)) return;
-    // Invitation links are made by the deep-link service, which this client does not have yet.
-    engine::LogInfo("Invitation links are not available in this client.");
+    auto* links = DeeplinkManager::singleton();
+    if (!links) {
+        engine::LogError("The invitation link cannot be shared: there are no deep links.");
+        return;
+    }
+    // The sharing user's own id goes into the link as the owner's.
+    const auto& s = m_info->stat1c;
+    links->SharePrivateServerLink(PrivateServerManager::Account().first, s.serverId, s.privateType, s.loginCode,
+                                  s.serverName);
 }
 
 // ---- drawing

@@ -3,6 +3,7 @@
 // to the root service (every 5 seconds while enabled, one at a time), drawn from the record after every answer,
 // with the start, shut-down, join, game-option and invitation actions.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ struct UiMaterial;
 namespace game {
 
 class PrivateServerBrowserUIController;
+class PrivateServerManager;
 
 class PrivateServerInfoRowController : public engine::Component {
 public:
@@ -102,6 +104,13 @@ private:
                           const std::string& nameOverride, int retryCount);
     void OnFriendStartResult(EPrivateServerRequestResult result, int retryCount);
     bool TooManyRetries(int retryCount);
+    // The first steps of a start, own or friend: the registry with the busy indicator on, or none (nothing to
+    // send) for the other kind of row, a request still running, too many retries or no record.
+    PrivateServerManager* BeginStart(bool ownStart, int retryCount);
+    // The reactions both kinds of start share (the busy indicator off, then a redraw and a poll while the
+    // server is prepared, a retry after an exception, the refusal and expiry toasts); false for a result the
+    // caller handles itself. again(poll) starts once more: a poll, or else a retry.
+    bool OnAnyStartResult(EPrivateServerRequestResult result, const std::function<void(bool poll)>& again);
     void LogError(EPrivateServerRequestResult result);
     std::string Name() const;
     engine::Routine DisplayLoop();

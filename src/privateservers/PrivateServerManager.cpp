@@ -15,6 +15,44 @@ namespace game {
 
 namespace {
 
+// What a reply's "online" value and status say of a server asked about or started: 1 preparing; 2 running, or
+// still preparing while the status is a placeholder, and with a login code to match, a running status with
+// another code is an invalid login. Any other value leaves it offline; the callers read their own refusals.
+struct LiveReading {
+    EPrivateServerRequestResult result = EPrivateServerRequestResult::Success;
+    EPrivateServerOnline online = EPrivateServerOnline::Offline;
+    std::optional<GameServerInfo> status;
+};
+
+LiveReading ReadLive(int online, const GameServerInfo& status, const std::string* loginCodeToMatch) {
+    LiveReading r;
+    if (online == 1) {
+        r.online = EPrivateServerOnline::Preparing;
+    } else if (online == 2) {
+        if (status.isDummy()) {
+            r.online = EPrivateServerOnline::Preparing;
+        } else if (loginCodeToMatch && status.loginCode.value_or("") != *loginCodeToMatch) {
+            r.result = EPrivateServerRequestResult::Failure_invalidLogin;
+        } else {
+            r.online = EPrivateServerOnline::Online;
+            r.status = status;
+        }
+    }
+    return r;
+}
+
+// The refusals a start reply tells: 3 expired, 4 no hardware for it; a guest start also 5 (the invitation's
+// code is no longer the server's) and 6 (no such server).
+std::optional<EPrivateServerRequestResult> StartRefusal(int online, bool guest) {
+    switch (online) {
+        case 3: return EPrivateServerRequestResult::Failure_expiration;
+        case 4: return EPrivateServerRequestResult::Failure_rejected;
+        case 5: return guest ? std::optional(EPrivateServerRequestResult::Failure_invalidLogin) : std::nullopt;
+        case 6: return guest ? std::optional(EPrivateServerRequestResult::Failure_invalidTarget) : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
 // ---- the stored form (read leniently: a member of another kind keeps its default)
 
 std::string TextOf(const nlohmann::json& j, const char* key) {
@@ -371,8 +409,9 @@ bool PrivateServerManager::Acquire(Context& context) {
     return true;
 }
 
-void PrivateServerManager::LogUse(const PrivateServerRequestContext& c, const RootServiceRequest& r) {
+engine::WaitAwaitable PrivateServerManager::Sent(const PrivateServerRequestContext& c, const RootServiceRequest& r) {
     engine::LogInfo("Use URL: " + c.baseUrl + " to send " + r.className() + " to");
+    return engine::While([request = &r] { return request->keepWaiting(); });
 }
 
 bool PrivateServerManager::Failed(const RootServiceRequest& r) {
@@ -396,8 +435,7 @@ engine::Routine PrivateServerManager::StatusRoutine(Record record, Context ctx, 
     ctx->inProgress = true;
     if (delay > 0) co_await engine::Seconds(delay);
     auto req = GetPrivateServerInfoRequest::Make(*ctx);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     const std::string root = kRootProxyUrl();
     bool toRoot = false;
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Success;
@@ -414,26 +452,14 @@ engine::Routine PrivateServerManager::StatusRoutine(Record record, Context ctx, 
             }
         } else {
             const auto& reply = req->response();
-            switch (reply.online) {
-                case 0:
-                    if (ctx->baseUrl != root) {
-                        engine::LogInfo("Server is offline in the response from " + ctx->baseUrl + ". So switch to root.");
-                        throw TurnToRootProxy{};
-                    }
-                    break;
-                case 1: online = EPrivateServerOnline::Preparing; break;
-                case 2:
-                    if (reply.status.isDummy()) {
-                        online = EPrivateServerOnline::Preparing;
-                    } else if (reply.status.loginCode.value_or("") != ctx->loginCode) {
-                        result = EPrivateServerRequestResult::Failure_invalidLogin;
-                    } else {
-                        online = EPrivateServerOnline::Online;
-                        status = reply.status;
-                    }
-                    break;
-                default: break;
+            if (reply.online == 0 && ctx->baseUrl != root) {
+                engine::LogInfo("Server is offline in the response from " + ctx->baseUrl + ". So switch to root.");
+                throw TurnToRootProxy{};
             }
+            auto live = ReadLive(reply.online, reply.status, &ctx->loginCode);
+            result = live.result;
+            online = live.online;
+            status = std::move(live.status);
             ctx->baseUrl = GetLastAccessedUrl(req->responseUri());
         }
     } catch (const TurnToRootProxy&) {
@@ -479,8 +505,7 @@ engine::Routine PrivateServerManager::LoginInfoRoutine(Record record, Context ct
     ctx->inProgress = true;
     if (delay > 0) co_await engine::Seconds(delay);
     auto req = GetOrRegisterLoginInfoRequest::Make(*ctx, ownerUid);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Failure_exception;
     int players = 0;
     std::string hash;
@@ -536,8 +561,7 @@ engine::Routine PrivateServerManager::ActivateRoutine(Record record, Context ctx
     ctx->inProgress = true;
     if (delay > 0) co_await engine::Seconds(delay);
     auto req = ActivatePrivateServerRequest::Make(*ctx);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     const std::string root = kRootProxyUrl();
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Success;
     EPrivateServerOnline online = EPrivateServerOnline::Offline;
@@ -553,21 +577,11 @@ engine::Routine PrivateServerManager::ActivateRoutine(Record record, Context ctx
         result = EPrivateServerRequestResult::Failure_exception;
     } else {
         const auto& reply = req->response();
-        switch (reply.online) {
-            case 1: online = EPrivateServerOnline::Preparing; break;
-            case 2:
-                if (reply.status.isDummy()) {
-                    online = EPrivateServerOnline::Preparing;
-                } else {
-                    online = EPrivateServerOnline::Online;
-                    status = reply.status;
-                    hash = reply.loginHash;
-                }
-                break;
-            case 3: result = EPrivateServerRequestResult::Failure_expiration; break;
-            case 4: result = EPrivateServerRequestResult::Failure_rejected; break;
-            default: break;
-        }
+        auto live = ReadLive(reply.online, reply.status, nullptr);
+        online = live.online;
+        status = std::move(live.status);
+        if (online == EPrivateServerOnline::Online) hash = reply.loginHash;
+        result = StartRefusal(reply.online, false).value_or(live.result);
         ctx->baseUrl = GetLastAccessedUrl(req->responseUri());
     }
     ctx->inProgress = false;
@@ -613,8 +627,7 @@ engine::Routine PrivateServerManager::GuestActivateRoutine(Record record, Contex
     ctx->inProgress = true;
     if (delay > 0) co_await engine::Seconds(delay);
     auto req = GuestActivateServerRequest::Make(*ctx, ownerUid);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     const std::string root = kRootProxyUrl();
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Success;
     EPrivateServerOnline online = EPrivateServerOnline::Offline;
@@ -629,24 +642,10 @@ engine::Routine PrivateServerManager::GuestActivateRoutine(Record record, Contex
         result = EPrivateServerRequestResult::Failure_exception;
     } else {
         const auto& reply = req->response();
-        switch (reply.online) {
-            case 1: online = EPrivateServerOnline::Preparing; break;
-            case 2:
-                if (reply.status.isDummy()) {
-                    online = EPrivateServerOnline::Preparing;
-                } else if (reply.status.loginCode.value_or("") != ctx->loginCode) {
-                    result = EPrivateServerRequestResult::Failure_invalidLogin;
-                } else {
-                    online = EPrivateServerOnline::Online;
-                    status = reply.status;
-                }
-                break;
-            case 3: result = EPrivateServerRequestResult::Failure_expiration; break;
-            case 4: result = EPrivateServerRequestResult::Failure_rejected; break;
-            case 5: result = EPrivateServerRequestResult::Failure_invalidLogin; break;
-            case 6: result = EPrivateServerRequestResult::Failure_invalidTarget; break;
-            default: break;
-        }
+        auto live = ReadLive(reply.online, reply.status, &ctx->loginCode);
+        online = live.online;
+        status = std::move(live.status);
+        result = StartRefusal(reply.online, true).value_or(live.result);
         ctx->baseUrl = GetLastAccessedUrl(req->responseUri());
     }
     ctx->inProgress = false;
@@ -675,8 +674,7 @@ engine::Routine PrivateServerManager::ShutdownRoutine(Context ctx, float delay, 
     ctx->inProgress = true;
     if (delay > 0) co_await engine::Seconds(delay);
     auto req = ShutdownPrivateServerRequest::Make(*ctx);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Failure_exception;
     bool success = false;
     if (!Failed(*req)) {
@@ -699,8 +697,7 @@ bool PrivateServerManager::RetrieveTotalOnlinePlayers(Context& context, PlayersC
 engine::Routine PrivateServerManager::SummaryRoutine(Context ctx, PlayersCallback cb) {
     ctx->inProgress = true;
     auto req = GetSystemSummaryRequest::Make(*ctx);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Failure_exception;
     int players = 0;
     if (!Failed(*req)) {
@@ -722,8 +719,7 @@ void PrivateServerManager::RetrieveOwnedPrivateServers(ProfileCallback cb) {
 engine::Routine PrivateServerManager::ProfileRoutine(Context ctx, ProfileCallback cb) {
     ctx->inProgress = true;
     auto req = GetUserProfileRequest::Make(*ctx);
-    LogUse(*ctx, *req);
-    co_await engine::While([r = req.get()] { return r->keepWaiting(); });
+    co_await Sent(*ctx, *req);
     EPrivateServerRequestResult result = EPrivateServerRequestResult::Failure_exception;
     std::optional<UserProfile> profile;
     if (!Failed(*req)) {

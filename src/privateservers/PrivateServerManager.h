@@ -115,8 +115,8 @@ private:
     struct TurnToRootProxy {};
 
     bool Acquire(Context& context);
-    void LogUse(const PrivateServerRequestContext& c, const RootServiceRequest& r);
-    engine::Routine AwaitReply(std::shared_ptr<RootServiceRequest> r);
+    // Logs where the request goes; the wait for its reply.
+    static engine::WaitAwaitable Sent(const PrivateServerRequestContext& c, const RootServiceRequest& r);
     // Logs the unparsable reply; true when the request failed.
     static bool Failed(const RootServiceRequest& r);
 

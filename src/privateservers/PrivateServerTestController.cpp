@@ -122,19 +122,19 @@ std::optional<std::string> PrivateServerTestController::Address() const {
 
 void PrivateServerTestController::OnGetStatusClicked() {
     engine::LogInfo("Start GetStatusWebRequest...");
-    if (auto base = Address()) StartRoutine(StatusRoutine(GetStatusRequest::Make(*base, *this)));
+    if (auto base = Address()) StartRoutine(ReplyRoutine(GetStatusRequest::Make(*base, *this)));
 }
 
 void PrivateServerTestController::OnActivateServerClicked() {
     engine::LogInfo("Start OnActivateServer...");
-    if (auto base = Address()) StartRoutine(ActivateRoutine(ActivateServerRequest::Make(*base, *this)));
+    if (auto base = Address()) StartRoutine(ReplyRoutine(ActivateServerRequest::Make(*base, *this)));
 }
 
-engine::Routine PrivateServerTestController::StatusRoutine(std::shared_ptr<GetStatusRequest> request) {
+engine::Routine PrivateServerTestController::ReplyRoutine(std::shared_ptr<TestRequest> request) {
     engine::LogInfo(request->loggedUrl());
     co_await engine::While([r = request.get()] { return r->keepWaiting(); });
     if (request->unparsable()) engine::LogError("Exception caught. response string is: " + Redacted(request->responseText()));
-    const auto& respond = request->respond();
+    const auto* respond = request->reply();
     if (!respond) {
         engine::LogError("request.respond is null");
         co_return;
@@ -143,28 +143,10 @@ engine::Routine PrivateServerTestController::StatusRoutine(std::shared_ptr<GetSt
         case 2:
             engine::LogInfo("Server " + serverId + " is online");
             serverStatus = respond->status;
-            break;
-        case 1: engine::LogInfo("Server " + serverId + " is preparing"); break;
-        case 0: engine::LogInfo("Server " + serverId + " is offline"); break;
-        default: break;
-    }
-}
-
-engine::Routine PrivateServerTestController::ActivateRoutine(std::shared_ptr<ActivateServerRequest> request) {
-    engine::LogInfo(request->loggedUrl());
-    co_await engine::While([r = request.get()] { return r->keepWaiting(); });
-    if (request->unparsable()) engine::LogError("Exception caught. response string is: " + Redacted(request->responseText()));
-    const auto& respond = request->respond();
-    if (!respond) {
-        engine::LogError("request.respond is null");
-        co_return;
-    }
-    switch (respond->online) {
-        case 2:
-            engine::LogInfo("Server " + serverId + " is online");
-            serverStatus = respond->status;
-            loginHash = respond->loginHash;
-            loginCode = respond->status.loginCode.value_or("");
+            if (auto start = std::dynamic_pointer_cast<ActivateServerRequest>(request)) {
+                loginHash = start->respond()->loginHash;
+                loginCode = respond->status.loginCode.value_or("");
+            }
             break;
         case 1: engine::LogInfo("Server " + serverId + " is preparing"); break;
         case 0: engine::LogInfo("Server " + serverId + " is offline"); break;

@@ -30,9 +30,7 @@ public:
         int online = 0;
         GameServerInfo status;
     };
-    struct ActivateServerRespond {
-        int online = 0;
-        GameServerInfo status;
+    struct ActivateServerRespond : GetStatusRespond {
         std::string loginHash;
     };
 
@@ -41,6 +39,8 @@ public:
         // The address as logged: without the values of userPass, loginCode and loginHash.
         const std::string& loggedUrl() const { return m_loggedUrl; }
         bool unparsable() const { return m_unparsable; }
+        // The reply's live state, or none when no reply was read.
+        virtual const GetStatusRespond* reply() const = 0;
 
     protected:
         void Send(const std::string& base, const std::string& path, const std::string& query, const std::string& logged);
@@ -53,6 +53,7 @@ public:
     public:
         static std::shared_ptr<GetStatusRequest> Make(const std::string& base, const PrivateServerTestController& c);
         const std::optional<GetStatusRespond>& respond() const { return m_respond; }
+        const GetStatusRespond* reply() const override { return m_respond ? &*m_respond : nullptr; }
 
     protected:
         void OnRecvResponse(const std::string& response) override;
@@ -64,6 +65,7 @@ public:
     public:
         static std::shared_ptr<ActivateServerRequest> Make(const std::string& base, const PrivateServerTestController& c);
         const std::optional<ActivateServerRespond>& respond() const { return m_respond; }
+        const GetStatusRespond* reply() const override { return m_respond ? &*m_respond : nullptr; }
 
     protected:
         void OnRecvResponse(const std::string& response) override;
@@ -86,8 +88,9 @@ public:
 private:
     // The typed address when it is https; none (and a logged error) otherwise.
     std::optional<std::string> Address() const;
-    engine::Routine StatusRoutine(std::shared_ptr<GetStatusRequest> request);
-    engine::Routine ActivateRoutine(std::shared_ptr<ActivateServerRequest> request);
+    // Waits for the request and logs the live state its reply tells; a running server's status is kept, and
+    // after a start also its login hash and code.
+    engine::Routine ReplyRoutine(std::shared_ptr<TestRequest> request);
     engine::SubscriptionSet m_subscriptions;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dialogs.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -19,6 +20,8 @@
 #include "lobby/GameServerManager.h"
 #include "lobby/LobbyUIController.h"
 #include "players/EndScreens.h"
+#include "platform/FeatureUIController.h"
+#include "platform/SingleFeatureRowController.h"
 #include "players/PlayerManager.h"
 
 namespace game {
@@ -59,6 +62,33 @@ GameServerInfoRowController* TargetRow(const std::string& name) {
         if (name.empty() ? r->MaybeSelected() : (shown == name || r->info()->DisplayName() == name)) return r.get();
     }
     return nullptr;
+}
+
+// The alert on screen: its object, named "Alert: " and its title.
+engine::GameObject* ShownAlert() {
+    if (!engine::ui::Dialogs::IsAlertShown()) return nullptr;
+    for (auto* t : engine::Engine::Current().FindObjectsOfType<engine::ui::Text>(false)) {
+        auto* window = t->gameObject().parent();
+        auto* alert = window ? window->parent() : nullptr;
+        if (t->gameObject().name() == "Message" && alert && alert->name().rfind("Alert: ", 0) == 0) return alert;
+    }
+    return nullptr;
+}
+
+std::string OneLine(std::string text) {
+    for (auto& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+// A perk row as a line: id, title, time, and its video button.
+std::string PerkRowLine(const SingleFeatureRowController& row) {
+    auto text = [](const engine::Ref<engine::ui::Text>& t) { return t ? OneLine(t->text) : std::string(); };
+    std::string button = "no button";
+    if (auto* b = row.watchAdButton.get(); b && b->gameObject().activeInHierarchy())
+        button = (b->IsInteractable() ? "offers a video: " : "offers nothing: ") + text(row.buttonText);
+    return "perk " + std::to_string(row.id()) + ": " + text(row.headerText) + " | " + text(row.gaugeText) + " | " +
+           button;
 }
 
 }  // namespace
@@ -122,6 +152,14 @@ engine::Routine Autoplay::WaitFor(std::string what, std::function<bool()> done) 
         co_await engine::NextFrame();
     }
     Note("reached " + what + " (scene " + ActiveScene() + ")");
+}
+
+engine::Routine Autoplay::NoteAndClose(engine::GameObject* alert) {
+    auto* message = alert->FindChild("Window/Message");
+    auto* text = message ? message->GetComponent<engine::ui::Text>() : nullptr;
+    Note("alert: " + alert->name().substr(7) + " | " + (text ? OneLine(text->text) : std::string()));
+    auto* buttons = alert->FindChild("Window/Buttons");
+    co_await ClickOn(buttons && !buttons->children().empty() ? buttons->children().front().get() : nullptr);
 }
 
 engine::Routine Autoplay::ClickOn(engine::GameObject* target) {
@@ -192,7 +230,13 @@ engine::Routine Autoplay::Road() {
             auto* players = PlayerManager::singleton();
             return ActiveScene() == "game" && players && players->selfPlayer();
         };
-        co_await WaitFor("the world with the self player", inWorld);
+        // While the play cooldown runs, the join may offer a rewarded video to play at once: taken.
+        co_await WaitFor("the world with the self player or an offer", [inWorld] { return inWorld() || ShownAlert(); });
+        if (m_failed) break;
+        if (auto* alert = inWorld() ? nullptr : ShownAlert()) {
+            co_await NoteAndClose(alert);
+            co_await WaitFor("the world with the self player", inWorld);
+        }
         if (m_failed) break;
         co_await engine::UnscaledSeconds(3);
         Shot("3-world");
@@ -209,6 +253,26 @@ engine::Routine Autoplay::Road() {
         if (m_failed) break;
         co_await engine::UnscaledSeconds(1.5);
         Shot("5-lobby-again");
+
+        // The life's reward, if it earned one: the lobby's alert, closed with its first button.
+        if (auto* alert = ShownAlert())
+            co_await NoteAndClose(alert);
+        else
+            Note("no alert");
+        // The perk panel from the Upgrades button: a line per row.
+        auto* lobby = eng.FindObjectOfType<LobbyUIController>();
+        co_await ClickOn(lobby && lobby->featuresButton ? &lobby->featuresButton->gameObject() : nullptr);
+        auto menuShown = [] {
+            auto* menu = engine::Engine::Current().FindObjectOfType<FeatureUIController>();
+            return menu && menu->gameObject().activeInHierarchy();
+        };
+        co_await WaitFor("the perk panel", menuShown);
+        if (m_failed) break;
+        co_await engine::UnscaledSeconds(0.5);
+        if (auto* menu = eng.FindObjectOfType<FeatureUIController>(); menu && menu->SingleFeatureRoot)
+            for (auto& child : menu->SingleFeatureRoot->children())
+                if (auto* row = child->GetComponent<SingleFeatureRowController>()) Note(PerkRowLine(*row));
+        Shot("6-perks");
     } while (false);
     if (m_failed) Shot("failed");
     Note(m_failed ? "the road stopped" : "the road is done");

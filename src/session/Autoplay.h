@@ -1,7 +1,8 @@
 #pragma once
 // Plays the new user's road by itself, as a user would with the mouse, and keeps a screenshot of each screen:
-// the lobby, the server browser with its pings, the world of the chosen server, the death screen, and the
-// lobby again. It runs on a persistent object across the scene loads, clicks by injecting pointer events at
+// the lobby, the server browser with its pings, the world of the chosen server, the death screen, the lobby
+// again (with the life's reward alert, if any, written down and closed) and its perk panel (a line per row).
+// An alert that the join shows instead of the world (the play cooldown's video offer) is written down and taken. It runs on a persistent object across the scene loads, clicks by injecting pointer events at
 // the centres of the buttons and rows it finds, paces the frames to the wall clock (so that a headless run
 // keeps the peers' time), and ends the run when the road is done or a step waited too long. What it did is
 // written, one line a step, to road.txt beside the screenshots.
@@ -39,6 +40,8 @@ private:
     engine::Routine Road();
     engine::Routine WaitFor(std::string what, std::function<bool()> done);
     engine::Routine ClickOn(engine::GameObject* target);
+    // Writes down an alert's title and message and presses its first button.
+    engine::Routine NoteAndClose(engine::GameObject* alert);
     bool Shot(const std::string& name);
     void Note(const std::string& line);
 

@@ -46,7 +46,10 @@ void GameController::RecvAnimationDefinition(const std::string& animGuid, int co
 
 // ---- map records
 
-void GameController::RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> u) { m_map.Route(std::move(u)); }
+void GameController::RecvMapChunkUpdate(std::shared_ptr<MapChunkUpdate> u) {
+    m_life.OnMapChunk();
+    m_map.Route(std::move(u));
+}
 void GameController::RecvMapTileUpdate(std::shared_ptr<MapTileUpdate> u) { m_map.Route(std::move(u)); }
 void GameController::RecvMapOriginUpdate(std::shared_ptr<MapOriginUpdate> u) { m_map.Route(std::move(u)); }
 

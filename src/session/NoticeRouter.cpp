@@ -5,6 +5,7 @@
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
 #include "session/MapRecordRouter.h"
+#include "world/GridCells.h"
 
 namespace game {
 
@@ -55,8 +56,8 @@ void NoticeRouter::Apply(LocationSpeechUpdate& update) {
     std::string text = update.text;
     if (!text.empty() && text[0] == ':') text.erase(0, 1);
     if (auto decoded = engine::Base64Decode(text); decoded && engine::IsValidUtf8(*decoded)) text = *decoded;
-    const engine::Vec2Int a = m_map.Anchor();
-    m_locationSpeechUpdateEvent.Raise(update.posX - a.x, update.posY - a.y, text);
+    const engine::Vec2Int cell = GridCell(update.posX, update.posY, m_map.Anchor());
+    m_locationSpeechUpdateEvent.Raise(cell.x, cell.y, text);
 }
 
 }  // namespace game

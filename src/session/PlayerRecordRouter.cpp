@@ -6,6 +6,7 @@
 #include "players/PlayerManager.h"
 #include "players/PlayerPlaceholder.h"
 #include "session/MapRecordRouter.h"
+#include "world/GridCells.h"
 #include "world/ObjectController.h"
 
 namespace game {
@@ -16,7 +17,7 @@ void PlayerRecordRouter::RouteStatus(int playerId, std::shared_ptr<PlayerStatusU
     PlayerController* p = players->GetRealPlayer(playerId);
     if (!p) {
         const engine::Vec2Int a = m_map.Anchor();
-        const engine::Vec2Int dest{update->destX - a.x, update->destY - a.y};
+        const engine::Vec2Int dest = GridCell(update->destX, update->destY, a);
         if (players->IsFarFromSelf(dest)) {
             players->GetOrCreatePlaceholder(playerId, m_map.map())->Commit(update);
             return;
@@ -56,23 +57,24 @@ void PlayerRecordRouter::SetFamilyLanguage(const std::string& familyLanguage) {
 void PlayerRecordRouter::SetHomeMarker(int x, int y, bool type, bool remove) {
     auto* players = PlayerManager::singleton();
     if (!players) return;
-    const engine::Vec2Int a = m_map.Anchor();
-    if (remove) players->RemoveHomeMarkerPosition(x - a.x, y - a.y);
-    else players->SetHomeMarkerPosition(x - a.x, y - a.y, type ? 1 : 0);
+    const engine::Vec2Int cell = GridCell(x, y, m_map.Anchor());
+    if (remove) players->RemoveHomeMarkerPosition(cell.x, cell.y);
+    else players->SetHomeMarkerPosition(cell.x, cell.y, type ? 1 : 0);
 }
 
 void PlayerRecordRouter::Apply(MonumentCallUpdate& update) {
     auto* players = PlayerManager::singleton();
     if (!players || !players->selfPlayer()) return;
-    const engine::Vec2Int a = m_map.Anchor();
-    players->SetAncientHomeMarkerForSelf(update.posX - a.x, update.posY - a.y, update.monumentId);
+    const engine::Vec2Int cell = GridCell(update.posX, update.posY, m_map.Anchor());
+    players->SetAncientHomeMarkerForSelf(cell.x, cell.y, update.monumentId);
 }
 
 void PlayerRecordRouter::Apply(GraveMoveUpdate& update) {
     auto* players = PlayerManager::singleton();
     if (!players) return;
     const engine::Vec2Int a = m_map.Anchor();
-    players->MoveGraveInfo(update.srcPosX - a.x, update.srcPosY - a.y, update.dstPosX - a.x, update.dstPosY - a.y);
+    const engine::Vec2Int from = GridCell(update.srcPosX, update.srcPosY, a), to = GridCell(update.dstPosX, update.dstPosY, a);
+    players->MoveGraveInfo(from.x, from.y, to.x, to.y);
 }
 
 }  // namespace game

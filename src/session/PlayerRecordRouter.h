@@ -2,7 +2,8 @@
 // The session's room for player records: a record goes to the shown player of its id (or that player's
 // placeholder), a record of the self player to the self player; the first status of a player far from the self
 // player makes a placeholder, a near one a shown player. The players' marks on the map (home markers, monuments,
-// graves) and the family language go to the registry, the life score to its manager.
+// graves) and the family language go to the registry, the life score to its manager. A cell beyond the map's
+// range from its anchor makes the record malformed (CellRangeError, world/GridCells.h): it changes nothing.
 #include <memory>
 #include <string>
 

@@ -275,6 +275,8 @@ void SessionLife::OnConnected(bool accepted, std::exception_ptr error, std::shar
         m_connection = handle;
         if (m_cmdController) m_cmdController->SetIOHandle(handle);
         m_greetingDeadline = engine::Engine::Current().time().unscaledTime() + GreetingTimeout();
+        m_wayIn = WayIn::Connecting;
+        m_mapArrived = false;
         return;
     }
     auto& rejection = PlayerRejectionInfoManager::instance();
@@ -312,12 +314,16 @@ std::string SessionLife::ServerAddress() const {
 void SessionLife::Update() {
     if (m_greetingDeadline <= 0 || m_ended) return;
     if (engine::Engine::Current().time().unscaledTime() < m_greetingDeadline) return;
-    // A server that accepts the connection and never greets: ended as a connect that timed out.
+    // A server that accepts the connection and then never greets, never answers the login or never sends a
+    // map: ended as a connect that timed out.
     m_greetingDeadline = 0;
     const int code = engine::SocketError::TimedOut;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", GreetingTimeout());
-    engine::LogError(std::string("No greeting from the game server ") + ServerAddress() + " within " + seconds +
+    const char* missing = m_wayIn == WayIn::Connecting ? "No greeting"
+                          : m_wayIn == WayIn::Greeted  ? "No answer to the login"
+                                                       : "No map";
+    engine::LogError(std::string(missing) + " from the game server " + ServerAddress() + " within " + seconds +
                      " s: " + engine::SocketErrorWords(code) + " (" + std::to_string(code) + ")");
     PlayerRejectionInfoManager::instance().exceptionCode = code;
     OnLoginResponse(false, ERejectionReason::SocketException);
@@ -336,8 +342,25 @@ void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
             engine::LogWarning("Exception caught for the close is: unknown");
         }
     }
-    SetSelfDeathInfoAndSwitchScene(-1, error ? EDeathReason::Disconnected : EDeathReason::ManuallyQuit, -1);
     m_connection.reset();
+    if (m_wayIn == WayIn::Connecting && !m_ended && error) {
+        // No life began: a server that breaks off before its greeting could not be joined (the user's own
+        // quit stays a quit).
+        m_greetingDeadline = 0;
+        auto& rejection = PlayerRejectionInfoManager::instance();
+        engine::LogError("The game server " + ServerAddress() + " closed the connection before its greeting.");
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::SocketException& e) {
+            rejection.exceptionCode = e.errorCode();
+            EndInRejection(ERejectionReason::SocketException);
+        } catch (...) {
+            rejection.exceptionCode = -200;
+            EndInRejection(ERejectionReason::UnknownException);
+        }
+        return;
+    }
+    SetSelfDeathInfoAndSwitchScene(-1, error ? EDeathReason::Disconnected : EDeathReason::ManuallyQuit, -1);
 }
 
 void SessionLife::QuitSession() {
@@ -349,7 +372,8 @@ void SessionLife::QuitSession() {
 void SessionLife::OnSequenceNumber(const std::string& serverId, const std::string& lineageId, int sequenceNumber) {
     m_serverId = serverId;
     m_lineageId = lineageId;
-    m_greetingDeadline = 0;
+    // The deadline runs on until the first map: a server that greets and then says nothing still ends.
+    if (m_wayIn == WayIn::Connecting) m_wayIn = WayIn::Greeted;
     if (m_ended || !m_cmdController) return;
     auto* account = AccountManager::singleton();
     if (!account || !account->userPwd() || account->userPwd()->empty()) {
@@ -367,9 +391,16 @@ void SessionLife::OnSequenceNumber(const std::string& serverId, const std::strin
 void SessionLife::OnLoginResponse(bool accepted, ERejectionReason reason) {
     if (accepted) {
         engine::LogInfo("Accepted");
+        m_wayIn = WayIn::Accepted;
+        if (m_mapArrived) m_greetingDeadline = 0;
         return;
     }
     EndInRejection(reason);
+}
+
+void SessionLife::OnMapChunk() {
+    m_mapArrived = true;
+    if (m_wayIn == WayIn::Accepted) m_greetingDeadline = 0;
 }
 
 void SessionLife::EndInRejection(ERejectionReason reason) {

@@ -2,8 +2,9 @@
 // The session's life, from the scene's start to its end. At the start it makes the message parser and the HUD,
 // picks the server the lobby chose (a private server or a public one), checks the event ticket, binds the world
 // and the interaction layer, and opens the connection with the command sender; when the server has sent its
-// sequence number it logs in; a server that accepts the connection and never greets ends it as a connect that
-// timed out. It ends the session by filling the death record or the rejection record and loading "death" or
+// sequence number it logs in. One deadline covers the way in - the connect, the greeting, the login's answer and
+// the first map chunk - and a server that misses it ends the session as a connect that timed out; a server that
+// breaks off before its greeting ends it on the rejection screen too. It ends the session by filling the death record or the rejection record and loading "death" or
 // "rejected". There is no keep-alive, no retry of a failed connect and no reconnect.
 //
 // It also follows the players' births: the camera follows the self player, and the extra food the player
@@ -36,8 +37,9 @@ class WorldViewer;
 
 class SessionLife : public IFeatureCombo {
 public:
-    // Seconds the connect, and then the server's greeting (its sequence number), may take before the session
-    // ends as a timed-out connection (socket error 10060 on the rejection screen).
+    // Seconds the way into a game may take - the connect, the server's greeting (its sequence number), the
+    // answer to the login and the first map chunk, all together - before the session ends as a timed-out
+    // connection (socket error 10060 on the rejection screen).
     static constexpr const char* kGreetingTimeoutKey = "GameServerGreetingTimeout";
     static constexpr float kDefaultGreetingTimeout = 20;
 
@@ -48,13 +50,15 @@ public:
     ~SessionLife() override;
 
     void Start();
-    // Watches the greeting's deadline.
+    // Watches the way in's deadline.
     void Update();
     void Destroy();
 
     // ---- login
     void OnSequenceNumber(const std::string& serverId, const std::string& lineageId, int sequenceNumber);
     void OnLoginResponse(bool accepted, ERejectionReason reason);
+    // A map chunk came: the first after the login's acceptance ends the way in.
+    void OnMapChunk();
 
     // ---- end
     // The quit action handed to the HUD: closes the connection if one is open.
@@ -133,7 +137,11 @@ private:
     engine::Ref<WorldViewer> m_worldViewer;
     std::optional<GameServerInfo> m_server;
     bool m_ended = false;
-    double m_greetingDeadline = 0;  // 0: not waiting for the greeting
+    // The way in: the deadline (0: not waiting, the first map has come) and how far the server has come.
+    enum class WayIn { Connecting, Greeted, Accepted };
+    double m_greetingDeadline = 0;
+    WayIn m_wayIn = WayIn::Connecting;
+    bool m_mapArrived = false;
     engine::Subscription m_selfDeathSub;
     engine::Ref<GameUIController> m_hud;
     engine::SubscriptionSet m_playerSubs;

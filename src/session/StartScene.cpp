@@ -26,6 +26,13 @@
 
 namespace game {
 
+namespace {
+
+// Failures in a row of the start-up profile fetch.
+int s_failedProfileFetches = 0;
+
+}  // namespace
+
 void MasterAudioMixer::SetFloat(const std::string& parameter, float value) {
     if (parameter != "masterVolume") return;
     auto& audio = engine::AudioSystem::Get();
@@ -147,6 +154,7 @@ engine::Routine Main::EnterLobbyWhenReady() {
     // again until it comes (it does not hold the lobby).
     if (!PrivateServerManager::singleton()) {
         PrivateServerManager::CreateIfNotExist();
+        s_failedProfileFetches = 0;
         if (auto* privates = PrivateServerManager::singleton())
             privates->RetrieveOwnedPrivateServers(&Main::CheckSyncResultAndRetryIfFailed);
     }
@@ -163,10 +171,30 @@ engine::Routine Main::EnterLobbyWhenReady() {
     engine::Engine::Current().scenes().LoadScene(kLobbyScene);
 }
 
-void Main::CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, std::optional<UserProfile>) {
-    if (result == EPrivateServerRequestResult::Success) return;
+namespace {
+
+// Owned by the registry, which outlives the start scene.
+engine::Routine FetchProfileAfter(double seconds) {
+    co_await engine::UnscaledSeconds(seconds);
     if (auto* privates = PrivateServerManager::singleton())
         privates->RetrieveOwnedPrivateServers(&Main::CheckSyncResultAndRetryIfFailed);
+}
+
+}  // namespace
+
+double Main::ProfileRetrySeconds(int failures) {
+    double seconds = kFirstProfileRetrySeconds;
+    for (int i = 1; i < failures && seconds < kLongestProfileRetrySeconds; ++i) seconds *= 2;
+    return std::min(seconds, kLongestProfileRetrySeconds);
+}
+
+void Main::CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, std::optional<UserProfile>) {
+    if (result == EPrivateServerRequestResult::Success) {
+        s_failedProfileFetches = 0;
+        return;
+    }
+    if (auto* privates = PrivateServerManager::singleton())
+        privates->StartRoutine(FetchProfileAfter(ProfileRetrySeconds(++s_failedProfileFetches)));
 }
 
 void BuildStartScene(engine::Scene&) {

@@ -48,8 +48,15 @@ public:
     bool splashDisplayed() const { return m_splashDisplayed; }
     bool aboutInfoDisplayed() const { return m_aboutInfoDisplayed; }
     engine::GameObject* aboutPanel() const { return m_aboutPanel.get(); }
-    // The start-up profile fetch of the private-server registry: asks again at once until it succeeds.
+    // The start-up profile fetch of the private-server registry: asks again until it succeeds, after a pause
+    // that doubles with each failure in a row (ProfileRetrySeconds), so a service that is down is not asked
+    // every frame.
     static void CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, std::optional<UserProfile> profile);
+    // The pause before the next fetch after that many failures in a row (1 and more): 2 s, 4 s, 8 s, ... at most
+    // a minute.
+    static double ProfileRetrySeconds(int failures);
+    static constexpr double kFirstProfileRetrySeconds = 2.0;
+    static constexpr double kLongestProfileRetrySeconds = 60.0;
 
 private:
     engine::Routine CreditPanels();

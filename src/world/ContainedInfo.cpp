@@ -1,5 +1,6 @@
 #include "world/ContainedInfo.h"
 
+#include "core/LoggedText.h"
 #include "core/NumberText.h"
 #include "core/TextSplit.h"
 
@@ -16,7 +17,7 @@ int32_t ContainerUtils::ParseId(std::string_view piece) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     const auto v = ReadNumber<int32_t>(s, EPlusSign::Allowed);
-    if (!v) throw std::invalid_argument("Input string was not in a correct format: '" + std::string(piece) + "'");
+    if (!v) throw std::invalid_argument("Input string was not in a correct format: '" + LoggedPiece(piece) + "'");
     return *v;
 }
 

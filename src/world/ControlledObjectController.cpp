@@ -8,6 +8,7 @@
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectRawData.h"
+#include "world/GridCells.h"
 #include "world/PathLoops.h"
 #include "world/WorldMap.h"
 
@@ -96,7 +97,7 @@ engine::Vec2Int ControlledObjectController::ToGrid(std::pair<int, int> position)
         anchor = map->anchor();
         origin = {map->origin().first, map->origin().second};
     }
-    return {position.first - anchor.x - origin.x, position.second - anchor.y - origin.y};
+    return GridCell(position.first, position.second, anchor, origin);
 }
 
 std::vector<engine::Vec2Int> ControlledObjectController::ConvertPath(const CellPath& path) const {
@@ -105,7 +106,7 @@ std::vector<engine::Vec2Int> ControlledObjectController::ConvertPath(const CellP
     out.reserve(path.size());
     const engine::Vec2Int s = ToGrid(path.front());
     out.push_back(s);
-    for (size_t i = 1; i < path.size(); ++i) out.push_back({s.x + path[i].first, s.y + path[i].second});
+    for (size_t i = 1; i < path.size(); ++i) out.push_back(GridStep(s, path[i].first, path[i].second));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "world/MapCellToken.h"
 
+#include "core/LoggedText.h"
 #include "core/NumberText.h"
 #include "core/TextSplit.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 int Number(std::string_view piece, std::string_view whole) {
     auto v = ReadNumber<int>(piece);
-    if (!v) throw MapFormatError("Input string was not in a correct format: \"" + std::string(whole) + "\"");
+    if (!v) throw MapFormatError("Input string was not in a correct format: \"" + LoggedPiece(whole) + "\"");
     return *v;
 }
 
@@ -35,7 +36,7 @@ MapCellToken MapCellToken::Parse(std::string_view token) {
     // Three fields, or seven with the change log. Four to six cannot be read either way.
     if (fields.size() < 3 || (fields.size() > 3 && fields.size() < 7))
         throw MapFormatError("Map cell token has " + std::to_string(fields.size()) + " fields: \"" +
-                             std::string(token) + "\"");
+                             LoggedPiece(token) + "\"");
     MapCellToken t;
     t.biome = Number(fields[0], token);
     t.floorId = Number(fields[1], token);

@@ -2,6 +2,7 @@
 
 #include "core/TextSplit.h"
 
+#include "core/LoggedText.h"
 #include "core/NumberText.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
@@ -17,7 +18,7 @@ struct MissingDataError : std::runtime_error {
 };
 // A token that is not a number, or a name that is not base64.
 struct MalformedTokenError : std::runtime_error {
-    explicit MalformedTokenError(const std::string& token) : std::runtime_error("malformed token " + token) {}
+    explicit MalformedTokenError(const std::string& token) : std::runtime_error("malformed token " + LoggedPiece(token)) {}
 };
 
 std::vector<int> ReadIntList(const std::string& token) {
@@ -84,7 +85,7 @@ std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
 
 std::vector<std::string> ObjectChange::BodyLines(std::string_view text) {
     if (text.find_first_of(" \n") == std::string_view::npos)
-        throw ObjectDeserializationException("Malformed message " + std::string(text));
+        throw ObjectDeserializationException("Malformed message " + LoggedPiece(text));
     return SplitMessage(text);
 }
 
@@ -92,9 +93,9 @@ void ObjectChange::Read(std::string_view text, const std::function<void()>& pars
     try {
         parse();
     } catch (const MissingDataError&) {
-        throw ObjectDeserializationException("Missing data, " + std::string(text), std::current_exception());
+        throw ObjectDeserializationException("Missing data, " + LoggedPiece(text), std::current_exception());
     } catch (const MalformedTokenError&) {
-        throw ObjectDeserializationException("Malformed message, " + std::string(text), std::current_exception());
+        throw ObjectDeserializationException("Malformed message, " + LoggedPiece(text), std::current_exception());
     }
 }
 

@@ -201,8 +201,7 @@ void WorldMap::Execute(MapChunkUpdate& update) {
     }
     // The chunk's corner as a grid cell, kept within the range the window arithmetic can hold.
     const int64_t gx0 = static_cast<int64_t>(x) - anchorX, gy0 = static_cast<int64_t>(y) - anchorY;
-    constexpr int64_t kGridLimit = int64_t{1} << 30;
-    if (gx0 < -kGridLimit || gx0 > kGridLimit || gy0 < -kGridLimit || gy0 > kGridLimit)
+    if (gx0 < -kGridCellLimit || gx0 > kGridCellLimit || gy0 < -kGridCellLimit || gy0 > kGridCellLimit)
         throw MapFormatError("Map chunk lies too far from the anchor.");
     if (m_firstUpdate) {
         m_firstUpdate = false;
@@ -284,6 +283,8 @@ void WorldMap::Execute(MapTileUpdate& update) {
     EnsureLists();
     const Vec2Int g = ToGrid(update.wdPosX, update.wdPosY);
     if (!Contains(g.x, g.y)) return;
+    // A slide's source cell too, so that a change from beyond the map's range changes nothing.
+    const Vec2Int from = update.speed > 0 ? ToGrid(update.oldPosX, update.oldPosY) : g;
     // The content is read before anything changes, so that a malformed change leaves the cell as it was.
     const MapTileContent content = MapTileContent::Parse(update.content);
     const int newId = content.objectId;
@@ -299,7 +300,6 @@ void WorldMap::Execute(MapTileUpdate& update) {
     if (old && update.responsibleId == -1 && oldId > 0 && oldId != newId) MapObjects::RaiseAboutToDecay(*old, g);
 
     if (update.speed > 0) {
-        const Vec2Int from = ToGrid(update.oldPosX, update.oldPosY);
         const bool fromInside = Contains(from.x, from.y);
         ObjectRef* fromSlot = fromInside ? &m_objects.at(ToLocalX(from.x), ToLocalY(from.y)) : nullptr;
         ObjectController* src = fromSlot ? fromSlot->get() : nullptr;
@@ -385,6 +385,8 @@ void WorldMap::Execute(MapTileUpdate& update) {
 
 void WorldMap::Execute(MapOriginUpdate& update) {
     EnsureLists();
+    GridCoordinate(update.origin.first);
+    GridCoordinate(update.origin.second);
     m_origin = update.origin;
 }
 

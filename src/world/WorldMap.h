@@ -19,6 +19,7 @@
 #include "world/MapRecords.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "world/GridCells.h"
 #include "world/MapCellToken.h"
 #include "world/IObjectMap.h"
 #include "world/ObjectController.h"
@@ -67,7 +68,7 @@ public:
     int ToLocalY(int grid) const override { return grid + m_dimension / 2 - m_offsetY; }
     bool Contains(int worldX, int worldY) const;
     // Absolute (server) cell to grid cell and back.
-    engine::Vec2Int ToGrid(int absX, int absY) const { return {absX - m_anchorX, absY - m_anchorY}; }
+    engine::Vec2Int ToGrid(int absX, int absY) const { return GridCell(absX, absY, anchor()); }  // CellRangeError
     engine::Vec2Int ToAbsolute(engine::Vec2Int grid) const { return {grid.x + m_anchorX, grid.y + m_anchorY}; }
 
     // ---- cell queries (grid cells; none outside the window)

@@ -57,7 +57,10 @@ TEST_F(LocalRecordsManagerTest, LivesAreAppendedUnlessTheLastIsTheSameLife) {
 
 TEST_F(LocalRecordsManagerTest, AStoredListThatDoesNotParseIsSetAsideNotLost) {
     const char* rows[] = {"{not json", "{\"playerId\":1}", "[{\"playerId\":\"x\",\"serverId\":\"s\",\"lineageId\":\"l\"}]",
-                          "[{\"serverId\":\"s\"}]"};
+                          "[{\"serverId\":\"s\"}]",
+                          // a player id beyond the int range (reading it as an int would be undefined)
+                          "[{\"playerId\":8.8e63,\"serverId\":\"s\",\"lineageId\":\"l\"}]",
+                          "[{\"playerId\":2147483648,\"serverId\":\"s\",\"lineageId\":\"l\"}]"};
     for (const char* bad : rows) {
         SCOPED_TRACE(bad);
         LocalRecordsManager::ResetInstance();

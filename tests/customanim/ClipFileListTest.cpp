@@ -185,6 +185,8 @@ TEST_F(FileListTest, TopsTheStoreUpToFifteenClipsAndSelectsAgainWhatWasSelected)
     Click(&Rows()[1]->gameObject());
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(panel->open());
+    Click(&panel->closeButton->gameObject());
+    EXPECT_FALSE(panel->open());
 }
 
 TEST_F(FileListTest, AnEmptyStoreGetsFifteenEmptyClipsWhileHiddenTheLastOneSelected) {

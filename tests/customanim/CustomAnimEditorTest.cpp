@@ -56,8 +56,8 @@ protected:
         eng().scenes().Register(CustomAnimSceneController::kSceneName, [simple](engine::Scene& scene) {
             BuildCustomAnimatorScene(scene);
             if (!simple) return;
-            auto* canvas = engine::Engine::Current().FindObjectOfType<engine::ui::Canvas>();
-            auto* made = engine::ui::InstantiateUnder("CustomAnimEditor", &canvas->gameObject());
+            auto* controller = engine::Engine::Current().FindObjectOfType<CustomAnimSceneController>();
+            auto* made = engine::ui::InstantiateUnder("CustomAnimEditor", controller->uiRoot.get());
             made->GetComponent<CustomAnimEditingUIController>()->simpleMode = true;
         });
         ASSERT_TRUE(eng().scenes().LoadSceneNow(CustomAnimSceneController::kSceneName));
@@ -274,7 +274,9 @@ TEST_F(EditorTest, ASaveTheStoreCannotWriteKeepsTheChangesAndTheEditorOpen) {
     fs::remove(dir.File(CustomAnimManager::kIndexFile));
     Press(editor->returnButton.get());
     Step(2);
-    EXPECT_EQ(eng().FindObjectOfType<CustomAnimEditingUIController>(), nullptr);
+    // Nothing of the editor outlives its scene.
+    EXPECT_EQ(eng().FindObjectOfType<CustomAnimEditingUIController>(true), nullptr);
+    EXPECT_EQ(eng().FindObjectOfType<RagdollUIController>(true), nullptr);
 }
 
 TEST_F(EditorTest, InSimpleModeEveryLetGoRewritesTheClipAsOnePoseAndSavesIt) {

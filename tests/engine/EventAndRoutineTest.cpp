@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,82 @@ TEST_F(RoutineCaptureTest, CapturingConditionsInALoop) {
     host->StartRoutine(WaitOnEachRequest(4, finished));
     Step(20);
     EXPECT_EQ(finished, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// g++ 12 destroys the captures of a lambda written inside a co_await twice, so Until and While refuse a temporary
+// condition that has anything to destroy; named conditions, and temporaries with nothing to destroy, pass.
+template <typename F>
+constexpr bool kTakenInline = requires(F f) { engine::Until(std::move(f)); } && requires(F f) { engine::While(std::move(f)); };
+template <typename F>
+constexpr bool kTakenNamed = requires(F& f) { engine::Until(f); } && requires(F& f) { engine::While(f); };
+
+TEST(RoutineConditionTest, InlineOnlyConditionsWithNothingToDestroy) {
+    auto share = std::make_shared<int>(0);
+    int number = 0;
+    int* raw = &number;
+    auto sharing = [share] { return *share > 0; };
+    auto named = std::function<bool()>([] { return true; });
+    static_assert(!kTakenInline<decltype(sharing)>, "a shared_ptr captured inline would be released twice");
+    static_assert(!kTakenInline<decltype(named)>, "a std::function temporary owns its target");
+    static_assert(kTakenNamed<decltype(sharing)> && kTakenNamed<decltype(named)>);
+    auto byReference = [&number] { return number > 0; };
+    auto byPointer = [raw] { return *raw > 0; };
+    auto plain = [] { return true; };
+    static_assert(kTakenInline<decltype(byReference)> && kTakenInline<decltype(byPointer)> && kTakenInline<decltype(plain)>);
+    EXPECT_FALSE(sharing());
+}
+
+engine::Routine WaitOnShared(std::shared_ptr<int> item, int& resumed) {
+    auto ready = [item] { return *item > 0; };
+    co_await engine::Until(ready);
+    ++resumed;
+    // The awaitable made in place: its own condition member is kept once too.
+    const std::function<bool()> done = [item] { return *item >= 2; };
+    co_await engine::WaitAwaitable(engine::WaitKind::Until, 0, done);
+    ++resumed;
+}
+
+class RoutineSharedConditionTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        NewScene();
+        host = engine::GameObject::Create("host")->AddComponent<Host>();
+    }
+    struct Host : engine::Component {};
+    Host* host = nullptr;
+};
+
+// A routine whose condition shares an object gives its shares back exactly once, whether it finishes or is
+// destroyed while it waits (run under valgrind or the sanitized build to see the heap stay whole).
+TEST_F(RoutineSharedConditionTest, SharesAreGivenBackOnceWhenTheRoutineEndsOrIsDestroyed) {
+    for (const bool destroyWhileWaiting : {false, true}) {
+        SCOPED_TRACE(destroyWhileWaiting ? "destroyed while waiting" : "finished");
+        NewScene();
+        host = engine::GameObject::Create("host")->AddComponent<Host>();
+        auto item = std::make_shared<int>(0);
+        int resumed = 0;
+        std::weak_ptr<engine::RoutineState> state = host->StartRoutine(WaitOnShared(item, resumed));
+        Step(3);
+        EXPECT_GT(item.use_count(), 1) << "the waiting routine holds the item";
+        *item = 1;
+        Step(2);
+        EXPECT_EQ(resumed, 1);
+        if (destroyWhileWaiting) {
+            engine::GameObject::Destroy(&host->gameObject());
+        } else {
+            *item = 2;
+        }
+        Step(3);
+        EXPECT_EQ(resumed, destroyWhileWaiting ? 1 : 2);
+        EXPECT_TRUE(state.expired()) << "the routine is gone";
+        EXPECT_EQ(item.use_count(), 1) << "every share was given back, none twice";
+        EXPECT_EQ(*item, destroyWhileWaiting ? 1 : 2);
+    }
 }
 
 }  // namespace

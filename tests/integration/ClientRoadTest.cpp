@@ -1,6 +1,6 @@
 // The new user's road, played by the client binary itself without a display (--autoplay): the start scene,
 // the lobby, the server browser with the local servers and their pings, joining the chosen one, the world with
-// the self player, death when the server closes, and the lobby again; a screenshot of each screen.
+// the self player, death when the server closes, the lobby again and its perk panel; a screenshot of each screen.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -42,7 +42,7 @@ TEST(ClientRoadTest, FromTheLobbyThroughTheBrowserIntoTheWorldAndBack) {
     // Kept under the build's test-output/road folder to be looked at.
     const auto keep = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "road";
     std::filesystem::create_directories(keep);
-    for (const char* shot : {"0-about", "1-lobby", "2-servers", "3-world", "4-death", "5-lobby-again"}) {
+    for (const char* shot : {"0-about", "1-lobby", "2-servers", "3-world", "4-death", "5-lobby-again", "6-perks"}) {
         const std::string file = shots + "/" + shot + ".png";
         ASSERT_TRUE(std::ifstream(file).good()) << shot;
         std::filesystem::copy_file(file, keep / (std::string(shot) + ".png"), std::filesystem::copy_options::overwrite_existing);

@@ -255,6 +255,28 @@ TEST_F(GamePeerTest, ClientCommandsLeaveInOrderAndTheClientCanClose) {
     EXPECT_TRUE(peer.WaitExit(10)) << "the peer sees the client's close";
 }
 
+// A game server serves one session after another: each connection is greeted and played from the start, and
+// the peer keeps listening for the next (a second life in one run).
+TEST_F(GamePeerTest, ServesOneSessionAfterAnother) {
+    const auto record = dir.File("record.txt");
+    testsupport::PeerProcess peer(
+        "game_peer.py", {"--connections", "0", "--record", record, "--script",
+                         Script({{"steps", {{{"expect", "LOGIN"}}, {{"send", "ACCEPTED\n"}}}}, {"close", true}})});
+    ASSERT_TRUE(peer.running());
+    for (int life = 0; life < 3; ++life) {
+        SCOPED_TRACE(life);
+        processor.calls.clear();
+        answered = accepted = closed = false;
+        Connect(peer.port());
+        ASSERT_TRUE(PumpUntil([&] { return closed; }));
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(processor.calls, (std::vector<std::string>{"RecvSequenceNumber(localpeer,none,0,0,4242,1)",
+                                                             "RecvLoginResponse(true,0)"}));
+    }
+    EXPECT_EQ(Recorded(record).size(), 3u);
+    EXPECT_FALSE(peer.WaitExit(0.5)) << "still listening for the next session";
+}
+
 TEST_F(GamePeerTest, RefusedConnectReportsTheRejectionCode) {
     int port = 0;
     {

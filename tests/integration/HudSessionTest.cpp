@@ -30,6 +30,7 @@
 #include "players/hud/GameUIController.h"
 #include "players/hud/InGameNotificationController.h"
 #include "engine/Graphics.h"
+#include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "integration/GameSessionFixture.h"
 #include "world/WorldViewer.h"
@@ -255,6 +256,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     steps.push_back({{"expect", "SWITCHTARGET 5"}, {"timeout", 60}});
     steps.push_back({{"send", "TARGET_FAILED\n5 -1\n"}});
     steps.push_back({{"expect", "NEVER"}, {"timeout", 240}});
+    engine::LogCapture log;
     Play(steps, {"--lineage-id", "77"}, 21);
 
     auto* players = static_cast<PlayerManager*>(nullptr);
@@ -264,6 +266,7 @@ TEST_F(HudSessionTest, AnObserverFollowsTheNextPlayerAndEndsWhenNoOneIsLeft) {
     }));
     EXPECT_TRUE(players->isObserver());
     EXPECT_TRUE(Hud()->mode().observer);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Analytics: game played (mode=observer)"));
     auto* interaction = InteractionManager::singleton();
     ASSERT_NE(interaction, nullptr);
     EXPECT_NE(dynamic_cast<ObserverGestureController*>(interaction->gestureHandler()), nullptr);

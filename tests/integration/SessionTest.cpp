@@ -234,6 +234,66 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
     EXPECT_TRUE(Lines(m_dir.File("commands.txt")).empty());
 }
 
+// Every wait on the way into a game ends within one deadline (a setting, 2 s here; 20 s by default) that covers
+// the greeting, the login's answer and the first map, in the rejection screen with the timed-out reason; a
+// server that breaks off before its greeting ends there too, never in a death. The log grows by kilobytes,
+// whatever the server sent.
+TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
+    StartHead();
+    prefs().SetOverride(SessionLife::kGreetingTimeoutKey, "2");
+    const struct Row {
+        const char* name;
+        const char* script;
+        ERejectionReason reason;
+        int code;
+        const char* shown;   // the reason the rejection screen gives
+        const char* logged;  // {addr}: the server's address
+        double atLeast;      // seconds of the session's clock
+    } rows[] = {
+        {"greets, then says nothing", R"({"steps": []})", ERejectionReason::SocketException, 10060,
+         "Connection timed out", "No answer to the login from the game server {addr} within 2 s: connection timed out (10060)", 2},
+        {"accepts, then sends no map", R"({"steps": [{"expect": "LOGIN"}, {"send": "ACCEPTED\n"}]})",
+         ERejectionReason::SocketException, 10060, "Connection timed out",
+         "No map from the game server {addr} within 2 s: connection timed out (10060)", 2},
+        {"resets before its greeting", R"({"sn": false, "steps": [{"reset": true}]})",
+         ERejectionReason::SocketException, 10054, "Socket error: 10054", "before its greeting", 0},
+        {"malformed before its greeting", R"({"sn": false, "steps": [{"raw": "$x#"}]})",
+         ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
+        {"20 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 20971520}]})",
+         ERejectionReason::SocketException, 10060, "Connection timed out",
+         "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
+        {"20 MiB of log-shaped messages", R"({"sn": false, "steps": [{"junk": 20971520, "hashes": true}]})",
+         ERejectionReason::SocketException, 10060, "Connection timed out",
+         "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartGame(row.script);
+        std::string logged = row.logged;
+        if (auto at = logged.find("{addr}"); at != std::string::npos)
+            logged.replace(at, 6, "127.0.0.1:" + std::to_string(m_game->port()));
+        engine::LogCapture log;
+        const double start = eng().time().unscaledTime();
+        ConnectToGamePeer();
+        ASSERT_TRUE(RunUntil([&] { return SceneIs("rejected") || SceneIs("death"); })) << Scene();
+        const double took = eng().time().unscaledTime() - start;
+        ASSERT_TRUE(SceneIs("rejected")) << Scene();
+        const auto& rejection = PlayerRejectionInfoManager::instance();
+        EXPECT_EQ(rejection.rejectionReason, row.reason);
+        EXPECT_EQ(rejection.exceptionCode, row.code);
+        EXPECT_TRUE(log.Contains(logged)) << logged;
+        EXPECT_GE(took, row.atLeast);
+        EXPECT_LT(took, row.atLeast + 8) << "the account's fetch and the connect take a moment too";
+        auto texts = SettledTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Could Not Join"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), row.shown), texts.end()) << row.shown;
+        size_t bytes = 0;
+        for (const auto& l : log.lines()) bytes += l.text.size();
+        EXPECT_LT(bytes, 200u << 10) << "the log grows by kilobytes";
+        m_game->Kill();
+    }
+}
+
 TEST_F(SessionTest, AnUnpinnedHeadKeyFailsTheAccountAndNothingIsSigned) {
     StartHead(false);
     StartGame(kAcceptThenClose);

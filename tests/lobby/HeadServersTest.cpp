@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -128,6 +129,28 @@ TEST_F(HeadServersTest, TheListTheTimeAndTheVisibleServers) {
     ASSERT_FALSE(t->anyException()) << t->exceptionMsg();
     EXPECT_EQ(t->serverUtcTime(), 0);  // 1970-01-01 00:00 UTC
     EXPECT_EQ(Records(ra.empty() ? "b.jsonl" : "a.jsonl", 2).size(), 2u);
+}
+
+// A head started with a key folder makes its key there once and serves with the same key at every later start
+// (the run script keeps the heads' keys so); the server list is fetched through the kept key, pinned.
+TEST_F(HeadServersTest, AKeptKeyServesEveryLaterStart) {
+    const std::string keys = m_dir.File("keys");
+    std::string first;
+    {
+        auto a = StartHead("127.0.0.1", "a.jsonl", {"--key-dir", keys});
+        ASSERT_TRUE(a->running());
+        first = a->info()["pubkey"].get<std::string>();
+    }
+    EXPECT_EQ(std::filesystem::status(keys + "/key.pem").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto a = StartHead("127.0.0.1", "a.jsonl", {"--key-dir", keys});
+    auto b = StartHead("127.0.0.2", "b.jsonl", {"--key-dir", keys});
+    ASSERT_TRUE(a->running() && b->running());
+    EXPECT_EQ(a->info()["pubkey"].get<std::string>(), first);
+    EXPECT_EQ(b->info()["pubkey"].get<std::string>(), first);
+    UseHeads(*a, *b);
+    auto& m = Manager();
+    ASSERT_TRUE(RunUntil([&] { return m.refreshState() == GameServerManager::ERefreshState::Succeeded; }, 30));
 }
 
 TEST_F(HeadServersTest, BothHeadsDownMakeOneChainOfEightAttempts) {

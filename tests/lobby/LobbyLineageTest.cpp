@@ -4,11 +4,15 @@
 #include <chrono>
 
 #include "core/services/LocalRecordsManager.h"
+#include "engine/Base64.h"
 #include "lineage/DeeplinkManager.h"
 #include "lineage/DiscourseManager.h"
 #include "lineage/LineageUIController.h"
 #include "lineage/LineageWebRequest.h"
+#include "lineage/PersonElementController.h"
+#include "lobby/GameServerManager.h"
 #include "lobby/LobbyFixture.h"
+#include "privateservers/PrivateServerManager.h"
 #include "support/PeerProcess.h"
 
 namespace {
@@ -76,6 +80,54 @@ TEST_F(LobbyLineageTest, AReceivedLineageLinkShowsThatLifeAsAnotherPlayers) {
     EXPECT_EQ(Viewer()->headerText->text.rfind("The player was born as ", 0), 0u) << Viewer()->headerText->text;
     EXPECT_TRUE(Viewer()->leftButton->interactable) << "back to the user's own lives";
     EXPECT_FALSE(Viewer()->rightButton->gameObject().activeInHierarchy());
+}
+
+// A life on one of the user's own private servers is shown under that server's name; while the server runs and
+// lets everyone observe, the card's observe button observes the life there.
+TEST_F(LobbyLineageTest, ALifeOnAnOwnPrivateServerIsNamedByItAndObservedThere) {
+    game::PrivateServerManager::CreateIfNotExist();
+    auto& privates = *game::PrivateServerManager::singleton();
+    game::UserProfile profile;
+    profile.id = "user-1";
+    game::PrivateServerSpecs specs;
+    specs.privateType = "independent_2";
+    specs.index = 1;
+    specs.expireTime = 4102444800;  // 2100-01-01
+    specs.signature = "sig-1";
+    specs.loginCode = "code-1";
+    profile.servers = std::vector<game::PrivateServerSpecs>{specs};
+    privates.UpdateFromProfile(profile);
+    ASSERT_EQ(privates.ownServers().size(), 1u);
+    auto record = privates.ownServers()[0];
+    game::PrivateServerStatic named = record->stat1c;
+    named.serverId = kServer;
+    named.serverName = engine::Base64Encode("Our Hearth");
+    privates.UpdateServerStatic(record, named);
+    record = privates.FindServerInfo(kServer);
+    ASSERT_TRUE(record && record->dynamic);
+    game::GameServerInfo live;
+    live.addr = "127.0.0.1";
+    live.type = 1 << 8;  // observing on for everyone
+    record->dynamic->online = game::EPrivateServerOnline::Online;
+    record->dynamic->status = live;
+
+    game::LocalRecordsManager::instance().AddLifeKey(1, kServer, "20");
+    MakeLobby();
+    Click(Find("Bottom/FamilyTree"));
+    ASSERT_TRUE(Shows(1));
+    const std::string header = Viewer()->headerText->text;
+    EXPECT_NE(header.find(" on Our Hearth on "), std::string::npos) << header;
+    auto* card = Viewer()->FindCard(1);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(PumpUntil([&] { return card->observeButton->gameObject().activeInHierarchy(); }));
+    EXPECT_TRUE(card->observeButton->interactable);
+    Step(10);  // the tree settles in its place
+    Click(&card->observeButton->gameObject());
+    auto* servers = game::GameServerManager::singleton();
+    ASSERT_TRUE(servers);
+    EXPECT_EQ(servers->privateServer, record);
+    EXPECT_TRUE(servers->isObserverMode);
+    EXPECT_EQ(servers->observeTargetId, 1);
 }
 
 }  // namespace

@@ -91,6 +91,15 @@ TEST(RecvStateTest, MalformedHeadersAreErrors) {
                      MalformedStreamException)
             << c.name;
     }
+    // A header's text reaches the log (through the error) escaped.
+    RecvState forged(1024);
+    const std::string header = "$1\n[error] x\x1b#";
+    try {
+        forged.Consume(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+        ADD_FAILURE() << "a header with a line break is malformed";
+    } catch (const MalformedStreamException& e) {
+        EXPECT_STREQ(e.what(), "Malformed length header: $1\\n[error] x\\x1B");
+    }
     RecvState atCap(1024);
     const std::string ok = "$1024#" + std::string(1024, 'z');
     EXPECT_TRUE(atCap.Consume(reinterpret_cast<const uint8_t*>(ok.data()), ok.size()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LogBudget.h"
 #include "core/PreUpdateManager.h"
 #include "net/RemoteIOController.h"
 #include "engine/Log.h"
@@ -251,6 +252,26 @@ TEST_F(RemoteIOControllerTest, ReceiverErrorIsLoggedAndTheNextMessageFollows) {
     Step();
     EXPECT_EQ(got, (std::vector<std::string>{"bad", "good"}));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "receiver failed"));
+}
+
+// A peer whose every message fails adds a bounded amount to the log: past the connection's budget the errors
+// are counted, and the count is told when the connection's controller goes.
+TEST_F(RemoteIOControllerTest, AFloodOfFailingMessagesIsLoggedWithinABudget) {
+    Connect();
+    onInput = [](IRemoteIOHandle&, const std::string&) { throw std::runtime_error(std::string(1000, 'e')); };
+    engine::LogCapture log;
+    for (int i = 0; i < 400; ++i) {
+        socket->Receive("bad#bad#");
+        Step();
+    }
+    size_t bytes = 0;
+    for (const auto& l : log.lines()) bytes += l.text.size();
+    EXPECT_LT(bytes, LogBudget::kDefaultBytes + 1024);
+    EXPECT_EQ(got.size(), 800u) << "every message is still handed over";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Further log lines of the game server's connection are left out."));
+    engine::GameObject::Destroy(&io->gameObject());
+    Step();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "more log lines of the game server's connection were left out."));
 }
 
 TEST_F(RemoteIOControllerTest, ConnectFailures) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LogBudget.h"
 #include "net/BasicServerMessageProcessor.h"
 #include "net/ServerMessageParser.h"
 #include "engine/Log.h"
@@ -324,6 +325,65 @@ TEST_F(ServerMessageParserTest, HostileInputNeverCrashes) {
     for (int i = 0; i < 4; ++i) allowed = "CM\n#" + engine::ZlibDeflate(allowed);
     hostile.Parse(nullptr, allowed, allowed);
     EXPECT_EQ(p.calls.back(), "RecvFrameComplete()") << "nesting up to the limit is unwrapped";
+}
+
+// What a hostile server sends reaches the log cut short and escaped: a logged line never holds a line break,
+// an escape sequence or more than a few hundred bytes of the message, whether the parser logs it itself or
+// the exception it throws is logged by the connection pump.
+TEST_F(ServerMessageParserTest, ServerBytesReachTheLogCutAndEscaped) {
+    const std::string forged = "\n[error] forged line\r\n\x1b[2J";
+    const std::string junk(1u << 20, 'J');
+    const std::string cases[] = {
+        "CLIENT_MAP_ORIGIN\nO 1 2" + forged + junk,
+        "OBJECT_UPDATE\n7 10 20 3 575 RG9n 0 -1 0 5 10" + forged + junk,
+        "MX\n1 2 3 4 bad" + forged + junk,
+        "MX\n1 2 3 4 5" + std::string("\x1b[2J", 4) + junk + " 6 7 8",
+        "MX\n1 2 x" + junk + " 4 5 6 7 8",
+        "CO\nFOO\x1b[2J" + junk + "\r\n",
+        "CO\nMOVE_END" + junk,
+        "CO\nMOVE_END 7 x\x1b]0;" + junk,
+        "LS\n1\x1b[2J" + junk,
+        "GM\n1 2\n3 " + junk + "\n",
+        "PU\n" + junk + forged,
+        "MC\n1 1 0 0\n#" + engine::ZlibDeflate("1:0:\x1b" + junk),
+        "MC\n1 1 0 0\n#" + engine::ZlibDeflate("1:0:0:" + junk),
+    };
+    auto expectSafe = [](std::string_view line, const std::string& message) {
+        EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string_view::npos) << message.substr(0, 40);
+        EXPECT_LT(line.size(), 1024u) << message.substr(0, 40);
+    };
+    for (const auto& m : cases) {
+        engine::LogCapture log;
+        try {
+            Parse(m);
+        } catch (const std::exception& e) {
+            expectSafe(e.what(), m);
+        }
+        for (const auto& line : log.lines()) expectSafe(line.text, m);
+    }
+}
+
+// Twenty thousand faulty messages add at most the parser's budget to the log; the rest is counted and the
+// count told when the session's parser goes.
+TEST_F(ServerMessageParserTest, AFloodOfFaultyMessagesIsLoggedWithinABudget) {
+    engine::LogCapture log;
+    {
+        RecordingProcessor p;
+        ServerMessageParser flooded(p);
+        for (int i = 0; i < 20000; ++i) {
+            try {
+                flooded.Parse(nullptr, "MX\n1 2 3 4 bad 6 7 8", "MX\n1 2 3 4 bad 6 7 8");
+            } catch (const std::exception&) {
+            }
+            flooded.Parse(nullptr, "CLIENT_MAP_ORIGIN\nO 1 2", "CLIENT_MAP_ORIGIN\nO 1 2");
+        }
+        EXPECT_EQ(p.calls.size(), 20000u) << "the good messages still count";
+    }
+    size_t bytes = 0;
+    for (const auto& l : log.lines()) bytes += l.text.size();
+    EXPECT_LT(bytes, LogBudget::kDefaultBytes + 1024);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Further log lines of the game server's messages are left out."));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "more log lines of the game server's messages were left out."));
 }
 
 TEST_F(ServerMessageParserTest, BasicProcessorAcceptsEverything) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "PlayersFixture.h"
 #include "players/PlayerMoveUtils.h"
+#include "world/GridCells.h"
 
 using namespace game;
 using engine::Vec2;
@@ -22,6 +24,25 @@ TEST(PlayerMoveUtilsTest, PathLengths) {
     for (auto& c : cases)
         EXPECT_FLOAT_EQ(PlayerMoveUtils::EstimatePathLength(p, c.start, c.count), c.length) << c.start << "," << c.count;
     EXPECT_FLOAT_EQ(PlayerMoveUtils::EstimatePathLength({{3, 3}, {3, 3}}, 0, -1), 1) << "a repeated cell is a step";
+}
+
+// Cells and offsets a server chooses that lie beyond the map's range (or overflow on the way there) make the
+// record malformed instead of wrapping around to some cell near the player.
+TEST(PlayerMoveUtilsTest, ServerPathsBeyondTheMapsRangeAreRefused) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        std::vector<std::pair<int, int>> path;
+        Vec2Int anchor;
+    } cases[] = {
+        {{{0, 0}, {kMax, 0}}, {}},
+        {{{0, 0}, {1, kMin}}, {}},
+        {{{kMax, 0}}, {kMin, 0}},
+        {{{0, kMin}}, {0, kMax}},
+        {{{1 << 30, 0}, {1, 0}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(PlayerMoveUtils::ConvertToClient(c.path, c.anchor), CellRangeError);
+    EXPECT_EQ(PlayerMoveUtils::ConvertToClient({{kMax, kMin}, {-1, 1}}, Vec2Int{kMax - 5, kMin + 5}),
+              (Path{{5, -5}, {4, -4}})) << "far cells near a far anchor are fine";
 }
 
 TEST(PlayerMoveUtilsTest, ServerPathsBecomeGridPaths) {
@@ -223,3 +244,27 @@ TEST_F(WalkingTest, TheSelfPlayerKeepsItsOwnWalk) {
 }
 
 }  // namespace
+
+// A status whose destination or action target lies beyond the map's range from the anchor is refused whole,
+// before it changes anything: the player keeps its heat, its destination and its action target.
+TEST_F(WalkingTest, AStatusWithACellBeyondTheMapsRangeChangesNothing) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const Vec2Int a = map->anchor();
+    auto before = Status(2, a.x + 1, a.y + 2);
+    before->heat = 0.25f;
+    other->Execute(*before);
+    ASSERT_EQ(other->servDest(), (Vec2Int{1, 2}));
+    const struct {
+        int destX, destY, actionX, actionY;
+    } cases[] = {{kMax, 0, 0, 0}, {0, kMin, 0, 0}, {0, 0, kMin, 0}, {0, 0, 0, kMax}};
+    for (const auto& c : cases) {
+        auto s = Status(2, c.destX, c.destY);
+        s->actionTargetX = c.actionX;
+        s->actionTargetY = c.actionY;
+        s->heat = 0.75f;
+        EXPECT_THROW(other->Execute(*s), CellRangeError);
+        EXPECT_FLOAT_EQ(other->heat(), 0.25f);
+        EXPECT_EQ(other->servDest(), (Vec2Int{1, 2}));
+        EXPECT_EQ(other->actTarGrid(), (Vec2Int{1, 2}));
+    }
+}

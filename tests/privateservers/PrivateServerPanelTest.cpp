@@ -3,6 +3,9 @@
 // reactions to refusals, shut-down, the game options, the player count and the hand-off of a joined server.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/Base64.h"
 #include "engine/Log.h"
@@ -11,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "lineage/DeeplinkManager.h"
 #include "lobby/GameServerManager.h"
 #include "lobby/LobbyFixture.h"
 #include "privateservers/PrivateServerBrowserUIController.h"
@@ -149,6 +153,60 @@ TEST_F(PrivateServerPanelTest, OwnServersAreListedNamedStartedPolledAndJoined) {
     Click(Button(shared, "Join"));
     EXPECT_EQ(game::GameServerManager::singleton()->privateServer, shared->serverInfo());
     EXPECT_FALSE(panel->gameObject().activeSelf());
+}
+
+// The share button of a running own server shares an invitation with the sharing user's id as the owner's; a
+// server without a name offers none.
+TEST_F(PrivateServerPanelTest, AnOwnServersInvitationIsSharedWithTheUsersId) {
+    const std::string capture = testsupport::TestOutputFile("privateservers", "invitations.jsonl");
+    std::filesystem::remove(capture);
+    eng().prefs().SetOverride(game::SettingDeepLinkService::kShareFileSetting, capture);
+    game::DeeplinkManager::CreateIfNotExist();
+    m_root->Start(eng(), R"([{"path": "ActivatePrivateServer", "online": 1, "times": 1}])");
+    auto* panel = Open();
+    Sync();
+    Step();
+    auto* shared = OwnRow(1);
+    ASSERT_TRUE(shared);
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::ifstream in(capture);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    ASSERT_EQ(shared->GetButtonState(shared->getLinkButton), State::EDisabled);
+    Click(Button(shared, "Invite"));
+    EXPECT_TRUE(lines().empty()) << "a server without a name is not shared";
+
+    Click(Button(shared, "Start"));
+    auto* dialog = panel->gameObject().GetComponentInChildren<game::SetServerNameUIController>();
+    ASSERT_NE(dialog, nullptr);
+    Click(&dialog->nameInputField->gameObject());
+    Type("Our Hearth");
+    Click(&dialog->okButton->gameObject());
+    ASSERT_TRUE(Until([&] { return shared->serverInfo()->dynamic->online == EPrivateServerOnline::Online; }));
+    Step();
+    ASSERT_EQ(shared->GetButtonState(shared->getLinkButton), State::EPressable);
+    auto& stat = shared->serverInfo()->stat1c;
+    stat.ownerUid = "someone-else";
+    engine::LogCapture log;
+    Click(Button(shared, "Invite"));
+    const auto sent = lines();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto link = nlohmann::ordered_json::parse(sent[0]);
+    std::vector<std::string> keys;
+    for (auto& [k, v] : link.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "action", "serverId", "ownerUid", "privateType", "loginCode",
+                                              "serverName"}));
+    EXPECT_EQ(link["version"], "v1");
+    EXPECT_EQ(link["action"], "privateServer");
+    EXPECT_EQ(link["ownerUid"], testsupport::RootPeer::kUid);
+    EXPECT_EQ(link["serverId"], stat.serverId);
+    EXPECT_EQ(link["privateType"], "independent_2");
+    EXPECT_FALSE(stat.loginCode.empty());
+    EXPECT_EQ(link["loginCode"], stat.loginCode);
+    EXPECT_EQ(link["serverName"], engine::Base64Encode("Our Hearth"));
+    for (auto& l : log.lines()) EXPECT_EQ(l.text.find(stat.loginCode), std::string::npos) << l.text;
 }
 
 TEST_F(PrivateServerPanelTest, AStartThatKeepsFailingSendsSixRequestsThenTheToast) {

@@ -129,14 +129,27 @@ TEST_F(StartSceneTest, ThePrivateServerProfileIsAskedForAgainUntilItComes) {
     testsupport::RootPeer root;
     root.Start(eng(), R"([{"path": "GetUserProfile", "http": 500, "times": 2}])", {}, true);
     ASSERT_TRUE(Begin());
-    ASSERT_TRUE(UntilLobby());
-    ASSERT_TRUE(PumpUntil([] {
+    // When each fetch reached the service, by the client's clock: a failure is asked again after a pause that
+    // doubles, not at once.
+    std::vector<double> asked;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (size_t n = root.Queries("GetUserProfile").size(); asked.size() < n;)
+            asked.push_back(eng().time().unscaledTime());
         auto* m = game::PrivateServerManager::singleton();
-        return m && m->firstSyncWithServerDone();
+        auto* s = eng().scenes().activeScene();
+        return m && m->firstSyncWithServerDone() && s && s->name() == Main::kLobbyScene;
     }));
     EXPECT_EQ(root.Queries("GetUserProfile").size(), 3u);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_GE(asked[1] - asked[0], Main::kFirstProfileRetrySeconds - 0.2);
+    EXPECT_GE(asked[2] - asked[1], 2 * Main::kFirstProfileRetrySeconds - 0.2);
     EXPECT_EQ(game::PrivateServerManager::singleton()->ownServers().size(), 2u);
     EXPECT_EQ(game::PrivateServerManager::singleton()->gameObject().name(), "PrivateServerManager");
+}
+
+TEST(StartSceneProfileRetry, ThePauseDoublesUpToAMinute) {
+    const std::vector<std::pair<int, double>> cases = {{1, 2}, {2, 4}, {3, 8}, {5, 32}, {6, 60}, {7, 60}, {1000, 60}};
+    for (auto [failures, seconds] : cases) EXPECT_EQ(Main::ProfileRetrySeconds(failures), seconds) << failures;
 }
 
 TEST_F(StartSceneTest, TheSameFullVersionSkipsTheAboutAndTheWaitingTextPulsesAfterThePanels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "support/GameFixture.h"
 #include "world/ControlledObjectController.h"
+#include "world/GridCells.h"
 #include "world/ObjectChanges.h"
 #include "world/ObjectController.h"
 #include "world/ObjectManager.h"
@@ -277,6 +279,32 @@ TEST_F(CompanionCreatureTest, DegenerateServerMovesLeaveTheCreatureStanding) {
     EXPECT_FALSE(c->IsLocalMoving());
     c->March(1);
     EXPECT_EQ(c->Position(), (Vec2{3, 3}));
+}
+
+// A map origin, a creature cell or a path offset beyond the map's range is refused as malformed: logged, the
+// record dropped, the creature where it was.
+TEST_F(CompanionCreatureTest, CellsBeyondTheMapsRangeAreRefused) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    auto origin = std::make_shared<MapOriginUpdate>();
+    origin->origin = {kMin, 0};
+    EXPECT_THROW(map->Commit(origin), CellRangeError);
+    EXPECT_EQ(map->origin(), (std::pair<int, int>{0, 0}));
+
+    auto* c = Make();
+    c->SetPosition({1, 1});
+    for (const std::string line : {"MOVE_BEGIN 7 2 0 0 2147483647 0 1 0 1", "MOVE_BEGIN 7 2 0 0 1 -2147483648 1 0 1",
+                                   "MOVE_BEGIN 7 2 1073741824 0 1 0 1 0 1"}) {
+        c->Commit(Line<ObjectMoveBegin>(line));
+        FrameCounter::Tick();
+        EXPECT_THROW(c->PreUpdate(), CellRangeError) << line;
+        EXPECT_EQ(c->Position(), (Vec2{1, 1})) << line;
+        EXPECT_TRUE(c->path().empty()) << line;
+    }
+    auto far = Line<ObjectUpdate>("OBJECT_UPDATE\n7 " + std::to_string(kMax) + " 3 3 575 RG9n 1 3 3 0 0 2 -1 0 5 10");
+    c->Commit(far->changes[0]);
+    FrameCounter::Tick();
+    EXPECT_THROW(c->PreUpdate(), CellRangeError);
+    EXPECT_EQ(c->Position(), (Vec2{1, 1}));
 }
 
 TEST_F(CompanionCreatureTest, RegistryMakesReplacesAndRemovesCreatures) {

@@ -87,7 +87,7 @@ TEST(ObjectChangesTest, ReadingErrors) {
         {ErrorOf<ObjectTransition>("TRANSITION"), "Malformed message TRANSITION"},
         {ErrorOf<ObjectTransition>("TRANSITION 1 2\nTRANSITION 1 3"), "Expected a single content line, got 2"},
         {ErrorOf<ObjectMoveBegin>("MOVE_BEGIN 7 2147483647 1 2"), "Missing data, MOVE_BEGIN 7 2147483647 1 2"},
-        {ErrorOf<ObjectUpdate>("OBJECT_UPDATE\n7 10 20 3 575 RG9n 0 -1"), "Missing data, OBJECT_UPDATE\n7 10 20 3 575 RG9n 0 -1"},
+        {ErrorOf<ObjectUpdate>("OBJECT_UPDATE\n7 10 20 3 575 RG9n 0 -1"), "Missing data, OBJECT_UPDATE\\n7 10 20 3 575 RG9n 0 -1"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error, c.expected);
     EXPECT_THROW(ObjectChange::Deserialize<ObjectMoveBegin>("MOVE_BEGIN 7 -1 1 2 3"), std::out_of_range);

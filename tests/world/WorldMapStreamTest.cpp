@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -347,6 +348,24 @@ TEST_F(WorldMapStreamTest, AChunkFailingPartWayLeavesNoOrphan) {
     EXPECT_EQ(recycledStones, 32);
     EXPECT_EQ(IdAt(39, 0), kBerry) << "cells before the bad token stay applied";
     EXPECT_EQ(IdAt(41, 0), 0);
+}
+
+// After a far first chunk the anchor is far too; a tile change at the other end of the number range does not
+// wrap around into the window: it is refused (logged by the pump), and a slide from there changes nothing.
+TEST_F(WorldMapStreamTest, TileChangesBeyondTheMapsRangeAreRefused) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    Chunk(kMin, kMin, 3, 1, "1:0:0 1:0:0 1:0:0");
+    ASSERT_EQ(map->anchor(), (Vec2Int{kMin, kMin}));
+    engine::LogCapture log;
+    Tile(kMax, kMax, 0, "33", -1, 0, 0, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "beyond the map's range"));
+    EXPECT_EQ(IdAt(-1, -1), 0) << "INT_MAX - INT_MIN wraps to -1 in 32 bits";
+    log.Clear();
+    Tile(kMin + 1, kMin, floorId, "33", 5, TileChangeLog::ADD, 0, kStone, kMax, kMax, 2.0f);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "beyond the map's range"));
+    EXPECT_EQ(IdAt(1, 0), 0);
+    EXPECT_EQ(FloorAt(1, 0), 0) << "nothing of a refused change is applied";
+    EXPECT_EQ(map->GetTileChange(1, 0), nullptr);
 }
 
 TEST_F(WorldMapStreamTest, TakingAnObjectOffTheMap) {

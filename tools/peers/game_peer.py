@@ -10,14 +10,18 @@ With --anim-echo (or the script's "animEcho"), every "PLAY_ANIM guid compress da
 game server answers it: one "ANIM_START" message with a line "id guid compress data" for the sender's own
 player id and for each other listed player, then a frame mark.
 
-Prints "PORT <n>" on its first output line once it listens. The script format is described in
-docs/protocol.md ("The local game peer"). --life-score N sends "LIFE_SCORE" with the accumulated score N right
-after the script's first "ACCEPTED" (at the script's end when it has none).
+Prints "PORT <n>" on its first output line once it listens. Each connection gets its own session (the greeting
+and the script from the start), served beside the others; after --connections sessions (default 1) the peer
+exits once they have ended, and with --connections 0 it serves sessions until it is stopped, as a game server
+does. The script format is described in docs/protocol.md ("The local game peer"). --life-score N sends
+"LIFE_SCORE" with the accumulated score N right after the script's first "ACCEPTED" (at the script's end when
+it has none).
 """
 import argparse
 import codecs
 import json
 import socket
+import struct
 import sys
 import threading
 import time
@@ -128,6 +132,26 @@ def chunk_cells(mc):
     return " ".join(cells)
 
 
+JUNK_LINES = [
+    "[2026-12-19 03:40:00.123] [error] Connection failed: connection refused (10061) to 127.0.0.1:8005",
+    "[2026-12-19 03:40:00.124] [warning] Exception caught for the close is: game::MalformedStreamException",
+    "MX\n1 2 3 4 [info] Accepted 6 7 8",
+    "CLIENT_MAP_ORIGIN\nO 1 2 [info] login as someone\r\n[error] \x1b[2J forged",
+    "PU\n[2026-12-19 03:40:00.125] [error] The account has no password: the login is not sent.",
+]
+
+
+def junk(size, hashes):
+    """size bytes of lines shaped like log lines (some led by message keywords), each ended by "#" when hashes
+    is set, else by a line break only."""
+    out = bytearray()
+    i = 0
+    while len(out) < size:
+        out += to_bytes(JUNK_LINES[i % len(JUNK_LINES)] + " %d" % i) + (b"#" if hashes else b"\n")
+        i += 1
+    return bytes(out[:size])
+
+
 def build(step):
     """The bytes of one scripted message step."""
     if "mc" in step:
@@ -143,6 +167,8 @@ def build(step):
         return frame_hash(b"FM\n")
     if "raw" in step:
         return to_bytes(step["raw"])
+    if "junk" in step:
+        return junk(int(step["junk"]), step.get("hashes", False))
     text = to_bytes(step["send"])
     if step.get("framing", "hash") == "length":
         return frame_length(text)
@@ -153,11 +179,12 @@ def sn_message(args):
     return "SN\n%s\n%d\n%d\n%s\n%s\n" % (args.sn_first, args.sn_seq, args.sn_version, args.server_id, args.lineage_id)
 
 
-def serve(conn, args, script, out):
-    lock = threading.Lock()
+RECORD_LOCK = threading.Lock()
 
+
+def serve(conn, args, script, out):
     def record(text):
-        with lock:
+        with RECORD_LOCK:
             out.write(text.replace("\n", "\\n") + "\n")
             out.flush()
 
@@ -177,6 +204,14 @@ def serve(conn, args, script, out):
             continue
         if step.get("close"):
             break
+        if step.get("reset"):
+            # A reset instead of an orderly close: the client's next receive fails.
+            # The reader is let go first (a socket closed while a receive waits on it closes only after).
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.shutdown(socket.SHUT_RD)
+            client.reader.join(timeout=5)
+            conn.close()
+            return
         if "wait" in step:
             time.sleep(float(step["wait"]))
             continue
@@ -206,7 +241,8 @@ def main():
     ap.add_argument("--bytewise", action="store_true", help="send the SN greeting one byte per segment")
     ap.add_argument("--no-sn", action="store_true", help="do not greet with SN")
     ap.add_argument("--close", action="store_true", help="close the connection after the script")
-    ap.add_argument("--connections", type=int, default=1, help="connections to serve before exiting")
+    ap.add_argument("--connections", type=int, default=1,
+                    help="sessions to serve before exiting (0: serve until stopped)")
     ap.add_argument("--sn-first", default="0/0")
     ap.add_argument("--sn-seq", type=int, default=4242)
     ap.add_argument("--sn-version", type=int, default=1)
@@ -233,13 +269,20 @@ def main():
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", args.port))
-    srv.listen(4)
+    srv.listen(16)
     print("PORT %d" % srv.getsockname()[1], flush=True)
-    for _ in range(args.connections):
+    sessions = []
+    served = 0
+    while args.connections <= 0 or served < args.connections:
         conn, _ = srv.accept()
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        serve(conn, args, script, out)
+        session = threading.Thread(target=serve, args=(conn, args, script, out), daemon=True)
+        session.start()
+        sessions = [t for t in sessions if t.is_alive()] + [session]
+        served += 1
     srv.close()
+    for session in sessions:
+        session.join()
 
 
 if __name__ == "__main__":

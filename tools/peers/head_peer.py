@@ -4,12 +4,14 @@
     head_peer.py [--host ADDR] [--port N] [--record FILE] [--game-server HOST:PORT ...] [--servers FILE]
                  [--account-result N] [--plain-http] [--misbehave MODE] [--hang-seconds S] [--utc-time MS]
                  [--list-success true|false] [--server-version V] [--time-offset-ms MS] [--check-time on|off]
-                 [--features FILE] [--key PEM --cert PEM]
+                 [--features FILE] [--key PEM --cert PEM] [--key-dir DIR [--make-key]]
 
 It listens on --host (default 127.0.0.1; 127.0.0.2 is a second loopback address for a second head). At start it
 makes a key and a self-signed certificate with openssl in a temporary folder and prints one JSON line on
 stdout: {"port": N, "pubkey": "<upper-case hex of the DER RSA public key>"} - the client pins that key. Each
 head makes its own key, unless --key and --cert name one to use (so that another local service can share it).
+With --key-dir the key and certificate are kept in DIR: made there when DIR holds none yet, used as they are at
+every later start (a key takes seconds to make); --make-key only makes them and exits.
 
 Actions (GET, query string; replies are JSON):
   ?action=get_account&user_id=U&version=V   {"result": 0, "passwd": P, "config": {...}, "entitlements": [...]}
@@ -55,13 +57,26 @@ from urllib.parse import parse_qs, urlparse
 MODES = ('none', 'status500', 'reset', 'hang', 'null', 'nonjson')
 
 
-def make_key(folder, host, given_key='', given_cert=''):
-    key = given_key or os.path.join(folder, 'key.pem')
-    cert = given_cert or os.path.join(folder, 'cert.pem')
-    if not (given_key and given_cert):
-        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout', key, '-out', cert,
-                        '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+def make_key(folder, host, keep=False, given_key='', given_cert=''):
+    if given_key and given_cert:
+        key, cert = given_key, given_cert
+    else:
+        key = os.path.join(folder, 'key.pem')
+        cert = os.path.join(folder, 'cert.pem')
+    if not (given_key and given_cert) and not (keep and os.path.isfile(key) and os.path.isfile(cert)):
+        # Made beside the final names and moved there, so that a start that is cut short leaves no half key.
+        os.makedirs(folder, exist_ok=True)
+        work = tempfile.mkdtemp(prefix='.new-', dir=folder)
+        try:
+            subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout',
+                            os.path.join(work, 'key.pem'), '-out', os.path.join(work, 'cert.pem'),
+                            '-days', '3650' if keep else '2', '-subj', '/CN=' + host], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.chmod(os.path.join(work, 'key.pem'), 0o600)
+            os.replace(os.path.join(work, 'cert.pem'), cert)
+            os.replace(os.path.join(work, 'key.pem'), key)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
     der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return key, cert, der.hex().upper()
@@ -235,7 +250,14 @@ def main():
     ap.add_argument('--time-offset-ms', type=int, default=0)
     ap.add_argument('--check-time', default='on', choices=('on', 'off'))
     ap.add_argument('--features', default=None)
+    ap.add_argument('--key-dir', help='folder that keeps the key and certificate from one start to the next')
+    ap.add_argument('--make-key', action='store_true', help='only make the key of --key-dir (when missing), then exit')
     args = ap.parse_args()
+    if args.make_key:
+        if not args.key_dir:
+            ap.error('--make-key needs --key-dir')
+        make_key(args.key_dir, args.host, keep=True)
+        return 0
 
     def stop(*_):
         raise KeyboardInterrupt()
@@ -247,7 +269,7 @@ def main():
         server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
         server.daemon_threads = True
         if not args.plain_http:
-            key, cert, pubkey = make_key(folder, args.host, args.key, args.cert)
+            key, cert, pubkey = make_key(args.key_dir or folder, args.host, bool(args.key_dir), args.key, args.cert)
             ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             ctx.load_cert_chain(cert, key)
             server.socket = ctx.wrap_socket(server.socket, server_side=True)

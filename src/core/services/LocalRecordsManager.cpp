@@ -3,7 +3,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "engine/Engine.h"
+#include "engine/JsonNumbers.h"
 #include "engine/Log.h"
 
 namespace game {
@@ -30,9 +33,13 @@ LocalRecordsManager::LocalRecordsManager() {
         const auto list = nlohmann::json::parse(text);
         if (!list.is_array()) throw std::runtime_error("not an array");
         std::vector<LifeKey> lives;
-        for (const auto& e : list)
-            lives.push_back({e.at("playerId").get<int>(), e.at("serverId").get<std::string>(),
+        for (const auto& e : list) {
+            const auto id = engine::JsonWholeNumber(e.at("playerId"), std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max());
+            if (!id) throw std::runtime_error("a player id is not a whole number of the int range");
+            lives.push_back({static_cast<int>(*id), e.at("serverId").get<std::string>(),
                              e.at("lineageId").get<std::string>()});
+        }
         m_lives = std::move(lives);
     } catch (const std::exception& e) {
         // Kept aside rather than overwritten by the next life.
