@@ -210,6 +210,8 @@ public:
             r.m_pendingSlot = Renderable::kNotPending;
         }
         Unplace(r);
+        // The last answer holds it: it is not read again (the next look-up sorts afresh).
+        if (r.m_foundMark == m_mark) m_lastKnown = false;
         r.m_index = nullptr;
     }
 
@@ -221,32 +223,56 @@ public:
         if (m_answerStands && m_lastViews.size() == viewCount && std::equal(views, views + viewCount, m_lastViews.begin()))
             return m_found;
         m_lastViews.assign(views, views + viewCount);
-        m_entries.clear();
-        for (size_t v = 0; v < viewCount; ++v) {
-            int32_t c[4];
-            if (!CellsOf(views[v], c) || CellCount(c) > m_cells.size()) {
-                // A view over more cells than are in use: every cell.
-                m_entries.clear();
-                for (auto& [key, cell] : m_cells) m_entries.insert(m_entries.end(), cell.begin(), cell.end());
-                break;
+        // Each renderer found is marked with this look-up (a renderer over several cells is in each of them);
+        // those not marked by the last one are new to the answer.
+        if (++m_mark == 0) Remark();
+        const uint32_t mark = m_mark;
+        m_fresh.clear();
+        size_t count = 0;
+        auto take = [&](const std::vector<Entry>& cell) {
+            for (const Entry& e : cell) {
+                Renderable* r = e.r;
+                if (r->m_foundMark == mark) continue;
+                if (!m_lastKnown || r->m_foundMark != mark - 1) m_fresh.push_back(e);
+                r->m_foundMark = mark;
+                ++count;
             }
-            for (int32_t y = c[1]; y <= c[3]; ++y)
-                for (int32_t x = c[0]; x <= c[2]; ++x)
-                    if (auto it = m_cells.find(Key(x, y)); it != m_cells.end())
-                        m_entries.insert(m_entries.end(), it->second.begin(), it->second.end());
+        };
+        bool everyCell = false;
+        for (size_t v = 0; v < viewCount && !everyCell; ++v) {
+            int32_t c[4];
+            everyCell = !CellsOf(views[v], c) || CellCount(c) > m_cells.size();  // then every cell in use
+            if (!everyCell)
+                for (int32_t y = c[1]; y <= c[3]; ++y)
+                    for (int32_t x = c[0]; x <= c[2]; ++x)
+                        if (auto it = m_cells.find(Key(x, y)); it != m_cells.end()) take(it->second);
         }
-        // In the engine's order, each once (a renderer over several cells is in each of them).
-        std::sort(m_entries.begin(), m_entries.end());
-        m_entries.erase(std::unique(m_entries.begin(), m_entries.end()), m_entries.end());
+        if (everyCell)
+            for (auto& [key, cell] : m_cells) take(cell);
+        // In the engine's order: most frames find the renderers the last look-up found (those that moved stay
+        // in view), so the last answer is kept, or thinned out with the new ones merged in; only those are sorted.
+        const bool sameSet = m_lastKnown && m_fresh.empty() && count == m_grid.size();
+        if (!sameSet) {
+            m_kept.clear();
+            if (m_lastKnown)
+                for (const Entry& e : m_grid)
+                    if (e.r->m_foundMark == mark) m_kept.push_back(e);
+            std::sort(m_fresh.begin(), m_fresh.end());
+            m_grid.clear();
+            std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(m_grid));
+        }
+        m_lastKnown = true;
+        m_answerStands = true;
+        if (sameSet && !m_looseChanged) return m_found;
+        m_looseChanged = false;
         m_found.clear();
-        m_found.reserve(m_entries.size() + m_loose.size());
-        auto e = m_entries.begin();
+        m_found.reserve(m_grid.size() + m_loose.size());
+        auto e = m_grid.begin();
         for (const Entry& l : m_loose) {
-            for (; e != m_entries.end() && *e < l; ++e) m_found.push_back(e->r);
+            for (; e != m_grid.end() && *e < l; ++e) m_found.push_back(e->r);
             m_found.push_back(l.r);
         }
-        for (; e != m_entries.end(); ++e) m_found.push_back(e->r);
-        m_answerStands = true;
+        for (; e != m_grid.end(); ++e) m_found.push_back(e->r);
         return m_found;
     }
 
@@ -286,6 +312,17 @@ private:
         return true;
     }
 
+    // The look-up count went round: every mark is cleared, and the last answer is not read.
+    void Remark() {
+        for (auto& [key, cell] : m_cells)
+            for (const Entry& e : cell) e.r->m_foundMark = 0;
+        for (const Entry& e : m_loose) e.r->m_foundMark = 0;
+        for (Renderable* r : m_pending)
+            if (r) r->m_foundMark = 0;
+        m_mark = 1;
+        m_lastKnown = false;
+    }
+
     void PlacePending() {
         if (m_pending.empty()) return;
         std::vector<Renderable*> waiting;  // not yet on an object known to the engine
@@ -322,6 +359,7 @@ private:
         const Entry e(&r);
         m_loose.insert(std::upper_bound(m_loose.begin(), m_loose.end(), e), e);
         r.m_place = kPlacedLoose;
+        m_looseChanged = true;
     }
 
     void Unplace(Renderable& r) {
@@ -342,6 +380,7 @@ private:
         } else if (r.m_place == kPlacedLoose) {
             auto at = std::find_if(m_loose.begin(), m_loose.end(), [&r](const Entry& e) { return e.r == &r; });
             if (at != m_loose.end()) m_loose.erase(at);
+            m_looseChanged = true;
         }
         r.m_place = kNotPlaced;
     }
@@ -349,7 +388,11 @@ private:
     std::vector<Renderable*> m_pending;
     std::vector<Entry> m_loose;  // in the engine's order
     std::unordered_map<uint64_t, std::vector<Entry>> m_cells;  // emptied ones stay (soon filled again)
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_grid;          // the grid's renderers in the last answer, in the engine's order
+    std::vector<Entry> m_fresh, m_kept;  // a look-up's new renderers, and those of the last answer still found
+    uint32_t m_mark = 0;                 // the number of the last look-up (Renderable::m_foundMark)
+    bool m_lastKnown = false;            // m_grid holds the last look-up's renderers, none forgotten since
+    bool m_looseChanged = true;          // the loose list changed since the last answer
     std::vector<Renderable*> m_found;  // the last answer
     std::vector<Rect> m_lastViews;     // its question
     bool m_answerStands = false;       // nothing placed again since

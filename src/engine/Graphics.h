@@ -144,6 +144,7 @@ private:
     bool m_visible = false;
     bool m_byBounds = false;      // IndexByBounds
     uint8_t m_place = 0;          // RenderIndex::Place
+    uint32_t m_foundMark = 0;     // the last look-up of the index that found it (RenderIndex::Find)
     uint64_t m_seenInPass = 0;    // the last drawing pass that found it in a view
     size_t m_visibleSlot = 0;     // its place in the list of visible renderers (while visible)
     uint64_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds

@@ -159,7 +159,15 @@ bool Preferences::Save() {
         else
             j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    return WriteFileAtomic(m_path, j.dump(1), FileAccess::OwnerOnly);
+    const std::string text = j.dump(1);
+    // The session saves after every change, and at start after settings that did not change: a store that
+    // holds these very bytes already is left as it is.
+    if (std::ifstream in{m_path, std::ios::binary}) {
+        std::string stored(text.size() + 1, '\0');
+        in.read(stored.data(), static_cast<std::streamsize>(stored.size()));
+        if (static_cast<size_t>(in.gcount()) == text.size() && stored.compare(0, text.size(), text) == 0) return true;
+    }
+    return WriteFileAtomic(m_path, text, FileAccess::OwnerOnly);
 }
 
 }  // namespace engine

@@ -161,6 +161,7 @@ public:
             if (m_screen && m_software) {
                 m_ownBlits = OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
                 if (!m_ownBlits) LogInfo("renderer: SDL's blend differs from the renderer's own here; SDL draws every sprite");
+                m_ownFades = m_ownBlits && OwnFadesMatchSdl(m_screen->format->format, CopyFormat());
             }
         }
     }
@@ -296,7 +297,7 @@ public:
             if (SdlTexture::Sized* copy = Sized(*t, src, w, h, flip, tint, q.silhouette)) {
                 const bool opaque = t->opaque && !q.silhouette && q.color.A8() == 255;
                 const SDL_BlendMode mode = OnScreen(q.blend, opaque);
-                if (q.color.A8() == 255 && DrawOwn(*copy, mode, dst.x, dst.y)) return;
+                if (DrawOwn(*copy, mode, dst.x, dst.y, q.color.A8())) return;
                 if (SDL_Texture* sized = SizedTexture(*copy)) {
                     PaintBackground();
                     SDL_SetTextureAlphaMod(sized, q.color.A8());
@@ -519,6 +520,7 @@ public:
     bool SetOwnSpriteBlits(bool on) override {
         PaintBackground();
         m_ownBlits = on && m_screen && m_software && OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
+        m_ownFades = m_ownBlits && OwnFadesMatchSdl(m_screen->format->format, CopyFormat());
         return m_ownBlits;
     }
 
@@ -618,10 +620,12 @@ private:
     }
 
     // Draws an unturned copy onto the headless screen with the renderer's own loops where they give SDL's pixels
-    // (see SpriteBlit.h): a copy without blending, or a blend of its per-pixel alpha. False leaves it to SDL.
-    bool DrawOwn(const SdlTexture::Sized& s, SDL_BlendMode mode, float x, float y) {
+    // (see SpriteBlit.h): a copy without blending, or a blend of its per-pixel alpha, faded by the draw's alpha
+    // (below 255: a blend only). False leaves it to SDL.
+    bool DrawOwn(const SdlTexture::Sized& s, SDL_BlendMode mode, float x, float y, uint8_t alpha = 255) {
         if (!m_ownBlits || !s.runs || !m_screen || m_currentTarget != 0) return false;
         if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
+        if (alpha < 255 && (mode != SDL_BLENDMODE_BLEND || !m_ownFades)) return false;
         if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
         SDL_RenderFlush(m_renderer);  // what SDL has queued comes first
         PixelRect clip{0, 0, m_screen->w, m_screen->h};
@@ -631,12 +635,12 @@ private:
             clip = {std::max(clip.x0, c.x), std::max(clip.y0, c.y), std::min(clip.x1, c.x + c.w),
                     std::min(clip.y1, c.y + c.h)};
         }
-        const bool copy = mode == SDL_BLENDMODE_NONE || s.runs->opaque();
+        const bool copy = alpha == 255 && (mode == SDL_BLENDMODE_NONE || s.runs->opaque());
         if (!copy) PaintBackground();
         const int left = static_cast<int>(x), top = static_cast<int>(y);
         s.runs->DrawOnto(static_cast<uint8_t*>(m_screen->pixels), static_cast<size_t>(m_screen->pitch), left, top,
-                         clip, mode == SDL_BLENDMODE_NONE);
-        if (m_background.pending) {
+                         clip, mode == SDL_BLENDMODE_NONE, alpha);
+        if (m_background.pending && copy) {
             // Copied over the background: these pixels need it no more.
             const PixelRect drawn{std::max(left, clip.x0), std::max(top, clip.y0),
                                   static_cast<int>(std::min<int64_t>(int64_t{left} + s.w, clip.x1)),
@@ -698,10 +702,10 @@ private:
     // blends a table of every alpha over a spread of source and screen values once per pair of formats (its
     // blitters differ between machines and formats); the renderer leaves every blit to SDL if not. A byte the
     // screen does not show (no alpha) is not compared.
-    static bool OwnBlitsMatchSdl(uint32_t screenFormat, uint32_t copyFormat) {
+    static bool OwnBlitsMatchSdl(uint32_t screenFormat, uint32_t copyFormat, uint8_t fade = 255) {
         static std::mutex lock;
-        static std::vector<std::pair<uint64_t, bool>> known;
-        const uint64_t key = (uint64_t{screenFormat} << 32) | copyFormat;
+        static std::vector<std::pair<std::pair<uint64_t, uint8_t>, bool>> known;
+        const std::pair<uint64_t, uint8_t> key{(uint64_t{screenFormat} << 32) | copyFormat, fade};
         std::lock_guard<std::mutex> hold(lock);
         for (const auto& [k, same] : known)
             if (k == key) return same;
@@ -732,15 +736,19 @@ private:
                     }
                     std::memcpy(&want[static_cast<size_t>(y) * kW + x], d, 4);
                 }
-            for (int y = 0; y < kH; ++y)
-                BlendOver(want.data() + static_cast<size_t>(y) * kW,
-                          reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch),
-                          static_cast<size_t>(sprite->w));
+            for (int y = 0; y < kH; ++y) {
+                auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
+                if (fade == 255)
+                    BlendOver(want.data() + static_cast<size_t>(y) * kW, row, static_cast<size_t>(sprite->w));
+                else
+                    BlendFadedOver(want.data() + static_cast<size_t>(y) * kW, row, static_cast<size_t>(sprite->w), fade);
+            }
             SDL_Texture* tex = SDL_CreateTextureFromSurface(r, sprite);
             uint32_t texFormat = 0;
             const SDL_Rect whole{0, 0, sprite->w, kH};
             ok = tex && SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr) == 0 && texFormat == copyFormat &&
-                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 && SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
+                 SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 && SDL_SetTextureAlphaMod(tex, fade) == 0 &&
+                 SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
             SDL_RenderFlush(r);
             for (int y = 0; ok && y < kH; ++y)
                 for (int x = 0; ok && x < kW; ++x) {
@@ -755,6 +763,13 @@ private:
         if (screen) SDL_FreeSurface(screen);
         known.push_back({key, ok});
         return ok;
+    }
+
+    // The same for sprites faded by a draw's alpha, at a spread of fades.
+    static bool OwnFadesMatchSdl(uint32_t screenFormat, uint32_t copyFormat) {
+        for (uint8_t fade : {0, 1, 77, 128, 140, 201, 254})
+            if (!OwnBlitsMatchSdl(screenFormat, copyFormat, fade)) return false;
+        return true;
     }
 
     // The layout of the sprites' drawn-size copies: the screen's order of colours, with alpha (see Sized).
@@ -859,6 +874,7 @@ private:
     bool m_headless;
     bool m_software = false;
     bool m_ownBlits = false;  // see DrawOwn
+    bool m_ownFades = false;  // faded sprites too (DrawOwn)
     bool m_windowSurface = false;  // see UseWindowSurface
     bool m_bgrScreen = false;      // the screen's bytes are blue, green, red (and alpha or unused)
     uint32_t m_screenFormat = SDL_PIXELFORMAT_RGBA32;

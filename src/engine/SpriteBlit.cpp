@@ -1,6 +1,7 @@
 #include "engine/SpriteBlit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -16,24 +17,26 @@ namespace {
 // gives the same pixels for them) rather than making runs of their own.
 constexpr int kShortRun = 4;
 
-inline void BlendPixel(uint8_t* d, const uint8_t* s) {
-    const unsigned a = s[3];
-    if (a == 0) return;
-    if (a == 255) {
-        std::memcpy(d, s, 4);
-        return;
-    }
-    const unsigned rest = 255 - a;
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(((s[c] * a) >> 8) + ((d[c] * rest) >> 8));
-    d[3] = static_cast<uint8_t>(((255 * a) >> 8) + ((d[3] * rest) >> 8));
+// One pixel in two 32-bit words of 16-bit lanes (red and blue, green and alpha): each lane's product fits
+// (at most 255 * 255) and each lane's sum stays below 256, so the lanes never reach into each other.
+inline uint32_t BlendPixel(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    constexpr uint32_t kLanes = 0x00ff00ffu;
+    const uint32_t rest = 255 - a;
+    const uint32_t rb = (((s & kLanes) * a) >> 8 & kLanes) + (((d & kLanes) * rest) >> 8 & kLanes);
+    // The alpha lane takes 255 in place of the source's alpha.
+    const uint32_t ga = (((((s >> 8) & 0xffu) | 0x00ff0000u) * a) >> 8 & kLanes) + ((((d >> 8) & kLanes) * rest) >> 8 & kLanes);
+    return rb | (ga << 8);
 }
 
 }  // namespace
 
 void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
-    auto* d = reinterpret_cast<uint8_t*>(dst);
-    const auto* s = reinterpret_cast<const uint8_t*>(src);
-    for (size_t i = 0; i < n; ++i) BlendPixel(d + i * 4, s + i * 4);
+    // Pixels are R, G, B, A bytes: alpha is the high byte of the little-endian word.
+    static_assert(std::endian::native == std::endian::little);
+    for (size_t i = 0; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i]);
 }
 
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
@@ -75,6 +78,21 @@ void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
 #else
     BlendOverPlain(dst, src, n);
 #endif
+}
+
+void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = src[i];
+        const uint32_t a = (s >> 24) * fade / 255;
+        if (a == 0) continue;
+        const uint32_t d = dst[i], rest = 255 - a;
+        uint32_t out = (a + rest * (d >> 24) / 255) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t sc = (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
+            out |= (sc * a / 255 + rest * dc / 255) << shift;
+        }
+        dst[i] = out;
+    }
 }
 
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
@@ -119,15 +137,17 @@ RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std:
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
 
-void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll) const {
+void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll,
+                         unsigned fade) const {
     const int64_t top = std::max<int64_t>(y, clip.y0), bottom = std::min<int64_t>(int64_t{y} + m_h, clip.y1);
     const int64_t left = std::max<int64_t>(x, clip.x0), right = std::min<int64_t>(int64_t{x} + m_w, clip.x1);
     if (top >= bottom || left >= right) return;
+    if (fade < 255) copyAll = false;
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyAll || m_opaque) {
+        if (copyAll || (m_opaque && fade >= 255)) {
             std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
             continue;
         }
@@ -136,7 +156,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             const int64_t a = std::max<int64_t>(run.x, left - x), b = std::min<int64_t>(run.x + run.n, right - x);
             if (a >= b) continue;
             const int64_t at = a - (left - x);
-            if (run.blend)
+            if (fade < 255)
+                BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
+            else if (run.blend)
                 BlendOver(to + at, from + at, static_cast<size_t>(b - a));
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);

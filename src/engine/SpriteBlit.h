@@ -32,8 +32,10 @@ public:
     bool opaque() const { return m_opaque; }
 
     // Draws the sprite with its top left corner at (x, y) onto `dst` (4 bytes a pixel, R, G, B, A; rows `pitch`
-    // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending).
-    void DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll = false) const;
+    // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending). fade below 255:
+    // every pixel drawn is faded and blended (BlendFadedOver).
+    void DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll = false,
+                  unsigned fade = 255) const;
 
 private:
     struct Run {
@@ -53,5 +55,9 @@ private:
 void BlendOver(uint32_t* dst, const uint32_t* src, size_t n);
 // The same one pixel at a time, without vector instructions (the reference of the fast path, and its tail).
 void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n);
+// n pixels of src faded by `fade` (0-254: the draw's alpha) blended over dst, as SDL's software blitter blends a
+// source with per-pixel alpha under an alpha modulation: the alpha a = alpha * fade / 255, then each colour channel
+// s * a / 255 + (255 - a) * d / 255 and the alpha a + (255 - a) * d / 255 (whole-number divisions).
+void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade);
 
 }  // namespace engine

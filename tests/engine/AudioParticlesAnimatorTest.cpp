@@ -1,5 +1,7 @@
 // The silent audio back end keeping time, delayed and positioned sounds, the particle emitter's limits and
 // the animator's states and parameters.
+#include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -49,6 +51,33 @@ protected:
     }
     testsupport::TempDir dir;
 };
+
+// SDL_mixer is loaded only when a sound back end opens (a run without sound never loads it), then plays through
+// SDL's silent device as on a real one.
+TEST_F(AudioTest, TheMixerIsLoadedWhenTheSoundOpensAndPlays) {
+    EXPECT_EQ(dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded with the program";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        auto mixer = CreateSdlMixerAudio();
+        ASSERT_TRUE(mixer);
+        EXPECT_STREQ(mixer->name(), "SDL_mixer");
+        void* loaded = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(loaded, nullptr);
+        if (loaded) dlclose(loaded);
+        auto clip = mixer->Load(dir.File("click.wav"), "click");
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length, 0.5f, 1e-2);
+        EXPECT_FALSE(mixer->Load(dir.File("none.wav"), "none"));
+        const int voice = mixer->Play(*clip, 0.5f, 0.3f, true);
+        EXPECT_GT(voice, 0);
+        EXPECT_TRUE(mixer->IsPlaying(voice));
+        mixer->SetVolume(voice, 1.f, -1.f);
+        mixer->Stop(voice);
+        EXPECT_FALSE(mixer->IsPlaying(voice));
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 TEST_F(AudioTest, SourcesPlayForTheirClipsLengthAfterTheirDelay) {
     auto& audio = AudioSystem::Get();

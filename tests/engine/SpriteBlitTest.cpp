@@ -69,6 +69,66 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     EXPECT_EQ(differPlain, 0);
 }
 
+// A sprite faded by the draw's alpha: every source value x alpha at a spread of fades and screen values, and
+// a sprite's runs drawn faded (its opaque runs blend too).
+TEST(SpriteBlitTest, FadedBlendGivesSdlsPixels) {
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(screen && sprite);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(sdl, nullptr);
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            auto* p = static_cast<uint8_t*>(sprite->pixels) + a * sprite->pitch + v * 4;
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(255 - v);
+            p[2] = static_cast<uint8_t>(v ^ 0x55);
+            p[3] = static_cast<uint8_t>(a);
+        }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, sprite);
+    ASSERT_NE(tex, nullptr);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const RunSprite runs(static_cast<const uint8_t*>(sprite->pixels), 256, 256, static_cast<size_t>(sprite->pitch));
+    std::vector<uint32_t> ours(256 * 256), drawn(256 * 256);
+    long differ = 0, differRuns = 0, changed = 0;
+    for (const unsigned fade : {0u, 1u, 2u, 77u, 128u, 140u, 200u, 253u, 254u})
+        for (int d = 0; d < 256; d += 15) {
+            const auto alpha = static_cast<uint8_t>(d * 37 + 11);
+            const uint8_t under[4] = {static_cast<uint8_t>(d), static_cast<uint8_t>(255 - d),
+                                      static_cast<uint8_t>(d ^ 0xaa), alpha};
+            uint32_t px;
+            std::memcpy(&px, under, 4);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    std::memcpy(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, &px, 4);
+            std::fill(ours.begin(), ours.end(), px);
+            std::fill(drawn.begin(), drawn.end(), px);
+            SDL_SetTextureAlphaMod(tex, static_cast<uint8_t>(fade));
+            SDL_RenderCopy(sdl, tex, nullptr, nullptr);
+            SDL_RenderFlush(sdl);
+            runs.DrawOnto(reinterpret_cast<uint8_t*>(drawn.data()), 256 * 4, 0, 0, PixelRect{0, 0, 256, 256}, false,
+                          fade);
+            for (int y = 0; y < 256; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
+                BlendFadedOver(ours.data() + y * 256, row, 256, fade);
+                const auto* theirs = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+                for (int i = 0; i < 256 * 4; ++i) {
+                    differ += theirs[i] != reinterpret_cast<const uint8_t*>(ours.data() + y * 256)[i];
+                    differRuns += theirs[i] != reinterpret_cast<const uint8_t*>(drawn.data() + y * 256)[i];
+                    changed += theirs[i] != under[i % 4];
+                }
+            }
+        }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(sprite);
+    SDL_FreeSurface(screen);
+    EXPECT_GT(changed, 10000000);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differRuns, 0);
+}
+
 // Runs of every length at every offset: the vector loop's tail and the runs' cuts at the clip.
 TEST(SpriteBlitTest, RunsDrawTheSpriteAsABlendOfEveryPixelWithinTheClip) {
     std::mt19937 rng(19);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "engine/Base64.h"
 #include "engine/DataFolder.h"
 #include "engine/LaunchOptions.h"
@@ -37,6 +39,41 @@ TEST(PreferencesTest, RoundTripAndTypes) {
     EXPECT_FALSE(q.HasKey("none"));
     q.DeleteKey("i");
     EXPECT_EQ(q.GetInt("i", 3), 3);
+}
+
+// Saves that would write what the store holds already leave it alone; any change, a store changed by another
+// hand or a store gone is written.
+TEST(PreferencesTest, ASaveOfNothingNewLeavesTheStoreAlone) {
+    testsupport::TempDir dir;
+    const std::string store = dir.File("prefs.json");
+    // Each write puts a new file in the store's place.
+    auto fileId = [&] {
+        struct stat st {};
+        return ::stat(store.c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1;
+    };
+    Preferences p(store);
+    p.SetInt("i", 7);
+    ASSERT_TRUE(p.Save());
+    const long long first = fileId();
+    ASSERT_NE(first, -1);
+    p.SetInt("i", 7);
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(fileId(), first) << "the same values again: not written";
+    p.SetString("s", "x");
+    EXPECT_TRUE(p.Save());
+    const long long second = fileId();
+    EXPECT_NE(second, first) << "a new value: written";
+    std::ofstream(store, std::ios::app) << " ";
+    EXPECT_TRUE(p.Save());
+    EXPECT_NE(fileId(), second) << "changed by another hand: written over";
+    p.DeleteKey("s");
+    EXPECT_TRUE(p.Save());
+    fs::remove(store);
+    EXPECT_TRUE(p.Save());
+    ASSERT_TRUE(fs::exists(store)) << "the store gone: written again";
+    Preferences q(store);
+    EXPECT_EQ(q.GetInt("i"), 7);
+    EXPECT_FALSE(q.HasKey("s"));
 }
 
 TEST(PreferencesTest, CorruptStoreIsSetAsideNotOverwritten) {
