@@ -105,7 +105,8 @@ void DestroyComponentOf(engine::GameObject& holder) {
 void ResetSession(Session& session) {
     auto& eng = session.eng;
     if (auto* controller = game::GameController::singleton()) {
-        if (auto* hud = controller->life().hud()) engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
+        if (auto* hud = eng.FindObjectOfType<game::GameUIController>(true))
+            engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
         engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
     }
     if (auto* interaction = game::InteractionManager::singleton()) {
