@@ -7,6 +7,7 @@
 //
 // Lookups by id first replace an id below -1 by its negation (a held player's id can arrive negated); -1 is
 // no player. Cells handed to the registry are grid cells.
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,7 +107,8 @@ public:
     void SelfPlayerDead(PlayerController* player, float ageOverride, EDeathReason reason, int weaponId);
     void SelfCompanionChanged(ControlledObjectController* companion);
 
-    static int NormaliseId(int id) { return id < -1 ? -id : id; }
+    // A held player's id arrives negated; the lowest int has no positive twin and stays as it is (no player has it).
+    static int NormaliseId(int id) { return id < -1 && id != std::numeric_limits<int>::min() ? -id : id; }
 
 private:
     void AwakeInstance() override;

@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -253,3 +254,12 @@ TEST_F(PlayerManagerTest, TheMonumentSoundsTowardTheMonument) {
 }
 
 }  // namespace
+
+// A held player's negated id comes back positive; the lowest int, which a hostile server can send, has no positive
+// twin and stays as it is instead of overflowing.
+TEST(PlayerIdTest, NegatedIdsComeBackPositiveAndTheLowestIntStays) {
+    EXPECT_EQ(game::PlayerManager::NormaliseId(-7), 7);
+    EXPECT_EQ(game::PlayerManager::NormaliseId(-1), -1);
+    EXPECT_EQ(game::PlayerManager::NormaliseId(7), 7);
+    EXPECT_EQ(game::PlayerManager::NormaliseId(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+}
