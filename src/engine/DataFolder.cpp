@@ -74,7 +74,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return ss.str();
 }
 
+DataFolder::DataFolder() : m_memory(std::make_shared<std::map<std::string, std::string>>()) {}
+
 DataFolder::DataFolder(std::string root) : m_root(std::move(root)) {
+    if (m_root.empty()) {
+        m_memory = std::make_shared<std::map<std::string, std::string>>();
+        return;
+    }
     std::error_code ec;
     fs::create_directories(m_root, ec);
     if (ec) {
@@ -111,7 +117,7 @@ void DataFolder::RemoveLeftoverTempFiles() const {
     }
 }
 
-std::optional<std::string> DataFolder::Resolve(const std::string& relative) const {
+std::optional<std::string> DataFolder::Normalised(const std::string& relative) {
     fs::path rel(relative);
     if (relative.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
         LogError("data folder: refused path '" + relative + "'");
@@ -127,27 +133,63 @@ std::optional<std::string> DataFolder::Resolve(const std::string& relative) cons
             LogError("data folder: refused path '" + relative + "'");
             return std::nullopt;
         }
-    return (fs::path(m_root) / norm).string();
+    std::string plain = norm.generic_string();
+    while (!plain.empty() && plain.back() == '/') plain.pop_back();
+    if (plain.empty() || plain == ".") {
+        LogError("data folder: refused path '" + relative + "'");
+        return std::nullopt;
+    }
+    return plain;
+}
+
+std::optional<std::string> DataFolder::Resolve(const std::string& relative) const {
+    auto plain = Normalised(relative);
+    if (!plain || m_memory) return std::nullopt;
+    return (fs::path(m_root) / *plain).string();
 }
 
 bool DataFolder::Exists(const std::string& relative) const {
+    if (m_memory) {
+        auto plain = Normalised(relative);
+        if (!plain) return false;
+        if (m_memory->count(*plain)) return true;
+        const auto below = m_memory->lower_bound(*plain + "/");
+        return below != m_memory->end() && below->first.rfind(*plain + "/", 0) == 0;
+    }
     auto p = Resolve(relative);
     std::error_code ec;
     return p && fs::exists(*p, ec);
 }
 
 std::optional<std::string> DataFolder::Read(const std::string& relative) const {
+    if (m_memory) {
+        auto plain = Normalised(relative);
+        if (!plain) return std::nullopt;
+        auto it = m_memory->find(*plain);
+        if (it == m_memory->end()) return std::nullopt;
+        return it->second;
+    }
     auto p = Resolve(relative);
     if (!p) return std::nullopt;
     return ReadWholeFile(*p);
 }
 
 bool DataFolder::Write(const std::string& relative, const std::string& bytes) const {
+    if (m_memory) {
+        auto plain = Normalised(relative);
+        if (!plain) return false;
+        (*m_memory)[*plain] = bytes;
+        return true;
+    }
     auto p = Resolve(relative);
     return p && WriteFileAtomic(*p, bytes);
 }
 
 bool DataFolder::Delete(const std::string& relative) const {
+    if (m_memory) {
+        auto plain = Normalised(relative);
+        return plain && m_memory->erase(*plain) > 0;
+    }
     auto p = Resolve(relative);
     if (!p) return false;
     std::error_code ec;
@@ -156,6 +198,22 @@ bool DataFolder::Delete(const std::string& relative) const {
 
 std::vector<std::string> DataFolder::List(const std::string& relativeDir) const {
     std::vector<std::string> out;
+    if (m_memory) {
+        std::string prefix;
+        if (!relativeDir.empty()) {
+            auto plain = Normalised(relativeDir);
+            if (!plain) return out;
+            prefix = *plain + "/";
+        }
+        for (auto it = m_memory->lower_bound(prefix); it != m_memory->end() && it->first.rfind(prefix, 0) == 0; ++it) {
+            const std::string rest = it->first.substr(prefix.size());
+            const std::string name = rest.substr(0, rest.find('/'));
+            if (out.empty() || out.back() != name) out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
     std::string dir = m_root;
     if (!relativeDir.empty()) {
         auto p = Resolve(relativeDir);

@@ -3,6 +3,8 @@
 // absolute paths and paths that climb out ("..") are refused with a log line. Writes are atomic. The folder is
 // the user's alone (made or set to owner-only access), and the temporary files that a write cut short by a
 // crash leaves behind are removed when the folder is opened.
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +22,16 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, FileAcce
 Event<const std::string&>& FileWriteFailedEvent();
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// A folder made without a root is no folder on disk: its files live in memory, shared by its copies, and
+// nothing is written anywhere (a headless run or a test without a data folder).
 class DataFolder {
 public:
-    DataFolder() = default;
+    DataFolder();
     explicit DataFolder(std::string root);
 
     const std::string& root() const { return m_root; }
-    // The full path of a relative name, or nothing when the name would leave the folder.
+    // The full path of a relative name, or nothing when the name would leave the folder or the folder is
+    // held in memory.
     std::optional<std::string> Resolve(const std::string& relative) const;
 
     bool Exists(const std::string& relative) const;
@@ -42,8 +47,11 @@ public:
     static bool IsLeftoverTempName(const std::string& fileName);
 
 private:
+    // The name made plain ("a/./b" is "a/b"), or nothing when it is absolute or climbs out.
+    static std::optional<std::string> Normalised(const std::string& relative);
     void RemoveLeftoverTempFiles() const;
     std::string m_root;
+    std::shared_ptr<std::map<std::string, std::string>> m_memory;  // the files of a folder without a root
 };
 
 }  // namespace engine

@@ -217,22 +217,46 @@ TEST(PreferencesTest, OverridesWinAndAreNeverSaved) {
     EXPECT_FALSE(q.HasKey("Level"));
 }
 
+// The same rules for a folder on disk and for one without a root (held in memory).
 TEST(DataFolderTest, PathsStayInsideTheFolder) {
     testsupport::TempDir dir;
-    DataFolder df(dir.path());
-    EXPECT_TRUE(df.Write("sub/a.txt", "abc"));
-    EXPECT_EQ(*df.Read("sub/a.txt"), "abc");
-    EXPECT_TRUE(df.Exists("sub/a.txt"));
-    EXPECT_TRUE(df.Delete("sub/a.txt"));
-    EXPECT_FALSE(df.Exists("sub/a.txt"));
-    LogCapture cap;
-    for (const char* bad : {"../escape", "/etc/passwd", "a/../../b", "", ".."}) {
-        EXPECT_FALSE(df.Write(bad, "x")) << bad;
-        EXPECT_FALSE(df.Read(bad).has_value()) << bad;
+    for (const DataFolder& df : {DataFolder(dir.path()), DataFolder()}) {
+        SCOPED_TRACE(df.root().empty() ? "in memory" : "on disk");
+        EXPECT_TRUE(df.Write("sub/a.txt", "abc"));
+        EXPECT_EQ(*df.Read("sub/a.txt"), "abc");
+        EXPECT_TRUE(df.Exists("sub/a.txt"));
+        EXPECT_TRUE(df.Exists("sub")) << "a folder with a file in it";
+        EXPECT_EQ(df.List("sub"), std::vector<std::string>{"a.txt"});
+        EXPECT_TRUE(df.Delete("sub/a.txt"));
+        EXPECT_FALSE(df.Exists("sub/a.txt"));
+        EXPECT_FALSE(df.Read("sub/a.txt").has_value());
+        LogCapture cap;
+        for (const char* bad : {"../escape", "/etc/passwd", "a/../../b", "", ".."}) {
+            EXPECT_FALSE(df.Write(bad, "x")) << bad;
+            EXPECT_FALSE(df.Read(bad).has_value()) << bad;
+        }
+        EXPECT_TRUE(cap.Contains("refused path"));
+        EXPECT_TRUE(df.Write("a/./b/../c.txt", "ok")) << "a path that stays inside is fine";
+        EXPECT_EQ(*df.Read("a/c.txt"), "ok");
+        EXPECT_TRUE(df.Write("a/d/e.txt", "e"));
+        EXPECT_EQ(df.List("a"), (std::vector<std::string>{"c.txt", "d"}));
     }
-    EXPECT_TRUE(cap.Contains("refused path"));
-    EXPECT_TRUE(df.Write("a/./b/../c.txt", "ok")) << "a path that stays inside is fine";
-    EXPECT_EQ(*df.Read("a/c.txt"), "ok");
+}
+
+// A folder without a root writes nothing on disk (not into the current folder either), has no paths to hand
+// out, and its copies see the same files.
+TEST(DataFolderTest, AFolderWithoutARootIsHeldInMemory) {
+    testsupport::TempDir dir;
+    const auto cwd = fs::current_path();
+    fs::current_path(dir.path());
+    DataFolder df;
+    const DataFolder copy = df;
+    EXPECT_TRUE(df.Write("wave", "clip"));
+    EXPECT_EQ(copy.Read("wave"), "clip");
+    EXPECT_FALSE(df.Resolve("wave").has_value());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_FALSE(DataFolder().Exists("wave")) << "another folder holds its own files";
+    fs::current_path(cwd);
 }
 
 TEST(ZlibTest, InflateWithCap) {
