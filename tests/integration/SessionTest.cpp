@@ -241,7 +241,6 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
 // whatever the server sent.
 TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
     StartHead();
-    prefs().SetOverride(SessionLife::kGreetingTimeoutKey, "2");
     const struct Row {
         const char* name;
         const char* script;
@@ -250,6 +249,7 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         const char* shown;   // the reason the rejection screen gives
         const char* logged;  // {addr}: the server's address
         double atLeast;      // seconds of the session's clock
+        int deadline = 2;    // the way-in deadline, seconds
     } rows[] = {
         {"greets, then says nothing", R"({"steps": []})", ERejectionReason::SocketException, 10060,
          "Connection timed out", "No answer to the login from the game server {addr} within 2 s: connection timed out (10060)", 2},
@@ -260,15 +260,22 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
          ERejectionReason::SocketException, 10054, "Socket error: 10054", "before its greeting", 0},
         {"malformed before its greeting", R"({"sn": false, "steps": [{"raw": "$x#"}]})",
          ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
-        {"20 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 20971520}]})",
+        // Below the longest message the client takes, the unended line waits for more until the deadline.
+        {"12 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 12582912}]})",
          ERejectionReason::SocketException, 10060, "Connection timed out",
          "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
         {"20 MiB of log-shaped messages", R"({"sn": false, "steps": [{"junk": 20971520, "hashes": true}]})",
          ERejectionReason::SocketException, 10060, "Connection timed out",
          "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
+        // Past it the message is refused as soon as the limit is crossed (a long deadline here, so that the
+        // row does not hang on how fast the bytes come).
+        {"20 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 20971520}]})",
+         ERejectionReason::UnknownException, -200, "Unknown error",
+         "Malformed data from the game server: Message longer than 16777216 bytes", 0, 60},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        prefs().SetOverride(SessionLife::kGreetingTimeoutKey, std::to_string(row.deadline));
         StartGame(row.script);
         std::string logged = row.logged;
         if (auto at = logged.find("{addr}"); at != std::string::npos)

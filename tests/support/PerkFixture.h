@@ -42,11 +42,14 @@ inline nlohmann::json TestPerkConfig() {
 class ShiftedWallClock : public engine::IClock {
 public:
     double MonotonicSeconds() override { return m_real.MonotonicSeconds(); }
-    int64_t UtcMillis() override { return m_real.UtcMillis() + shift; }
+    int64_t UtcMillis() override { return (m_frozenAt ? m_frozenAt : m_real.UtcMillis()) + shift; }
+    // Holds the UTC clock where it is (for a test that compares two readings of "now"; no head is asked).
+    void Freeze() { m_frozenAt = m_real.UtcMillis(); }
     int64_t shift = 0;
 
 private:
     engine::RealClock m_real;
+    int64_t m_frozenAt = 0;
 };
 
 // A query to a head peer's control path, answered before it returns.

@@ -25,12 +25,14 @@ nlohmann::json Perk(int id, int mins, int cap, int tier) {
 }
 
 // The holder alone: the clock guard asks a head that is not there (which changes nothing) and is stopped
-// where a test moves the clock by hand.
+// where a test moves the clock by hand; the quiet holder's UTC clock stands still, so that "now" is one
+// instant however slowly a loaded machine runs the test.
 class FeatureManagerTest : public testsupport::PerkTest {
 protected:
     FeatureManager& Quiet() {
         auto& f = Perks();
         f.gameObject().SetActive(false);
+        m_clock.Freeze();
         return f;
     }
     int64_t Now() { return eng().time().UtcNowMillis(); }
@@ -139,6 +141,7 @@ TEST_F(FeatureManagerTest, ALocalJumpMakesTheClockIllegalAtOnce) {
     EXPECT_EQ(f.features(), (std::vector<int>{kCaringAncestor, kBodyLanguage}));
     EXPECT_FALSE(f.IsAccessible(1));
     const int64_t before = *f.expiry(1);
+    m_clock.Freeze();
     EXPECT_EQ(f.AddTimeToFeature(1, 60 * kMin), Now());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Ignore adding time because it's in illegal state"));
     EXPECT_EQ(*f.expiry(1), before);
