@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <sys/prctl.h>
@@ -15,10 +17,40 @@
 
 namespace testsupport {
 
+namespace {
+
+// The full path of a program on PATH (empty when none is found).
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+}  // namespace
+
 PeerProcess::PeerProcess(const std::string& script, const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return;
+    // Everything the child needs is made before the fork: between fork and exec the child of a process with
+    // threads may only make calls that take no lock (an allocation could wait for ever on a lock that another
+    // thread held at the fork). The pipe is closed on exec, so that no other peer started meanwhile keeps it.
+    const std::string python = FindOnPath("python3");
     const std::string path = std::string(GAME_PEERS_DIR) + "/" + script;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("python3"));
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (python.empty()) return;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
@@ -26,15 +58,8 @@ PeerProcess::PeerProcess(const std::string& script, const std::vector<std::strin
         // destructors (a crash, a kill) would otherwise leave the peer holding its port and inherited files.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>("python3"));
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp("python3", argv.data());
+        dup2(out[1], STDOUT_FILENO);  // the copy stays open across the exec
+        execv(python.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
