@@ -237,7 +237,7 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
 
 // Every wait on the way into a game ends within one deadline (a setting, 2 s here; 20 s by default) that covers
 // the greeting, the login's answer and the first map, in the rejection screen with the timed-out reason; a
-// server that breaks off before its greeting ends there too, never in a death. The log grows by kilobytes,
+// server that breaks off before it has accepted the login ends there too, never in a death. The log grows by kilobytes,
 // whatever the server sent.
 TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
     StartHead();
@@ -259,6 +259,10 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         {"resets before its greeting", R"({"sn": false, "steps": [{"reset": true}]})",
          ERejectionReason::SocketException, 10054, "Socket error: 10054", "before its greeting", 0},
         {"malformed before its greeting", R"({"sn": false, "steps": [{"raw": "$x#"}]})",
+         ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
+        {"resets after its greeting, before accepting the login", R"({"steps": [{"expect": "LOGIN"}, {"reset": true}]})",
+         ERejectionReason::SocketException, 10054, "Socket error: 10054", "before accepting the login", 0},
+        {"malformed after its greeting", R"({"steps": [{"expect": "LOGIN"}, {"raw": "$x#"}]})",
          ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
         // Below the longest message the client takes, the unended line waits for more until the deadline.
         {"12 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 12582912}]})",
