@@ -152,6 +152,12 @@ public:
     // when the object is reset for reuse. One pointer per listener, where a listener on each of the four
     // events would cost a list apiece.
     void AddUseListener(IObjectUseListener* listener);
+    // The parts that follow this object's age (when age-ranged), highlight and collidable state: told
+    // directly, in the order they joined, before the events of the same change are raised (a part joins when
+    // it wakes and leaves when it is destroyed). One pointer per part, where a subscription to each of the
+    // three events would cost a list entry and a token apiece.
+    void AddPartListener(ObjectPartController* part);
+    void RemovePartListener(ObjectPartController* part);
     void WearMode(bool wear);
     engine::SpriteRenderer* GetBehindPlayerRenderer(ObjectPartController* part);
     // The single root entry of a type, or none. Authored data carries at most one per type (checked at load).
@@ -179,6 +185,8 @@ public:
 private:
     template <typename Fn>
     void TellUseListeners(Fn fn);
+    template <typename Fn>
+    void TellParts(Fn fn);
     void ChangeAnimType(EAnimType type);
     // Update runs only while a slide, a stacked animation, a blend or clocks that something reads need it.
     bool NeedsUpdate() const;
@@ -233,6 +241,9 @@ private:
     size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;
     std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
+    std::vector<ObjectPartController*> m_partListeners;  // null: left during a telling, removed after it
+    uint32_t m_tellingParts = 0;                          // tellings under way (nested ones included)
+    bool m_partListenerLeft = false;
     bool m_clockReaders = false;
     bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     double m_clocksSince = 0;
