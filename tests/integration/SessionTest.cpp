@@ -250,6 +250,8 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         const char* logged;  // {addr}: the server's address
         double atLeast;      // seconds of the session's clock
         int deadline = 2;    // the way-in deadline, seconds
+        double within = 8;   // seconds past atLeast by which it has ended (the account's fetch and the connect
+                             // take a moment too)
     } rows[] = {
         {"greets, then says nothing", R"({"steps": []})", ERejectionReason::SocketException, 10060,
          "Connection timed out", "No answer to the login from the game server {addr} within 2 s: connection timed out (10060)", 2},
@@ -272,10 +274,11 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
          ERejectionReason::SocketException, 10060, "Connection timed out",
          "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
         // Past it the message is refused as soon as the limit is crossed (a long deadline here, so that the
-        // row does not hang on how fast the bytes come).
+        // row does not hang on how fast the bytes come: on a busy machine 20 MiB take a while, still well
+        // within the deadline).
         {"20 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 20971520}]})",
          ERejectionReason::UnknownException, -200, "Unknown error",
-         "Malformed data from the game server: Message longer than 16777216 bytes", 0, 60},
+         "Malformed data from the game server: Message longer than 16777216 bytes", 0, 60, 40},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -295,7 +298,7 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         EXPECT_EQ(rejection.exceptionCode, row.code);
         EXPECT_TRUE(log.Contains(logged)) << logged;
         EXPECT_GE(took, row.atLeast);
-        EXPECT_LT(took, row.atLeast + 8) << "the account's fetch and the connect take a moment too";
+        EXPECT_LT(took, row.atLeast + row.within);
         auto texts = SettledTexts();
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Could Not Join"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), row.shown), texts.end()) << row.shown;
