@@ -210,46 +210,8 @@ ObjectController::~ObjectController() { LeaveMap(); }
 void ObjectController::OnDestroy() {
     LeaveMap();
     // The parts go with the object; none is told of it any more.
-    if (m_tellingParts) {
-        std::fill(m_partListeners.begin(), m_partListeners.end(), nullptr);
-        m_partListenerLeft = !m_partListeners.empty();
-    } else {
-        m_partListeners.clear();
-    }
-}
-
-void ObjectController::AddPartListener(ObjectPartController* part) {
-    if (part) m_partListeners.push_back(part);
-}
-
-void ObjectController::RemovePartListener(ObjectPartController* part) {
-    auto it = std::find(m_partListeners.begin(), m_partListeners.end(), part);
-    if (it == m_partListeners.end()) return;
-    if (m_tellingParts) {
-        *it = nullptr;
-        m_partListenerLeft = true;
-    } else {
-        m_partListeners.erase(it);
-    }
-}
-
-template <typename Fn>
-void ObjectController::TellParts(Fn fn) {
-    // By place, up to the parts there when the telling began: a part that wakes meanwhile is told from the
-    // next change on, one that leaves is not told again.
-    const size_t n = m_partListeners.size();
-    ++m_tellingParts;
-    struct Done {
-        ObjectController& o;
-        ~Done() {
-            if (--o.m_tellingParts == 0 && o.m_partListenerLeft) {
-                std::erase(o.m_partListeners, nullptr);
-                o.m_partListenerLeft = false;
-            }
-        }
-    } done{*this};
-    for (size_t i = 0; i < n; ++i)
-        if (auto* p = m_partListeners[i]) fn(*p);
+    m_partListeners.Clear();
+    m_animListeners.Clear();
 }
 
 void ObjectController::RefreshLowestPartWatch() {
@@ -360,7 +322,7 @@ void ObjectController::SetCurrentAge(float age) {
     const float old = m_age;
     m_age = age;
     if (age != old) SortInputsChanged();
-    TellParts([&](ObjectPartController& p) { p.HearAging(old, age); });
+    m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });
     agingEvent.Raise(old, age);
 }
 
@@ -427,6 +389,7 @@ void ObjectController::ChangeAnimType(EAnimType type) {
     m_animBlend = 1;
     m_currAnimType = type;
     RefreshUpdateHook();
+    m_animListeners.ForEach([type](SpriteAnimController& a) { a.HearAnimType(type); });
     animEvent.Raise(type);
 }
 
@@ -460,19 +423,20 @@ void ObjectController::ReconcileFlipState() {
 
 void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
     m_highlightId = id;
-    TellParts([&](ObjectPartController& p) { p.HearHighlighted(id, layerOverride); });
+    m_partListeners.ForEach([&](ObjectPartController& p) { p.HearHighlighted(id, layerOverride); });
     highlightedEvent.Raise(id, layerOverride);
 }
 
 void ObjectController::SetArmsFrozen(bool frozen) {
     if (frozen == m_armsFrozen) return;
     m_armsFrozen = frozen;
+    m_animListeners.ForEach([frozen](SpriteAnimController& a) { a.HearArmsFrozen(frozen); });
     armsFrozenEvent.Raise(frozen);
 }
 
 void ObjectController::SetCollidable(bool collidable) {
     m_collidable = collidable;
-    TellParts([](ObjectPartController& p) { p.HearCollidable(); });
+    m_partListeners.ForEach([](ObjectPartController& p) { p.HearCollidable(); });
     collidableEvent.Raise(collidable);
 }
 
