@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
+#include "core/GlobalSettingsManager.h"
 #include "core/Singleton.h"
 #include "customanim/AngleAnimRecorder.h"
 #include "customanim/AnimationSectionUIController.h"
@@ -28,6 +30,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Templates.h"
+#include "engine/ui/Text.h"
 #include "players/PlayerController.h"
 #include "support/UiFixture.h"
 #include "world/ObjectController.h"
@@ -136,6 +139,27 @@ TEST_F(EditorTest, TheSceneMakesTheCharacterThePuppetAndFifteenClips) {
     Type("abcdefghijklmnopqrstuvwxyz0123");
     Key(engine::Key::Return);
     EXPECT_EQ(puppet->speechCtrl->text(), "abcdefghijklmnopqrstuvwxy");
+}
+
+// The tracks' labels are terms of the tables: in Chinese every part's label reads its Chinese name, drawn.
+TEST_F(EditorTest, TheTrackLabelsReadInTheChosenLanguage) {
+    GlobalSettingsManager::instance().SetFirstLanguage("zh");
+    Open();
+    const std::map<ECustomAnimatable, std::string> names = {
+        {ECustomAnimatable::Head, "头"},       {ECustomAnimatable::LeftArm, "后臂"}, {ECustomAnimatable::RightArm, "前臂"},
+        {ECustomAnimatable::LeftLeg, "后腿"},  {ECustomAnimatable::RightLeg, "前腿"}, {ECustomAnimatable::Flip, "朝向"},
+        {ECustomAnimatable::Body, "身体"},     {ECustomAnimatable::Speech, "说话"}};
+    ASSERT_EQ(editor->tracks().size(), names.size());
+    Step();
+    for (auto* t : editor->tracks()) {
+        auto* track = dynamic_cast<BaseAnimationTrack*>(t);
+        ASSERT_NE(track, nullptr);
+        auto* label = track->gameObject().FindChild("Label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetComponent<engine::ui::Text>()->text, names.at(t->type()));
+        EXPECT_TRUE(Drew(names.at(t->type()))) << names.at(t->type());
+    }
+    GlobalSettingsManager::instance().SetFirstLanguage("en");
 }
 
 TEST_F(EditorTest, AHandDraggedInRecordModeIsRecordedAndSavedThroughTheStore) {
