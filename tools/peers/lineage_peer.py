@@ -30,7 +30,6 @@ Every request is appended to --record FILE as one JSON line {"host": ..., "path"
 import argparse
 import base64
 import json
-import signal
 import sys
 import time
 from http.server import ThreadingHTTPServer
@@ -219,14 +218,11 @@ def main():
     ap.add_argument('--record')
     ap.add_argument('--rules')
     args = ap.parse_args()
-    signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
     server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
     server.daemon_threads = True
+    peer_https.stop_on_sigterm(server)
     print('PORT %d' % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    server.serve_forever()
 
 
 if __name__ == '__main__':

@@ -86,15 +86,22 @@ class JsonHandler(BaseHTTPRequestHandler):
         self.wfile.write(data)
 
 
-def _stop(*_):
-    raise KeyboardInterrupt()
+def stop_on_sigterm(*servers):
+    """On SIGTERM the servers stop serving (their serve_forever returns). The handler only starts each
+    shutdown on a thread of its own: an exception raised into the main thread wherever it stands could land
+    inside the server's start of a request thread, be taken for that request's failure and leave the peer
+    serving, with the test that stopped it waiting for ever."""
+    def stop(*_):
+        for server in servers:
+            threading.Thread(target=server.shutdown, daemon=True).start()
+    signal.signal(signal.SIGTERM, stop)
 
 
 def serve(server, host, bits=2048, plain=False, key_dir='', given_key='', given_cert=''):
     """Serves server (already listening) until SIGTERM: over TLS with a key of bits made for this start in a
     temporary folder (kept in key_dir from one start to the next, or the given key and certificate), or over
     plain HTTP (the printed pubkey then empty). Prints the JSON line first."""
-    signal.signal(signal.SIGTERM, _stop)
+    stop_on_sigterm(server)
     folder = tempfile.mkdtemp(prefix='peer-')
     try:
         pubkey = ''
@@ -102,9 +109,6 @@ def serve(server, host, bits=2048, plain=False, key_dir='', given_key='', given_
             key, cert, pubkey = make_key(key_dir or folder, host, bits, bool(key_dir), given_key, given_cert)
             server.socket = tls_context(key, cert).wrap_socket(server.socket, server_side=True)
         print(json.dumps({'port': server.server_address[1], 'pubkey': pubkey}), flush=True)
-        try:
-            server.serve_forever()
-        except KeyboardInterrupt:
-            pass
+        server.serve_forever()
     finally:
         shutil.rmtree(folder, ignore_errors=True)

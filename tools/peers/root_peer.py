@@ -48,7 +48,6 @@ import hashlib
 import json
 import secrets
 import shutil
-import signal
 import sys
 import tempfile
 import threading
@@ -299,10 +298,6 @@ def main():
     ap.add_argument('--players', type=int, default=-1)
     args = ap.parse_args()
 
-    def stop(*_):
-        raise KeyboardInterrupt()
-
-    signal.signal(signal.SIGTERM, stop)
     folder = tempfile.mkdtemp(prefix='root-peer-')
     try:
         key, cert, pubkey = peer_https.make_key(folder, '127.0.0.1', 2048, False, args.key, args.cert)
@@ -315,13 +310,11 @@ def main():
             server.socket = ctx.wrap_socket(server.socket, server_side=True)
             servers.append(server)
         state.port2 = servers[1].server_address[1]
+        peer_https.stop_on_sigterm(*servers)
         threading.Thread(target=servers[1].serve_forever, daemon=True).start()
         print(json.dumps({'port': servers[0].server_address[1], 'port2': state.port2,
                           'pubkey': pubkey}), flush=True)
-        try:
-            servers[0].serve_forever()
-        except KeyboardInterrupt:
-            pass
+        servers[0].serve_forever()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

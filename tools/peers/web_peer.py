@@ -18,7 +18,6 @@ Every request is appended to --record FILE as one JSON line {"path": ..., "mode"
 """
 import argparse
 import json
-import signal
 import sys
 import time
 from http.server import ThreadingHTTPServer
@@ -117,18 +116,11 @@ def main():
     ap.add_argument('--record', default='')
     ap.add_argument('--mode', default='none', choices=MODES)
     args = ap.parse_args()
-
-    def stop(*_):
-        raise KeyboardInterrupt()
-
-    signal.signal(signal.SIGTERM, stop)
     server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
     server.daemon_threads = True
+    peer_https.stop_on_sigterm(server)
     print('PORT %d' % server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    server.serve_forever()
 
 
 if __name__ == '__main__':
