@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/SpriteBlit.h"
@@ -16,7 +17,17 @@ namespace {
 
 // Every source value x alpha x screen value of the colour channels, and every source alpha x screen alpha: a
 // sprite of 256 x 256 (value across, alpha down) blended by SDL over a screen of one value per pass, 256 passes.
-TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
+// SDL blends the sprite in the screen's layout (BlendOver) and in the layout with red and blue the other way
+// round, which it turns sprites in (BlendSwappedOver); the own loops blend the same pixels in the screen's layout.
+struct LayoutCase {
+    uint32_t spriteFormat;
+    void (*fast)(uint32_t*, const uint32_t*, size_t);
+    void (*plain)(uint32_t*, const uint32_t*, size_t);
+};
+
+class SpriteBlitLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_TRUE(screen && sprite);
@@ -30,8 +41,14 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
             p[2] = static_cast<uint8_t>(v ^ 0x55);
             p[3] = static_cast<uint8_t>(a);
         }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, sprite);
+    SDL_Surface* theirs = SDL_ConvertSurfaceFormat(sprite, GetParam().spriteFormat, 0);
+    ASSERT_NE(theirs, nullptr);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, theirs);
+    SDL_FreeSurface(theirs);
     ASSERT_NE(tex, nullptr);
+    uint32_t texFormat = 0;
+    SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr);
+    ASSERT_EQ(texFormat, GetParam().spriteFormat);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
     long differ = 0, differPlain = 0, changed = 0;
@@ -50,8 +67,8 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
         SDL_RenderFlush(sdl);
         for (int y = 0; y < 256; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
-            BlendOver(fast.data() + y * 256, row, 256);
-            BlendOverPlain(plain.data() + y * 256, row, 256);
+            GetParam().fast(fast.data() + y * 256, row, 256);
+            GetParam().plain(plain.data() + y * 256, row, 256);
             const auto* theirs = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
             for (int i = 0; i < 256 * 4; ++i) {
                 differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
@@ -68,6 +85,14 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(differPlain, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBlitLayoutTest,
+                         testing::Values(LayoutCase{SDL_PIXELFORMAT_RGBA32, BlendOver, BlendOverPlain},
+                                         LayoutCase{SDL_PIXELFORMAT_ARGB8888, BlendSwappedOver, BlendSwappedOverPlain}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                             return info.param.spriteFormat == SDL_PIXELFORMAT_RGBA32 ? std::string("ScreensLayout")
+                                                                                      : std::string("RedAndBlueSwapped");
+                         });
 
 // A sprite faded by the draw's alpha: every source value x alpha at a spread of fades and screen values, and
 // a sprite's runs drawn faded (its opaque runs blend too).
