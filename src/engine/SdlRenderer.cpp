@@ -34,6 +34,7 @@ public:
     SDL_Texture* shape = nullptr;  // white with the texture's alpha, made on first use
     std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape
     bool opaque = false;           // every pixel's alpha is 255
+    bool oneColour = false;        // every pixel is the same (shades, panels, backgrounds)
     uint64_t serial = 0;           // names its pixels among the kept turned copies (never given twice)
 
     // The software back end draws every sprite at the size it was last drawn in from a copy made at that size
@@ -210,6 +211,8 @@ public:
             opaque = opaque && t->alpha[i] == 255;
         }
         t->opaque = opaque;
+        const auto* px = reinterpret_cast<const uint32_t*>(image.rgba.data());
+        t->oneColour = std::all_of(px, px + t->alpha.size(), [first = px[0]](uint32_t p) { return p == first; });
         if (m_software && t->tex) {
             t->pixels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
             if (t->pixels) {
@@ -565,11 +568,16 @@ private:
             if (oldest->tex) SDL_DestroyTexture(oldest->tex);
             t.sized.erase(oldest);
         }
+        // A rectangle of one colour within a texture of one colour scales to that colour at any size: its one
+        // pixel is made as the whole copy would be and the copy keeps only that.
+        const bool one = !turning && t.oneColour && src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 &&
+                         src.x + src.w <= t.width && src.y + src.h <= t.height;
+        const int cw = one ? 1 : w, ch = one ? 1 : h;
         SDL_Surface* s = turning ? SDL_CreateRGBSurface(0, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000)
-                                 : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+                                 : SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_RGBA32);
         if (!s) return nullptr;
-        SDL_Rect from = src;
-        SDL_Rect to{0, 0, w, h};
+        SDL_Rect from = one ? SDL_Rect{src.x, src.y, 1, 1} : src;
+        SDL_Rect to{0, 0, cw, ch};
         SDL_BlitScaled(t.pixels, &from, s, &to);
         if (turning) {
             SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
@@ -584,19 +592,19 @@ private:
             return &t.sized.back();
         }
         const uint32_t r = (tint >> 16) & 0xff, g = (tint >> 8) & 0xff, b = tint & 0xff;
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < ch; ++y) {
             auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
             if (flip & SDL_FLIP_HORIZONTAL)
-                for (int x = 0; x < w / 2; ++x)
-                    std::swap(reinterpret_cast<uint32_t*>(row)[x], reinterpret_cast<uint32_t*>(row)[w - 1 - x]);
+                for (int x = 0; x < cw / 2; ++x)
+                    std::swap(reinterpret_cast<uint32_t*>(row)[x], reinterpret_cast<uint32_t*>(row)[cw - 1 - x]);
             if (silhouette) {
-                for (int x = 0; x < w; ++x) {
+                for (int x = 0; x < cw; ++x) {
                     row[x * 4] = static_cast<uint8_t>(r);
                     row[x * 4 + 1] = static_cast<uint8_t>(g);
                     row[x * 4 + 2] = static_cast<uint8_t>(b);
                 }
             } else if (tint != 0xffffffu) {
-                for (int x = 0; x < w; ++x) {
+                for (int x = 0; x < cw; ++x) {
                     row[x * 4] = static_cast<uint8_t>(row[x * 4] * r / 255);
                     row[x * 4 + 1] = static_cast<uint8_t>(row[x * 4 + 1] * g / 255);
                     row[x * 4 + 2] = static_cast<uint8_t>(row[x * 4 + 2] * b / 255);
@@ -604,22 +612,23 @@ private:
             }
         }
         if (flip & SDL_FLIP_VERTICAL) {
-            std::vector<uint8_t> tmp(static_cast<size_t>(w) * 4);
-            for (int y = 0; y < h / 2; ++y) {
+            std::vector<uint8_t> tmp(static_cast<size_t>(cw) * 4);
+            for (int y = 0; y < ch / 2; ++y) {
                 auto* a = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-                auto* c = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(h - 1 - y) * s->pitch;
+                auto* c = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(ch - 1 - y) * s->pitch;
                 std::memcpy(tmp.data(), a, tmp.size());
                 std::memcpy(a, c, tmp.size());
                 std::memcpy(c, tmp.data(), tmp.size());
             }
         }
         if (CopyFormat() != SDL_PIXELFORMAT_RGBA32)  // the screen's order of colours: blue, green, red
-            for (int y = 0; y < h; ++y) {
+            for (int y = 0; y < ch; ++y) {
                 auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-                for (int x = 0; x < w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+                for (int x = 0; x < cw; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
             }
-        auto runs = std::make_unique<RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
-                                                static_cast<size_t>(s->pitch));
+        auto runs = one ? std::make_unique<RunSprite>(*static_cast<const uint32_t*>(s->pixels), w, h)
+                        : std::make_unique<RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
+                                                      static_cast<size_t>(s->pitch));
         SDL_FreeSurface(s);
         t.sized.push_back({src, w, h, flip, tint, silhouette, false, nullptr, std::move(runs), m_frame});
         return &t.sized.back();

@@ -31,6 +31,22 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s) {
     return rb | (ga << 8);
 }
 
+// Writes `over` from to[i] on for as long as the pixels hold `under` (to[i] does); the index after the stretch.
+inline size_t FillStretch(uint32_t* to, size_t i, size_t n, uint32_t under, uint32_t over) {
+    to[i++] = over;
+#if ENGINE_BLIT_SSE2
+    const __m128i was = _mm_set1_epi32(static_cast<int>(under)), now = _mm_set1_epi32(static_cast<int>(over));
+    while (i + 4 <= n) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, was)) != 0xffff) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), now);
+        i += 4;
+    }
+#endif
+    while (i < n && to[i] == under) to[i++] = over;
+    return i;
+}
+
 }  // namespace
 
 void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
@@ -188,12 +204,51 @@ RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std:
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
 
+RunSprite::RunSprite(uint32_t colour, int w, int h)
+    : m_w(std::max(w, 0)), m_h(std::max(h, 0)), m_opaque((colour >> 24) == 255), m_oneColour(true), m_colour(colour) {}
+
+const uint32_t* RunSprite::pixels() const {
+    if (m_oneColour && m_px.empty()) m_px.assign(static_cast<size_t>(m_w) * m_h, m_colour);
+    return m_px.data();
+}
+
+void RunSprite::DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t right, int64_t top, int64_t bottom,
+                              bool copyAll, unsigned fade) const {
+    const auto n = static_cast<size_t>(right - left);
+    const bool copy = copyAll || (m_opaque && fade >= 255);
+    if (!copy && (m_colour >> 24) == 0) return;  // transparent: the blend leaves every pixel
+    // A blend of one colour depends on the screen's value alone, and screens hold long stretches of one value
+    // (a background, a panel): each stretch is worked out once by the general blend of one pixel.
+    uint32_t under = 0, over = 0;
+    bool known = false;
+    for (int64_t y = top; y < bottom; ++y) {
+        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * pitch) + left;
+        if (copy) {
+            std::fill_n(to, n, m_colour);
+            continue;
+        }
+        for (size_t i = 0; i < n;) {
+            if (!known || to[i] != under) {
+                under = to[i];
+                over = under;
+                if (fade < 255)
+                    BlendFadedOver(&over, &m_colour, 1, fade);
+                else
+                    BlendOverPlain(&over, &m_colour, 1);
+                known = true;
+            }
+            i = FillStretch(to, i, n, under, over);
+        }
+    }
+}
+
 void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll,
                          unsigned fade, bool swapped) const {
     const int64_t top = std::max<int64_t>(y, clip.y0), bottom = std::min<int64_t>(int64_t{y} + m_h, clip.y1);
     const int64_t left = std::max<int64_t>(x, clip.x0), right = std::min<int64_t>(int64_t{x} + m_w, clip.x1);
     if (top >= bottom || left >= right) return;
     if (fade < 255) copyAll = false;
+    if (m_oneColour) return DrawOneColour(dst, pitch, left, right, top, bottom, copyAll, fade);
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;

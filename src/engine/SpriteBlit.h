@@ -23,11 +23,14 @@ class RunSprite {
 public:
     // From w x h pixels of 4 bytes (R, G, B, A), rows `pitch` bytes apart.
     RunSprite(const uint8_t* rgba, int w, int h, size_t pitch);
+    // w x h pixels of one colour (R, G, B, A bytes of the little-endian word), kept as that colour alone: a
+    // copy is a fill and a blend works out each distinct screen value once.
+    RunSprite(uint32_t colour, int w, int h);
 
     int width() const { return m_w; }
     int height() const { return m_h; }
-    // The sprite's pixels as given, rows of width() pixels.
-    const uint32_t* pixels() const { return m_px.data(); }
+    // The sprite's pixels as given, rows of width() pixels (made on first use for a sprite of one colour).
+    const uint32_t* pixels() const;
     // Every pixel is opaque.
     bool opaque() const { return m_opaque; }
 
@@ -43,9 +46,14 @@ private:
         int32_t x, n;
         bool blend;
     };
+    void DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t right, int64_t top, int64_t bottom,
+                       bool copyAll, unsigned fade) const;
+
     int m_w, m_h;
     bool m_opaque = true;
-    std::vector<uint32_t> m_px;
+    bool m_oneColour = false;
+    uint32_t m_colour = 0;
+    mutable std::vector<uint32_t> m_px;
     std::vector<Run> m_runs;
     std::vector<uint32_t> m_rowFirst;  // the runs of row y are m_runs[m_rowFirst[y] .. m_rowFirst[y + 1])
 };

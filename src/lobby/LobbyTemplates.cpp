@@ -99,6 +99,14 @@ void BindRatePrompt(GameObject& node, const UiRefs& r) {
 
 }  // namespace
 
+void RegisterCreditPanelComponents() {
+    RegisterUiComponent("LogoSceneryController", [](GameObject& node, const UiRefs& r) {
+        auto* c = node.AddComponent<LogoSceneryController>();
+        c->title = r.RefOf<ui::Text>("title");
+        c->description = r.RefOf<ui::Text>("description");
+    });
+}
+
 void RegisterLobbyTemplates() {
     RegisterSettingsComponents();
     RegisterServerBrowserTemplates();
@@ -111,11 +119,7 @@ void RegisterLobbyTemplates() {
     RegisterUiComponent("AboutInformationUIController", BindAbout);
     RegisterUiComponent("SupportButtonController", BindSupport);
     RegisterUiComponent("RatePromptUIController", BindRatePrompt);
-    RegisterUiComponent("LogoSceneryController", [](GameObject& node, const UiRefs& r) {
-        auto* c = node.AddComponent<LogoSceneryController>();
-        c->title = r.RefOf<ui::Text>("title");
-        c->description = r.RefOf<ui::Text>("description");
-    });
+    RegisterCreditPanelComponents();
     RegisterUiComponent("HealthyGamingDeclarationUIController", [](GameObject& node, const UiRefs& r) {
         auto* c = node.AddComponent<HealthyGamingDeclarationUIController>();
         c->portraitGO = Ref<GameObject>(r.Object("portraitGO"));

@@ -4,5 +4,7 @@
 namespace game {
 
 void RegisterLobbyTemplates();
+// Only what the start scene's credit panels name (the lobby's templates wait until they are needed).
+void RegisterCreditPanelComponents();
 
 }  // namespace game

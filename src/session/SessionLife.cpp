@@ -342,12 +342,13 @@ void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
         }
     }
     m_connection.reset();
-    if (m_wayIn == WayIn::Connecting && !m_ended && error) {
-        // No life began: a server that breaks off before its greeting could not be joined (the user's own
-        // quit stays a quit).
+    if (m_wayIn != WayIn::Accepted && !m_ended && error) {
+        // No life began: a server that breaks off before it has accepted the login could not be joined (the
+        // user's own quit stays a quit).
         m_greetingDeadline = 0;
         auto& rejection = PlayerRejectionInfoManager::instance();
-        engine::LogError("The game server " + ServerAddress() + " closed the connection before its greeting.");
+        engine::LogError("The game server " + ServerAddress() + " closed the connection " +
+                         (m_wayIn == WayIn::Connecting ? "before its greeting." : "before accepting the login."));
         try {
             std::rethrow_exception(error);
         } catch (const engine::SocketException& e) {

@@ -59,8 +59,9 @@ void Main::Start() {
     StartRoutine(AboutInformation());
     AccountManager::CreateIfNotExist();
     DiscourseManager::CreateIfNotExist();
-    // The clip store, once per process: it installs the default clips and checks every stored clip.
-    if (auto* clips = CustomAnimManager::Instance(); clips && !clips->initialized()) clips->Initialize();
+    // The clip store opens after the first frame (it reads and checks every stored clip; the panels do not
+    // need it).
+    StartRoutine(OpenClipStore());
     // The link the client was opened with.
     DeeplinkManager::CreateIfNotExist();
     // The rate prompt starts each process disarmed.
@@ -100,8 +101,24 @@ engine::Routine Main::CreditPanels() {
     m_splashDisplayed = true;
 }
 
+namespace {
+
+// The clip store, once per process: it installs the default clips and checks every stored clip.
+void OpenClipStoreNow() {
+    if (auto* clips = CustomAnimManager::Instance(); clips && !clips->initialized()) clips->Initialize();
+}
+
+}  // namespace
+
+engine::Routine Main::OpenClipStore() {
+    co_await engine::NextFrame();
+    OpenClipStoreNow();
+}
+
 engine::Routine Main::AboutInformation() {
     co_await engine::Until([this] { return m_splashDisplayed; });
+    // The about dialog is the lobby's; its templates are registered when it first shows.
+    RegisterLobbyTemplates();
     auto& settings = GlobalSettingsManager::instance();
     if (settings.aboutInfoDisplayed()) {
         m_aboutInfoDisplayed = true;
@@ -168,6 +185,7 @@ engine::Routine Main::EnterLobbyWhenReady() {
     LifeScoreManager::CreateIfNotExist();
     // The play statistics the lobby's cooldown and the server classifiers read.
     GameStatisticsManager::CreateIfNotExist();
+    OpenClipStoreNow();
     engine::Engine::Current().scenes().LoadScene(kLobbyScene);
 }
 
@@ -198,7 +216,7 @@ void Main::CheckSyncResultAndRetryIfFailed(EPrivateServerRequestResult result, s
 }
 
 void BuildStartScene(engine::Scene&) {
-    RegisterLobbyTemplates();
+    RegisterCreditPanelComponents();
     RegisterUiComponent("Main", [](engine::GameObject& node, const UiRefs& r) {
         auto* m = node.AddComponent<Main>();
         const auto panels = r.Objects("creditPanels");

@@ -60,6 +60,7 @@ public:
 
 private:
     engine::Routine CreditPanels();
+    engine::Routine OpenClipStore();
     engine::Routine AboutInformation();
     engine::Routine WaitingText();
     engine::Routine EnterLobbyWhenReady();

@@ -1,5 +1,6 @@
 #include "world/ObjectController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -206,7 +207,12 @@ void ObjectController::LeaveMap() {
 
 ObjectController::~ObjectController() { LeaveMap(); }
 
-void ObjectController::OnDestroy() { LeaveMap(); }
+void ObjectController::OnDestroy() {
+    LeaveMap();
+    // The parts go with the object; none is told of it any more.
+    m_partListeners.Clear();
+    m_animListeners.Clear();
+}
 
 void ObjectController::RefreshLowestPartWatch() {
     auto* part = m_lowestPartController.get();
@@ -316,6 +322,7 @@ void ObjectController::SetCurrentAge(float age) {
     const float old = m_age;
     m_age = age;
     if (age != old) SortInputsChanged();
+    m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });
     agingEvent.Raise(old, age);
 }
 
@@ -382,6 +389,7 @@ void ObjectController::ChangeAnimType(EAnimType type) {
     m_animBlend = 1;
     m_currAnimType = type;
     RefreshUpdateHook();
+    m_animListeners.ForEach([type](SpriteAnimController& a) { a.HearAnimType(type); });
     animEvent.Raise(type);
 }
 
@@ -415,17 +423,20 @@ void ObjectController::ReconcileFlipState() {
 
 void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
     m_highlightId = id;
+    m_partListeners.ForEach([&](ObjectPartController& p) { p.HearHighlighted(id, layerOverride); });
     highlightedEvent.Raise(id, layerOverride);
 }
 
 void ObjectController::SetArmsFrozen(bool frozen) {
     if (frozen == m_armsFrozen) return;
     m_armsFrozen = frozen;
+    m_animListeners.ForEach([frozen](SpriteAnimController& a) { a.HearArmsFrozen(frozen); });
     armsFrozenEvent.Raise(frozen);
 }
 
 void ObjectController::SetCollidable(bool collidable) {
     m_collidable = collidable;
+    m_partListeners.ForEach([](ObjectPartController& p) { p.HearCollidable(); });
     collidableEvent.Raise(collidable);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Event.h"
 #include "engine/Graphics.h"
+#include "engine/ListenerPointers.h"
 #include "engine/Object.h"
 #include "world/IObjectMap.h"
 #include "world/IObjectUseListener.h"
@@ -25,6 +26,7 @@ class ContainerController;
 class ControlledObjectController;
 class ObjectSwitchClothingController;
 class PremiumVisualController;
+class SpriteAnimController;
 
 class ObjectController : public engine::Component, public IResetable {
 public:
@@ -152,6 +154,16 @@ public:
     // when the object is reset for reuse. One pointer per listener, where a listener on each of the four
     // events would cost a list apiece.
     void AddUseListener(IObjectUseListener* listener);
+    // The parts that follow this object's age (when age-ranged), highlight and collidable state: told
+    // directly, in the order they joined, before the events of the same change are raised (a part joins when
+    // it wakes and leaves when it is destroyed). One pointer per part, where a subscription to each of the
+    // three events would cost a list entry and a token apiece.
+    void AddPartListener(ObjectPartController* part) { m_partListeners.Add(part); }
+    void RemovePartListener(ObjectPartController* part) { m_partListeners.Remove(part); }
+    // The parts' animators, told of every change of the animation type and of the arms' freezing before
+    // animEvent and armsFrozenEvent are raised (the same way as the parts above).
+    void AddAnimListener(SpriteAnimController* anim) { m_animListeners.Add(anim); }
+    void RemoveAnimListener(SpriteAnimController* anim) { m_animListeners.Remove(anim); }
     void WearMode(bool wear);
     engine::SpriteRenderer* GetBehindPlayerRenderer(ObjectPartController* part);
     // The single root entry of a type, or none. Authored data carries at most one per type (checked at load).
@@ -233,6 +245,8 @@ private:
     size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;
     std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
+    engine::ListenerPointers<ObjectPartController> m_partListeners;
+    engine::ListenerPointers<SpriteAnimController> m_animListeners;
     bool m_clockReaders = false;
     bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     double m_clocksSince = 0;

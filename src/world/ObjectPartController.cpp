@@ -18,19 +18,15 @@ void ObjectPartController::Awake() {
     m_origLocalPos = {lp.x, lp.y};
     ObjectController* obj = m_mainObj.get();
     if (!obj) return;
-    if (ageRanged()) {
-        if (ageStart < 0) SetCurrentBodyPart();
-        m_objectSubs += obj->agingEvent.Subscribe([this](float o, float n) { OnAging(o, n); });
-    } else {
-        SetCurrentBodyPart();
-    }
-    m_objectSubs += obj->highlightedEvent.Subscribe([this](int id, const std::string& l) { OnHighlighted(id, l); });
-    m_objectSubs += obj->collidableEvent.Subscribe([this](bool) { ApplyCollidable(); });
+    m_hearsAging = ageRanged();
+    if (!m_hearsAging || ageStart < 0) SetCurrentBodyPart();
+    obj->AddPartListener(this);
 }
 
 void ObjectPartController::OnDestroy() {
-    m_objectSubs.Clear();
+    if (auto* obj = m_mainObj.get()) obj->RemovePartListener(this);
     m_rendererSubs.Clear();
+    m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
     if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
 }
@@ -78,10 +74,30 @@ void ObjectPartController::Start() {
 
 void ObjectPartController::WatchRenderer() {
     m_rendererSubs.Clear();
-    if (auto* r = m_renderer.get()) {
+    m_watchesOwnRenderer = false;
+    auto* r = m_renderer.get();
+    if (!r) return;
+    if (&r->gameObject() == &gameObject()) {
+        m_watchesOwnRenderer = true;
+    } else {
         m_rendererSubs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
         m_rendererSubs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
     }
+}
+
+void ObjectPartController::OnBecameVisible() { RendererVisibilityChanged(); }
+void ObjectPartController::OnBecameInvisible() { RendererVisibilityChanged(); }
+
+void ObjectPartController::RendererVisibilityChanged() {
+    if (!m_watchesOwnRenderer) return;
+    auto* r = m_renderer.get();
+    if (!r) return;
+    // Another renderer of this object tells the same hooks: only a change of its own counts (m_partEnabled
+    // follows its renderer's visibility from Start on).
+    const bool visible = r->isVisible();
+    if (visible == m_partEnabled) return;
+    if (visible) BecameVisible();
+    else BecameInvisible();
 }
 
 void ObjectPartController::BecameVisible() {

@@ -62,6 +62,16 @@ public:
     // The lowest part of its object, whose pose the object's draw order reads: tells obj of every move.
     void TellPoseTo(ObjectController* obj);
     void OnPoseChanged() override;
+    // Its renderer on this object came into a view or left every view.
+    void OnBecameVisible() override;
+    void OnBecameInvisible() override;
+
+    // Told by its object (ObjectController::AddPartListener).
+    void HearAging(float oldAge, float newAge) {
+        if (m_hearsAging) OnAging(oldAge, newAge);
+    }
+    void HearHighlighted(int id, const std::string& layerOverride) { OnHighlighted(id, layerOverride); }
+    void HearCollidable() { ApplyCollidable(); }
 
 private:
     void OnAging(float oldAge, float newAge);
@@ -70,6 +80,8 @@ private:
     void BecameVisible();
     void BecameInvisible();
     void WatchRenderer();
+    // Follows what its renderer's visibility changed to (the hooks of this object, or a proxy's events).
+    void RendererVisibilityChanged();
     void SetLayerOnRenderers(int layer);
 
     engine::Ref<engine::SpriteRenderer> m_renderer;
@@ -80,8 +92,9 @@ private:
     engine::Vec2 m_origLocalPos{};
     engine::MaterialProperties m_initialMPB;
     bool m_partEnabled = true;
-    engine::SubscriptionSet m_objectSubs;
-    engine::SubscriptionSet m_rendererSubs;
+    bool m_hearsAging = false;     // age-ranged when it woke: told of its object's age
+    bool m_watchesOwnRenderer = false;  // its renderer is on this object: the visibility hooks tell it
+    engine::SubscriptionSet m_rendererSubs;  // a drawing proxy's visibility events
     engine::Ref<ObjectController> m_poseListener;
 };
 

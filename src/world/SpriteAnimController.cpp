@@ -19,12 +19,9 @@ void SpriteAnimController::Awake() {
     m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
     if (auto* obj = m_mainObj.get()) {
         obj->AddClockReader();
-        m_subs += obj->animEvent.Subscribe([this](EAnimType t) { SwitchType(t); });
-        if (m_objectPart && m_objectPart->isPartOfArm)
-            m_subs += obj->armsFrozenEvent.Subscribe([this](bool frozen) {
-                auto* o = m_mainObj.get();
-                SwitchType(frozen ? EAnimType::moving : (o ? o->currentAnimType() : EAnimType::ground));
-            });
+        m_hearsArms = m_objectPart && m_objectPart->isPartOfArm;
+        m_listening = true;
+        obj->AddAnimListener(this);
     }
     m_rotAnimData = LastOfType(EAnimType::moving);
     if (m_rotAnimData && !(m_rotAnimData->rotPerSec > 0)) m_rotAnimData = nullptr;
@@ -32,13 +29,34 @@ void SpriteAnimController::Awake() {
     m_initOffset = {lp.x, lp.y};
     m_initRotation = gameObject().localRotation() * engine::kDeg2Rad;
     if (auto* r = m_sprite.get()) {
-        m_subs += r->becameVisibleEvent().Subscribe([this] { m_visible = true; });
-        m_subs += r->becameInvisibleEvent().Subscribe([this] { m_visible = false; });
+        m_watchesRenderer = true;
+        m_rendererVisible = r->isVisible();
     }
     ResetInstance();
 }
 
-void SpriteAnimController::OnDestroy() { m_subs.Clear(); }
+void SpriteAnimController::OnDestroy() {
+    if (auto* obj = m_mainObj.get(); obj && m_listening) obj->RemoveAnimListener(this);
+    m_listening = false;
+    m_watchesRenderer = false;
+}
+
+void SpriteAnimController::HearArmsFrozen(bool frozen) {
+    if (!m_hearsArms) return;
+    auto* o = m_mainObj.get();
+    SwitchType(frozen ? EAnimType::moving : (o ? o->currentAnimType() : EAnimType::ground));
+}
+
+void SpriteAnimController::OnBecameVisible() { RendererVisibilityChanged(); }
+void SpriteAnimController::OnBecameInvisible() { RendererVisibilityChanged(); }
+
+void SpriteAnimController::RendererVisibilityChanged() {
+    // Another renderer of this object tells the same hooks: only a change of its own renderer counts.
+    auto* r = m_sprite.get();
+    if (!m_watchesRenderer || !r || r->isVisible() == m_rendererVisible) return;
+    m_rendererVisible = r->isVisible();
+    m_visible = m_rendererVisible;
+}
 
 const SpriteAnimData* SpriteAnimController::LastOfType(EAnimType type) const {
     const SpriteAnimData* found = nullptr;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
 #include "engine/Graphics.h"
 #include "engine/Object.h"
 #include "world/IResetable.h"
@@ -25,11 +24,17 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    // Its renderer came into a view or left every view.
+    void OnBecameVisible() override;
+    void OnBecameInvisible() override;
     void ResetInstance() override;
     void PostReset() override {}
 
     EAnimType activeAnimType() const { return m_activeAnimType; }
     EAnimType prevAnimType() const { return m_prevAnimType; }
+    // Told by its object (ObjectController::AddAnimListener).
+    void HearAnimType(EAnimType type) { SwitchType(type); }
+    void HearArmsFrozen(bool frozen);
 
     // Pure evaluation of one record (none gives the defaults).
     float EvalTime(const SpriteAnimData* d, float clock) const;
@@ -64,8 +69,12 @@ private:
     engine::Ref<ObjectController> m_mainObj;
     engine::Ref<ObjectPartController> m_objectPart;
     engine::Ref<engine::SpriteRenderer> m_sprite;
-    engine::SubscriptionSet m_subs;
+    void RendererVisibilityChanged();
     bool m_visible = true;
+    bool m_listening = false;        // told by its object
+    bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
+    bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
+    bool m_rendererVisible = false;  // its renderer's visibility as last told
 };
 
 }  // namespace game

@@ -207,6 +207,11 @@ public:
                                               p[3] = 255;
                                           }),
                                   "solid");
+        // Textures of one colour (shades and panels): opaque, and partly transparent.
+        m_shade = r.CreateTexture(Pattern(8, 8, [](int, int, uint8_t* p) { p[0] = 16, p[1] = 20, p[2] = 24, p[3] = 255; }),
+                                  "shade");
+        m_glass = r.CreateTexture(Pattern(5, 4, [](int, int, uint8_t* p) { p[0] = 200, p[1] = 40, p[2] = 90, p[3] = 100; }),
+                                  "glass");
     }
 
     // The scene after the clear (variant 0), after the clear and a fill of the whole screen (1); only the fill
@@ -238,6 +243,15 @@ public:
             {whole, {620.f, 340.f}, {41, 29}, corner, 0, false, false, white, normal},
             {whole, {-30.f, 350.f}, {60, 40}, corner, 0, false, false, white, normal},
             {whole, {5000.f, 10.f}, {41, 29}, corner, 0, false, false, white, normal},
+            // One colour: scaled far, faded, a part tinted and mirrored, a silhouette, blended, unblended.
+            {Rect(0, 0, 8, 8), {230.f, 70.f}, {200.f, 45.5f}, corner, 0, false, false, white, normal, false, m_shade.get()},
+            {Rect(0, 0, 8, 8), {90.f, 5.f}, {150.f, 70.f}, corner, 0, false, false, faded, normal, false, m_shade.get()},
+            {Rect(2, 1, 5, 6), {10.f, 75.f}, {60.f, 30.f}, corner, 0, true, true, tint, normal, false, m_shade.get()},
+            {Rect(0, 0, 8, 8), {75.f, 80.f}, {33.f, 20.f}, corner, 0, false, false, tint, normal, true, m_shade.get()},
+            {Rect(0, 0, 5, 4), {25.f, 15.f}, {120.f, 50.f}, corner, 0, false, false, white, normal, false, m_glass.get()},
+            {Rect(0, 0, 5, 4), {140.f, 40.f}, {90.f, 60.f}, corner, 0, true, false, faded, normal, false, m_glass.get()},
+            {Rect(1, 1, 3, 2), {180.f, 85.f}, {40.f, 18.f}, corner, 0, false, false, tint, BlendMode::None, false,
+             m_glass.get()},
         };
         // Opaque tiles over much of the screen, some left out: copies over the frame's background.
         auto tiles = [&] {
@@ -313,7 +327,7 @@ public:
 
 private:
     IRenderer& m_r;
-    std::shared_ptr<Texture> m_atlas, m_solid;
+    std::shared_ptr<Texture> m_atlas, m_solid, m_shade, m_glass;
     std::shared_ptr<IRenderTarget> m_target;
 };
 

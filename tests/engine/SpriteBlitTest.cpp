@@ -188,4 +188,33 @@ TEST(SpriteBlitTest, RunsDrawTheSpriteAsABlendOfEveryPixelWithinTheClip) {
     }
 }
 
+// A sprite of one colour kept as that colour alone draws what the same sprite spelled out pixel by pixel draws:
+// opaque, partly transparent and transparent colours, copied, blended and faded, over a screen of stretches of
+// one value broken by single other values (the one-colour blend works out a value once per stretch), cut at a
+// clip.
+TEST(SpriteBlitTest, ASpriteOfOneColourDrawsAsItsPixelsWould) {
+    std::mt19937 rng(7);
+    constexpr int kW = 40, kH = 9, w = 23, h = 6;
+    std::vector<uint32_t> under(kW * kH);
+    for (size_t i = 0; i < under.size(); ++i)
+        under[i] = (i % 11 == 3) ? rng() : (i / 17 % 2 ? 0x80402010u : 0xff1d2a38u);
+    const PixelRect clip{2, 1, 37, 8};
+    for (const uint32_t colour : {0xff101418u, 0x6433cc99u, 0x01ffffffu, 0x00ff00ffu})
+        for (const unsigned fade : {255u, 254u, 140u, 1u, 0u})
+            for (const bool copyAll : {false, true})
+                for (const int at : {-5, 0, 3, 20}) {
+                    const std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, colour);
+                    const RunSprite spelled(reinterpret_cast<const uint8_t*>(pixels.data()), w, h,
+                                            static_cast<size_t>(w) * 4);
+                    const RunSprite one(colour, w, h);
+                    EXPECT_EQ(one.opaque(), spelled.opaque());
+                    std::vector<uint32_t> want = under, got = under;
+                    spelled.DrawOnto(reinterpret_cast<uint8_t*>(want.data()), kW * 4, at, at / 4, clip, copyAll, fade);
+                    one.DrawOnto(reinterpret_cast<uint8_t*>(got.data()), kW * 4, at, at / 4, clip, copyAll, fade);
+                    EXPECT_EQ(got, want) << std::hex << colour << std::dec << " fade " << fade << " copy " << copyAll
+                                         << " at " << at;
+                    EXPECT_EQ(std::vector<uint32_t>(one.pixels(), one.pixels() + pixels.size()), pixels);
+                }
+}
+
 }  // namespace

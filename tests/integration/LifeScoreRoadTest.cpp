@@ -161,9 +161,10 @@ TEST(LifeScoreRoadTest, ALifeScorePastTheThresholdIsRewardedAndKeptOverASecondSt
     road.Run(2);
     EXPECT_TRUE(road.Notes(2, std::string("alert: ") + kRewardTitle).empty()) << "the next threshold is 241";
     // (a join while the play cooldown still ran was let in by a video)
-    if (!road.Notes(2, "alert: 请稍候").empty())
+    if (!road.Notes(2, "alert: 请稍候").empty()) {
         EXPECT_NE(ReadFile(road.dir.File("data/analytics.jsonl")).find(R"({"event":"video ad","params":{"source":"play game"}})"),
                   std::string::npos);
+    }
     const auto [again, left] = RewardedRow(road.Notes(2, "perk "), alerts[0]);
     EXPECT_EQ(again, perk) << road.RoadText(2);
     EXPECT_TRUE(RunningTime(left)) << left;

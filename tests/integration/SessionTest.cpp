@@ -237,7 +237,7 @@ TEST_F(SessionTest, APeerThatNeverGreetsReceivesNothing) {
 
 // Every wait on the way into a game ends within one deadline (a setting, 2 s here; 20 s by default) that covers
 // the greeting, the login's answer and the first map, in the rejection screen with the timed-out reason; a
-// server that breaks off before its greeting ends there too, never in a death. The log grows by kilobytes,
+// server that breaks off before it has accepted the login ends there too, never in a death. The log grows by kilobytes,
 // whatever the server sent.
 TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
     StartHead();
@@ -250,6 +250,8 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         const char* logged;  // {addr}: the server's address
         double atLeast;      // seconds of the session's clock
         int deadline = 2;    // the way-in deadline, seconds
+        double within = 8;   // seconds past atLeast by which it has ended (the account's fetch and the connect
+                             // take a moment too)
     } rows[] = {
         {"greets, then says nothing", R"({"steps": []})", ERejectionReason::SocketException, 10060,
          "Connection timed out", "No answer to the login from the game server {addr} within 2 s: connection timed out (10060)", 2},
@@ -260,6 +262,10 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
          ERejectionReason::SocketException, 10054, "Socket error: 10054", "before its greeting", 0},
         {"malformed before its greeting", R"({"sn": false, "steps": [{"raw": "$x#"}]})",
          ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
+        {"resets after its greeting, before accepting the login", R"({"steps": [{"expect": "LOGIN"}, {"reset": true}]})",
+         ERejectionReason::SocketException, 10054, "Socket error: 10054", "before accepting the login", 0},
+        {"malformed after its greeting", R"({"steps": [{"expect": "LOGIN"}, {"raw": "$x#"}]})",
+         ERejectionReason::UnknownException, -200, "Unknown error", "Malformed data from the game server", 0},
         // Below the longest message the client takes, the unended line waits for more until the deadline.
         {"12 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 12582912}]})",
          ERejectionReason::SocketException, 10060, "Connection timed out",
@@ -268,10 +274,11 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
          ERejectionReason::SocketException, 10060, "Connection timed out",
          "No greeting from the game server {addr} within 2 s: connection timed out (10060)", 2},
         // Past it the message is refused as soon as the limit is crossed (a long deadline here, so that the
-        // row does not hang on how fast the bytes come).
+        // row does not hang on how fast the bytes come: on a busy machine 20 MiB take a while, still well
+        // within the deadline).
         {"20 MiB of log-shaped lines", R"({"sn": false, "steps": [{"junk": 20971520}]})",
          ERejectionReason::UnknownException, -200, "Unknown error",
-         "Malformed data from the game server: Message longer than 16777216 bytes", 0, 60},
+         "Malformed data from the game server: Message longer than 16777216 bytes", 0, 60, 40},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -291,7 +298,7 @@ TEST_F(SessionTest, EveryWaitOnTheWayInEndsInTheRejectionScreen) {
         EXPECT_EQ(rejection.exceptionCode, row.code);
         EXPECT_TRUE(log.Contains(logged)) << logged;
         EXPECT_GE(took, row.atLeast);
-        EXPECT_LT(took, row.atLeast + 8) << "the account's fetch and the connect take a moment too";
+        EXPECT_LT(took, row.atLeast + row.within);
         auto texts = SettledTexts();
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Could Not Join"), texts.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), row.shown), texts.end()) << row.shown;

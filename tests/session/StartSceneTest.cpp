@@ -13,6 +13,7 @@
 #include "core/GlobalSettingsManager.h"
 #include "core/perks/LifeScoreManager.h"
 #include "core/services/HeadServerWebRequest.h"
+#include "customanim/CustomAnimManager.h"
 #include "session/ProcessWideState.h"
 #include "engine/Engine.h"
 #include "lobby/AboutInformationUIController.h"
@@ -122,6 +123,9 @@ TEST_F(StartSceneTest, PanelsThenTheAboutOnceThenTheManagersAndTheLobby) {
         EXPECT_NE(c, nullptr);
     EXPECT_EQ(game::GameServerManager::singleton()->gameObject().name(), "GameServerManager");
     EXPECT_FALSE(game::FeatureManager::singleton()->initializing());
+    // The clip store opened after the first frame, before the lobby.
+    ASSERT_NE(game::CustomAnimManager::Instance(), nullptr);
+    EXPECT_TRUE(game::CustomAnimManager::Instance()->initialized());
 }
 
 TEST_F(StartSceneTest, ThePrivateServerProfileIsAskedForAgainUntilItComes) {

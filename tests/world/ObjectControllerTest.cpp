@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "world/ContainerController.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectsFixture.h"
@@ -192,6 +193,57 @@ TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
     EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleInsideMask);
     o->SetHighlighted(0);
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Objects"));
+}
+
+// The parts follow their object's collidable state and their own renderer's view, also when one of them goes
+// (a gone part is told nothing more) and when a renderer beside a part's own one changes its view.
+TEST_F(InstanceTest, PartsFollowTheirObjectAndTheirOwnRendererWhilePartsGo) {
+    ObjectController* o = board->Place(30, {0, 0});
+    Step();
+    std::vector<ObjectPartController*> parts;
+    for (auto* p : o->parts())
+        if (p->collider() && p->gameObject().activeInHierarchy()) parts.push_back(p);
+    ASSERT_GE(parts.size(), 2u);
+    auto colliding = [&] {
+        std::vector<bool> out;
+        for (auto* p : parts) out.push_back(p->collider()->enabled());
+        return out;
+    };
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), true));
+    o->SetCollidable(false);
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), false));
+
+    // A second renderer on a part's node that leaves every view leaves the part as it is.
+    auto* extra = parts[0]->gameObject().AddComponent<engine::SpriteRenderer>();
+    extra->sprite = parts[0]->renderer()->sprite.get();
+    o->SetCollidable(true);
+    Step();
+    ASSERT_TRUE(extra->isVisible());
+    engine::GameObject::DestroyComponent(extra);
+    Step();
+    EXPECT_TRUE(parts[0]->partEnabled());
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), true));
+
+    // Out of every view the parts cannot be hit, whatever the object says; back in view they can.
+    auto* cam = engine::Engine::Current().FindObjectOfType<engine::Camera>();
+    cam->gameObject().SetPosition({500, 500, 0});
+    Step();
+    o->SetCollidable(true);
+    EXPECT_FALSE(parts[0]->partEnabled());
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), false));
+    cam->gameObject().SetPosition({0, 0, 0});
+    Step();
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), true));
+
+    // A part that goes is no longer told; the others still are.
+    ObjectPartController* gone = parts.back();
+    parts.pop_back();
+    engine::GameObject::DestroyComponent(gone);
+    Step();
+    o->SetCollidable(false);
+    o->SetHighlighted(3);
+    EXPECT_EQ(colliding(), std::vector<bool>(parts.size(), false));
+    EXPECT_EQ(parts[0]->gameObject().layer(), engine::Layers::NameToLayer("Highlighted"));
 }
 
 TEST_F(InstanceTest, APartDrawnBehindPlayersDrawsThroughAProxyAtTheCell) {

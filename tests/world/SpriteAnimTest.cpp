@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "world/ObjectsFixture.h"
 #include "world/SpriteAnimController.h"
 
@@ -78,6 +79,41 @@ TEST_F(PartAnimTest, AWheelSpinsOnlyWhileItsCartMoves) {
     Step(60);
     // The ground record animates no rotation: the wheel keeps its last angle once the blend is over.
     EXPECT_NEAR(wheel->localRotation(), turned, 8.f);
+}
+
+// A part animates while its own renderer is in view: out of every view it rests, a second renderer on its node
+// leaving the view changes nothing, and an animator that goes is told nothing more.
+TEST_F(PartAnimTest, AWheelTurnsOnlyWhileItsOwnRendererIsInView) {
+    ObjectController* cart = board->Place(651, {0, 0});
+    Step();
+    engine::GameObject* wheel = cart->gameObject().FindDescendant("wheel");
+    auto* own = wheel->GetComponent<engine::SpriteRenderer>();
+    auto* extra = wheel->AddComponent<engine::SpriteRenderer>();
+    extra->sprite = own->sprite.get();
+    Step();
+    ASSERT_TRUE(extra->isVisible());
+    engine::GameObject::DestroyComponent(extra);
+    cart->SetAnimationType(EAnimType::moving);
+    Step(15);
+    EXPECT_NEAR(std::fmod(wheel->localRotation() + 360.f, 360.f), 270.f, 8.f);
+
+    // The frame that takes it out of view still turns it (the view is tested after the updates).
+    auto* cam = engine::Engine::Current().FindObjectOfType<engine::Camera>();
+    cam->gameObject().SetPosition({500, 500, 0});
+    Step();
+    ASSERT_FALSE(own->isVisible());
+    const float turned = wheel->localRotation();
+    Step(15);
+    EXPECT_FLOAT_EQ(wheel->localRotation(), turned);
+    cam->gameObject().SetPosition({0, 0, 0});
+    Step(15);
+    EXPECT_GT(std::fabs(wheel->localRotation() - turned), 20.f);
+
+    engine::GameObject::DestroyComponent(wheel->GetComponent<SpriteAnimController>());
+    Step();
+    cart->SetAnimationType(EAnimType::ground);
+    cart->SetArmsFrozen(true);
+    Step();
 }
 
 TEST_F(PartAnimTest, ArmsFrozenHoldTheMovingPoseAtTimeZero) {
