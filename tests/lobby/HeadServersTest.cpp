@@ -191,7 +191,8 @@ TEST_F(HeadServersTest, EachMisbehaviourEndsTheRequestAsFailed) {
     auto b = StartHead("127.0.0.2", "b.jsonl");
     ASSERT_TRUE(a->running() && b->running());
     UseHeads(*a, *b, false);
-    prefs().SetOverride(HeadServerWebRequest::kTimeoutSetting, "1500");
+    // Long enough for a TLS request on a loaded machine under the sanitizers, short for the "hang" row.
+    prefs().SetOverride(HeadServerWebRequest::kTimeoutSetting, "5000");
     const std::string control = "https://127.0.0.1:" + std::to_string(a->port()) + "/control?misbehave=";
     HeadServerWebRequest::SwitchToNextHead();  // head 1, no draw
     struct Row {

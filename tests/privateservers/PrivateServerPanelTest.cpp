@@ -244,6 +244,8 @@ TEST_F(PrivateServerPanelTest, FriendRowsRecallAndRefusedStartsLeaveNoBusyIndica
     Manager().friendServers()[0]->dynamic->loginHash = "known";
     auto* panel = Open();
     Step();
+    // The panel opens on the own tab: no row of a friend's server is made (nor asked about) before its tab is on.
+    EXPECT_TRUE(panel->friendRows().empty());
     auto* tab = panel->friendPrivateServerToggle.get();
     ASSERT_NE(tab, nullptr);
     engine::LogCapture log;

@@ -99,8 +99,10 @@ own_row = row("PrivateServerRow", [("joinGameButton", "Join", "Join"), ("activat
 friend_row = row("PrivateServerFriendRow", [("joinGameButton", "Join", "Join"), ("activateButton", "Start", "Start")])
 
 
-def list_view(name):
-    return node(name, {"stretch": [40, 96, 40, 150]}, image={"sprite": panel},
+# A tab's list; only the list of the tab that is on is shown from the start, so that the panel opened for the
+# first time asks the registry about the servers of that tab alone.
+def list_view(name, active=True):
+    return node(name, {"stretch": [40, 96, 40, 150]}, active=active, image={"sprite": panel},
                 children=[node("List", {"stretch": [10, 10, 10, 10]},
                                children=[node("Viewport", STRETCH,
                                               children=[node("Content", {"anchorMin": [0, 1], "anchorMax": [1, 1],
@@ -135,7 +137,7 @@ browser = node("PrivateServerBrowser", STRETCH, active=False, image={"sprite": b
                    node("TotalPlayers", at((1, 1), (-48, -90), (320, 40), pivot=(1, 1)),
                         text=text("", 20, "#3b5a30", "MiddleRight")),
                    list_view("OwnView"),
-                   list_view("FriendView"),
+                   list_view("FriendView", active=False),
                    node("Buttons", {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "pos": [0, 24],
                                     "size": [0, 56]},
                         children=[push_button("Cancel", "Cancel", (0.5, 0.5), (0, 0), size=(220, 56), font=24),
