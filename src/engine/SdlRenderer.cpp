@@ -561,12 +561,16 @@ private:
                 return &s;
             }
         if (static_cast<int64_t>(w) * h > kMaxSizedPixels) return nullptr;
-        constexpr size_t kMaxSizes = 12;
+        // Twelve copies a texture, more while they are all drawn in this frame or the last (an atlas of many
+        // parts drawn at once would otherwise make its copies again every frame).
+        constexpr size_t kMaxSizes = 12, kMaxSizesInUse = 64;
         if (t.sized.size() >= kMaxSizes) {
             auto oldest = std::min_element(t.sized.begin(), t.sized.end(),
                                            [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
-            if (oldest->tex) SDL_DestroyTexture(oldest->tex);
-            t.sized.erase(oldest);
+            if (oldest->lastUse + 1 < m_frame || t.sized.size() >= kMaxSizesInUse) {
+                if (oldest->tex) SDL_DestroyTexture(oldest->tex);
+                t.sized.erase(oldest);
+            }
         }
         // A rectangle of one colour within a texture of one colour scales to that colour at any size: its one
         // pixel is made as the whole copy would be and the copy keeps only that.

@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 // Copies and turns not drawn for this many frames are forgotten.
-constexpr uint64_t kKeepFrames = 4;
+constexpr uint64_t kKeepFrames = 2;
 // Turns whose sprite reaches farther than this many pixels from its pivot are left to SDL.
 constexpr int kMaxReach = 1024;
 constexpr size_t kMaxNumbered = 16;
@@ -48,12 +48,14 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     const Map& map = MapOf(turn, scaleMode);
     if (!map.usable || !pixels.data) return nullptr;
     std::vector<uint32_t> turned(map.from.size(), 0);
+    const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4;
     for (size_t i = 0; i < turned.size(); ++i) {
         const int32_t from = map.from[i];
         if (from < 0) continue;
+        const size_t at = packed ? static_cast<size_t>(from) * 4
+                                 : static_cast<size_t>(from / turn.w) * pixels.pitch + static_cast<size_t>(from % turn.w) * 4;
         uint32_t px;
-        std::memcpy(&px, pixels.data + static_cast<size_t>(from / turn.w) * pixels.pitch +
-                             static_cast<size_t>(from % turn.w) * 4, 4);
+        std::memcpy(&px, pixels.data + at, 4);
         if (pixels.swapRedBlue) px = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
         turned[i] = px;
     }
@@ -120,15 +122,17 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
                           static_cast<SDL_RendererFlip>(t.flip)) != 0)
         return false;
     SDL_RenderFlush(m_scratchRenderer);
-    auto at = [&](int x, int y) {
-        uint32_t v;
-        std::memcpy(&v, base + y * pitch + static_cast<size_t>(x) * 4, 4);
-        return v;
-    };
+    // The surface's rows are whole 32-bit pixels (SDL aligns them).
+    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(base + y * pitch); };
     int x0 = side, y0 = side, x1 = -1, y1 = -1;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (at(x, y) != 0) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    for (int y = 0; y < side; ++y) {
+        const uint32_t* r = row(y);
+        int first = 0, last = side - 1;
+        while (first < side && r[first] == 0) ++first;
+        if (first == side) continue;
+        while (r[last] == 0) --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
+    }
     if (x1 < 0) return false;  // nothing drawn: left to SDL
     // SDL drew no pixel at the scratch surface's edge: the turn fits inside the square.
     if (x0 == 0 || y0 == 0 || x1 == side - 1 || y1 == side - 1) return false;
@@ -138,14 +142,17 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
     out.h = y1 - y0 + 1;
     out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
     const uint32_t count = static_cast<uint32_t>(t.w * t.h);
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
+        const uint32_t* r = row(y);
+        int32_t* to = out.from.data() + static_cast<size_t>(y - y0) * out.w - x0;
         for (int x = x0; x <= x1; ++x) {
-            const uint32_t v = at(x, y);
+            const uint32_t v = r[x];
             if (v == 0) continue;
             // Only whole numbered pixels: anything else would be a turn that mixes pixels.
             if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
-            out.from[static_cast<size_t>(y - y0) * out.w + (x - x0)] = static_cast<int32_t>((v & 0xffffffu) - 1);
+            to[x] = static_cast<int32_t>((v & 0xffffffu) - 1);
         }
+    }
     return true;
 }
 
