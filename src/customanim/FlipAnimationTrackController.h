@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "customanim/AnimSpans.h"
-#include "customanim/BaseAnimationTrack.h"
+#include "customanim/SpanAnimationTrack.h"
 
 namespace game {
 
-class RagdollUIController;
-
-class FlipAnimationTrackController : public BaseAnimationTrack {
+class FlipAnimationTrackController : public SpanAnimationTrack<FlipAnimRecorder, RagdollUIController> {
 public:
     static constexpr float kSectionLength = 1.0f;
 
@@ -19,35 +17,17 @@ public:
     engine::Ref<FlipAnimRecorder> flipAnim;
 
     ECustomAnimatable type() const override { return ECustomAnimatable::Flip; }
-    float currentTime() const override { return m_currentTime; }
+    using SpanAnimationTrack::currentTime;
     void currentTime(float t) override;
-    float endTime() const override;
     bool consistentWithTargetStates() const override;
-    void Initialize(ECustomAnimatable type, float totalLength, engine::Component* target, float currentTime,
-                    IAnimationTrackOwner* parentUI) override;
-    bool TryStartRecording() override;
-    float StopRecording() override { return m_nextStart; }
     bool TakeSnapshot(float transitionTime, float& passEndTime) override;
-    void DeleteAnimSection(AnimationSectionUIController* section) override;
-    void TrimHeadBasedOnCurrentTime(AnimationSectionUIController*) override {}
-    void TrimTailBasedOnCurrentTime(AnimationSectionUIController*) override {}
-    std::string SerializeToJsonString() override;
-    bool DeserializeFromJsonString(const std::string& json) override;
-    std::string SerializeToBytes() override;
-    bool DeserializeFromBytes(const std::string& bytes) override;
-    float MoveTimeBeforeStart(float time) const override;
-    float MoveTimeAfterEnd(float time) const override;
     // A facing section lasts a second; the sections are drawn in reverse order (earlier over later).
     AnimationSectionUIController* AddSection(float start) override;
 
     FlipAnimRecorder* flipRecorder() const override { return flipAnim.get(); }
-    RagdollUIController* target() const { return m_ragdoll.get(); }
 
-private:
-    void TakeSpans(std::vector<FlipAnimData> spans);
-    engine::Ref<RagdollUIController> m_ragdoll;
-    float m_currentTime = 0;
-    float m_nextStart = 0;
+protected:
+    FlipAnimRecorder* recorder() const override { return flipAnim.get(); }
 };
 
 }  // namespace game

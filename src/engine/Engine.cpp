@@ -365,7 +365,11 @@ void Engine::RunStarts() {
         }
     }
     --m_walking;
-    if (list.holes > 32 && list.holes * 4 > list.items.size()) list.Compact();
+    if (list.holes > 32 && list.holes * 4 > list.items.size()) {
+        list.Compact();
+        // After a burst of new components (a map chunk's objects) the list is all but empty: its room goes.
+        if (list.items.capacity() > 4 * list.items.size() + 256) list.items.shrink_to_fit();
+    }
     FlushPendingAdds();
 }
 
@@ -407,7 +411,11 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
         }
     }
     --m_walking;
-    if (list.holes > 32 && list.holes * 4 > list.items.size()) list.Compact();
+    if (list.holes > 32 && list.holes * 4 > list.items.size()) {
+        list.Compact();
+        // After a burst of new components (a map chunk's objects) the list is all but empty: its room goes.
+        if (list.items.capacity() > 4 * list.items.size() + 256) list.items.shrink_to_fit();
+    }
     FlushPendingAdds();
 }
 

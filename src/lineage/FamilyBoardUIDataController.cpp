@@ -24,6 +24,16 @@ std::optional<GetTopicResponse> ReadTopic(const RestReply& reply, ForumFailure& 
     }
 }
 
+// The forum's promise for a request, or a rejected one when the request cannot even be made.
+template <typename Make>
+std::shared_ptr<RestPromise> Ask(Make make) {
+    try {
+        return make();
+    } catch (const std::exception& e) {
+        return RestPromise::Rejected(e.what());
+    }
+}
+
 }  // namespace
 
 void FamilyBoardUIDataController::SetFetching(std::shared_ptr<TopicData> data) {
@@ -47,30 +57,41 @@ void FamilyBoardUIDataController::FetchData(int eveId, const std::string& server
     auto data = std::make_shared<TopicData>(eveId, serverId, std::move(callback));
     const std::string requestId = data->topicSlug();
     SetFetching(data);
+    Await(Ask([&] { return Forum().GetTopicPromise(requestId); }), requestId, true,
+          [requestId](TopicData& fetching, const GetTopicResponse& topic) { fetching.TryComplete(requestId, topic); });
+}
+
+void FamilyBoardUIDataController::Await(const std::shared_ptr<RestPromise>& p, const std::string& requestId,
+                                        bool bringsPosts, OnTopic onTopic) {
     auto alive = m_alive;
-    std::shared_ptr<RestPromise> p;
-    try {
-        p = Forum().GetTopicPromise(requestId);
-    } catch (const std::exception& e) {
-        p = RestPromise::Rejected(e.what());
-    }
     p->Then(
-        [this, alive, requestId](const RestReply& reply) {
+        [this, alive, requestId, bringsPosts, onTopic = std::move(onTopic)](const RestReply& reply) {
             if (!*alive || !m_fetching) return;
             ForumFailure failure;
             if (auto topic = ReadTopic(reply, failure)) {
                 DiscourseManager::UpdateTopicIdMapping(requestId, topic->id);
-                m_fetching->TryComplete(requestId, *topic);
+                onTopic(*m_fetching, *topic);
             } else {
                 m_fetching->TryComplete(requestId, failure);
             }
-            Finish(requestId, true);
+            Finish(requestId, bringsPosts);
         },
-        [this, alive, requestId](const std::string& reason) {
+        [this, alive, requestId, bringsPosts](const std::string& reason) {
             if (!*alive || !m_fetching) return;
             m_fetching->TryComplete(requestId, ForumFailure{reason, 0});
-            Finish(requestId, true);
+            Finish(requestId, bringsPosts);
         });
+}
+
+std::shared_ptr<TopicData> FamilyBoardUIDataController::RestartReady(Callback& callback) {
+    if (!m_ready) {
+        if (callback) callback(ForumFailure{"There is no ready data yet!", 0});
+        return nullptr;
+    }
+    auto data = m_ready;
+    SetFetching(data);
+    data->Reset(std::move(callback));
+    return data;
 }
 
 bool FamilyBoardUIDataController::IsFetching(const LifeLog& log) const { return m_fetching && m_fetching->MatchTopic(log); }
@@ -94,72 +115,27 @@ bool FamilyBoardUIDataController::ContainsPost(int postId) const {
 }
 
 void FamilyBoardUIDataController::FetchChunk(Callback callback, int step) {
-    if (!m_ready) {
-        if (callback) callback(ForumFailure{"There is no ready data yet!", 0});
-        return;
-    }
-    auto data = m_ready;
-    SetFetching(data);
-    data->Reset(std::move(callback));
+    auto data = RestartReady(callback);
+    if (!data) return;
     const int chunk = data->lastRetreivedChunkId + step;
     const std::string requestId = data->topicSlug();
-    auto alive = m_alive;
-    std::shared_ptr<RestPromise> p;
-    try {
-        p = Forum().GetTopicChunkPromise(data->topicId, data->GetChunkIds(chunk));
-    } catch (const std::exception& e) {
-        p = RestPromise::Rejected(e.what());
-    }
-    p->Then(
-        [this, alive, requestId, chunk, step](const RestReply& reply) {
-            if (!*alive || !m_fetching) return;
-            ForumFailure failure;
-            if (auto topic = ReadTopic(reply, failure)) {
-                DiscourseManager::UpdateTopicIdMapping(requestId, topic->id);
-                if (step == 1)
-                    m_fetching->TryCompleteAddition(requestId, *topic, chunk);
-                else
-                    m_fetching->TryCompleteRefetch(requestId, *topic, chunk);
-            } else {
-                m_fetching->TryComplete(requestId, failure);
-            }
-            Finish(requestId, true);
-        },
-        [this, alive, requestId](const std::string& reason) {
-            if (!*alive || !m_fetching) return;
-            m_fetching->TryComplete(requestId, ForumFailure{reason, 0});
-            Finish(requestId, true);
-        });
+    Await(Ask([&] { return Forum().GetTopicChunkPromise(data->topicId, data->GetChunkIds(chunk)); }), requestId, true,
+          [requestId, chunk, step](TopicData& fetching, const GetTopicResponse& topic) {
+              if (step == 1)
+                  fetching.TryCompleteAddition(requestId, topic, chunk);
+              else
+                  fetching.TryCompleteRefetch(requestId, topic, chunk);
+          });
 }
 
 void FamilyBoardUIDataController::FetchNewInfo(Callback callback) {
-    if (!m_ready) {
-        if (callback) callback(ForumFailure{"There is no ready data yet!", 0});
-        return;
-    }
-    auto data = m_ready;
-    SetFetching(data);
-    data->Reset(std::move(callback));
+    auto data = RestartReady(callback);
+    if (!data) return;
     const std::string requestId = data->topicSlug();
-    auto alive = m_alive;
-    auto p = Forum().GetTopicPromise(data->topicId != -1 ? std::to_string(data->topicId) : requestId);
-    p->Then(
-        [this, alive, requestId](const RestReply& reply) {
-            if (!*alive || !m_fetching) return;
-            ForumFailure failure;
-            if (auto topic = ReadTopic(reply, failure)) {
-                DiscourseManager::UpdateTopicIdMapping(requestId, topic->id);
-                m_fetching->TryCompleteStream(requestId, topic->id, topic->postStream.stream);
-            } else {
-                m_fetching->TryComplete(requestId, failure);
-            }
-            Finish(requestId, false);
-        },
-        [this, alive, requestId](const std::string& reason) {
-            if (!*alive || !m_fetching) return;
-            m_fetching->TryComplete(requestId, ForumFailure{reason, 0});
-            Finish(requestId, false);
-        });
+    Await(Forum().GetTopicPromise(data->topicId != -1 ? std::to_string(data->topicId) : requestId), requestId, false,
+          [requestId](TopicData& fetching, const GetTopicResponse& topic) {
+              fetching.TryCompleteStream(requestId, topic.id, topic.postStream.stream);
+          });
 }
 
 }  // namespace game

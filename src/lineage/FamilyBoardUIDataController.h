@@ -3,13 +3,17 @@
 // in chunks of 20 ids, refreshes the list of post ids, and tells the panel when a fetch starts and when its
 // data is ready. It holds the record being fetched and the last one that became ready (for chunk and
 // new-information fetches the same record). Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/Event.h"
 #include "lineage/TopicData.h"
 
 namespace game {
+
+class RestPromise;
 
 class FamilyBoardUIDataController {
 public:
@@ -34,7 +38,14 @@ public:
     void FetchNewInfo(Callback callback);
 
 private:
+    using OnTopic = std::function<void(TopicData& fetching, const GetTopicResponse& topic)>;
     void FetchChunk(Callback callback, int step);
+    // The ready record made the running one again for a new fetch (null, after telling the callback, when none
+    // is ready).
+    std::shared_ptr<TopicData> RestartReady(Callback& callback);
+    // Completes the running record with the promise's reply: a topic through onTopic (its id remembered for
+    // requestId), anything else as a failure; then hands the record over.
+    void Await(const std::shared_ptr<RestPromise>& p, const std::string& requestId, bool bringsPosts, OnTopic onTopic);
     // Hands the running record over when it is complete.
     void Finish(const std::string& requestId, bool bringsPosts);
     std::shared_ptr<TopicData> m_fetching, m_ready;

@@ -30,7 +30,8 @@ float RoundHalfEven(float v) { return std::nearbyint(v); }
 
 }  // namespace
 
-void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data, std::vector<RootAnimData> rootAnims) {
+void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data,
+                                     std::shared_ptr<const std::vector<RootAnimData>> rootAnims) {
     m_data = std::move(data);
     m_rootAnimations = std::move(rootAnims);
 }
@@ -91,7 +92,7 @@ void ObjectController::Awake() {
     m_switchPremiumControllers = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
     for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
     // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
-    if (!m_behindPlayerProxiesNode) SkipFrameHook(FrameHook::LateUpdate, true);
+    if (!m_behindPlayer) SkipFrameHook(FrameHook::LateUpdate, true);
     // Parts animated from the clocks, also those not awake yet (inactive ones wake later).
     if (gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
     RefreshUpdateHook();
@@ -218,21 +219,21 @@ void ObjectController::RefreshLowestPartWatch() {
     auto* part = m_lowestPartController.get();
     if (!part) return;
     auto* own = m_sortController.get();
-    auto* proxies = m_behindPlayerProxies.get();
+    auto* proxies = behindPlayerSort();
     const bool read = (own && !own->overriden()) || (proxies && !proxies->overriden());
     part->TellPoseTo(read ? this : nullptr);
 }
 
 void ObjectController::SortInputsChanged() {
     if (auto* s = m_sortController.get()) s->InputChanged();
-    if (auto* s = m_behindPlayerProxies.get()) s->InputChanged();
+    if (auto* s = behindPlayerSort()) s->InputChanged();
 }
 
 void ObjectController::LateUpdate() {
-    engine::GameObject* proxies = m_behindPlayerProxiesNode.get();
+    engine::GameObject* proxies = m_behindPlayer ? m_behindPlayer->node.get() : nullptr;
     if (!proxies) return;
     proxies->SetLocalPosition({0, 0, 0});
-    for (auto& [proxyRef, part] : m_behindPoxiesToOriginals) {
+    for (auto& [proxyRef, part] : m_behindPlayer->proxiesToOriginals) {
         engine::GameObject* proxy = proxyRef.get();
         if (!proxy || !part || part->destroyed()) continue;
         proxy->SetPosition(part->gameObject().position());
@@ -240,7 +241,7 @@ void ObjectController::LateUpdate() {
         proxy->SetLocalScale(part->gameObject().localScale());
     }
     if (!m_data->rideable) proxies->SetLocalPosition({-m_posOffset.x, -m_posOffset.y, 0});
-    if (auto* sort = m_behindPlayerProxies.get()) {
+    if (auto* sort = behindPlayerSort()) {
         if (!ownedByWorld()) sort->SetOrderOverride(true, 0);
         else sort->SetOrderOverride(false, 0);
     }
@@ -302,10 +303,10 @@ engine::Vec2 OriginOf(ObjectPartController* p) {
 }
 }  // namespace
 
-engine::Vec2 ObjectController::headOriginPos() const { return OriginOf(m_currHead.get()); }
-engine::Vec2 ObjectController::bodyOriginPos() const { return OriginOf(m_currBody.get()); }
-engine::Vec2 ObjectController::frontFootOriginPos() const { return OriginOf(m_currFrontFoot.get()); }
-engine::Vec2 ObjectController::backFootOriginPos() const { return OriginOf(m_currBackFoot.get()); }
+engine::Vec2 ObjectController::headOriginPos() const { return OriginOf(BodyPart(&BodyParts::head)); }
+engine::Vec2 ObjectController::bodyOriginPos() const { return OriginOf(BodyPart(&BodyParts::body)); }
+engine::Vec2 ObjectController::frontFootOriginPos() const { return OriginOf(BodyPart(&BodyParts::frontFoot)); }
+engine::Vec2 ObjectController::backFootOriginPos() const { return OriginOf(BodyPart(&BodyParts::backFoot)); }
 
 engine::Vec2 ObjectController::heldOffset() const {
     return m_data->person ? m_data->heldOffset : m_data->heldOffset - m_data->centerOffset;
@@ -375,8 +376,9 @@ bool ObjectController::AdvanceSlide(float dt) {
 }
 
 const RootAnimData* ObjectController::GetRootAnimationDataForType(EAnimType type) const {
-    for (auto& r : m_rootAnimations)
-        if (r.type == type) return &r;
+    if (m_rootAnimations)
+        for (auto& r : *m_rootAnimations)
+            if (r.type == type) return &r;
     return nullptr;
 }
 
@@ -497,25 +499,26 @@ void ObjectController::WearMode(bool wear) {
 
 engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartController* part) {
     if (!part) return nullptr;
-    if (!m_behindPlayerProxiesNode) {
+    if (!m_behindPlayer || !m_behindPlayer->node) {
         auto* node = engine::GameObject::Create("BehindPlayerProxies", &gameObject());
         node->SetLayer(engine::Layers::NameToLayer("Objects"));
         auto* group = node->AddComponent<engine::SortingGroup>();
         group->sortingLayer = "Objects";
         auto* sort = node->AddComponent<SortingOrderController>();
         sort->SetBehindPlayer(true);
-        m_behindPlayerProxiesNode = engine::Ref<engine::GameObject>(node);
-        m_behindPlayerProxies = engine::Ref<SortingOrderController>(sort);
+        if (!m_behindPlayer) m_behindPlayer = std::make_unique<BehindPlayer>();
+        m_behindPlayer->node = engine::Ref<engine::GameObject>(node);
+        m_behindPlayer->sort = engine::Ref<SortingOrderController>(sort);
         SkipFrameHook(FrameHook::LateUpdate, false);
         RefreshLowestPartWatch();
     }
-    auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayerProxiesNode.get());
+    auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayer->node.get());
     proxy->SetLayer(engine::Layers::NameToLayer("Objects"));
     auto* r = proxy->AddComponent<engine::SpriteRenderer>();
     proxy->SetPosition(part->gameObject().position());
     proxy->SetRotation(part->gameObject().rotation());
     proxy->SetLocalScale(part->gameObject().localScale());
-    m_behindPoxiesToOriginals.emplace_back(engine::Ref<engine::GameObject>(proxy), part);
+    m_behindPlayer->proxiesToOriginals.emplace_back(engine::Ref<engine::GameObject>(proxy), part);
     return r;
 }
 
@@ -540,35 +543,35 @@ void ObjectController::MoveChildren(ObjectPartController* from, ObjectPartContro
 
 void ObjectController::SetLegTree(ObjectPartController* part) { SetPartTreeEnabled(part, !m_hideLegs); }
 
-void ObjectController::SetCurrentHead(ObjectPartController* part) {
-    // Riding leaves the head in view: only feet and shadows follow the hidden legs.
-    MoveChildren(m_currHead.get(), part);
-    m_currHead = engine::Ref<ObjectPartController>(part);
+void ObjectController::SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren) {
+    if (moveChildren) MoveChildren(BodyPart(role), part);
+    if (!m_bodyParts) {
+        if (!part) return;
+        m_bodyParts = std::make_unique<BodyParts>();
+    }
+    m_bodyParts.get()->*role = engine::Ref<ObjectPartController>(part);
 }
 
-void ObjectController::SetCurrentBody(ObjectPartController* part) { m_currBody = engine::Ref<ObjectPartController>(part); }
+void ObjectController::SetCurrentHead(ObjectPartController* part) {
+    // Riding leaves the head in view: only feet and shadows follow the hidden legs.
+    SetBodyPart(&BodyParts::head, part, true);
+}
+
+void ObjectController::SetCurrentBody(ObjectPartController* part) { SetBodyPart(&BodyParts::body, part, false); }
 
 void ObjectController::SetCurrentFrontFoot(ObjectPartController* part) {
-    MoveChildren(m_currFrontFoot.get(), part);
-    m_currFrontFoot = engine::Ref<ObjectPartController>(part);
+    SetBodyPart(&BodyParts::frontFoot, part, true);
     SetLegTree(part);
 }
 
 void ObjectController::SetCurrentBackFoot(ObjectPartController* part) {
-    MoveChildren(m_currBackFoot.get(), part);
-    m_currBackFoot = engine::Ref<ObjectPartController>(part);
+    SetBodyPart(&BodyParts::backFoot, part, true);
     SetLegTree(part);
 }
 
-void ObjectController::SetCurrentBackHand(ObjectPartController* part) {
-    MoveChildren(m_currBackHand.get(), part);
-    m_currBackHand = engine::Ref<ObjectPartController>(part);
-}
+void ObjectController::SetCurrentBackHand(ObjectPartController* part) { SetBodyPart(&BodyParts::backHand, part, true); }
 
-void ObjectController::SetCurrentFrontHand(ObjectPartController* part) {
-    MoveChildren(m_currFrontHand.get(), part);
-    m_currFrontHand = engine::Ref<ObjectPartController>(part);
-}
+void ObjectController::SetCurrentFrontHand(ObjectPartController* part) { SetBodyPart(&BodyParts::frontHand, part, true); }
 
 void ObjectController::SetCurrentOtherPart(ObjectPartController* part) {
     for (auto* s : m_shadows)
@@ -580,21 +583,21 @@ bool ObjectController::Equals(const ObjectController* a, const ObjectController*
     return a->id() == b->id() && a->gameObject().position() == b->gameObject().position();
 }
 
-ObjectPartController* ObjectController::currentBody() const { return m_currBody.get(); }
+ObjectPartController* ObjectController::currentBody() const { return BodyPart(&BodyParts::body); }
 
-ObjectPartController* ObjectController::currentFrontFoot() const { return m_currFrontFoot.get(); }
+ObjectPartController* ObjectController::currentFrontFoot() const { return BodyPart(&BodyParts::frontFoot); }
 
-ObjectPartController* ObjectController::currentBackFoot() const { return m_currBackFoot.get(); }
+ObjectPartController* ObjectController::currentBackFoot() const { return BodyPart(&BodyParts::backFoot); }
 
-ObjectPartController* ObjectController::currentBackHand() const { return m_currBackHand.get(); }
+ObjectPartController* ObjectController::currentBackHand() const { return BodyPart(&BodyParts::backHand); }
 
-ObjectPartController* ObjectController::currentFrontHand() const { return m_currFrontHand.get(); }
+ObjectPartController* ObjectController::currentFrontHand() const { return BodyPart(&BodyParts::frontHand); }
 
 int ObjectController::highlightId() const { return m_highlightId; }
 
 engine::GameObject* ObjectController::visualRoot() const { return m_visualRoot.get(); }
 
-ObjectPartController* ObjectController::currentHead() const { return m_currHead.get(); }
+ObjectPartController* ObjectController::currentHead() const { return BodyPart(&BodyParts::head); }
 SortingOrderController* ObjectController::sortController() const { return m_sortController.get(); }
 
 }  // namespace game

@@ -53,7 +53,8 @@ public:
     ~ObjectController() override;
 
     // Given by the template before the instance wakes.
-    void SetDefinition(std::shared_ptr<const ObjectRawData> data, std::vector<RootAnimData> rootAnims);
+    // The root entries are the template's, shared by its instances (none: no entries).
+    void SetDefinition(std::shared_ptr<const ObjectRawData> data, std::shared_ptr<const std::vector<RootAnimData>> rootAnims);
 
     // ---- lifecycle
     void Awake() override;
@@ -178,7 +179,7 @@ public:
     void SetCurrentOtherPart(ObjectPartController* part);
     static bool Equals(const ObjectController* a, const ObjectController* b);
 
-    engine::GameObject* behindPlayerProxies() const { return m_behindPlayerProxiesNode.get(); }
+    engine::GameObject* behindPlayerProxies() const { return m_behindPlayer ? m_behindPlayer->node.get() : nullptr; }
 
     // One of the inputs of this object's draw orders changed (its age, its map or the map's window, the pose
     // of its lowest part): its sorting order controllers recompute at the next LateUpdate.
@@ -206,8 +207,17 @@ private:
     engine::Vec2Int RoundedCell() const;
 
     std::shared_ptr<const ObjectRawData> m_data;
-    engine::Ref<ObjectPartController> m_currHead, m_currBody, m_currFrontFoot, m_currBackFoot, m_currBackHand,
-        m_currFrontHand;
+    // The parts in a body-part role (made with the first one: most objects have none).
+    struct BodyParts {
+        engine::Ref<ObjectPartController> head, body, frontFoot, backFoot, backHand, frontHand;
+    };
+    using BodyPartRole = engine::Ref<ObjectPartController> BodyParts::*;
+    ObjectPartController* BodyPart(BodyPartRole role) const {
+        return m_bodyParts ? (m_bodyParts.get()->*role).get() : nullptr;
+    }
+    // Moves what was attached to the part in the role to the new one (moveChildren) and gives it the role.
+    void SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren);
+    std::unique_ptr<BodyParts> m_bodyParts;
     bool m_hideLegs = false;
     bool m_premiumLook = false;
     engine::Ref<SortingOrderController> m_sortController;
@@ -236,11 +246,16 @@ private:
     int m_highlightId = 0;
     int m_overridenId = -1;
     bool m_anySpriteBehindPlayer = false;
-    engine::Ref<SortingOrderController> m_behindPlayerProxies;
-    engine::Ref<engine::GameObject> m_behindPlayerProxiesNode;
-    std::vector<std::pair<engine::Ref<engine::GameObject>, ObjectPartController*>> m_behindPoxiesToOriginals;
+    // The drawing proxies of the parts drawn behind players (made with the first one).
+    struct BehindPlayer {
+        engine::Ref<SortingOrderController> sort;
+        engine::Ref<engine::GameObject> node;
+        std::vector<std::pair<engine::Ref<engine::GameObject>, ObjectPartController*>> proxiesToOriginals;
+    };
+    SortingOrderController* behindPlayerSort() const { return m_behindPlayer ? m_behindPlayer->sort.get() : nullptr; }
+    std::unique_ptr<BehindPlayer> m_behindPlayer;
     std::vector<ObjectPartController*> m_shadows;
-    std::vector<RootAnimData> m_rootAnimations;
+    std::shared_ptr<const std::vector<RootAnimData>> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
     size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;

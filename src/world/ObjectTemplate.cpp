@@ -264,12 +264,14 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j
     if (auto it = j.find("visualScale"); it != j.end() && !ReadVec2(*it, t->visualScale)) return error = "bad visualScale", nullptr;
     if (auto it = j.find("rootAnims"); it != j.end() && it->is_array()) {
         std::set<EAnimType> seen;
+        std::vector<RootAnimData> roots;
         for (auto& a : *it) {
             RootAnimData r;
             if (!r.LoadFrom(a, error)) return nullptr;
             if (!seen.insert(r.type).second) return error = "two root animation entries of one type", nullptr;
-            t->rootAnims.push_back(r);
+            roots.push_back(r);
         }
+        if (!roots.empty()) t->rootAnims = std::make_shared<const std::vector<RootAnimData>>(std::move(roots));
     }
     if (auto it = j.find("slots"); it != j.end() && it->is_array()) {
         for (auto& s : *it) {

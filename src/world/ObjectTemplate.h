@@ -69,7 +69,7 @@ struct SlotDesc {
 class ObjectTemplate : public PoolTemplate {
 public:
     std::shared_ptr<const ObjectRawData> data;
-    std::vector<RootAnimData> rootAnims;
+    std::shared_ptr<const std::vector<RootAnimData>> rootAnims;  // shared with the instances; null: none
     engine::Vec2 visualScale{1, 1};
     std::vector<SlotDesc> slots;
     EExpansionType expansion = EExpansionType::None;

@@ -15,12 +15,73 @@ using namespace engine;
 
 namespace {
 
+// SDL's software renderer, the reference: the test sprite (every source value across, every alpha down, in three
+// channels that differ) as a blending texture (in textureFormat), drawn over a 256 x 256 screen of one value.
+class SdlBlendReference {
+public:
+    explicit SdlBlendReference(uint32_t textureFormat = SDL_PIXELFORMAT_RGBA32) {
+        screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+        sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!screen || !sprite) return;
+        m_sdl = SDL_CreateSoftwareRenderer(screen);
+        if (!m_sdl) return;
+        for (int a = 0; a < 256; ++a)
+            for (int v = 0; v < 256; ++v) {
+                auto* p = static_cast<uint8_t*>(sprite->pixels) + a * sprite->pitch + v * 4;
+                p[0] = static_cast<uint8_t>(v);
+                p[1] = static_cast<uint8_t>(255 - v);
+                p[2] = static_cast<uint8_t>(v ^ 0x55);
+                p[3] = static_cast<uint8_t>(a);
+            }
+        SDL_Surface* laid = textureFormat == sprite->format->format ? nullptr
+                                                                    : SDL_ConvertSurfaceFormat(sprite, textureFormat, 0);
+        m_tex = SDL_CreateTextureFromSurface(m_sdl, laid ? laid : sprite);
+        if (laid) SDL_FreeSurface(laid);
+        uint32_t made = 0;
+        if (m_tex && (SDL_QueryTexture(m_tex, &made, nullptr, nullptr, nullptr) != 0 || made != textureFormat)) {
+            SDL_DestroyTexture(m_tex);
+            m_tex = nullptr;
+        }
+        if (m_tex) SDL_SetTextureBlendMode(m_tex, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlBlendReference() {
+        if (m_tex) SDL_DestroyTexture(m_tex);
+        if (m_sdl) SDL_DestroyRenderer(m_sdl);
+        if (sprite) SDL_FreeSurface(sprite);
+        if (screen) SDL_FreeSurface(screen);
+    }
+    SdlBlendReference(const SdlBlendReference&) = delete;
+    SdlBlendReference& operator=(const SdlBlendReference&) = delete;
+
+    bool ready() const { return m_tex != nullptr; }
+    // The screen filled with px, then the sprite drawn over it by SDL, faded by fade.
+    void Draw(uint32_t px, uint8_t fade = 255) {
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                std::memcpy(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, &px, 4);
+        SDL_SetTextureAlphaMod(m_tex, fade);
+        SDL_RenderCopy(m_sdl, m_tex, nullptr, nullptr);
+        SDL_RenderFlush(m_sdl);
+    }
+    const uint32_t* spriteRow(int y) const {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sprite->pixels) + y * sprite->pitch);
+    }
+    const uint8_t* screenRow(int y) const { return static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch; }
+
+    SDL_Surface* screen = nullptr;
+    SDL_Surface* sprite = nullptr;
+
+private:
+    SDL_Renderer* m_sdl = nullptr;
+    SDL_Texture* m_tex = nullptr;
+};
+
 // Every source value x alpha x screen value of the colour channels, and every source alpha x screen alpha: a
 // sprite of 256 x 256 (value across, alpha down) blended by SDL over a screen of one value per pass, 256 passes.
 // SDL blends the sprite in the screen's layout (BlendOver) and in the layout with red and blue the other way
 // round, which it turns sprites in (BlendSwappedOver); the own loops blend the same pixels in the screen's layout.
 struct LayoutCase {
-    uint32_t spriteFormat;
+    uint32_t textureFormat;
     void (*fast)(uint32_t*, const uint32_t*, size_t);
     void (*plain)(uint32_t*, const uint32_t*, size_t);
 };
@@ -28,28 +89,8 @@ struct LayoutCase {
 class SpriteBlitLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(screen && sprite);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
-    ASSERT_NE(sdl, nullptr);
-    for (int a = 0; a < 256; ++a)
-        for (int v = 0; v < 256; ++v) {
-            auto* p = static_cast<uint8_t*>(sprite->pixels) + a * sprite->pitch + v * 4;
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(255 - v);
-            p[2] = static_cast<uint8_t>(v ^ 0x55);
-            p[3] = static_cast<uint8_t>(a);
-        }
-    SDL_Surface* theirs = SDL_ConvertSurfaceFormat(sprite, GetParam().spriteFormat, 0);
-    ASSERT_NE(theirs, nullptr);
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, theirs);
-    SDL_FreeSurface(theirs);
-    ASSERT_NE(tex, nullptr);
-    uint32_t texFormat = 0;
-    SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr);
-    ASSERT_EQ(texFormat, GetParam().spriteFormat);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SdlBlendReference sdl(GetParam().textureFormat);
+    ASSERT_TRUE(sdl.ready());
     std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
     long differ = 0, differPlain = 0, changed = 0;
     for (int d = 0; d < 256; ++d) {
@@ -58,18 +99,14 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
                                   static_cast<uint8_t>(d ^ 0xaa), alpha};
         uint32_t px;
         std::memcpy(&px, under, 4);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x)
-                std::memcpy(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, &px, 4);
         std::fill(fast.begin(), fast.end(), px);
         std::fill(plain.begin(), plain.end(), px);
-        SDL_RenderCopy(sdl, tex, nullptr, nullptr);
-        SDL_RenderFlush(sdl);
+        sdl.Draw(px);
         for (int y = 0; y < 256; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
+            const auto* row = sdl.spriteRow(y);
             GetParam().fast(fast.data() + y * 256, row, 256);
             GetParam().plain(plain.data() + y * 256, row, 256);
-            const auto* theirs = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+            const auto* theirs = sdl.screenRow(y);
             for (int i = 0; i < 256 * 4; ++i) {
                 differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
                 differPlain += theirs[i] != reinterpret_cast<const uint8_t*>(plain.data() + y * 256)[i];
@@ -77,10 +114,6 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
             }
         }
     }
-    SDL_DestroyTexture(tex);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(sprite);
-    SDL_FreeSurface(screen);
     EXPECT_GT(changed, 40000000);
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(differPlain, 0);
@@ -90,30 +123,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBlitLayoutTest,
                          testing::Values(LayoutCase{SDL_PIXELFORMAT_RGBA32, BlendOver, BlendOverPlain},
                                          LayoutCase{SDL_PIXELFORMAT_ARGB8888, BlendSwappedOver, BlendSwappedOverPlain}),
                          [](const testing::TestParamInfo<LayoutCase>& info) {
-                             return info.param.spriteFormat == SDL_PIXELFORMAT_RGBA32 ? std::string("ScreensLayout")
-                                                                                      : std::string("RedAndBlueSwapped");
+                             return info.param.textureFormat == SDL_PIXELFORMAT_RGBA32 ? std::string("ScreensLayout")
+                                                                                       : std::string("RedAndBlueSwapped");
                          });
 
 // A sprite faded by the draw's alpha: every source value x alpha at a spread of fades and screen values, and
 // a sprite's runs drawn faded (its opaque runs blend too).
 TEST(SpriteBlitTest, FadedBlendGivesSdlsPixels) {
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(screen && sprite);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
-    ASSERT_NE(sdl, nullptr);
-    for (int a = 0; a < 256; ++a)
-        for (int v = 0; v < 256; ++v) {
-            auto* p = static_cast<uint8_t*>(sprite->pixels) + a * sprite->pitch + v * 4;
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(255 - v);
-            p[2] = static_cast<uint8_t>(v ^ 0x55);
-            p[3] = static_cast<uint8_t>(a);
-        }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, sprite);
-    ASSERT_NE(tex, nullptr);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    const RunSprite runs(static_cast<const uint8_t*>(sprite->pixels), 256, 256, static_cast<size_t>(sprite->pitch));
+    SdlBlendReference sdl;
+    ASSERT_TRUE(sdl.ready());
+    const RunSprite runs(static_cast<const uint8_t*>(sdl.sprite->pixels), 256, 256,
+                         static_cast<size_t>(sdl.sprite->pitch));
     std::vector<uint32_t> ours(256 * 256), drawn(256 * 256);
     long differ = 0, differRuns = 0, changed = 0;
     for (const unsigned fade : {0u, 1u, 2u, 77u, 128u, 140u, 200u, 253u, 254u})
@@ -123,21 +143,15 @@ TEST(SpriteBlitTest, FadedBlendGivesSdlsPixels) {
                                       static_cast<uint8_t>(d ^ 0xaa), alpha};
             uint32_t px;
             std::memcpy(&px, under, 4);
-            for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x)
-                    std::memcpy(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 4, &px, 4);
             std::fill(ours.begin(), ours.end(), px);
             std::fill(drawn.begin(), drawn.end(), px);
-            SDL_SetTextureAlphaMod(tex, static_cast<uint8_t>(fade));
-            SDL_RenderCopy(sdl, tex, nullptr, nullptr);
-            SDL_RenderFlush(sdl);
+            sdl.Draw(px, static_cast<uint8_t>(fade));
             runs.DrawOnto(reinterpret_cast<uint8_t*>(drawn.data()), 256 * 4, 0, 0, PixelRect{0, 0, 256, 256}, false,
                           fade);
             for (int y = 0; y < 256; ++y) {
-                const auto* row =
-                    reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
+                const auto* row = sdl.spriteRow(y);
                 BlendFadedOver(ours.data() + y * 256, row, 256, fade);
-                const auto* theirs = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch;
+                const auto* theirs = sdl.screenRow(y);
                 for (int i = 0; i < 256 * 4; ++i) {
                     differ += theirs[i] != reinterpret_cast<const uint8_t*>(ours.data() + y * 256)[i];
                     differRuns += theirs[i] != reinterpret_cast<const uint8_t*>(drawn.data() + y * 256)[i];
@@ -145,10 +159,6 @@ TEST(SpriteBlitTest, FadedBlendGivesSdlsPixels) {
                 }
             }
         }
-    SDL_DestroyTexture(tex);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(sprite);
-    SDL_FreeSurface(screen);
     EXPECT_GT(changed, 10000000);
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(differRuns, 0);

@@ -3,9 +3,13 @@
 // commanding it, picking up and naming a daughter, a vote to banish a stranger, notices, the shutdown notice and
 // death. Everything the player does is pointer and key input on the drawn screen; the peer records the commands,
 // which are compared at the end, and each stage of the HUD is kept as a screenshot under test-output/life/.
+// The client's clock is stepped while the peer pauses in real seconds: the peer goes on from one notice to the
+// next (and to the death) only when the test has seen the last one in the popup, so that a notice still queued
+// behind another on a slow machine is not cut off by the death.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +64,8 @@ protected:
         }
         return pred();
     }
+    // Ends the peer's pause that waits for this signal.
+    void Signal(const std::string& name) { std::ofstream(m_dir.File(name)) << name << "\n"; }
     std::vector<std::string> Commands() {
         auto all = ReceivedCommands();
         if (!all.empty()) all.erase(all.begin());  // the login
@@ -110,7 +116,8 @@ protected:
 };
 
 TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
-    PlayScript(std::string(GAME_PEERS_DIR) + "/life.json", {"--server-id", "TGlmZQ==", "--lineage-id", "20"});
+    PlayScript(std::string(GAME_PEERS_DIR) + "/life.json",
+               {"--server-id", "TGlmZQ==", "--lineage-id", "20", "--signals", m_dir.path()});
 
     // Born: a baby in the arms of its mother, hungry; the waiting panel has gone with the first frame mark.
     ASSERT_TRUE(RunUntil([&] { return Self() && Player(20) && Player(20)->heldPlayer() == Self(); })) << SceneName();
@@ -220,14 +227,17 @@ TEST_F(LifeTest, ALifeFromBirthToDeathPlayedWithThePointer) {
     Click(&dialog->okButton->gameObject());
     ASSERT_TRUE(RunUntil([&] { return Sent("CURSEPLAYER 40"); }));
     ASSERT_TRUE(RunUntil([&] { return PopupShowed("You have voted to banish the player"); })) << PopupTexts();
+    Signal("voted");
     Step(20);
     Shot("14-voted");
 
     // A notice, then the shutdown notice, each in the popup.
     ASSERT_TRUE(RunUntil([&] { return PopupShowed("A storm is coming to the east."); })) << PopupTexts();
+    Signal("storm");
     Step(20);
     Shot("15-notice");
     ASSERT_TRUE(RunUntil([&] { return PopupShowed(HudNotices::SoftShutdownText(600)); })) << PopupTexts();
+    Signal("shutdown");
     Step(20);
     Shot("16-shutdown-notice");
 

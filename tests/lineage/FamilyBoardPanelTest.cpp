@@ -18,31 +18,19 @@
 #include "lineage/FamilyboardPostElement.h"
 #include "lineage/FamilyboardUIController.h"
 #include "lineage/LineageTemplates.h"
-#include "support/PeerProcess.h"
-#include "support/UiFixture.h"
+#include "lineage/LineageFixture.h"
 #include "world/ObjectController.h"
 
 using game::FamilyboardUIController;
 
 namespace {
 
-class FamilyBoardPanelTest : public testsupport::UiTest {
+class FamilyBoardPanelTest : public testsupport::LineageScreenTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = testsupport::RenderConfig(1280, 720);
-        c.fixedDelta = 1.f / 20.f;
-        return c;
-    }
     void SetUp() override {
-        UiTest::SetUp();
-        game::ResetProcessWideState();
-        game::GlobalSettingsManager::instance().SetFirstLanguage("en");
-        if (auto* clock = dynamic_cast<engine::ManualClock*>(&eng().time().clock()))
-            clock->SetUtcStart(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch()).count());
-        peer = std::make_unique<testsupport::PeerProcess>(
-            "forum_peer.py", std::vector<std::string>{"--user", "u1", "--password", "p1", "--malformed", "3", "--flags", "5:3"});
-        ASSERT_TRUE(peer->running());
+        LineageScreenTest::SetUp();
+        StartPeer("forum_peer.py", {"--user", "u1", "--password", "p1", "--malformed", "3", "--flags", "5:3"});
+        if (HasFatalFailure()) return;
         auto& prefs = eng().prefs();
         prefs.SetOverride(game::CertificateValidator::kPubKeySetting, peer->info()["pubkey"].get<std::string>());
         prefs.SetOverride(game::CertificateValidator::kMainKeySetting, peer->info()["pubkey"].get<std::string>());
@@ -51,7 +39,6 @@ protected:
         prefs.SetOverride(game::DiscourseManager::kAddressSetting, "127.0.0.1");
         game::DiscourseManager::CreateIfNotExist();
         game::DiscourseManager::singleton()->SetCredentials([] { return std::pair<std::string, std::string>{"u1", "p1"}; });
-        game::RegisterLineageTemplates();
         auto* o = eng().scenes().Instantiate("FamilyBoard");
         board = o ? o->GetComponent<FamilyboardUIController>() : nullptr;
         ASSERT_NE(board, nullptr);
@@ -67,24 +54,12 @@ protected:
         life->generation = 2;
         life->name = "Joy Ember";
     }
-    void TearDown() override {
-        game::ResetProcessWideState();
-        UiTest::TearDown();
-    }
     std::vector<int> PostIds() const {
         std::vector<int> out;
         for (auto& r : board->postUIs())
             if (auto* e = r.get()) out.push_back(e->postId);
         return out;
     }
-    void Shot(const std::string& name) {
-        Step();
-        const auto dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "lineage";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng().renderer()->SaveScreenshot((dir / (name + ".png")).string()));
-    }
-
-    std::unique_ptr<testsupport::PeerProcess> peer;
     FamilyboardUIController* board = nullptr;
     std::shared_ptr<game::LifeLog> life;
 };

@@ -21,8 +21,7 @@
 #include "lineage/LineageWebRequest.h"
 #include "lineage/ParentshipRenderer.h"
 #include "lineage/PersonElementController.h"
-#include "support/PeerProcess.h"
-#include "support/UiFixture.h"
+#include "lineage/LineageFixture.h"
 #include "world/ObjectController.h"
 
 using game::LineageUIController;
@@ -44,32 +43,16 @@ struct Host : game::ILineageHost {
     void OnFamilyboardClicked() override {}
 };
 
-class LineageViewerTest : public testsupport::UiTest {
+class LineageViewerTest : public testsupport::LineageScreenTest {
 protected:
-    engine::EngineConfig Config() override {
-        auto c = testsupport::RenderConfig(1280, 720);
-        c.fixedDelta = 1.f / 20.f;
-        return c;
-    }
     void SetUp() override {
-        UiTest::SetUp();
-        game::ResetProcessWideState();
-        game::GlobalSettingsManager::instance().SetFirstLanguage("en");
-        peer = std::make_unique<testsupport::PeerProcess>("lineage_peer.py", std::vector<std::string>{});
-        ASSERT_TRUE(peer->running());
-        // The peer's lives are born minutes before its start: the test's clock shows the real day.
-        if (auto* clock = dynamic_cast<engine::ManualClock*>(&eng().time().clock()))
-            clock->SetUtcStart(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch()).count());
+        LineageScreenTest::SetUp();
+        StartPeer("lineage_peer.py", {});
+        if (HasFatalFailure()) return;
         auto& prefs = eng().prefs();
         prefs.SetOverride(game::LineageWebRequest::kPortSetting, std::to_string(peer->port()));
         prefs.SetOverride(game::LineageWebRequest::kAddressSetting, "127.0.0.1");
         prefs.SetOverride(game::LineageWebRequest::kHostPatternSetting, "lineage-{0}.test");
-        game::RegisterLineageTemplates();
-    }
-    void TearDown() override {
-        game::ResetProcessWideState();
-        UiTest::TearDown();
     }
     LineageUIController* MakeViewer() {
         auto* o = eng().scenes().Instantiate("LineageViewer");
@@ -112,14 +95,6 @@ protected:
     bool Settled(size_t rows) {
         return PumpUntil([&] { return viewer->rows().size() >= rows && Header().find("loading") == std::string::npos; });
     }
-    void Shot(const std::string& name) {
-        Step();
-        const auto dir = std::filesystem::path(GAME_BUILD_DATA_DIR) / ".." / "test-output" / "lineage";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng().renderer()->SaveScreenshot((dir / (name + ".png")).string()));
-    }
-
-    std::unique_ptr<testsupport::PeerProcess> peer;
     Host host;
     LineageUIController* viewer = nullptr;
 };

@@ -28,17 +28,11 @@ Every request is appended to --record FILE as one JSON line {"method", "path", "
 import argparse
 import base64
 import json
-import os
-import shutil
-import signal
-import ssl
-import subprocess
-import sys
-import tempfile
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlparse
+
+import peer_https
 
 SLUG = '100-TG9jYWwgU2VydmVy'
 SERVER = 'TG9jYWwgU2VydmVy'
@@ -48,27 +42,15 @@ def b64(text):
     return base64.b64encode(text.encode('utf-8')).decode('ascii')
 
 
-def make_key(folder, host):
-    key = os.path.join(folder, 'key.pem')
-    cert = os.path.join(folder, 'cert.pem')
-    subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
-                    '-days', '2', '-subj', '/CN=' + host], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    return key, cert, der.hex().upper()
-
-
 def life(pid, age, generation, name, display=19):
     return {'playerId': pid, 'serverId': SERVER, 'parentId': 100, 'displayId': display, 'eveId': 100, 'male': False,
             'birthTime': str(int(time.time() * 1000) - 3600 * 1000), 'name': b64(name) + ' ' + b64('Ember'),
             'childIds': [], 'age': age, 'killerId': -1, 'generation': generation, 'lastWords': ''}
 
 
-class State:
+class State(peer_https.RecordingState):
     def __init__(self, args):
-        self.args = args
-        self.lock = threading.Lock()
+        super().__init__(args)
         self.next_post = 1000
         self.topics = {}
         self.likes = {}
@@ -115,28 +97,11 @@ class State:
                 'title': topic['slug'], 'fancyTitle': topic['slug'], 'postsCount': len(topic['posts']), 'views': 1,
                 'replyCount': 0, 'likeCount': 0, 'userId': 1, 'currentPostNumber': 1, 'actionsSummary': []}
 
-    def record(self, entry):
-        if not self.args.record:
-            return
-        with self.lock:
-            with open(self.args.record, 'a', encoding='utf-8') as f:
-                f.write(json.dumps(entry) + '\n')
-
 
 def make_handler(state):
     expected = 'Basic ' + b64('%s:%s' % (state.args.user, state.args.password))
 
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, fmt, *a):
-            pass
-
-        def reply(self, code, body):
-            data = json.dumps(body).encode('utf-8')
-            self.send_response(code)
-            self.send_header('Content-Type', 'application/json')
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
+    class Handler(peer_https.JsonHandler):
 
         def handle_any(self, method):
             url = urlparse(self.path)
@@ -222,22 +187,9 @@ def main():
     ap.add_argument('--malformed', type=int, action='append')
     ap.add_argument('--flags', action='append')
     args = ap.parse_args()
-    signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
-    folder = tempfile.mkdtemp()
-    try:
-        server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
-        server.daemon_threads = True
-        key, cert, pubkey = make_key(folder, args.host)
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(cert, key)
-        server.socket = ctx.wrap_socket(server.socket, server_side=True)
-        print(json.dumps({'port': server.server_address[1], 'pubkey': pubkey}), flush=True)
-        try:
-            server.serve_forever()
-        except KeyboardInterrupt:
-            pass
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
+    server.daemon_threads = True
+    peer_https.serve(server, args.host)
 
 
 if __name__ == '__main__':

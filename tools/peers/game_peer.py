@@ -4,7 +4,7 @@ the client sends, and plays a scripted stream of server messages.
 
 Usage:
   game_peer.py [--port N] [--script FILE] [--record FILE] [--send TEXT ...] [--bytewise] [--no-sn]
-               [--close] [--connections N] [--life-score N] [--anim-echo SELF[,OTHER...]]
+               [--close] [--connections N] [--life-score N] [--anim-echo SELF[,OTHER...]] [--signals DIR]
 
 With --anim-echo (or the script's "animEcho"), every "PLAY_ANIM guid compress data" command is answered as the
 game server answers it: one "ANIM_START" message with a line "id guid compress data" for the sender's own
@@ -13,13 +13,16 @@ player id and for each other listed player, then a frame mark.
 Prints "PORT <n>" on its first output line once it listens. Each connection gets its own session (the greeting
 and the script from the start), served beside the others; after --connections sessions (default 1) the peer
 exits once they have ended, and with --connections 0 it serves sessions until it is stopped, as a game server
-does. The script format is described in docs/protocol.md ("The local game peer"). --life-score N sends
+does. The script format is described in docs/protocol.md ("The local game peer"). With --signals DIR, a
+script's pause that names a signal ({"wait": S, "signal": NAME}) lasts until the file DIR/NAME exists instead:
+a test that must see what the client shows before the next message comes says so by making that file. --life-score N sends
 "LIFE_SCORE" with the accumulated score N right after the script's first "ACCEPTED" (at the script's end when
 it has none).
 """
 import argparse
 import codecs
 import json
+import os
 import socket
 import struct
 import sys
@@ -182,6 +185,21 @@ def sn_message(args):
 RECORD_LOCK = threading.Lock()
 
 
+def pause(step, signals):
+    """A "wait" step: its seconds; with a signal folder and a "signal" name, until that file exists there (at
+    most "timeout" seconds, default 600). False when the signal never came."""
+    if not (signals and "signal" in step):
+        time.sleep(float(step["wait"]))
+        return True
+    path = os.path.join(signals, step["signal"])
+    deadline = time.monotonic() + float(step.get("timeout", 600))
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
 def serve(conn, args, script, out):
     def record(text):
         with RECORD_LOCK:
@@ -213,7 +231,9 @@ def serve(conn, args, script, out):
             conn.close()
             return
         if "wait" in step:
-            time.sleep(float(step["wait"]))
+            if not pause(step, args.signals):
+                sys.stderr.write("game_peer: no signal %s\n" % step["signal"])
+                break
             continue
         data = build(step)
         try:
@@ -250,6 +270,7 @@ def main():
     ap.add_argument("--lineage-id", default="none")
     ap.add_argument("--life-score", type=int, default=None, help="send LIFE_SCORE with this score after ACCEPTED")
     ap.add_argument("--anim-echo", help="answer PLAY_ANIM with ANIM_START for these player ids (the sender's first)")
+    ap.add_argument("--signals", help="folder whose files end the script's pauses that name them")
     args = ap.parse_args()
 
     script = {"steps": []}

@@ -40,52 +40,22 @@ import base64
 import json
 import os
 import secrets
-import shutil
-import signal
 import socket
-import ssl
 import struct
-import subprocess
 import sys
-import tempfile
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+import peer_https
 
 
 MODES = ('none', 'status500', 'reset', 'hang', 'null', 'nonjson')
 
 
-def make_key(folder, host, keep=False, given_key='', given_cert=''):
-    if given_key and given_cert:
-        key, cert = given_key, given_cert
-    else:
-        key = os.path.join(folder, 'key.pem')
-        cert = os.path.join(folder, 'cert.pem')
-    if not (given_key and given_cert) and not (keep and os.path.isfile(key) and os.path.isfile(cert)):
-        # Made beside the final names and moved there, so that a start that is cut short leaves no half key.
-        os.makedirs(folder, exist_ok=True)
-        work = tempfile.mkdtemp(prefix='.new-', dir=folder)
-        try:
-            subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:4096', '-nodes', '-keyout',
-                            os.path.join(work, 'key.pem'), '-out', os.path.join(work, 'cert.pem'),
-                            '-days', '3650' if keep else '2', '-subj', '/CN=' + host], check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.chmod(os.path.join(work, 'key.pem'), 0o600)
-            os.replace(os.path.join(work, 'cert.pem'), cert)
-            os.replace(os.path.join(work, 'key.pem'), key)
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    return key, cert, der.hex().upper()
-
-
-class State:
+class State(peer_https.RecordingState):
     def __init__(self, args):
-        self.args = args
-        self.lock = threading.Lock()
+        super().__init__(args)
         self.passwords = {}
         self.misbehave = args.misbehave
         self.time_offset_ms = args.time_offset_ms
@@ -111,26 +81,9 @@ class State:
                                  'serverId': base64.b64encode(name.encode()).decode(),
                                  'addr': host, 'port': int(port)})
 
-    def record(self, entry):
-        if not self.args.record:
-            return
-        with self.lock:
-            with open(self.args.record, 'a', encoding='utf-8') as f:
-                f.write(json.dumps(entry) + '\n')
-
 
 def make_handler(state):
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, fmt, *a):
-            pass
-
-        def reply(self, code, body, ctype='application/json'):
-            data = body if isinstance(body, bytes) else json.dumps(body).encode('utf-8')
-            self.send_response(code)
-            self.send_header('Content-Type', ctype)
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
+    class Handler(peer_https.JsonHandler):
 
         def misbehave(self):
             """Answers the way the current mode says; False when the mode is none."""
@@ -256,30 +209,11 @@ def main():
     if args.make_key:
         if not args.key_dir:
             ap.error('--make-key needs --key-dir')
-        make_key(args.key_dir, args.host, keep=True)
+        peer_https.make_key(args.key_dir, args.host, 4096, keep=True)
         return 0
-
-    def stop(*_):
-        raise KeyboardInterrupt()
-
-    signal.signal(signal.SIGTERM, stop)
-    folder = tempfile.mkdtemp(prefix='head-peer-')
-    try:
-        pubkey = ''
-        server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
-        server.daemon_threads = True
-        if not args.plain_http:
-            key, cert, pubkey = make_key(args.key_dir or folder, args.host, bool(args.key_dir), args.key, args.cert)
-            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            ctx.load_cert_chain(cert, key)
-            server.socket = ctx.wrap_socket(server.socket, server_side=True)
-        print(json.dumps({'port': server.server_address[1], 'pubkey': pubkey}), flush=True)
-        try:
-            server.serve_forever()
-        except KeyboardInterrupt:
-            pass
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    server = ThreadingHTTPServer((args.host, args.port), make_handler(State(args)))
+    server.daemon_threads = True
+    peer_https.serve(server, args.host, 4096, args.plain_http, args.key_dir, args.key, args.cert)
 
 
 if __name__ == '__main__':

@@ -32,10 +32,11 @@ import base64
 import json
 import signal
 import sys
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+import peer_https
 
 MODES = ('none', 'refused', 'empty', 'emptyobject', 'emptybody', 'nonjson', 'status500', 'slow', 'hang')
 
@@ -85,10 +86,9 @@ def built_in_family(server_id, now_ms):
     return lives
 
 
-class State:
+class State(peer_https.RecordingState):
     def __init__(self, args):
-        self.args = args
-        self.lock = threading.Lock()
+        super().__init__(args)
         self.rules = []
         if args.rules:
             with open(args.rules, encoding='utf-8') as f:
@@ -98,13 +98,6 @@ class State:
                 self.lives = {life['playerId']: life for life in json.load(f)}
         else:
             self.lives = built_in_family(args.server_id, int(time.time() * 1000))
-
-    def record(self, entry):
-        if not self.args.record:
-            return
-        with self.lock:
-            with open(self.args.record, 'a', encoding='utf-8') as f:
-                f.write(json.dumps(entry) + '\n')
 
     def rule_for(self, player, action):
         with self.lock:
@@ -155,17 +148,7 @@ class State:
 
 
 def make_handler(state):
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, fmt, *a):
-            pass
-
-        def reply(self, code, data):
-            self.send_response(code)
-            self.send_header('Content-Type', 'application/json')
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
-
+    class Handler(peer_https.JsonHandler):
         def control(self, q):
             if 'clear' in q:
                 with state.lock:

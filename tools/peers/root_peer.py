@@ -46,42 +46,25 @@ import argparse
 import base64
 import hashlib
 import json
-import os
 import secrets
 import shutil
 import signal
-import ssl
-import subprocess
 import sys
 import tempfile
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+import peer_https
 
 PATHS = ('GetUserProfile', 'GetSystemSummary', 'GetPrivateServerStatus', 'ActivatePrivateServer',
          'GuestActivateServer', 'GetOrRegisterLoginInfo', 'ShutdownPrivateServer')
 
 
-def make_key(folder):
-    key = os.path.join(folder, 'key.pem')
-    cert = os.path.join(folder, 'cert.pem')
-    subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
-                    '-days', '2', '-subj', '/CN=127.0.0.1'], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    return key, cert
-
-
-def public_key_hex(key):
-    der = subprocess.run(['openssl', 'rsa', '-in', key, '-RSAPublicKey_out', '-outform', 'DER'], check=True,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    return der.hex().upper()
-
-
-class State:
+class State(peer_https.RecordingState):
     def __init__(self, args):
-        self.args = args
-        self.lock = threading.Lock()
+        super().__init__(args)
         self.rules = []
         if args.script:
             with open(args.script, encoding='utf-8') as f:
@@ -126,13 +109,6 @@ class State:
                     return dict(r)
         return None
 
-    def record(self, entry):
-        if not self.args.record:
-            return
-        with self.lock:
-            with open(self.args.record, 'a', encoding='utf-8') as f:
-                f.write(json.dumps(entry) + '\n')
-
 
 def login_hash(server, uid):
     return hashlib.sha256(('%s|%s|%s' % (server['serverId'], uid, server['loginCode'])).encode()).hexdigest()[:24]
@@ -155,10 +131,7 @@ def online_of(server):
 
 
 def make_handler(state, which):
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, fmt, *a):
-            pass
-
+    class Handler(peer_https.JsonHandler):
         def reply(self, code, body, ctype='application/json'):
             data = body if isinstance(body, bytes) else json.dumps(body).encode('utf-8')
             try:
@@ -332,9 +305,8 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     folder = tempfile.mkdtemp(prefix='root-peer-')
     try:
-        key, cert = (args.key, args.cert) if args.key and args.cert else make_key(folder)
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(cert, key)
+        key, cert, pubkey = peer_https.make_key(folder, '127.0.0.1', 2048, False, args.key, args.cert)
+        ctx = peer_https.tls_context(key, cert)
         state = State(args)
         servers = []
         for which, port in ((1, args.port), (2, 0)):
@@ -345,7 +317,7 @@ def main():
         state.port2 = servers[1].server_address[1]
         threading.Thread(target=servers[1].serve_forever, daemon=True).start()
         print(json.dumps({'port': servers[0].server_address[1], 'port2': state.port2,
-                          'pubkey': public_key_hex(key)}), flush=True)
+                          'pubkey': pubkey}), flush=True)
         try:
             servers[0].serve_forever()
         except KeyboardInterrupt:

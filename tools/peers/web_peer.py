@@ -20,10 +20,11 @@ import argparse
 import json
 import signal
 import sys
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+import peer_https
 
 MODES = ('none', 'status500', 'status404', 'html', 'nonjson', 'hang')
 
@@ -41,11 +42,10 @@ DEFAULT_DESCRIPTIONS = {
 }
 
 
-class State:
+class State(peer_https.RecordingState):
     def __init__(self, args):
-        self.args = args
+        super().__init__(args)
         self.mode = args.mode
-        self.lock = threading.Lock()
         self.config = DEFAULT_CONFIG
         if args.config:
             with open(args.config, encoding='utf-8') as f:
@@ -55,27 +55,9 @@ class State:
             with open(args.descriptions, encoding='utf-8') as f:
                 self.descriptions = json.load(f)
 
-    def record(self, entry):
-        if not self.args.record:
-            return
-        with self.lock:
-            with open(self.args.record, 'a', encoding='utf-8') as f:
-                f.write(json.dumps(entry) + '\n')
-
 
 def make_handler(state):
-    class Handler(BaseHTTPRequestHandler):
-        def log_message(self, fmt, *a):
-            pass
-
-        def reply(self, code, body, ctype='application/json'):
-            data = body if isinstance(body, bytes) else json.dumps(body).encode('utf-8')
-            self.send_response(code)
-            self.send_header('Content-Type', ctype)
-            self.send_header('Content-Length', str(len(data)))
-            self.end_headers()
-            self.wfile.write(data)
-
+    class Handler(peer_https.JsonHandler):
         def misbehave(self):
             mode = state.mode
             if mode == 'status500':
