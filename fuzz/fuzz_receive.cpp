@@ -3,18 +3,22 @@
 // receives hand over the input, in pieces of varying sizes, until it is used up and the server closes. The
 // first byte sets the piece sizes.
 //
-// The scene is made once: between inputs the session is reset (its controller and in-game interface go at
-// once, the handlers it added, the players, the creatures and the map are emptied) and a new controller starts
-// the next session on a new socket in one frame, so that an input costs its own messages and not the
-// catalogue, the pools and the scene. The pieces do not wait for frames: each is handed over and taken in by
-// the pre-update event, where the game pumps its connection and drains the record streams; one whole frame
-// after the last lets the world, the players and the interface take in what came. The end screens are not
-// registered: a session that ends stays in the scene until its reset. The seeds (tools/fuzz/receive_seeds.py)
-// hold every kind of record followed by frame marks, and fuzz/receive.dict the stream's words.
+// The scene is made once. Each input starts a session (a new controller connects on a new socket, in one
+// frame) and ends it before it returns (its controller and in-game interface go at once, with the handlers it
+// added; the players, the creatures and the map are emptied), so that an input costs its own messages and not
+// the catalogue, the pools and the scene, what it leaves allocated is its own for the leak check, and a check
+// after it finds anything of it still active in the scene. The pieces do not wait for frames: each is handed
+// over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
+// one whole frame after the last lets the world, the players and the interface take in what came. The end
+// screens are not registered: a session that ends stays in the scene until the input is done. The seeds
+// (tools/fuzz/receive_seeds.py) hold every kind of record followed by frame marks, and fuzz/receive.dict the
+// stream's words.
 //
 //   bash scripts/fuzz.sh [seconds] receive
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +40,7 @@
 #include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
 #include "world/WorldMap.h"
+#include "world/WorldViewer.h"
 
 namespace {
 
@@ -79,6 +84,29 @@ public:
     std::shared_ptr<FuzzSocket> last;
 };
 
+// Everything of the scene that is active, counted: objects and their components. Pooled objects wait inactive.
+struct SceneCount {
+    size_t objects = 0, components = 0;
+    bool operator==(const SceneCount&) const = default;
+};
+
+void CountActive(const engine::GameObject& o, SceneCount& n) {
+    // The viewer's ground is the view of the map: made again from the map in the first frame that has one.
+    if (!o.activeSelf() || o.name() == "Biomes") return;
+    // Holders made on first use and kept: the pool's root (what waits in it is inactive) and the overlay
+    // roots; what they hold counts.
+    if (o.name() != "RootForPooledObjects" && o.name().rfind("Overlay ", 0) != 0) {
+        ++n.objects;
+        n.components += o.components().size();
+    }
+    for (const auto& child : o.children()) CountActive(*child, n);
+}
+
+template <typename T>
+void DestroyComponentOf(engine::GameObject& holder) {
+    if (auto* c = holder.GetComponent<T>()) engine::GameObject::DestroyComponent(c);
+}
+
 struct Session {
     Session() : eng(fuzzing::SharedEngine()), sockets(std::make_shared<FuzzSockets>()) {
         eng.SetService<engine::ISocketFactory>(sockets);
@@ -91,63 +119,88 @@ struct Session {
             std::make_shared<game::GameServerInfo>(game::GameServerInfo::ForAddress("127.0.0.1", 8005));
         eng.scenes().LoadSceneNow("game");
         eng.Step();
+        pump = game::PreUpdateManager::singleton();
+        players = game::PlayerManager::singleton();
+        creatures = game::ControlledObjectManager::singleton();
+        interaction = game::InteractionManager::singleton();
+        map = eng.FindObjectOfType<game::WorldMap>(true);
+        viewer = eng.FindObjectOfType<game::WorldViewer>(true);
+        if (!pump || !players || !creatures || !interaction || !map || !viewer) {
+            std::fprintf(stderr, "fuzz_receive: the game scene lacks its managers\n");
+            std::abort();
+        }
+        // The scene's own session goes, like every later one; what stays is the scene a session starts in.
+        cameraHome = viewer->gameObject().position();
+        End();
+        empty = Count();
     }
-    engine::Engine& eng;
-    std::shared_ptr<FuzzSockets> sockets;
-};
 
-template <typename T>
-void DestroyComponentOf(engine::GameObject& holder) {
-    if (auto* c = holder.GetComponent<T>()) engine::GameObject::DestroyComponent(c);
-}
-
-// Everything the last session left goes; a new controller starts the next one and connects, in one frame.
-void ResetSession(Session& session) {
-    auto& eng = session.eng;
-    if (auto* controller = game::GameController::singleton()) {
-        if (auto* hud = eng.FindObjectOfType<game::GameUIController>(true))
-            engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
-        engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
+    SceneCount Count() const {
+        SceneCount n;
+        for (auto* scene : eng.scenes().loadedScenes())
+            for (const auto& root : scene->roots()) CountActive(*root, n);
+        return n;
     }
-    if (auto* interaction = game::InteractionManager::singleton()) {
+
+    // A new controller starts the next session and connects, in one frame.
+    void Begin() {
+        engine::GameObject::Create("GameController")->AddComponent<game::GameController>();
+        eng.Step();
+    }
+
+    // Everything the session made goes at once: the controller with its in-game interface and the handlers it
+    // added, the players, the creatures, the map's objects and pending changes.
+    void End() {
+        if (auto* controller = game::GameController::singleton()) {
+            if (auto* hud = eng.FindObjectOfType<game::GameUIController>(true))
+                engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
+            engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
+        }
         auto& holder = interaction->gameObject();
         DestroyComponentOf<game::HighlightController>(holder);
         DestroyComponentOf<game::GestureController>(holder);
         DestroyComponentOf<game::ObserverGestureController>(holder);
-    }
-    if (auto* players = game::PlayerManager::singleton()) players->Reset();
-    if (auto* creatures = game::ControlledObjectManager::singleton())
-        for (const auto& holder : creatures->gameObject().children()) engine::GameObject::Destroy(holder.get());
-    if (auto* map = eng.FindObjectOfType<game::WorldMap>(true)) {
+        players->Reset();
+        while (!creatures->gameObject().children().empty())
+            engine::GameObject::DestroyImmediate(creatures->gameObject().children().back().get());
         std::shared_ptr<game::DeferrableChange<game::WorldMap>> pending;
         while (map->TryDequeuePendingCommit(pending)) {
         }
+        pending.reset();
         game::MapOriginUpdate origin;
         map->Execute(origin);
         map->Reset();
+        game::FrameCounter::Reset();
+        sockets->last.reset();
+        viewer->SetTrackTarget(nullptr, false);
+        viewer->gameObject().SetPosition(cameraHome);
+        eng.Step();  // what was destroyed at the end of a frame goes
     }
-    game::FrameCounter::Reset();
-    session.sockets->last.reset();
-    engine::GameObject::Create("GameController")->AddComponent<game::GameController>();
-    eng.Step();  // the new session starts and connects
-}
+
+    engine::Engine& eng;
+    std::shared_ptr<FuzzSockets> sockets;
+    game::PreUpdateManager* pump = nullptr;
+    game::PlayerManager* players = nullptr;
+    game::ControlledObjectManager* creatures = nullptr;
+    game::InteractionManager* interaction = nullptr;
+    game::WorldMap* map = nullptr;
+    game::WorldViewer* viewer = nullptr;
+    engine::Vec3 cameraHome{};
+    SceneCount empty;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Session* session = new Session();
-    static bool fresh = true;
-    auto& eng = session->eng;
     if (size == 0) return 0;
     uint32_t seed = data[0] * 2654435761u + 1;
     ++data;
     --size;
-    if (!fresh) ResetSession(*session);
-    fresh = false;
+    session->Begin();
 
     // Each piece is taken in by the pre-update event until the input is used up and the server has closed, or
     // the session has ended the connection; then one whole frame.
-    auto* pump = game::PreUpdateManager::singleton();
     size_t offset = 0;
     for (int piece = 0; piece < 4096; ++piece) {
         auto socket = session->sockets->last;
@@ -159,9 +212,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             socket->Deliver(nullptr, 0);
         }
-        pump->preUpdateEvent().Raise();
+        session->pump->preUpdateEvent().Raise();
     }
-    pump->preUpdateEvent().Raise();
-    eng.Step();
+    session->pump->preUpdateEvent().Raise();
+    session->eng.Step();
+
+    // The input's session ends within the input, so that what it made and did not free is the input's own
+    // (the leak check's business) and the next input meets the scene as the first one did.
+    session->End();
+    if (const SceneCount now = session->Count(); !(now == session->empty)) {
+        std::fprintf(stderr, "fuzz_receive: the reset left %zu active objects with %zu components (an empty scene has %zu with %zu)\n",
+                     now.objects, now.components, session->empty.objects, session->empty.components);
+        for (auto* scene : session->eng.scenes().loadedScenes())
+            for (const auto& root : scene->roots()) {
+                SceneCount n;
+                CountActive(*root, n);
+                if (n.objects) std::fprintf(stderr, "  %s: %zu objects, %zu components\n", root->name().c_str(), n.objects, n.components);
+            }
+        std::abort();
+    }
     return 0;
 }

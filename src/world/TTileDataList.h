@@ -1,6 +1,7 @@
 #pragma once
 // One value per cell of a square window, in slot order: slot = x + dimension * y (rows of increasing y, each
 // from left to right).
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +17,15 @@ public:
     std::vector<T>& list() { return m_list; }
     const std::vector<T>& list() const { return m_list; }
     int dimension() const { return m_dimension; }
+
+    // Every slot of a window of that dimension takes the value; the slots are kept when the dimension stays.
+    void Fill(int dimension, const T& value) {
+        if (dimension != m_dimension) {
+            *this = TTileDataList(dimension, value);
+            return;
+        }
+        std::fill(m_list.begin(), m_list.end(), value);
+    }
 
     T& at(int x, int y) { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }
     const T& at(int x, int y) const { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }

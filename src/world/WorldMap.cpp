@@ -75,14 +75,14 @@ void WorldMap::InitDimension(int dim) {
 
 void WorldMap::Reset() {
     m_firstUpdate = true;
-    m_biomes = TTileDataList<int>(m_dimension, -1);
+    m_biomes.Fill(m_dimension, -1);
     if (m_hasLists) {
         for (auto& o : m_objects.list()) Recycle(o.get());
         for (auto& f : m_floorObjs.list()) Recycle(f.get());
     }
-    m_objects = TTileDataList<ObjectRef>(m_dimension, ObjectRef());
-    m_floorObjs = TTileDataList<ObjectRef>(m_dimension, ObjectRef());
-    m_changeLogs = TTileDataList<std::optional<TileChangeLog>>(m_dimension, std::nullopt);
+    m_objects.Fill(m_dimension, ObjectRef());
+    m_floorObjs.Fill(m_dimension, ObjectRef());
+    m_changeLogs.Fill(m_dimension, std::nullopt);
     m_hasLists = true;
 }
 
