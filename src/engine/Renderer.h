@@ -99,6 +99,8 @@ public:
     // which give SDL's pixels (on unless SDL blends otherwise on this machine); off leaves every blit to SDL, as
     // the reference that tests compare with. Returns whether the own loops draw now.
     virtual bool SetOwnSpriteBlits(bool on) { return false; }
+    // How many turned draws of the last frame the own loops drew from kept turned copies of SDL's turning.
+    virtual int turnedCopiesDrawn() const { return 0; }
 };
 
 // Decodes an image file (PNG and other formats SDL_image knows) into RGBA.

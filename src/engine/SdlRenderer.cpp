@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/SdlTurnedCopies.h"
 #include "engine/SpriteBlit.h"
 
 namespace engine {
@@ -33,6 +35,7 @@ public:
     std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape
     bool opaque = false;           // every pixel's alpha is 255
     bool oneColour = false;        // every pixel is the same (shades, panels, backgrounds)
+    uint64_t serial = 0;           // names its pixels among the kept turned copies (never given twice)
 
     // The software back end draws every sprite at the size it was last drawn in from a copy made at that size
     // (scaled, tinted and mirrored once), so that a frame's blits are plain copies and blends.
@@ -45,6 +48,8 @@ public:
         SDL_Texture* tex;  // for SDL to draw: made with the copy when turning, else on first use
         std::unique_ptr<RunSprite> runs;  // the pixels of a copy that is not for turning, in runs
         uint64_t lastUse;
+        uint64_t serial = 0;               // a copy for turning: names its pixels among the turned copies
+        std::vector<uint32_t> turnPixels;  // and keeps them (w x h, in SDL's layout of the scaled copy)
     };
     SDL_Surface* pixels = nullptr;  // the texture's pixels (software back end)
     std::vector<Sized> sized;
@@ -189,6 +194,7 @@ public:
         t->width = image.width;
         t->height = image.height;
         t->name = name;
+        t->serial = ++m_serials;
         if (!m_renderer || image.empty()) return t;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
                                                             image.height, 32, image.width * 4,
@@ -222,6 +228,7 @@ public:
 
     void BeginFrame(Color clear) override {
         ++m_frame;
+        m_turnedDrawn = 0;
         m_draws.clear();
         m_currentTarget = 0;
         if (!m_renderer) return;
@@ -322,11 +329,13 @@ public:
             const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
             const bool asIs = src.x == 0 && src.y == 0 && src.w == t->width && src.h == t->height && w == src.w &&
                               h == src.h;
+            SdlTexture::Sized* copy = nullptr;
             if (w > 0 && h > 0 && !asIs)
-                if (SdlTexture::Sized* copy = Sized(*t, src, w, h, SDL_FLIP_NONE, 0xffffffu, false, true)) {
+                if ((copy = Sized(*t, src, w, h, SDL_FLIP_NONE, 0xffffffu, false, true))) {
                     tex = copy->tex;
                     src = SDL_Rect{0, 0, w, h};
                 }
+            if (w > 0 && h > 0 && (asIs || copy) && DrawTurned(q, dst, flip, tex, copy, *t)) return;
         }
         PaintBackground();
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
@@ -445,6 +454,8 @@ public:
         m_draws.clear();
         if (!m_renderer) return;
         PaintBackground();
+        m_turned.EndFrame();
+        m_lastTurnedDrawn = m_turnedDrawn;
         m_currentTarget = 0;
         if (m_windowSurface) {
             // Drawn straight into the window's surface, which keeps the frame after presenting.
@@ -519,6 +530,7 @@ public:
     }
 
     std::string backEndName() const override { return m_backEnd; }
+    int turnedCopiesDrawn() const override { return m_lastTurnedDrawn; }
 
     bool SetOwnSpriteBlits(bool on) override {
         PaintBackground();
@@ -549,12 +561,16 @@ private:
                 return &s;
             }
         if (static_cast<int64_t>(w) * h > kMaxSizedPixels) return nullptr;
-        constexpr size_t kMaxSizes = 12;
+        // Twelve copies a texture, more while they are all drawn in this frame or the last (an atlas of many
+        // parts drawn at once would otherwise make its copies again every frame).
+        constexpr size_t kMaxSizes = 12, kMaxSizesInUse = 64;
         if (t.sized.size() >= kMaxSizes) {
             auto oldest = std::min_element(t.sized.begin(), t.sized.end(),
                                            [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
-            if (oldest->tex) SDL_DestroyTexture(oldest->tex);
-            t.sized.erase(oldest);
+            if (oldest->lastUse + 1 < m_frame || t.sized.size() >= kMaxSizesInUse) {
+                if (oldest->tex) SDL_DestroyTexture(oldest->tex);
+                t.sized.erase(oldest);
+            }
         }
         // A rectangle of one colour within a texture of one colour scales to that colour at any size: its one
         // pixel is made as the whole copy would be and the copy keeps only that.
@@ -569,9 +585,14 @@ private:
         SDL_BlitScaled(t.pixels, &from, s, &to);
         if (turning) {
             SDL_Texture* tex = SDL_CreateTextureFromSurface(m_renderer, s);
+            std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(px.data() + static_cast<size_t>(y) * w,
+                            static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                            static_cast<size_t>(w) * 4);
             SDL_FreeSurface(s);
             if (!tex) return nullptr;
-            t.sized.push_back({src, w, h, flip, tint, silhouette, true, tex, nullptr, m_frame});
+            t.sized.push_back({src, w, h, flip, tint, silhouette, true, tex, nullptr, m_frame, ++m_serials, std::move(px)});
             return &t.sized.back();
         }
         const uint32_t r = (tint >> 16) & 0xff, g = (tint >> 8) & 0xff, b = tint & 0xff;
@@ -636,6 +657,75 @@ private:
         if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
         if (alpha < 255 && (mode != SDL_BLENDMODE_BLEND || !m_ownFades)) return false;
         if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
+        DrawRuns(*s.runs, mode, static_cast<int>(x), static_cast<int>(y), alpha);
+        return true;
+    }
+
+    // A turned sprite drawn from its kept turned copy (SdlTurnedCopies.h) with the own loops, where those give
+    // SDL's pixels: drawn in full colour onto the screen, its copy blended as SDL blends the layout it turns in.
+    // copy: the scaled copy SDL turns, or none when it turns the texture itself. False leaves it to SDL.
+    bool DrawTurned(const DrawQuad& q, const SDL_FRect& dst, int flip, SDL_Texture* tex, const SdlTexture::Sized* copy,
+                    const SdlTexture& t) {
+        if (!m_ownBlits || !m_screen || m_currentTarget != 0 || q.blend != BlendMode::Normal) return false;
+        if (q.color.R8() != 255 || q.color.G8() != 255 || q.color.B8() != 255 || q.color.A8() != 255) return false;
+        if (!(std::fabs(dst.x) < 1e8f && std::fabs(dst.y) < 1e8f)) return false;
+        uint32_t format = 0;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        if (SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) != 0 || SDL_GetTextureScaleMode(tex, &scale) != 0)
+            return false;
+        const TurnedBlend blend = TurnedBlendOf(format);
+        if (blend == TurnedBlend::None) return false;
+        SdlTurnedCopies::Pixels pixels;
+        pixels.swapRedBlue = format != CopyFormat();
+        if (copy) {
+            if (format != SDL_PIXELFORMAT_ARGB8888) return false;  // the layout of the kept pixels
+            pixels.data = reinterpret_cast<const uint8_t*>(copy->turnPixels.data());
+            pixels.pitch = static_cast<size_t>(copy->w) * 4;
+        } else {
+            pixels.data = static_cast<const uint8_t*>(t.pixels->pixels);
+            pixels.pitch = static_cast<size_t>(t.pixels->pitch);
+            if (format != SDL_PIXELFORMAT_RGBA32) return false;  // the layout of the kept pixels
+        }
+        SdlTurnedCopies::Turn turn;
+        turn.w = static_cast<int>(dst.w);
+        turn.h = static_cast<int>(dst.h);
+        turn.angle = q.rotation;
+        turn.cx = q.pivot.x * dst.w;
+        turn.cy = q.pivot.y * dst.h;
+        turn.flip = flip;
+        const SdlTurnedCopies::Copy* turned = m_turned.Find(copy ? copy->serial : t.serial, turn, pixels, scale);
+        if (!turned) return false;
+        ++m_turnedDrawn;
+        DrawRuns(*turned->runs, SDL_BLENDMODE_BLEND, static_cast<int>(dst.x) + turned->x,
+                 static_cast<int>(dst.y) + turned->y, 255, blend == TurnedBlend::Swapped);
+        return true;
+    }
+
+    // How SDL blends a sprite in `format` over the screen, as the own loops have it (see OwnBlitsMatchSdl).
+    enum class TurnedBlend { None, Same, Swapped };
+    TurnedBlend TurnedBlendOf(uint32_t format) {
+        for (const auto& [f, b] : m_turnedBlends)
+            if (f == format) return b;
+        TurnedBlend b = TurnedBlend::None;
+        const uint32_t screen = m_screen->format->format, copies = CopyFormat();
+        const bool layout = format == copies || (format == SDL_PIXELFORMAT_ARGB8888 && copies == SDL_PIXELFORMAT_RGBA32) ||
+                            (format == SDL_PIXELFORMAT_RGBA32 && copies == SDL_PIXELFORMAT_ARGB8888);
+        if (layout && format == copies)
+            b = TurnedBlend::Same;  // as the sprites' copies (m_ownBlits)
+        else if (layout && OwnBlitsMatchSdl(screen, copies, 255, format))
+            b = TurnedBlend::Swapped;
+        else {
+            LogInfo(std::string("renderer: SDL blends turned sprites (") + SDL_GetPixelFormatName(format) +
+                    ") unlike the renderer's own loops here; SDL draws them");
+        }
+        m_turnedBlends.push_back({format, b});
+        return b;
+    }
+
+    // Draws runs onto the headless screen (or the window's surface) at (left, top) within the clip: see DrawOwn.
+    // swapped: blended as SDL blends a source of the other order of red and blue (BlendSwappedOver).
+    void DrawRuns(const RunSprite& runs, SDL_BlendMode mode, int left, int top, uint8_t alpha = 255,
+                  bool swapped = false) {
         SDL_RenderFlush(m_renderer);  // what SDL has queued comes first
         PixelRect clip{0, 0, m_screen->w, m_screen->h};
         if (SDL_RenderIsClipEnabled(m_renderer)) {
@@ -644,20 +734,18 @@ private:
             clip = {std::max(clip.x0, c.x), std::max(clip.y0, c.y), std::min(clip.x1, c.x + c.w),
                     std::min(clip.y1, c.y + c.h)};
         }
-        const bool copy = alpha == 255 && (mode == SDL_BLENDMODE_NONE || s.runs->opaque());
+        const bool copy = alpha == 255 && (mode == SDL_BLENDMODE_NONE || runs.opaque());
         if (!copy) PaintBackground();
-        const int left = static_cast<int>(x), top = static_cast<int>(y);
-        s.runs->DrawOnto(static_cast<uint8_t*>(m_screen->pixels), static_cast<size_t>(m_screen->pitch), left, top,
-                         clip, mode == SDL_BLENDMODE_NONE, alpha);
+        runs.DrawOnto(static_cast<uint8_t*>(m_screen->pixels), static_cast<size_t>(m_screen->pitch), left, top, clip,
+                      mode == SDL_BLENDMODE_NONE, alpha, swapped);
         if (m_background.pending && copy) {
             // Copied over the background: these pixels need it no more.
             const PixelRect drawn{std::max(left, clip.x0), std::max(top, clip.y0),
-                                  static_cast<int>(std::min<int64_t>(int64_t{left} + s.w, clip.x1)),
-                                  static_cast<int>(std::min<int64_t>(int64_t{top} + s.h, clip.y1))};
+                                  static_cast<int>(std::min<int64_t>(int64_t{left} + runs.width(), clip.x1)),
+                                  static_cast<int>(std::min<int64_t>(int64_t{top} + runs.height(), clip.y1))};
             if (drawn.x0 < drawn.x1 && drawn.y0 < drawn.y1) m_background.covered.push_back(drawn);
             if (m_background.covered.size() > kMaxCovered) PaintBackground();
         }
-        return true;
     }
 
     // The headless screen filled with one colour (the frame's clear, or an opaque fill of the whole screen) is
@@ -710,11 +798,16 @@ private:
     // Whether the own blend gives SDL's pixels here, for copies in copyFormat over a screen in screenFormat: SDL
     // blends a table of every alpha over a spread of source and screen values once per pair of formats (its
     // blitters differ between machines and formats); the renderer leaves every blit to SDL if not. A byte the
-    // screen does not show (no alpha) is not compared.
-    static bool OwnBlitsMatchSdl(uint32_t screenFormat, uint32_t copyFormat, uint8_t fade = 255) {
+    // screen does not show (no alpha) is not compared. spriteFormat (when not 0): SDL blends a sprite in that
+    // layout (red and blue the other way round from copyFormat), the own loops the same pixels in copyFormat
+    // (BlendSwappedOver).
+    static bool OwnBlitsMatchSdl(uint32_t screenFormat, uint32_t copyFormat, uint8_t fade = 255,
+                                 uint32_t spriteFormat = 0) {
         static std::mutex lock;
-        static std::vector<std::pair<std::pair<uint64_t, uint8_t>, bool>> known;
-        const std::pair<uint64_t, uint8_t> key{(uint64_t{screenFormat} << 32) | copyFormat, fade};
+        static std::vector<std::pair<std::tuple<uint64_t, uint32_t, uint8_t>, bool>> known;
+        if (!spriteFormat) spriteFormat = copyFormat;
+        const std::tuple<uint64_t, uint32_t, uint8_t> key{(uint64_t{screenFormat} << 32) | copyFormat, spriteFormat,
+                                                          fade};
         std::lock_guard<std::mutex> hold(lock);
         for (const auto& [k, same] : known)
             if (k == key) return same;
@@ -747,15 +840,22 @@ private:
                 }
             for (int y = 0; y < kH; ++y) {
                 auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(sprite->pixels) + y * sprite->pitch);
-                if (fade == 255)
+                if (fade == 255 && spriteFormat != copyFormat)
+                    BlendSwappedOver(want.data() + static_cast<size_t>(y) * kW, row, static_cast<size_t>(sprite->w));
+                else if (fade == 255)
                     BlendOver(want.data() + static_cast<size_t>(y) * kW, row, static_cast<size_t>(sprite->w));
                 else
                     BlendFadedOver(want.data() + static_cast<size_t>(y) * kW, row, static_cast<size_t>(sprite->w), fade);
             }
-            SDL_Texture* tex = SDL_CreateTextureFromSurface(r, sprite);
+            if (spriteFormat != copyFormat) {  // the same pixels in the sprite's layout
+                SDL_Surface* other = SDL_ConvertSurfaceFormat(sprite, spriteFormat, 0);
+                SDL_FreeSurface(sprite);
+                sprite = other;
+            }
+            SDL_Texture* tex = sprite ? SDL_CreateTextureFromSurface(r, sprite) : nullptr;
             uint32_t texFormat = 0;
-            const SDL_Rect whole{0, 0, sprite->w, kH};
-            ok = tex && SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr) == 0 && texFormat == copyFormat &&
+            const SDL_Rect whole{0, 0, kW - 3, kH};
+            ok = tex && SDL_QueryTexture(tex, &texFormat, nullptr, nullptr, nullptr) == 0 && texFormat == spriteFormat &&
                  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) == 0 && SDL_SetTextureAlphaMod(tex, fade) == 0 &&
                  SDL_RenderCopy(r, tex, nullptr, &whole) == 0;
             SDL_RenderFlush(r);
@@ -909,6 +1009,10 @@ private:
     Image m_last;
     bool m_haveLast = false;
     std::shared_ptr<SdlTexture> m_white;
+    uint64_t m_serials = 0;
+    int m_turnedDrawn = 0, m_lastTurnedDrawn = 0;
+    SdlTurnedCopies m_turned;  // see DrawTurned
+    std::vector<std::pair<uint32_t, TurnedBlend>> m_turnedBlends;
 };
 
 }  // namespace

@@ -55,14 +55,14 @@ void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = BlendPixel(dst[i], src[i]);
 }
 
-void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
-    // Four pixels at a time in 16-bit lanes (every product fits: at most 255 * 255). The alpha lane takes 255 in
-    // place of the source channel; pixels of alpha 0 and 255 are then chosen from dst and src.
+namespace {
+
+// Blends four pixels at a time while four are left: pixels of alpha 0 and 255 are taken from dst and src, the
+// others from mix(source, screen) of one half (two pixels in 16-bit lanes). Returns the pixels done.
+template <typename Mix>
+size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lanes255 = _mm_set1_epi16(255);
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -76,20 +76,35 @@ void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
         if (_mm_movemask_epi8(full) == 0xffff) {
             out = s;
         } else {
-            auto half = [&](__m128i s16, __m128i d16) {
-                const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
-                const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
-                const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(lanes255, a)), 8);
-                return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, a), 8), kept);
-            };
-            const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-            const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
             out = _mm_packus_epi16(lo, hi);
             out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
             out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
     }
+    return i;
+}
+
+// Each 16-bit lane's alpha, from the alpha lane of its pixel.
+inline __m128i AlphaLanes(__m128i s16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff); }
+
+}  // namespace
+#endif
+
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_SSE2
+    // Every product fits its lane (at most 255 * 255). The alpha lane takes 255 in place of the source channel.
+    const __m128i lanes255 = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const size_t i = BlendFours(dst, src, n, [&](__m128i s16, __m128i d16) {
+        const __m128i a = AlphaLanes(s16);
+        const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
+        const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(lanes255, a)), 8);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, a), 8), kept);
+    });
     BlendOverPlain(dst + i, src + i, n - i);
 #else
     BlendOverPlain(dst, src, n);
@@ -109,6 +124,42 @@ void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade)
         }
         dst[i] = out;
     }
+}
+
+void BlendSwappedOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = src[i], a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[i] = s;
+            continue;
+        }
+        const uint32_t d = dst[i];
+        uint32_t out = (a + ((255 - a) * (d >> 24) >> 8)) << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= ((((s >> shift) & 0xffu) * a + ((d >> shift) & 0xffu) * (256 - a)) >> 8) << shift;
+        dst[i] = out;
+    }
+}
+
+void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_SSE2
+    // Each sum s * a + d * (256 - a) stays below 65536. The alpha lane takes 256 in place of the source channel
+    // and 255 - a as the screen's weight, so that it gives a + ((255 - a) * d >> 8).
+    const __m128i lanes256 = _mm_set1_epi16(256);
+    const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    const __m128i alphaLane = _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const size_t i = BlendFours(dst, src, n, [&](__m128i s16, __m128i d16) {
+        const __m128i a = AlphaLanes(s16);
+        const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
+        const __m128i weight = _mm_sub_epi16(_mm_sub_epi16(lanes256, a), alphaOne);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(from, a), _mm_mullo_epi16(d16, weight)), 8);
+    });
+    BlendSwappedOverPlain(dst + i, src + i, n - i);
+#else
+    BlendSwappedOverPlain(dst, src, n);
+#endif
 }
 
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
@@ -192,7 +243,7 @@ void RunSprite::DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t 
 }
 
 void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll,
-                         unsigned fade) const {
+                         unsigned fade, bool swapped) const {
     const int64_t top = std::max<int64_t>(y, clip.y0), bottom = std::min<int64_t>(int64_t{y} + m_h, clip.y1);
     const int64_t left = std::max<int64_t>(x, clip.x0), right = std::min<int64_t>(int64_t{x} + m_w, clip.x1);
     if (top >= bottom || left >= right) return;
@@ -213,6 +264,8 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             const int64_t at = a - (left - x);
             if (fade < 255)
                 BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
+            else if (run.blend && swapped)
+                BlendSwappedOver(to + at, from + at, static_cast<size_t>(b - a));
             else if (run.blend)
                 BlendOver(to + at, from + at, static_cast<size_t>(b - a));
             else

@@ -36,9 +36,10 @@ public:
 
     // Draws the sprite with its top left corner at (x, y) onto `dst` (4 bytes a pixel, R, G, B, A; rows `pitch`
     // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending). fade below 255:
-    // every pixel drawn is faded and blended (BlendFadedOver).
+    // every pixel drawn is faded and blended (BlendFadedOver). swapped: the partly transparent pixels are blended
+    // by BlendSwappedOver (SDL's blend of a source in the other order of red and blue) rather than by BlendOver.
     void DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRect& clip, bool copyAll = false,
-                  unsigned fade = 255) const;
+                  unsigned fade = 255, bool swapped = false) const;
 
 private:
     struct Run {
@@ -67,5 +68,12 @@ void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n);
 // source with per-pixel alpha under an alpha modulation: the alpha a = alpha * fade / 255, then each colour channel
 // s * a / 255 + (255 - a) * d / 255 and the alpha a + (255 - a) * d / 255 (whole-number divisions).
 void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade);
+// n pixels of src blended over dst as SDL's software blitter blends a source with per-pixel alpha whose layout has
+// red and blue the other way round from dst's (src given here in dst's layout): alpha 0 leaves dst, 255 copies
+// src, any other alpha a gives each colour channel (s * a + d * (256 - a)) >> 8 and the alpha
+// a + ((255 - a) * d >> 8).
+void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n);
+// The same one pixel at a time, without vector instructions.
+void BlendSwappedOverPlain(uint32_t* dst, const uint32_t* src, size_t n);
 
 }  // namespace engine

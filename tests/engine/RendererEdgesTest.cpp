@@ -89,8 +89,9 @@ TEST_F(RendererEdgesTest, TilesThatMeetLeaveNoSeamAtFractionalScales) {
     }
 }
 
-// The software renderer keeps scaled copies of turned sprites; what it draws must stay what SDL draws when it is
-// handed the texture itself: the same scene is drawn both ways and every pixel compared.
+// The software renderer keeps scaled copies of turned sprites, and draws those in full colour from kept turned
+// copies with its own loops; what it draws must stay what SDL draws when it is handed the texture itself: the same
+// scene is drawn both ways and every pixel compared, the own way in two frames (the second from kept copies).
 TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     IRenderer& r = *eng().renderer();
     auto* sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
@@ -122,13 +123,26 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         {Rect(3, 2, 20, 15), {120.8f, 250.1f}, {61.7f, 44.2f}, {0.5f, 0.9f}, 12.f, false, false, Color::White(), BlendMode::Normal},
         {Rect(3, 2, 20, 15), {240.4f, 260.6f}, {20.f, 15.f}, {0.5f, 0.5f}, -40.f, false, false, tint, BlendMode::Normal},
         {Rect(0, 0, 37, 23), {360.9f, 250.3f}, {36.6f, 23.9f}, {0.3f, 0.5f}, 200.f, true, false, Color::White(), BlendMode::Normal},
+        // Across the screen's edges, quarter turns, a turn too small to see, a pivot outside the sprite.
+        {Rect(3, 2, 20, 15), {-4.6f, 30.3f}, {25.5f, 35.2f}, {0.5f, 0.5f}, 90.f, false, false, Color::White(), BlendMode::Normal},
+        {Rect(3, 2, 20, 15), {600.7f, -3.2f}, {25.5f, 35.2f}, {0.3f, 0.8f}, 180.f, true, false, Color::White(), BlendMode::Normal},
+        {Rect(10, 5, 27, 18), {630.2f, 200.6f}, {30.f, 20.f}, {0.5f, 0.5f}, -90.f, false, true, Color::White(), BlendMode::Normal},
+        {Rect(3, 2, 20, 15), {500.5f, 200.5f}, {25.f, 35.f}, {0.5f, 0.5f}, 0.00001f, false, false, Color::White(), BlendMode::Normal},
+        {Rect(0, 0, 37, 23), {60.2f, 180.5f}, {37.9f, 23.2f}, {0.5f, 0.5f}, 270.f, false, false, Color::White(), BlendMode::Normal},
+        {Rect(0, 0, 37, 23), {-10.5f, -7.5f}, {37.f, 23.f}, {0.5f, 0.5f}, 45.f, false, false, Color::White(), BlendMode::Normal},
+        {Rect(3, 2, 20, 15), {300.f, 180.f}, {20.f, 30.f}, {1.4f, -0.3f}, 63.f, false, true, Color::White(), BlendMode::Normal},
     };
+    int fullColour = 0;
+    for (const Case& c : cases) fullColour += c.color == Color::White() && c.blend == BlendMode::Normal;
     auto drawScene = [&](bool direct) {
         r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
         sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());  // taken for drawing: the screen is cleared
-        for (int pass = 0; pass < 2; ++pass)
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass at other fractions of a pixel, within a clip.
+            r.SetClip(pass ? std::optional<Rect>(Rect(50, 20, 500, 300)) : std::nullopt);
+            sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
             for (const Case& c : cases) {
-                const Vec2 at = c.center + Vec2(0, pass * 110.f);
+                const Vec2 at = c.center + Vec2(pass * 0.45f, pass * 110.f);
                 if (!direct) {
                     r.Draw(QuadOf(c, tex.get(), at));
                     continue;
@@ -145,23 +159,29 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
                 const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
                 SDL_RenderCopyExF(sdl, own, &src, &dst, c.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
             }
+        }
+        r.SetClip(std::nullopt);
         r.EndFrame();
         Image shot;
         EXPECT_TRUE(r.ReadPixels(shot));
         return shot;
     };
-    const Image theirs = drawScene(true), ours = drawScene(false);
+    const Image theirs = drawScene(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        const Image ours = drawScene(false);
+        EXPECT_EQ(r.turnedCopiesDrawn(), 2 * fullColour) << "frame " << frame;
+        ASSERT_EQ(ours.width, theirs.width);
+        ASSERT_EQ(ours.height, theirs.height);
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < ours.height; ++y)
+            for (int x = 0; x < ours.width; ++x) {
+                if (ours.PixelAt(x, y) != theirs.PixelAt(x, y)) ++differ;
+                if (theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255)) ++drawn;
+            }
+        EXPECT_GT(drawn, 10000);
+        EXPECT_EQ(differ, 0) << "frame " << frame;
+    }
     SDL_DestroyTexture(own);
-    ASSERT_EQ(ours.width, theirs.width);
-    ASSERT_EQ(ours.height, theirs.height);
-    int differ = 0, drawn = 0;
-    for (int y = 0; y < ours.height; ++y)
-        for (int x = 0; x < ours.width; ++x) {
-            if (ours.PixelAt(x, y) != theirs.PixelAt(x, y)) ++differ;
-            if (theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255)) ++drawn;
-        }
-    EXPECT_GT(drawn, 10000);
-    EXPECT_EQ(differ, 0);
 }
 
 // A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, on one renderer.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/SpriteBlit.h"
@@ -15,10 +16,10 @@ using namespace engine;
 namespace {
 
 // SDL's software renderer, the reference: the test sprite (every source value across, every alpha down, in three
-// channels that differ) as a blending texture, drawn over a 256 x 256 screen of one value.
+// channels that differ) as a blending texture (in textureFormat), drawn over a 256 x 256 screen of one value.
 class SdlBlendReference {
 public:
-    SdlBlendReference() {
+    explicit SdlBlendReference(uint32_t textureFormat = SDL_PIXELFORMAT_RGBA32) {
         screen = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
         sprite = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
         if (!screen || !sprite) return;
@@ -32,7 +33,15 @@ public:
                 p[2] = static_cast<uint8_t>(v ^ 0x55);
                 p[3] = static_cast<uint8_t>(a);
             }
-        m_tex = SDL_CreateTextureFromSurface(m_sdl, sprite);
+        SDL_Surface* laid = textureFormat == sprite->format->format ? nullptr
+                                                                    : SDL_ConvertSurfaceFormat(sprite, textureFormat, 0);
+        m_tex = SDL_CreateTextureFromSurface(m_sdl, laid ? laid : sprite);
+        if (laid) SDL_FreeSurface(laid);
+        uint32_t made = 0;
+        if (m_tex && (SDL_QueryTexture(m_tex, &made, nullptr, nullptr, nullptr) != 0 || made != textureFormat)) {
+            SDL_DestroyTexture(m_tex);
+            m_tex = nullptr;
+        }
         if (m_tex) SDL_SetTextureBlendMode(m_tex, SDL_BLENDMODE_BLEND);
     }
     ~SdlBlendReference() {
@@ -69,8 +78,18 @@ private:
 
 // Every source value x alpha x screen value of the colour channels, and every source alpha x screen alpha: a
 // sprite of 256 x 256 (value across, alpha down) blended by SDL over a screen of one value per pass, 256 passes.
-TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
-    SdlBlendReference sdl;
+// SDL blends the sprite in the screen's layout (BlendOver) and in the layout with red and blue the other way
+// round, which it turns sprites in (BlendSwappedOver); the own loops blend the same pixels in the screen's layout.
+struct LayoutCase {
+    uint32_t textureFormat;
+    void (*fast)(uint32_t*, const uint32_t*, size_t);
+    void (*plain)(uint32_t*, const uint32_t*, size_t);
+};
+
+class SpriteBlitLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
+    SdlBlendReference sdl(GetParam().textureFormat);
     ASSERT_TRUE(sdl.ready());
     std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
     long differ = 0, differPlain = 0, changed = 0;
@@ -85,8 +104,8 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
         sdl.Draw(px);
         for (int y = 0; y < 256; ++y) {
             const auto* row = sdl.spriteRow(y);
-            BlendOver(fast.data() + y * 256, row, 256);
-            BlendOverPlain(plain.data() + y * 256, row, 256);
+            GetParam().fast(fast.data() + y * 256, row, 256);
+            GetParam().plain(plain.data() + y * 256, row, 256);
             const auto* theirs = sdl.screenRow(y);
             for (int i = 0; i < 256 * 4; ++i) {
                 differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
@@ -99,6 +118,14 @@ TEST(SpriteBlitTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(differPlain, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBlitLayoutTest,
+                         testing::Values(LayoutCase{SDL_PIXELFORMAT_RGBA32, BlendOver, BlendOverPlain},
+                                         LayoutCase{SDL_PIXELFORMAT_ARGB8888, BlendSwappedOver, BlendSwappedOverPlain}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                             return info.param.textureFormat == SDL_PIXELFORMAT_RGBA32 ? std::string("ScreensLayout")
+                                                                                       : std::string("RedAndBlueSwapped");
+                         });
 
 // A sprite faded by the draw's alpha: every source value x alpha at a spread of fades and screen values, and
 // a sprite's runs drawn faded (its opaque runs blend too).

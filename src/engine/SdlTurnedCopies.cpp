@@ -1,0 +1,186 @@
+#include "engine/SdlTurnedCopies.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Copies and turns not drawn for this many frames are forgotten.
+constexpr uint64_t kKeepFrames = 2;
+// Turns whose sprite reaches farther than this many pixels from its pivot are left to SDL.
+constexpr int kMaxReach = 1024;
+constexpr size_t kMaxNumbered = 16;
+
+size_t Mix(size_t h, uint64_t v) { return h ^ (std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+}  // namespace
+
+size_t SdlTurnedCopies::TurnHash::operator()(const Turn& t) const {
+    size_t h = Mix(0, (uint64_t(uint32_t(t.w)) << 32) | uint32_t(t.h));
+    h = Mix(h, std::bit_cast<uint64_t>(t.angle));
+    h = Mix(h, (uint64_t(std::bit_cast<uint32_t>(t.cx)) << 32) | std::bit_cast<uint32_t>(t.cy));
+    return Mix(h, uint64_t(t.flip));
+}
+
+size_t SdlTurnedCopies::CopyHash::operator()(const CopyKey& k) const { return Mix(TurnHash{}(k.turn), k.sprite); }
+
+SdlTurnedCopies::SdlTurnedCopies() = default;
+
+SdlTurnedCopies::~SdlTurnedCopies() {
+    for (auto& n : m_numbered) SDL_DestroyTexture(n.tex);
+    if (m_scratchRenderer) SDL_DestroyRenderer(m_scratchRenderer);
+    if (m_scratch) SDL_FreeSurface(m_scratch);
+}
+
+const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& turn, const Pixels& pixels,
+                                                   int scaleMode) {
+    const CopyKey key{sprite, turn};
+    if (auto it = m_copies.find(key); it != m_copies.end()) {
+        it->second.lastUse = m_frame;
+        return &it->second;
+    }
+    const Map& map = MapOf(turn, scaleMode);
+    if (!map.usable || !pixels.data) return nullptr;
+    std::vector<uint32_t> turned(map.from.size(), 0);
+    const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4;
+    for (size_t i = 0; i < turned.size(); ++i) {
+        const int32_t from = map.from[i];
+        if (from < 0) continue;
+        const size_t at = packed ? static_cast<size_t>(from) * 4
+                                 : static_cast<size_t>(from / turn.w) * pixels.pitch + static_cast<size_t>(from % turn.w) * 4;
+        uint32_t px;
+        std::memcpy(&px, pixels.data + at, 4);
+        if (pixels.swapRedBlue) px = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
+        turned[i] = px;
+    }
+    Copy copy;
+    copy.x = map.x;
+    copy.y = map.y;
+    copy.runs = std::make_unique<RunSprite>(reinterpret_cast<const uint8_t*>(turned.data()), map.w, map.h,
+                                            static_cast<size_t>(map.w) * 4);
+    copy.lastUse = m_frame;
+    return &m_copies.emplace(key, std::move(copy)).first->second;
+}
+
+void SdlTurnedCopies::EndFrame() {
+    ++m_frame;
+    std::erase_if(m_copies, [&](const auto& c) { return c.second.lastUse + kKeepFrames < m_frame; });
+    std::erase_if(m_maps, [&](const auto& m) { return m.second.lastUse + kKeepFrames < m_frame; });
+}
+
+const SdlTurnedCopies::Map& SdlTurnedCopies::MapOf(const Turn& turn, int scaleMode) {
+    auto [it, added] = m_maps.try_emplace(turn);
+    Map& map = it->second;
+    map.lastUse = m_frame;
+    if (added) map.usable = Measure(turn, scaleMode, map);
+    return map;
+}
+
+// SDL turns a texture of the sprite's size whose pixels hold their own numbers (opaque) into a clear scratch
+// surface; each pixel it wrote names the sprite's pixel it took.
+bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
+    if (scaleMode != SDL_ScaleModeNearest) return false;
+    if (t.w <= 0 || t.h <= 0 || int64_t{t.w} * t.h >= (int64_t{1} << 24) - 1) return false;
+    if (!std::isfinite(t.angle) || !std::isfinite(t.cx) || !std::isfinite(t.cy)) return false;
+    // The turned sprite lies within the circle about the pivot through its farthest corner.
+    const double fx = std::max(std::fabs(t.cx), std::fabs(t.w - t.cx)), fy = std::max(std::fabs(t.cy), std::fabs(t.h - t.cy));
+    const double reach = std::ceil(std::sqrt(fx * fx + fy * fy)) + 2;
+    if (!(reach < kMaxReach)) return false;
+    const int r = static_cast<int>(reach), side = 2 * r + 6;
+    // The draw's corner, so that the pivot lies in the middle of the scratch square.
+    const int ox = r + 2 - static_cast<int>(std::floor(t.cx)), oy = r + 2 - static_cast<int>(std::floor(t.cy));
+    if (!m_scratch || m_scratch->w < side || m_scratch->h < side) {
+        if (m_scratchRenderer) SDL_DestroyRenderer(m_scratchRenderer);
+        if (m_scratch) SDL_FreeSurface(m_scratch);
+        for (auto& n : m_numbered) SDL_DestroyTexture(n.tex);
+        m_numbered.clear();
+        const int grown = std::max(side, m_scratch ? std::max(m_scratch->w, m_scratch->h) : 64);
+        m_scratchRenderer = nullptr;
+        m_scratch = SDL_CreateRGBSurfaceWithFormat(0, grown, grown, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (m_scratch) m_scratchRenderer = SDL_CreateSoftwareRenderer(m_scratch);
+        if (!m_scratchRenderer) {
+            if (m_scratch) SDL_FreeSurface(m_scratch);
+            m_scratch = nullptr;
+            return false;
+        }
+    }
+    SDL_Texture* numbered = Numbered(t.w, t.h);
+    if (!numbered) return false;
+    auto* base = static_cast<uint8_t*>(m_scratch->pixels);
+    const auto pitch = static_cast<size_t>(m_scratch->pitch);
+    for (int y = 0; y < side; ++y) std::memset(base + y * pitch, 0, static_cast<size_t>(side) * 4);
+    const SDL_FRect dst{static_cast<float>(ox), static_cast<float>(oy), static_cast<float>(t.w), static_cast<float>(t.h)};
+    const SDL_FPoint pivot{t.cx, t.cy};
+    SDL_RenderSetClipRect(m_scratchRenderer, nullptr);
+    if (SDL_RenderCopyExF(m_scratchRenderer, numbered, nullptr, &dst, t.angle, &pivot,
+                          static_cast<SDL_RendererFlip>(t.flip)) != 0)
+        return false;
+    SDL_RenderFlush(m_scratchRenderer);
+    // The surface's rows are whole 32-bit pixels (SDL aligns them).
+    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(base + y * pitch); };
+    int x0 = side, y0 = side, x1 = -1, y1 = -1;
+    for (int y = 0; y < side; ++y) {
+        const uint32_t* r = row(y);
+        int first = 0, last = side - 1;
+        while (first < side && r[first] == 0) ++first;
+        if (first == side) continue;
+        while (r[last] == 0) --last;
+        x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
+    }
+    if (x1 < 0) return false;  // nothing drawn: left to SDL
+    // SDL drew no pixel at the scratch surface's edge: the turn fits inside the square.
+    if (x0 == 0 || y0 == 0 || x1 == side - 1 || y1 == side - 1) return false;
+    out.x = x0 - ox;
+    out.y = y0 - oy;
+    out.w = x1 - x0 + 1;
+    out.h = y1 - y0 + 1;
+    out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
+    const uint32_t count = static_cast<uint32_t>(t.w * t.h);
+    for (int y = y0; y <= y1; ++y) {
+        const uint32_t* r = row(y);
+        int32_t* to = out.from.data() + static_cast<size_t>(y - y0) * out.w - x0;
+        for (int x = x0; x <= x1; ++x) {
+            const uint32_t v = r[x];
+            if (v == 0) continue;
+            // Only whole numbered pixels: anything else would be a turn that mixes pixels.
+            if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
+            to[x] = static_cast<int32_t>((v & 0xffffffu) - 1);
+        }
+    }
+    return true;
+}
+
+SDL_Texture* SdlTurnedCopies::Numbered(int w, int h) {
+    for (auto& n : m_numbered)
+        if (n.w == w && n.h == h) {
+            n.lastUse = m_frame;
+            return n.tex;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+        for (int x = 0; x < w; ++x) row[x] = 0xff000000u | static_cast<uint32_t>(y * w + x + 1);
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(m_scratchRenderer, s);
+    SDL_FreeSurface(s);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    if (m_numbered.size() >= kMaxNumbered) {
+        auto oldest = std::min_element(m_numbered.begin(), m_numbered.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        SDL_DestroyTexture(oldest->tex);
+        m_numbered.erase(oldest);
+    }
+    m_numbered.push_back({w, h, tex, m_frame});
+    return tex;
+}
+
+}  // namespace engine
