@@ -144,13 +144,13 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
     const uint32_t count = static_cast<uint32_t>(t.w * t.h);
     for (int y = y0; y <= y1; ++y) {
         const uint32_t* r = row(y);
-        int32_t* to = out.from.data() + static_cast<size_t>(y - y0) * out.w - x0;
+        int32_t* to = out.from.data() + static_cast<size_t>(y - y0) * out.w;
         for (int x = x0; x <= x1; ++x) {
             const uint32_t v = r[x];
             if (v == 0) continue;
             // Only whole numbered pixels: anything else would be a turn that mixes pixels.
             if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
-            to[x] = static_cast<int32_t>((v & 0xffffffu) - 1);
+            to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
         }
     }
     return true;
