@@ -101,6 +101,9 @@ bool PeerProcess::WaitExit(double timeoutSeconds) {
 void PeerProcess::Kill() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
+    // A peer that does not stop when asked is stopped for good: a test never waits on it for ever.
+    if (WaitExit(20)) return;
+    kill(m_pid, SIGKILL);
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
