@@ -96,11 +96,11 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
     // The draw's corner, so that the pivot lies in the middle of the scratch square.
     const int ox = r + 2 - static_cast<int>(std::floor(t.cx)), oy = r + 2 - static_cast<int>(std::floor(t.cy));
     if (!m_scratch || m_scratch->w < side || m_scratch->h < side) {
+        const int grown = std::max(side, m_scratch ? std::max(m_scratch->w, m_scratch->h) : 64);
         if (m_scratchRenderer) SDL_DestroyRenderer(m_scratchRenderer);
         if (m_scratch) SDL_FreeSurface(m_scratch);
         for (auto& n : m_numbered) SDL_DestroyTexture(n.tex);
         m_numbered.clear();
-        const int grown = std::max(side, m_scratch ? std::max(m_scratch->w, m_scratch->h) : 64);
         m_scratchRenderer = nullptr;
         m_scratch = SDL_CreateRGBSurfaceWithFormat(0, grown, grown, 32, SDL_PIXELFORMAT_ARGB8888);
         if (m_scratch) m_scratchRenderer = SDL_CreateSoftwareRenderer(m_scratch);
