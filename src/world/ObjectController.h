@@ -36,18 +36,33 @@ public:
         double startTime = -1;  // game time; -1 until it starts
     };
 
-    // ---- events
-    engine::Event<float, float> agingEvent;                      // old age, new age
-    engine::Event<EAnimType> animEvent;
-    engine::Event<bool> armsFrozenEvent;
-    engine::Event<int, const std::string&> highlightedEvent;     // highlight id, layer override
-    engine::Event<bool> collidableEvent;
-    engine::Event<ObjectController*> stepOnFloorEvent;           // the floor stepped on
-    engine::Event<ObjectController*, engine::Vec2Int> justCreatedEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> justUsedEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> justAteEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
-    engine::Event<ObjectController*> aboutToRecycleEvent;
+    // ---- events (made with the first listener or look: most objects never get one)
+    struct Events {
+        engine::Event<float, float> agingEvent;                      // old age, new age
+        engine::Event<EAnimType> animEvent;
+        engine::Event<bool> armsFrozenEvent;
+        engine::Event<int, const std::string&> highlightedEvent;     // highlight id, layer override
+        engine::Event<bool> collidableEvent;
+        engine::Event<ObjectController*> stepOnFloorEvent;           // the floor stepped on
+        engine::Event<ObjectController*, engine::Vec2Int> justCreatedEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> justUsedEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> justAteEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
+        engine::Event<ObjectController*> aboutToRecycleEvent;
+    };
+    engine::Event<float, float>& agingEvent() { return events().agingEvent; }
+    engine::Event<EAnimType>& animEvent() { return events().animEvent; }
+    engine::Event<bool>& armsFrozenEvent() { return events().armsFrozenEvent; }
+    engine::Event<int, const std::string&>& highlightedEvent() { return events().highlightedEvent; }
+    engine::Event<bool>& collidableEvent() { return events().collidableEvent; }
+    engine::Event<ObjectController*>& stepOnFloorEvent() { return events().stepOnFloorEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justCreatedEvent() { return events().justCreatedEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justUsedEvent() { return events().justUsedEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justAteEvent() { return events().justAteEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& aboutToDecayEvent() { return events().aboutToDecayEvent; }
+    engine::Event<ObjectController*>& aboutToRecycleEvent() { return events().aboutToRecycleEvent; }
+    // Raises aboutToRecycleEvent (the object manager, before it gives the object back to its pool).
+    void AboutToRecycle();
 
     ObjectController() = default;
     ~ObjectController() override;
@@ -190,6 +205,10 @@ public:
     void OnMapWindowChanged() { SortInputsChanged(); }
 
 private:
+    Events& events() {
+        if (!m_events) m_events = std::make_unique<Events>();
+        return *m_events;
+    }
     template <typename Fn>
     void TellUseListeners(Fn fn);
     void ChangeAnimType(EAnimType type);
@@ -206,6 +225,7 @@ private:
     void SetLegTree(ObjectPartController* part);
     engine::Vec2Int RoundedCell() const;
 
+    std::unique_ptr<Events> m_events;
     std::shared_ptr<const ObjectRawData> m_data;
     // The parts in a body-part role (made with the first one: most objects have none).
     struct BodyParts {
