@@ -225,6 +225,7 @@ private:
     void SetLegTree(ObjectPartController* part);
     engine::Vec2Int RoundedCell() const;
 
+    // Laid out without holes (eight-byte fields, then four-byte ones, then flags).
     std::unique_ptr<Events> m_events;
     std::shared_ptr<const ObjectRawData> m_data;
     // The parts in a body-part role (made with the first one: most objects have none).
@@ -238,34 +239,13 @@ private:
     // Moves what was attached to the part in the role to the new one (moveChildren) and gives it the role.
     void SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren);
     std::unique_ptr<BodyParts> m_bodyParts;
-    bool m_hideLegs = false;
-    bool m_premiumLook = false;
     engine::Ref<SortingOrderController> m_sortController;
     engine::Ref<engine::GameObject> m_visualRoot;
     engine::Ref<engine::GameObject> m_lowestPart;
     engine::Ref<ObjectPartController> m_lowestPartController;  // the part of m_lowestPart, if it is one
-    float m_lowestOffset = 0;
-    engine::Vec3 m_visualScale{1, 1, 1};
-    float m_age = 0;
-    engine::Vec2 m_gridWdPos{};
-    engine::Vec2 m_posOffset{};
-    bool m_forceSnapOnce = false;
-    float m_moveSpeed = 0;
-    EAnimType m_currAnimType = EAnimType::ground;
-    float m_currAnimTime = 0;
-    float m_prevAnimTime = 0;
-    float m_rotAnimTime = 0;
-    float m_animBlend = 0;
-    bool m_armsFrozen = false;
-    bool m_animPaused = false;
-    float m_animScaler = 1;
     std::vector<ObjectSwitchClothingController*> m_switchClothingControllers;
     std::vector<PremiumVisualController*> m_switchPremiumControllers;
     std::vector<std::unique_ptr<TimedAnim>> m_animStack;
-    bool m_collidable = true;
-    int m_highlightId = 0;
-    int m_overridenId = -1;
-    bool m_anySpriteBehindPlayer = false;
     // The drawing proxies of the parts drawn behind players (made with the first one).
     struct BehindPlayer {
         engine::Ref<SortingOrderController> sort;
@@ -282,10 +262,31 @@ private:
     std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
     engine::ListenerPointers<ObjectPartController> m_partListeners;
     engine::ListenerPointers<SpriteAnimController> m_animListeners;
-    bool m_clockReaders = false;
-    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     double m_clocksSince = 0;
     int64_t m_clocksCaughtUp = -1;  // the frame whose step CatchUpClocks already counted
+    engine::Vec3 m_visualScale{1, 1, 1};
+    engine::Vec2 m_gridWdPos{};
+    engine::Vec2 m_posOffset{};
+    float m_lowestOffset = 0;
+    float m_age = 0;
+    float m_moveSpeed = 0;
+    EAnimType m_currAnimType = EAnimType::ground;
+    float m_currAnimTime = 0;
+    float m_prevAnimTime = 0;
+    float m_rotAnimTime = 0;
+    float m_animBlend = 0;
+    float m_animScaler = 1;
+    int m_highlightId = 0;
+    int m_overridenId = -1;
+    bool m_hideLegs = false;
+    bool m_premiumLook = false;
+    bool m_forceSnapOnce = false;
+    bool m_armsFrozen = false;
+    bool m_animPaused = false;
+    bool m_collidable = true;
+    bool m_anySpriteBehindPlayer = false;
+    bool m_clockReaders = false;
+    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
 };
 
 }  // namespace game
