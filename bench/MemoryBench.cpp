@@ -162,6 +162,6 @@ void BM_LongSessionMemory(benchmark::State& st) {
     st.SetLabel(std::to_string(frames) + " frames of 4096 objects and " + std::to_string(players) +
                 " walking players" + (tileChanges ? ", four tile changes a frame" : ""));
 }
-BENCHMARK(BM_LongSessionMemory)->Args({18000, 100, 1})->Args({3000, 0, 1})->Args({3000, 100, 0})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LongSessionMemory)->Args({18000, 100, 1})->Args({3000, 0, 1})->Args({18000, 0, 1})->Args({3000, 100, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

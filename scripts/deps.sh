@@ -4,6 +4,8 @@
 # not run as root. Without apt-get (or without root and sudo) it lists what to install and stops.
 #   bash scripts/deps.sh            check, install what is missing
 #   bash scripts/deps.sh --check    check only: list what is missing, exit 1 if anything is
+#   bash scripts/deps.sh --window   also what the window scripts under tools/window/ need (the virtual X screen,
+#                                   the X screenshot and input tools, libXtst); with --check, checks them too
 set -euo pipefail
 
 # What is needed: how to find it, what it is, and the Debian package that provides it.
@@ -39,6 +41,23 @@ NEEDS=(
   "hdr:mcrypt.h|libmcrypt|libmcrypt-dev"
   "file:/usr/share/fonts/truetype/wqy/wqy-microhei.ttc|a font with Chinese characters (WenQuanYi Micro Hei)|fonts-wqy-microhei"
 )
+# What the window scripts (tools/window/) need besides the client: they run it in a real window on a virtual
+# screen, take its screenshots with xwd and drive the pointer and the keys from outside.
+WINDOW_NEEDS=(
+  "cmd:Xvfb|a virtual X screen (Xvfb)|xvfb"
+  "cmd:xwd|xwd, screenshots of an X screen|x11-apps"
+  "cmd:xdotool|xdotool, pointer and key input to an X window|xdotool"
+  "file:/usr/lib/*/libX11.so.6|libX11|libx11-6"
+  "file:/usr/lib/*/libXtst.so.6|libXtst (XTest: the pointer of tools/window/xpointer.py)|libxtst6"
+)
+CHECK_ONLY=0
+for arg in "$@"; do
+  case $arg in
+    --check) CHECK_ONLY=1 ;;
+    --window) NEEDS+=("${WINDOW_NEEDS[@]}") ;;
+    *) echo "usage: bash scripts/deps.sh [--check] [--window]" >&2; exit 2 ;;
+  esac
+done
 
 found() {
   local how=${1%%:*} what=${1#*:}
@@ -67,7 +86,7 @@ collect
 
 echo "Missing for the build, its tests and tools:" >&2
 for i in "${!missing_names[@]}"; do echo "  - ${missing_names[$i]} (Debian/Ubuntu package ${missing_pkgs[$i]})" >&2; done
-[ "${1:-}" = "--check" ] && exit 1
+[ "$CHECK_ONLY" = 1 ] && exit 1
 
 if ! command -v apt-get >/dev/null; then
   echo "This machine has no apt-get: install the libraries and programs listed above with its own package" >&2

@@ -281,6 +281,7 @@ void Engine::ScheduleDestroy(Component* c) { m_pendingComponents.emplace_back(c)
 void Engine::AddRoutine(std::shared_ptr<RoutineState> s) { m_routines.push_back(std::move(s)); }
 
 void Engine::StopRoutinesOf(Component* owner) {
+    if (!owner->m_startedRoutines) return;
     for (auto& r : m_routines)
         if (r->owner == owner) r->stopped = true;
 }

@@ -72,6 +72,7 @@ std::shared_ptr<RoutineState> Component::StartRoutine(Routine routine) {
     }
     state->owner = this;
     state->ownerWeak = weak_from_this();
+    m_startedRoutines = true;
     auto& eng = Engine::Current();
     eng.AddRoutine(state);
     eng.ResumeRoutine(*state);
@@ -181,6 +182,20 @@ GameObject* GameObject::root() {
     return r;
 }
 
+namespace {
+
+// Every object from p up is at the origin, unturned and unscaled (no parent counts as such a chain).
+bool AtRestAtOrigin(const GameObject* p) {
+    for (; p; p = p->parent())
+        if (p->localPosition() != Vec3{0, 0, 0} || p->localRotation() != 0 || p->localScale() != Vec3{1, 1, 1})
+            return false;
+    return true;
+}
+
+bool NegativeZero(float v) { return v == 0 && std::signbit(v); }
+
+}  // namespace
+
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == m_parent) return;
     if (parent && parent->IsChildOf(this)) {
@@ -191,10 +206,15 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     const Vec3 wp = position();
     const float wr = rotation();
     const Vec3 ws = lossyScale();
+    // Between two parents at rest at the origin the world poses below keep their very bits (a parent adds 0 and
+    // scales by 1; only a -0 of this object's own would turn +0): nothing to forget, no watcher to tell.
+    const bool posesStay = AtRestAtOrigin(m_parent) && AtRestAtOrigin(parent) && !NegativeZero(m_localPosition.x) &&
+                           !NegativeZero(m_localPosition.y) && !NegativeZero(m_localPosition.z) &&
+                           !NegativeZero(m_localRotation);
     auto self = DetachFromOwner();
     if (!self) return;
     m_parent = parent;
-    PoseChanged();
+    if (!posesStay) PoseChanged();
     if (parent) {
         SetSceneRecursive(parent->m_scene);
         parent->m_children.push_back(std::move(self));

@@ -107,8 +107,8 @@ public:
     virtual void OnBecameInvisible() {}
 
     // Pose watching: while watched, OnPoseChanged runs whenever the world pose of this component's object may
-    // have changed (its own or a parent's local pose changed, or its parent did), whether or not the pose was
-    // read since the last change. The hook should only note the change (the hierarchy must not change in it);
+    // have changed (its own or a parent's local pose changed, or its parent did, unless both parents stand at
+    // rest at the origin as a pool's parking root does), whether or not the pose was read since the last change. The hook should only note the change (the hierarchy must not change in it);
     // a destroyed component is no longer told.
     void WatchPose(bool watch);
     bool watchingPose() const { return m_watchingPose; }
@@ -148,6 +148,7 @@ private:
     bool m_enabledCalled = false;  // OnEnable called and OnDisable not yet
     bool m_destroyed = false;
     bool m_watchingPose = false;
+    bool m_startedRoutines = false;  // a routine was started by it (only then is there one to stop)
     uint64_t m_serial = 0;
 };
 

@@ -9,13 +9,15 @@
 #define ENGINE_BLIT_SSE2 1
 #endif
 
+#if defined(__GNUC__)
+#define ENGINE_BLIT_INLINE [[gnu::always_inline]] inline
+#else
+#define ENGINE_BLIT_INLINE inline
+#endif
+
 namespace engine {
 
 namespace {
-
-// Opaque or transparent stretches shorter than this inside a row are blended with their neighbours (the blend
-// gives the same pixels for them) rather than making runs of their own.
-constexpr int kShortRun = 4;
 
 // One pixel in two 32-bit words of 16-bit lanes (red and blue, green and alpha): each lane's product fits
 // (at most 255 * 255) and each lane's sum stays below 256, so the lanes never reach into each other.
@@ -61,7 +63,7 @@ namespace {
 // Blends four pixels at a time while four are left: pixels of alpha 0 and 255 are taken from dst and src, the
 // others from mix(source, screen) of one half (two pixels in 16-bit lanes). Returns the pixels done.
 template <typename Mix>
-size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
+ENGINE_BLIT_INLINE size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     size_t i = 0;
@@ -93,7 +95,10 @@ inline __m128i AlphaLanes(__m128i s16) { return _mm_shufflehi_epi16(_mm_shufflel
 }  // namespace
 #endif
 
-void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+namespace {
+
+// The blends below, inlined into the runs' loop (a call per run was a good part of a short run's cost).
+ENGINE_BLIT_INLINE void BlendOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
     // Every product fits its lane (at most 255 * 255). The alpha lane takes 255 in place of the source channel.
     const __m128i lanes255 = _mm_set1_epi16(255);
@@ -110,6 +115,10 @@ void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
     BlendOverPlain(dst, src, n);
 #endif
 }
+
+}  // namespace
+
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { BlendOverRun(dst, src, n); }
 
 void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade) {
     for (size_t i = 0; i < n; ++i) {
@@ -142,7 +151,9 @@ void BlendSwappedOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
     }
 }
 
-void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
+namespace {
+
+ENGINE_BLIT_INLINE void BlendSwappedOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
     // Each sum s * a + d * (256 - a) stays below 65536. The alpha lane takes 256 in place of the source channel
     // and 255 - a as the screen's weight, so that it gives a + ((255 - a) * d >> 8).
@@ -162,44 +173,104 @@ void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
 #endif
 }
 
+}  // namespace
+
+void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) { BlendSwappedOverRun(dst, src, n); }
+
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
     m_px.resize(static_cast<size_t>(m_w) * m_h);
+    for (int y = 0; y < m_h; ++y)
+        std::memcpy(m_px.data() + static_cast<size_t>(y) * m_w, rgba + static_cast<size_t>(y) * pitch,
+                    static_cast<size_t>(m_w) * 4);
+    Cut();
+}
+
+RunSprite::RunSprite(std::vector<uint32_t>&& rgba, int w, int h) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
+    m_px = std::move(rgba);
+    m_px.resize(static_cast<size_t>(m_w) * m_h);
+    Cut();
+}
+
+namespace {
+
+// The kind of a pixel in a row: transparent, opaque or partly transparent.
+enum : uint8_t { kSkip, kCopy, kBlend };
+
+inline uint8_t KindOf(uint32_t px) {
+    const uint32_t a = px >> 24;
+    return a == 0 ? kSkip : a == 255 ? kCopy : kBlend;
+}
+
+// The end of the stretch of pixels of `kind` that starts at row[x].
+inline int StretchEnd(const uint32_t* row, int x, int w, uint8_t kind) {
+#if ENGINE_BLIT_SSE2
+    if (kind != kBlend) {
+        const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const __m128i want = kind == kSkip ? _mm_setzero_si128() : alphaBytes;
+        while (x + 4 <= w) {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), alphaBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, want)) != 0xffff) break;
+            x += 4;
+        }
+    }
+#endif
+    while (x < w && KindOf(row[x]) == kind) ++x;
+    return x;
+}
+
+}  // namespace
+
+// Each row in stretches of one kind. A copy or a skip costs a call and a run of its own, a blend of the same
+// pixels gives them alike (alpha 255 gives the source, 0 the screen) four at a time: opaque stretches shorter
+// than kLongCopy and transparent ones inside the row shorter than kLongSkip are blended with their neighbours.
+// Each blend run then takes up to three pixels from the stretches beside it (never another blend run: those are
+// kept apart by a long copy or skip, or the row's edge) so that its length is a whole number of fours and the
+// blend has no tail of single pixels.
+void RunSprite::Cut() {
+    constexpr int kLongCopy = 16, kLongSkip = 16, kLanes = 4;
+    m_opaque = true;
+    m_runs.clear();
+    m_rowFirst.clear();
     m_rowFirst.reserve(static_cast<size_t>(m_h) + 1);
     struct Stretch {
         int32_t x, n;
-        int kind;  // 0 transparent, 1 opaque, 2 partly transparent
+        uint8_t kind;
     };
-    std::vector<Stretch> stretches;
+    std::vector<Stretch> row;
+    row.reserve(16);
     for (int y = 0; y < m_h; ++y) {
-        uint32_t* row = m_px.data() + static_cast<size_t>(y) * m_w;
-        std::memcpy(row, rgba + static_cast<size_t>(y) * pitch, static_cast<size_t>(m_w) * 4);
+        const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
-        // Stretches of one kind, then short ones given to the blend between them.
-        stretches.clear();
-        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
-        for (int x = 0; x < m_w; ++x) {
-            const uint8_t a = bytes[x * 4 + 3];
-            const int kind = a == 0 ? 0 : a == 255 ? 1 : 2;
-            if (kind != 1) m_opaque = false;
-            if (!stretches.empty() && stretches.back().kind == kind)
-                ++stretches.back().n;
+        row.clear();
+        for (int x = 0; x < m_w;) {
+            uint8_t kind = KindOf(px[x]);
+            const int end = StretchEnd(px, x + 1, m_w, kind);
+            if (kind != kCopy) m_opaque = false;
+            const int n = end - x;
+            if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
+            if (!row.empty() && row.back().kind == kind)
+                row.back().n += n;
             else
-                stretches.push_back({x, 1, kind});
+                row.push_back({x, n, kind});
+            x = end;
         }
-        for (size_t i = 0; i < stretches.size(); ++i) {
-            Stretch& s = stretches[i];
-            const bool inner = i > 0 && i + 1 < stretches.size();
-            if (s.n < kShortRun && (s.kind == 1 || (s.kind == 0 && inner))) s.kind = 2;
+        for (size_t i = 0; i < row.size(); ++i) {
+            Stretch& b = row[i];
+            if (b.kind != kBlend) continue;
+            int need = (kLanes - b.n % kLanes) % kLanes;
+            if (need && i + 1 < row.size()) {
+                Stretch& next = row[i + 1];
+                const int take = std::min(need, next.n);
+                b.n += take, next.x += take, next.n -= take, need -= take;
+            }
+            if (need && i > 0) {
+                Stretch& prev = row[i - 1];
+                const int take = std::min(need, prev.n);
+                b.x -= take, b.n += take, prev.n -= take;
+            }
         }
-        for (const Stretch& s : stretches) {
-            if (s.kind == 0) continue;
-            const bool blend = s.kind == 2;
-            if (!m_runs.empty() && m_runs.size() > m_rowFirst.back() && m_runs.back().blend == blend &&
-                m_runs.back().x + m_runs.back().n == s.x)
-                m_runs.back().n += s.n;
-            else
-                m_runs.push_back({s.x, s.n, blend});
-        }
+        for (const Stretch& s : row)
+            if (s.kind != kSkip && s.n > 0) m_runs.push_back({s.x, s.n, s.kind == kBlend});
     }
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
@@ -249,11 +320,31 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
     if (top >= bottom || left >= right) return;
     if (fade < 255) copyAll = false;
     if (m_oneColour) return DrawOneColour(dst, pitch, left, right, top, bottom, copyAll, fade);
+    const bool copyRows = copyAll || (m_opaque && fade >= 255);
+    if (!copyRows && fade >= 255 && left == x && right == int64_t{x} + m_w) {
+        // Whole rows (most draws): each run as it is.
+        for (int64_t sy = top - y; sy < bottom - y; ++sy) {
+            const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
+            uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;
+            const Run* run = m_runs.data() + m_rowFirst[sy];
+            const Run* end = m_runs.data() + m_rowFirst[sy + 1];
+            for (; run != end; ++run) {
+                const auto n = static_cast<size_t>(run->n);
+                if (!run->blend)
+                    std::memcpy(to + run->x, from + run->x, n * 4);
+                else if (swapped)
+                    BlendSwappedOverRun(to + run->x, from + run->x, n);
+                else
+                    BlendOverRun(to + run->x, from + run->x, n);
+            }
+        }
+        return;
+    }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyAll || (m_opaque && fade >= 255)) {
+        if (copyRows) {
             std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
             continue;
         }
@@ -265,9 +356,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             if (fade < 255)
                 BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
             else if (run.blend && swapped)
-                BlendSwappedOver(to + at, from + at, static_cast<size_t>(b - a));
+                BlendSwappedOverRun(to + at, from + at, static_cast<size_t>(b - a));
             else if (run.blend)
-                BlendOver(to + at, from + at, static_cast<size_t>(b - a));
+                BlendOverRun(to + at, from + at, static_cast<size_t>(b - a));
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -676,6 +677,64 @@ TEST_F(SceneModelTest, PoseWatchersAreToldOfEveryChangeAboveThem) {
     const int was = late->told;
     other->SetLocalPosition({3, 3, 0});
     EXPECT_EQ(late->told - was, 1);
+}
+
+// A move between two parents at rest at the origin (a pool's parking root and no parent) leaves the poses
+// below as they were, to the bit, and tells no watcher; any other move tells them and the poses are worked out
+// anew. Each case moves a small figure (a turned child with a watcher) and compares its world poses with the
+// same figure made fresh under the new parent.
+TEST_F(SceneModelTest, AMoveBetweenParentsAtRestAtTheOriginKeepsEveryPoseAndTellsNoWatcher) {
+    auto* rest = GameObject::Create("rest");
+    auto* parking = GameObject::Create("parking", rest);  // at rest under a root at rest
+    auto* moved = GameObject::Create("moved");
+    moved->SetLocalPosition({1, 0, 0});
+    auto* turned = GameObject::Create("turned");
+    turned->SetLocalRotation(90);
+    auto* scaled = GameObject::Create("scaled");
+    scaled->SetLocalScale({2, 2, 1});
+    auto* underMoved = GameObject::Create("underMoved", moved);  // at rest itself, its parent is not
+    struct Case {
+        const char* what;
+        GameObject* from;
+        GameObject* to;
+        Vec3 at;
+        bool told;
+    };
+    const float negZero = -0.0f;
+    const Case cases[] = {
+        {"parking to no parent", parking, nullptr, {3.5f, -2.25f, 0}, false},
+        {"no parent to parking", nullptr, parking, {3.5f, -2.25f, 0}, false},
+        {"parking to a root at rest", parking, rest, {0.1f, 7, 0}, false},
+        {"to a parent moved", nullptr, moved, {3.5f, -2.25f, 0}, true},
+        {"to a parent turned", parking, turned, {3.5f, -2.25f, 0}, true},
+        {"to a parent scaled", nullptr, scaled, {3.5f, -2.25f, 0}, true},
+        {"to a parent at rest under a moved one", parking, underMoved, {3.5f, -2.25f, 0}, true},
+        {"from a moved parent to no parent", moved, nullptr, {3.5f, -2.25f, 0}, true},
+        {"a -0 of its own", nullptr, parking, {negZero, 2, 0}, true},
+    };
+    auto bits = [](Vec3 v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                     std::bit_cast<uint32_t>(v.z)};
+    };
+    for (const Case& c : cases) {
+        auto* figure = GameObject::Create("figure", c.from);
+        figure->SetLocalPositionAndRotation(c.at, 20);
+        auto* limb = GameObject::Create("limb", figure);
+        limb->SetLocalPositionAndRotation({0.3f, -1.1f, 0}, 15);
+        auto* watcher = limb->AddComponent<PoseWatcher>();
+        (void)limb->position();  // poses known before the move
+        figure->SetParent(c.to, false);
+        EXPECT_EQ(watcher->told > 0, c.told) << c.what;
+        auto* fresh = GameObject::Create("fresh", c.to);
+        fresh->SetLocalPositionAndRotation(c.at, 20);
+        auto* freshLimb = GameObject::Create("limb", fresh);
+        freshLimb->SetLocalPositionAndRotation({0.3f, -1.1f, 0}, 15);
+        EXPECT_EQ(bits(limb->position()), bits(freshLimb->position())) << c.what;
+        EXPECT_EQ(bits(figure->position()), bits(fresh->position())) << c.what;
+        EXPECT_EQ(std::bit_cast<uint32_t>(limb->rotation()), std::bit_cast<uint32_t>(freshLimb->rotation())) << c.what;
+        GameObject::DestroyImmediate(figure);
+        GameObject::DestroyImmediate(fresh);
+    }
 }
 
 // A watcher told of a change reads the new poses everywhere below the object that changed.

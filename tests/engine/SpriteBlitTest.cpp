@@ -198,6 +198,64 @@ TEST(SpriteBlitTest, RunsDrawTheSpriteAsABlendOfEveryPixelWithinTheClip) {
     }
 }
 
+// Rows of long and short stretches (opaque, transparent, partly transparent, of 1 to 40 pixels, at the row's
+// edges and inside it), as sprites are cut into copies, skips and blends of whole fours: drawn whole and cut at
+// every side by the clip, blended in both layouts and faded, each gives what a blend of every pixel gives (the
+// same pixels taken twice or left out would show).
+TEST(SpriteBlitTest, RunsOfLongAndShortStretchesDrawEveryPixelOnce) {
+    std::mt19937 rng(23);
+    struct Mode {
+        const char* name;
+        unsigned fade;
+        bool swapped;
+    };
+    const Mode modes[] = {{"blend", 255, false}, {"swapped", 255, true}, {"faded", 140, false}};
+    auto pixel = [&](int kind) {
+        uint32_t p = rng();
+        if (kind == 0) p &= 0x00ffffffu;
+        if (kind == 1) p |= 0xff000000u;
+        if (kind == 2 && ((p >> 24) == 0 || (p >> 24) == 255)) p = (p & 0x00ffffffu) | 0x80000000u;
+        return p;
+    };
+    for (int sprite = 0; sprite < 60; ++sprite) {
+        const int w = 1 + static_cast<int>(rng() % 90), h = 6;
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w;) {
+                const int kind = static_cast<int>(rng() % 3);
+                const int n = 1 + static_cast<int>(rng() % (rng() % 2 ? 40 : 5));
+                for (int i = 0; i < n && x < w; ++i, ++x) px[static_cast<size_t>(y) * w + x] = pixel(kind);
+            }
+        const RunSprite runs(reinterpret_cast<const uint8_t*>(px.data()), w, h, static_cast<size_t>(w) * 4);
+        constexpr int kW = 128, kH = 10;
+        const PixelRect clips[] = {{0, 0, kW, kH}, {5, 2, 60, 7}, {0, 0, 17, kH}, {23, 0, kW, 4}};
+        for (const Mode& mode : modes)
+            for (const PixelRect& clip : clips)
+                for (int at : {0, 2, 7, 20 - w, kW - w}) {
+                    std::vector<uint32_t> screen(kW * kH), want;
+                    for (auto& p : screen) p = rng() | 0xff000000u;
+                    want = screen;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int sx = at + x, sy = y + 1;
+                            if (sx < clip.x0 || sx >= clip.x1 || sy < clip.y0 || sy >= clip.y1) continue;
+                            uint32_t* d = &want[sy * kW + sx];
+                            const uint32_t* from = &px[static_cast<size_t>(y) * w + x];
+                            if (mode.fade < 255)
+                                BlendFadedOver(d, from, 1, mode.fade);
+                            else if (mode.swapped)
+                                BlendSwappedOverPlain(d, from, 1);
+                            else
+                                BlendOverPlain(d, from, 1);
+                        }
+                    runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, at, 1, clip, false, mode.fade,
+                                  mode.swapped);
+                    ASSERT_EQ(screen, want) << mode.name << ", width " << w << " at " << at << ", clip " << clip.x0
+                                            << "," << clip.y0 << "-" << clip.x1 << "," << clip.y1;
+                }
+    }
+}
+
 // A sprite of one colour kept as that colour alone draws what the same sprite spelled out pixel by pixel draws:
 // opaque, partly transparent and transparent colours, copied, blended and faded, over a screen of stretches of
 // one value broken by single other values (the one-colour blend works out a value once per stretch), cut at a

@@ -5,12 +5,13 @@
 # server (tools/peers/game_peer.py, through scripts/run.sh), the clip list of the HUD, the first clip. The game
 # server's record must then hold a "PLAY_ANIM" command whose bytes decode as a stored clip with a v2 pack that
 # holds the recorded front-arm track (tools/window/check_play_anim.py). Screenshots go to OUT (default
-# build/test-output/clip-window). Needs: apt-get install -y xvfb x11-apps.
+# build/test-output/clip-window). What it needs is installed by scripts/deps.sh --window.
 #
 # The screen points are those of the 1280 x 720 window: the lobby's editor button at the bottom left, the
 # editor's buttons along its top right, the puppet's front hand on the left, the server browser's first row.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/deps.sh --window
 OUT=${OUT:-build/test-output/clip-window}
 mkdir -p "$OUT"
 LOG=$(mktemp)

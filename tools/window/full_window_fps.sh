@@ -5,9 +5,10 @@
 # SERVER="Local Server" (the heads' login, then straight into that server), on a virtual screen (Xvfb,
 # 1280 x 720) unless DISPLAY is set. Prints the renderer's back end and the client's once-a-second frame rate
 # lines, and keeps a screenshot from the middle of the session in OUT (default build/test-output/full-window).
-# SECONDS_TO_PLAY (default 40) is the length of the stream. Needs: apt-get install -y xvfb x11-apps.
+# SECONDS_TO_PLAY (default 40) is the length of the stream. What it needs is installed by scripts/deps.sh --window.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/deps.sh --window
 OUT=${OUT:-build/test-output/full-window}
 PLAY=${SECONDS_TO_PLAY:-40}
 mkdir -p "$OUT"

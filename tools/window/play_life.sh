@@ -2,12 +2,14 @@
 # Plays the whole life of tools/peers/life.json in a real window, with mouse clicks and key presses sent from
 # outside the process (xdotool), on a virtual screen (Xvfb, 1280 x 720) unless DISPLAY is set; a screenshot of
 # each stage goes to OUT (default build/test-output/life-window). The client runs through scripts/run.sh, which
-# prints the commands the game server received when it ends. Needs: apt-get install -y xvfb xdotool x11-apps.
+# prints the commands the game server received when it ends. What it needs is installed by
+# scripts/deps.sh --window.
 #
 # The screen points are those of the 1280 x 720 window with the camera on the self player; the pauses are long
 # enough for each stage of the script to have arrived (the script waits for each command, never the reverse).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+bash scripts/deps.sh --window
 OUT=${OUT:-build/test-output/life-window}
 mkdir -p "$OUT"
 LOG=$(mktemp)
