@@ -95,6 +95,10 @@ void MeasureFrames(benchmark::State& st, engine::Engine& eng, Recorder& recorder
                    game::RecvState& state, game::WorldMap& map, const Recording& rec,
                    const std::function<void()>& step, const std::string& what) {
     std::vector<double> frame, parse, apply, update, sort, vis, drawn, rest, logic;
+    // FRAME_BENCH_SHOT_AT=N FRAME_BENCH_SHOT=path.png: the picture of the measured frame N instead (frames step by
+    // a fixed time, so frame N shows the same scene in every build: compare the pictures of two builds).
+    const char* shotAt = std::getenv("FRAME_BENCH_SHOT_AT");
+    const long shotFrame = shotAt ? std::atol(shotAt) : -1;
     size_t k = 0;
     for (auto _ : st) {
         const auto t0 = Clock::now();
@@ -114,9 +118,11 @@ void MeasureFrames(benchmark::State& st, engine::Engine& eng, Recorder& recorder
         drawn.push_back(1e3 * ft.draw);
         rest.push_back(1e3 * ft.endOfFrame);
         logic.push_back(Ms(t0, t3) - 1e3 * ft.draw);
+        if (static_cast<long>(k) == shotFrame + 1 && eng.renderer())
+            if (const char* shot = std::getenv("FRAME_BENCH_SHOT")) eng.renderer()->SaveScreenshot(shot);
     }
     // FRAME_BENCH_SHOT=path.png keeps a picture of the last frame, to look at what was measured.
-    if (const char* shot = std::getenv("FRAME_BENCH_SHOT"); shot && eng.renderer())
+    if (const char* shot = std::getenv("FRAME_BENCH_SHOT"); shot && !shotAt && eng.renderer())
         eng.renderer()->SaveScreenshot(shot);
     st.counters["frame_ms"] = Median(frame);
     st.counters["parse_ms"] = Median(parse);

@@ -57,6 +57,10 @@ void BM_CreateAndRecycle(benchmark::State& state) {
 BENCHMARK(BM_CreateAndRecycle)
     ->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Args({2, 1})->Args({2, 0})
     ->Unit(benchmark::kMicrosecond);
+// The pooled person at two fixed counts, for instruction counts (callgrind): the difference of the two runs over
+// 1000 is one create and recycle, without the set-up and the first instance.
+BENCHMARK(BM_CreateAndRecycle)->Args({2, 1})->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateAndRecycle)->Args({2, 1})->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // A 64 x 64 window of mixed objects laid on the board, then taken back: every round after the first reuses
 // the pooled instances.

@@ -152,8 +152,13 @@ struct Session {
     // added, the players, the creatures, the map's objects and pending changes.
     void End() {
         if (auto* controller = game::GameController::singleton()) {
-            if (auto* hud = eng.FindObjectOfType<game::GameUIController>(true))
-                engine::GameObject::DestroyImmediate(hud->gameObjectPtr());
+            // The interface is a root of the scene (a walk of every component costs more than the input).
+            for (auto* scene : eng.scenes().loadedScenes())
+                for (const auto& root : scene->roots())
+                    if (root->GetComponent<game::GameUIController>()) {
+                        engine::GameObject::DestroyImmediate(root.get());
+                        break;
+                    }
             engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
         }
         auto& holder = interaction->gameObject();

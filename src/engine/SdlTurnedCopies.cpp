@@ -49,21 +49,24 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     if (!map.usable || !pixels.data) return nullptr;
     std::vector<uint32_t> turned(map.from.size(), 0);
     const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4;
-    for (size_t i = 0; i < turned.size(); ++i) {
-        const int32_t from = map.from[i];
-        if (from < 0) continue;
-        const size_t at = packed ? static_cast<size_t>(from) * 4
-                                 : static_cast<size_t>(from / turn.w) * pixels.pitch + static_cast<size_t>(from % turn.w) * 4;
-        uint32_t px;
-        std::memcpy(&px, pixels.data + at, 4);
-        if (pixels.swapRedBlue) px = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
-        turned[i] = px;
+    for (const Map::Span& span : map.spans) {
+        const int32_t* from = map.from.data() + span.at;
+        uint32_t* to = turned.data() + span.at;
+        for (uint32_t i = 0; i < span.n; ++i) {
+            const auto f = static_cast<size_t>(from[i]);
+            const size_t at = packed ? f * 4 : f / static_cast<size_t>(turn.w) * pixels.pitch + f % static_cast<size_t>(turn.w) * 4;
+            std::memcpy(&to[i], pixels.data + at, 4);
+        }
+        if (pixels.swapRedBlue)
+            for (uint32_t i = 0; i < span.n; ++i) {
+                const uint32_t px = to[i];
+                to[i] = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
+            }
     }
     Copy copy;
     copy.x = map.x;
     copy.y = map.y;
-    copy.runs = std::make_unique<RunSprite>(reinterpret_cast<const uint8_t*>(turned.data()), map.w, map.h,
-                                            static_cast<size_t>(map.w) * 4);
+    copy.runs = std::make_unique<RunSprite>(std::move(turned), map.w, map.h);
     copy.lastUse = m_frame;
     return &m_copies.emplace(key, std::move(copy)).first->second;
 }
@@ -103,7 +106,12 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
         m_numbered.clear();
         m_scratchRenderer = nullptr;
         m_scratch = SDL_CreateRGBSurfaceWithFormat(0, grown, grown, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (m_scratch) m_scratchRenderer = SDL_CreateSoftwareRenderer(m_scratch);
+        if (m_scratch) {
+            for (int y = 0; y < m_scratch->h; ++y)
+                std::memset(static_cast<uint8_t*>(m_scratch->pixels) + static_cast<size_t>(y) * m_scratch->pitch, 0,
+                            static_cast<size_t>(m_scratch->w) * 4);
+            m_scratchRenderer = SDL_CreateSoftwareRenderer(m_scratch);
+        }
         if (!m_scratchRenderer) {
             if (m_scratch) SDL_FreeSurface(m_scratch);
             m_scratch = nullptr;
@@ -114,7 +122,19 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
     if (!numbered) return false;
     auto* base = static_cast<uint8_t*>(m_scratch->pixels);
     const auto pitch = static_cast<size_t>(m_scratch->pitch);
-    for (int y = 0; y < side; ++y) std::memset(base + y * pitch, 0, static_cast<size_t>(side) * 4);
+    // The scratch surface is clear outside what the last turn drew (cleared after it was read). SDL draws a turn
+    // within the turned rectangle's bounds: those (either way round, with a margin) are read, and a clear ring
+    // around them shows that the turn drew nothing beyond (what a turn draws hangs together).
+    int b0 = side, b1 = 0, c0 = side, c1 = 0;
+    {
+        const double rad = t.angle * 3.14159265358979323846 / 180, cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+        const double px = ox + static_cast<double>(t.cx), py = oy + static_cast<double>(t.cy);
+        // The corners about the pivot turned either way lie within |x| cs + |y| sn across, |x| sn + |y| cs down.
+        const double ax = std::max(std::fabs(t.cx), std::fabs(t.w - t.cx)), ay = std::max(std::fabs(t.cy), std::fabs(t.h - t.cy));
+        const double hx = ax * cs + ay * sn + 4, hy = ax * sn + ay * cs + 4;
+        b0 = std::max(1, static_cast<int>(std::floor(px - hx))), b1 = std::min(side - 2, static_cast<int>(std::ceil(px + hx)));
+        c0 = std::max(1, static_cast<int>(std::floor(py - hy))), c1 = std::min(side - 2, static_cast<int>(std::ceil(py + hy)));
+    }
     const SDL_FRect dst{static_cast<float>(ox), static_cast<float>(oy), static_cast<float>(t.w), static_cast<float>(t.h)};
     const SDL_FPoint pivot{t.cx, t.cy};
     SDL_RenderSetClipRect(m_scratchRenderer, nullptr);
@@ -123,37 +143,59 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
         return false;
     SDL_RenderFlush(m_scratchRenderer);
     // The surface's rows are whole 32-bit pixels (SDL aligns them).
-    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(base + y * pitch); };
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(base + y * pitch); };
+    // Clears what was read (the ring included), or the whole surface when the turn may have drawn beyond it.
+    auto clear = [&](bool whole) {
+        const int x0 = whole ? 0 : b0 - 1, x1 = whole ? m_scratch->w - 1 : b1 + 1;
+        const int y0 = whole ? 0 : c0 - 1, y1 = whole ? m_scratch->h - 1 : c1 + 1;
+        for (int y = y0; y <= y1; ++y) std::memset(row(y) + x0, 0, static_cast<size_t>(x1 - x0 + 1) * 4);
+    };
+    bool ringClear = b0 <= b1 && c0 <= c1;
+    for (int x = b0 - 1; ringClear && x <= b1 + 1; ++x) ringClear = row(c0 - 1)[x] == 0 && row(c1 + 1)[x] == 0;
+    for (int y = c0; ringClear && y <= c1; ++y) ringClear = row(y)[b0 - 1] == 0 && row(y)[b1 + 1] == 0;
+    if (!ringClear) {
+        clear(true);
+        return false;  // left to SDL
+    }
     int x0 = side, y0 = side, x1 = -1, y1 = -1;
-    for (int y = 0; y < side; ++y) {
+    for (int y = c0; y <= c1; ++y) {
         const uint32_t* r = row(y);
-        int first = 0, last = side - 1;
-        while (first < side && r[first] == 0) ++first;
-        if (first == side) continue;
+        int first = b0, last = b1;
+        while (first <= b1 && r[first] == 0) ++first;
+        if (first > b1) continue;
         while (r[last] == 0) --last;
         x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
     }
-    if (x1 < 0) return false;  // nothing drawn: left to SDL
-    // SDL drew no pixel at the scratch surface's edge: the turn fits inside the square.
-    if (x0 == 0 || y0 == 0 || x1 == side - 1 || y1 == side - 1) return false;
-    out.x = x0 - ox;
-    out.y = y0 - oy;
-    out.w = x1 - x0 + 1;
-    out.h = y1 - y0 + 1;
-    out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
-    const uint32_t count = static_cast<uint32_t>(t.w * t.h);
-    for (int y = y0; y <= y1; ++y) {
-        const uint32_t* r = row(y);
-        int32_t* to = out.from.data() + static_cast<size_t>(y - y0) * out.w;
-        for (int x = x0; x <= x1; ++x) {
-            const uint32_t v = r[x];
-            if (v == 0) continue;
-            // Only whole numbered pixels: anything else would be a turn that mixes pixels.
-            if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
-            to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
+    const bool usable = [&] {
+        if (x1 < 0) return false;  // nothing drawn: left to SDL
+        out.x = x0 - ox;
+        out.y = y0 - oy;
+        out.w = x1 - x0 + 1;
+        out.h = y1 - y0 + 1;
+        out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
+        out.spans.clear();
+        const uint32_t count = static_cast<uint32_t>(t.w * t.h);
+        for (int y = y0; y <= y1; ++y) {
+            const uint32_t* r = row(y);
+            const size_t rowAt = static_cast<size_t>(y - y0) * out.w;
+            int32_t* to = out.from.data() + rowAt;
+            for (int x = x0; x <= x1; ++x) {
+                const uint32_t v = r[x];
+                if (v == 0) continue;
+                // Only whole numbered pixels: anything else would be a turn that mixes pixels.
+                if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
+                to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
+                const auto at = static_cast<uint32_t>(rowAt + (x - x0));
+                if (!out.spans.empty() && out.spans.back().at + out.spans.back().n == at)
+                    ++out.spans.back().n;
+                else
+                    out.spans.push_back({at, 1});
+            }
         }
-    }
-    return true;
+        return true;
+    }();
+    clear(false);
+    return usable;
 }
 
 SDL_Texture* SdlTurnedCopies::Numbered(int w, int h) {

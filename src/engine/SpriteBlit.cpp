@@ -9,13 +9,23 @@
 #define ENGINE_BLIT_SSE2 1
 #endif
 
+#if defined(__GNUC__)
+#define ENGINE_BLIT_INLINE [[gnu::always_inline]] inline
+#else
+#define ENGINE_BLIT_INLINE inline
+#endif
+
+// Eight pixels at a time where the processor has AVX2 (asked when first needed): the same arithmetic in each
+// 16-bit lane as four at a time.
+#if ENGINE_BLIT_SSE2 && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ENGINE_BLIT_AVX2 1
+#define ENGINE_BLIT_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#endif
+
 namespace engine {
 
 namespace {
-
-// Opaque or transparent stretches shorter than this inside a row are blended with their neighbours (the blend
-// gives the same pixels for them) rather than making runs of their own.
-constexpr int kShortRun = 4;
 
 // One pixel in two 32-bit words of 16-bit lanes (red and blue, green and alpha): each lane's product fits
 // (at most 255 * 255) and each lane's sum stays below 256, so the lanes never reach into each other.
@@ -61,7 +71,7 @@ namespace {
 // Blends four pixels at a time while four are left: pixels of alpha 0 and 255 are taken from dst and src, the
 // others from mix(source, screen) of one half (two pixels in 16-bit lanes). Returns the pixels done.
 template <typename Mix>
-size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
+ENGINE_BLIT_INLINE size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
     size_t i = 0;
@@ -93,7 +103,10 @@ inline __m128i AlphaLanes(__m128i s16) { return _mm_shufflehi_epi16(_mm_shufflel
 }  // namespace
 #endif
 
-void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+namespace {
+
+// The blends below, inlined into the runs' loop (a call per run was a good part of a short run's cost).
+ENGINE_BLIT_INLINE void BlendOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
     // Every product fits its lane (at most 255 * 255). The alpha lane takes 255 in place of the source channel.
     const __m128i lanes255 = _mm_set1_epi16(255);
@@ -110,6 +123,9 @@ void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
     BlendOverPlain(dst, src, n);
 #endif
 }
+
+}  // namespace
+
 
 void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade) {
     for (size_t i = 0; i < n; ++i) {
@@ -142,7 +158,9 @@ void BlendSwappedOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
     }
 }
 
-void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
+namespace {
+
+ENGINE_BLIT_INLINE void BlendSwappedOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
     // Each sum s * a + d * (256 - a) stays below 65536. The alpha lane takes 256 in place of the source channel
     // and 255 - a as the screen's weight, so that it gives a + ((255 - a) * d >> 8).
@@ -162,44 +180,234 @@ void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
 #endif
 }
 
+}  // namespace
+
+#if ENGINE_BLIT_AVX2
+namespace {
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+ENGINE_BLIT_AVX2_INLINE __m256i AlphaLanes8(__m256i s16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+}
+
+// One half of eight pixels in 16-bit lanes blended as BlendOver's (or BlendSwappedOver's) four are.
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE __m256i Mix8(__m256i s16, __m256i d16) {
+    const __m256i a = AlphaLanes8(s16);
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    if constexpr (Swapped) {
+        const __m256i alphaLane = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
+        const __m256i alphaOne = _mm256_set_epi16(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
+        const __m256i weight = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), alphaOne);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(from, a), _mm256_mullo_epi16(d16, weight)), 8);
+    } else {
+        const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
+        const __m256i kept = _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8);
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(from, a), 8), kept);
+    }
+}
+
+// Blends eight pixels at a time while eight are left, as BlendFours does four (the unpacking and packing work
+// within each half of the register, so the pixels come back in their order). Returns the pixels done.
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i sa = _mm256_and_si256(s, alphaBytes);
+        const __m256i none = _mm256_cmpeq_epi32(sa, zero);
+        if (_mm256_movemask_epi8(none) == -1) continue;
+        const __m256i full = _mm256_cmpeq_epi32(sa, alphaBytes);
+        if (_mm256_movemask_epi8(full) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = Mix8<Swapped>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = Mix8<Swapped>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        out = _mm256_blendv_epi8(out, s, full);
+        out = _mm256_blendv_epi8(out, d, none);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+[[gnu::target("avx2")]] void BlendOverWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<false>(dst, src, n);
+    BlendOverRun(dst + i, src + i, n - i);
+}
+
+[[gnu::target("avx2")]] void BlendSwappedOverWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<true>(dst, src, n);
+    BlendSwappedOverRun(dst + i, src + i, n - i);
+}
+
+}  // namespace
+#endif
+
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_AVX2
+    if (HaveAvx2()) return BlendOverWide(dst, src, n);
+#endif
+    BlendOverRun(dst, src, n);
+}
+
+void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_AVX2
+    if (HaveAvx2()) return BlendSwappedOverWide(dst, src, n);
+#endif
+    BlendSwappedOverRun(dst, src, n);
+}
+
+namespace {
+
+// Rows sy0 to sy1 of a sprite drawn whole (no clip across them) with its top left corner at (x, y): each run
+// copied or blended as it is. The same loop twice, four or eight pixels at a time.
+#define ENGINE_BLIT_WHOLE_ROWS(OVER, SWAPPED)                                                            \
+    for (int64_t sy = sy0; sy < sy1; ++sy) {                                                             \
+        const uint32_t* from = px + static_cast<size_t>(sy) * w;                                         \
+        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;      \
+        for (const RunT *run = runs + rowFirst[sy], *end = runs + rowFirst[sy + 1]; run != end; ++run) { \
+            const auto n = static_cast<size_t>(run->n);                                                  \
+            if (!run->blend)                                                                             \
+                std::memcpy(to + run->x, from + run->x, n * 4);                                          \
+            else if (swapped)                                                                            \
+                SWAPPED(to + run->x, from + run->x, n);                                                  \
+            else                                                                                         \
+                OVER(to + run->x, from + run->x, n);                                                     \
+        }                                                                                                \
+    }
+
+template <typename RunT>
+void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w, uint8_t* dst, size_t pitch,
+               int x, int y, int64_t sy0, int64_t sy1, bool swapped) {
+    ENGINE_BLIT_WHOLE_ROWS(BlendOverRun, BlendSwappedOverRun)
+}
+
+#if ENGINE_BLIT_AVX2
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<Swapped>(dst, src, n);
+    if constexpr (Swapped)
+        BlendSwappedOverRun(dst + i, src + i, n - i);
+    else
+        BlendOverRun(dst + i, src + i, n - i);
+}
+
+template <typename RunT>
+[[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
+                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
+                                           bool swapped) {
+    ENGINE_BLIT_WHOLE_ROWS(BlendRunWide<false>, BlendRunWide<true>)
+}
+#endif
+#undef ENGINE_BLIT_WHOLE_ROWS
+
+}  // namespace
+
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
     m_px.resize(static_cast<size_t>(m_w) * m_h);
+    for (int y = 0; y < m_h; ++y)
+        std::memcpy(m_px.data() + static_cast<size_t>(y) * m_w, rgba + static_cast<size_t>(y) * pitch,
+                    static_cast<size_t>(m_w) * 4);
+    Cut();
+}
+
+RunSprite::RunSprite(std::vector<uint32_t>&& rgba, int w, int h) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
+    m_px = std::move(rgba);
+    m_px.resize(static_cast<size_t>(m_w) * m_h);
+    Cut();
+}
+
+namespace {
+
+// The kind of a pixel in a row: transparent, opaque or partly transparent.
+enum : uint8_t { kSkip, kCopy, kBlend };
+
+inline uint8_t KindOf(uint32_t px) {
+    const uint32_t a = px >> 24;
+    return a == 0 ? kSkip : a == 255 ? kCopy : kBlend;
+}
+
+// The end of the stretch of pixels of `kind` that starts at row[x].
+inline int StretchEnd(const uint32_t* row, int x, int w, uint8_t kind) {
+#if ENGINE_BLIT_SSE2
+    if (kind != kBlend) {
+        const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const __m128i want = kind == kSkip ? _mm_setzero_si128() : alphaBytes;
+        while (x + 4 <= w) {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), alphaBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, want)) != 0xffff) break;
+            x += 4;
+        }
+    }
+#endif
+    while (x < w && KindOf(row[x]) == kind) ++x;
+    return x;
+}
+
+}  // namespace
+
+// Each row in stretches of one kind. A copy or a skip costs a call and a run of its own, a blend of the same
+// pixels gives them alike (alpha 255 gives the source, 0 the screen) four at a time: opaque stretches shorter
+// than kLongCopy and transparent ones inside the row shorter than kLongSkip are blended with their neighbours.
+// Each blend run then takes up to three pixels from the stretches beside it (never another blend run: those are
+// kept apart by a long copy or skip, or the row's edge) so that its length is a whole number of fours and the
+// blend has no tail of single pixels.
+void RunSprite::Cut() {
+    constexpr int kLongCopy = 16, kLongSkip = 16, kLanes = 4;
+    m_opaque = true;
+    m_runs.clear();
+    m_rowFirst.clear();
     m_rowFirst.reserve(static_cast<size_t>(m_h) + 1);
     struct Stretch {
         int32_t x, n;
-        int kind;  // 0 transparent, 1 opaque, 2 partly transparent
+        uint8_t kind;
     };
-    std::vector<Stretch> stretches;
+    thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
+    m_runs.reserve(static_cast<size_t>(m_h) * 2);
     for (int y = 0; y < m_h; ++y) {
-        uint32_t* row = m_px.data() + static_cast<size_t>(y) * m_w;
-        std::memcpy(row, rgba + static_cast<size_t>(y) * pitch, static_cast<size_t>(m_w) * 4);
+        const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
-        // Stretches of one kind, then short ones given to the blend between them.
-        stretches.clear();
-        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
-        for (int x = 0; x < m_w; ++x) {
-            const uint8_t a = bytes[x * 4 + 3];
-            const int kind = a == 0 ? 0 : a == 255 ? 1 : 2;
-            if (kind != 1) m_opaque = false;
-            if (!stretches.empty() && stretches.back().kind == kind)
-                ++stretches.back().n;
+        row.clear();
+        for (int x = 0; x < m_w;) {
+            uint8_t kind = KindOf(px[x]);
+            const int end = StretchEnd(px, x + 1, m_w, kind);
+            if (kind != kCopy) m_opaque = false;
+            const int n = end - x;
+            if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
+            if (!row.empty() && row.back().kind == kind)
+                row.back().n += n;
             else
-                stretches.push_back({x, 1, kind});
+                row.push_back({x, n, kind});
+            x = end;
         }
-        for (size_t i = 0; i < stretches.size(); ++i) {
-            Stretch& s = stretches[i];
-            const bool inner = i > 0 && i + 1 < stretches.size();
-            if (s.n < kShortRun && (s.kind == 1 || (s.kind == 0 && inner))) s.kind = 2;
+        for (size_t i = 0; i < row.size(); ++i) {
+            Stretch& b = row[i];
+            if (b.kind != kBlend) continue;
+            int need = (kLanes - b.n % kLanes) % kLanes;
+            if (need && i + 1 < row.size()) {
+                Stretch& next = row[i + 1];
+                const int take = std::min(need, next.n);
+                b.n += take, next.x += take, next.n -= take, need -= take;
+            }
+            if (need && i > 0) {
+                Stretch& prev = row[i - 1];
+                const int take = std::min(need, prev.n);
+                b.x -= take, b.n += take, prev.n -= take;
+            }
         }
-        for (const Stretch& s : stretches) {
-            if (s.kind == 0) continue;
-            const bool blend = s.kind == 2;
-            if (!m_runs.empty() && m_runs.size() > m_rowFirst.back() && m_runs.back().blend == blend &&
-                m_runs.back().x + m_runs.back().n == s.x)
-                m_runs.back().n += s.n;
-            else
-                m_runs.push_back({s.x, s.n, blend});
-        }
+        for (const Stretch& s : row)
+            if (s.kind != kSkip && s.n > 0) m_runs.push_back({s.x, s.n, s.kind == kBlend});
     }
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
@@ -249,11 +457,22 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
     if (top >= bottom || left >= right) return;
     if (fade < 255) copyAll = false;
     if (m_oneColour) return DrawOneColour(dst, pitch, left, right, top, bottom, copyAll, fade);
+    const bool copyRows = copyAll || (m_opaque && fade >= 255);
+    if (!copyRows && fade >= 255 && left == x && right == int64_t{x} + m_w) {
+        // Whole rows (most draws): each run as it is.
+#if ENGINE_BLIT_AVX2
+        if (HaveAvx2())
+            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y,
+                                 bottom - y, swapped);
+#endif
+        return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y, bottom - y,
+                         swapped);
+    }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyAll || (m_opaque && fade >= 255)) {
+        if (copyRows) {
             std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
             continue;
         }
@@ -265,9 +484,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             if (fade < 255)
                 BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
             else if (run.blend && swapped)
-                BlendSwappedOver(to + at, from + at, static_cast<size_t>(b - a));
+                BlendSwappedOverRun(to + at, from + at, static_cast<size_t>(b - a));
             else if (run.blend)
-                BlendOver(to + at, from + at, static_cast<size_t>(b - a));
+                BlendOverRun(to + at, from + at, static_cast<size_t>(b - a));
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }

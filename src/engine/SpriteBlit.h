@@ -1,6 +1,7 @@
 #pragma once
 // Sprite copies drawn by the software renderer onto its 32-bit RGBA screen. Each row of a copy is kept as runs:
-// opaque pixels are copied, partly transparent ones blended, fully transparent ones skipped.
+// long stretches of opaque pixels are copied, long stretches of transparent ones skipped, the rest blended four
+// pixels at a time (a blend gives opaque and transparent pixels as a copy and a skip would).
 //
 // SDL's software blitter blends such a sprite at about 1.6 ns a pixel, transparent and opaque pixels included,
 // which made most of the drawing time of a crowded frame (about 4 of 7 ms with 100 players in view). The blend
@@ -23,6 +24,8 @@ class RunSprite {
 public:
     // From w x h pixels of 4 bytes (R, G, B, A), rows `pitch` bytes apart.
     RunSprite(const uint8_t* rgba, int w, int h, size_t pitch);
+    // The same from w x h pixels given as little-endian words, rows packed, which it keeps.
+    RunSprite(std::vector<uint32_t>&& rgba, int w, int h);
     // w x h pixels of one colour (R, G, B, A bytes of the little-endian word), kept as that colour alone: a
     // copy is a fill and a blend works out each distinct screen value once.
     RunSprite(uint32_t colour, int w, int h);
@@ -46,6 +49,7 @@ private:
         int32_t x, n;
         bool blend;
     };
+    void Cut();  // the runs of m_px
     void DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t right, int64_t top, int64_t bottom,
                        bool copyAll, unsigned fade) const;
 

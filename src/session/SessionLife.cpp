@@ -158,10 +158,24 @@ bool SessionLife::CheckTicket() {
     return true;
 }
 
-void SessionLife::BindWorld() {
+namespace {
+
+// The scene's world parts sit on its root objects (the world scene makes them there): looked for there before
+// the walk of every component.
+template <typename T>
+T* FindWorldPart() {
     auto& eng = engine::Engine::Current();
-    m_map.Bind(eng.FindObjectOfType<WorldMap>(true));
-    m_worldViewer = engine::Ref<WorldViewer>(eng.FindObjectOfType<WorldViewer>(true));
+    if (auto* scene = eng.scenes().activeScene())
+        for (const auto& root : scene->roots())
+            if (auto* t = root->GetComponent<T>()) return t;
+    return eng.FindObjectOfType<T>(true);
+}
+
+}  // namespace
+
+void SessionLife::BindWorld() {
+    m_map.Bind(FindWorldPart<WorldMap>());
+    m_worldViewer = engine::Ref<WorldViewer>(FindWorldPart<WorldViewer>());
     if (m_cmdController) m_cmdController->SetWorldMap(m_map.map());
     if (auto* viewer = m_worldViewer.get()) viewer->SetWorldMap(m_map.map());
     InstallInteraction();

@@ -119,14 +119,27 @@ void ObjectPartController::ApplyCollidable() {
 }
 
 void ObjectPartController::ResetInstance() {
-    if (auto* obj = m_mainObj.get()) {
-        (void)obj;
-        OnHighlighted(0, "");
-        ApplyCollidable();
-    }
+    // Unhighlighted, then as its renderer's visibility says (each reference read once: a part of a person is
+    // reset 27 times over on every reuse).
+    auto* obj = m_mainObj.get();
     auto* r = m_renderer.get();
-    if (!r || r->isVisible()) BecameVisible();
-    else BecameInvisible();
+    if (obj) Unhighlight(r);
+    const bool visible = !r || r->isVisible();
+    m_partEnabled = visible;
+    if (auto* c = m_collider.get()) c->SetEnabled(visible && obj && obj->collidable());
+    if (visible && obj && obj->highlightId() != 0)
+        OnHighlighted(obj->highlightId(), engine::Layers::LayerToName(gameObject().layer()));
+}
+
+void ObjectPartController::Unhighlight(engine::SpriteRenderer* r) {
+    // Layer numbers never change once a name has one.
+    static const int objects = engine::Layers::NameToLayer("Objects");
+    gameObject().SetLayer(objects);
+    if (r) {
+        r->gameObject().SetLayer(objects);
+        if (!(r->properties == m_initialMPB)) r->properties = m_initialMPB;
+        r->maskInteraction = engine::SpriteMaskInteraction::None;
+    }
 }
 
 void ObjectPartController::OnAging(float, float newAge) {
@@ -162,13 +175,7 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }
     } else {
-        // Layer numbers never change once a name has one.
-        static const int objects = engine::Layers::NameToLayer("Objects");
-        SetLayerOnRenderers(objects);
-        if (r) {
-            if (!(r->properties == m_initialMPB)) r->properties = m_initialMPB;
-            r->maskInteraction = engine::SpriteMaskInteraction::None;
-        }
+        Unhighlight(r);
     }
 }
 

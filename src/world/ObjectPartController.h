@@ -85,6 +85,8 @@ private:
     // Follows what its renderer's visibility changed to (the hooks of this object, or a proxy's events).
     void RendererVisibilityChanged();
     void SetLayerOnRenderers(int layer);
+    // On the objects' layer with its first properties and no mask (r: its renderer, if any).
+    void Unhighlight(engine::SpriteRenderer* r);
 
     // Laid out without holes: most parts of every object have one.
     int m_origSortOrder = 0;

@@ -14,6 +14,7 @@ constexpr float kTiny = std::numeric_limits<float>::denorm_min();
 }  // namespace
 
 void SpriteAnimController::Awake() {
+    m_reset.valid = false;
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     m_sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
     m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
@@ -72,17 +73,45 @@ bool SpriteAnimController::FrozenArm() const {
 }
 
 void SpriteAnimController::ResetInstance() {
+    auto* obj = m_mainObj.get();
+    if (!StandsAsReset(obj)) FullReset(obj);
+    auto* r = m_sprite.get();
+    m_visible = !r || r->isVisible() || !r->sprite;
+}
+
+bool SpriteAnimController::StandsAsReset(const ObjectController* obj) const {
+    const ResetMark& m = m_reset;
+    if (!m.valid || m.mainObj != obj || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
+        m.activeData != m_activeAnimData || m.prevData != m_prevAnimData || m.frozen != FrozenArm())
+        return false;
+    // Compared as the engine compares a new pose with the old one (equal values are not written again).
+    if (!(gameObject().localPosition() == m.position) || !(gameObject().localRotation() == m.rotation)) return false;
+    const auto* r = m_sprite.get();
+    return !obj || !r || r->color.a == m.alpha;
+}
+
+void SpriteAnimController::FullReset(ObjectController* obj) {
     m_activeAnimType = EAnimType::endAnimType;
     m_prevAnimType = EAnimType::ground;
     m_activeAnimData = m_prevAnimData = nullptr;
     gameObject().SetLocalPosition({m_initOffset.x, m_initOffset.y, gameObject().localPosition().z});
     gameObject().SetLocalRotation(m_initRotation * engine::kRad2Deg);
-    if (m_mainObj) {
+    if (obj) {
         SwitchType(EAnimType::ground);
         Evaluate(0, 0, 0, 0);
     }
-    auto* r = m_sprite.get();
-    m_visible = !r || r->isVisible() || !r->sprite;
+    ResetMark& m = m_reset;
+    m.position = gameObject().localPosition();
+    m.rotation = gameObject().localRotation();
+    const auto* r = m_sprite.get();
+    m.alpha = r ? r->color.a : 1;
+    m.active = m_activeAnimType;
+    m.prev = m_prevAnimType;
+    m.activeData = m_activeAnimData;
+    m.prevData = m_prevAnimData;
+    m.mainObj = obj;
+    m.frozen = FrozenArm();
+    m.valid = true;
 }
 
 void SpriteAnimController::SwitchType(EAnimType type) {

@@ -18,7 +18,10 @@ class ObjectPartController;
 class SpriteAnimController : public engine::Component, public IResetable {
 public:
     // The part's entries, shared with its template and every other instance of it.
-    void SetData(std::shared_ptr<const std::vector<SpriteAnimData>> data) { m_data = std::move(data); }
+    void SetData(std::shared_ptr<const std::vector<SpriteAnimData>> data) {
+        m_data = std::move(data);
+        m_reset.valid = false;
+    }
     const std::vector<SpriteAnimData>& data() const { return m_data ? *m_data : kNoData; }
 
     void Awake() override;
@@ -27,6 +30,7 @@ public:
     // Its renderer came into a view or left every view.
     void OnBecameVisible() override;
     void OnBecameInvisible() override;
+    // Back to the first pose of the ground animation; nothing to do when nothing moved it since the last reset.
     void ResetInstance() override;
     void PostReset() override {}
 
@@ -56,6 +60,21 @@ private:
     void SwitchType(EAnimType type);
     const SpriteAnimData* LastOfType(EAnimType type) const;
     bool FrozenArm() const;
+    // What the last reset left: a reset from the same inputs leaves the same, so it has nothing to undo while
+    // the part still stands so (its pose, its alpha, its animation state).
+    struct ResetMark {
+        engine::Vec3 position{};
+        float rotation = 0;
+        float alpha = 1;
+        EAnimType active = EAnimType::endAnimType, prev = EAnimType::ground;
+        const SpriteAnimData* activeData = nullptr;
+        const SpriteAnimData* prevData = nullptr;
+        const ObjectController* mainObj = nullptr;
+        bool frozen = false;
+        bool valid = false;
+    };
+    bool StandsAsReset(const ObjectController* obj) const;
+    void FullReset(ObjectController* obj);
 
     static inline const std::vector<SpriteAnimData> kNoData{};
     std::shared_ptr<const std::vector<SpriteAnimData>> m_data;
@@ -69,6 +88,7 @@ private:
     engine::Ref<ObjectController> m_mainObj;
     engine::Ref<ObjectPartController> m_objectPart;
     engine::Ref<engine::SpriteRenderer> m_sprite;
+    ResetMark m_reset;
     void RendererVisibilityChanged();
     bool m_visible = true;
     bool m_listening = false;        // told by its object

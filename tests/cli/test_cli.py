@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The client binary's launch options: bad options exit 2, headless frames write a non-blank PNG, and a
-corrupt preference file is set aside while the client still starts."""
+"""The client binary's launch options: bad options exit 2, headless frames write a non-blank PNG, the first
+frame loads no HTTP library, and a corrupt preference file is set aside while the client still starts."""
 import os
 import subprocess
 import sys
@@ -63,6 +63,22 @@ with tempfile.TemporaryDirectory() as d:
     check("gallery run exits 0", r.returncode == 0, r.stderr[-2000:])
     check("gallery screenshot not blank", os.path.exists(shot) and png_is_not_blank(shot))
     check("gallery ready", "gallery ready" in r.stdout + r.stderr, (r.stdout + r.stderr)[-1000:])
+
+
+def loaded_libraries(frames, d):
+    """The shared libraries the dynamic loader mapped during a headless run of so many frames."""
+    env = dict(os.environ, LD_DEBUG="files")
+    r = run(["--headless", "--frames", str(frames), "--data-dir", d], env=env)
+    return r, {line.split("file=", 1)[1].split()[0] for line in r.stderr.splitlines() if "generating link map" in line}
+
+
+with tempfile.TemporaryDirectory() as d:
+    # The HTTP library (and the two dozen it brings) waits for the first request, which follows the first frame.
+    r, first = loaded_libraries(1, d)
+    check("a one-frame run exits 0", r.returncode == 0, r.stderr[-2000:])
+    check("the first frame loads no HTTP library", not any("libcurl" in n for n in first), " ".join(sorted(first)))
+    r, later = loaded_libraries(30, d)
+    check("the account request loads the HTTP library", any("libcurl" in n for n in later), " ".join(sorted(later)))
 
 with tempfile.TemporaryDirectory() as d:
     with open(os.path.join(d, "prefs.json"), "w") as f:

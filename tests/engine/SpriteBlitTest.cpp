@@ -91,8 +91,10 @@ class SpriteBlitLayoutTest : public testing::TestWithParam<LayoutCase> {};
 TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     SdlBlendReference sdl(GetParam().textureFormat);
     ASSERT_TRUE(sdl.ready());
-    std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
-    long differ = 0, differPlain = 0, changed = 0;
+    // fast: whole rows (eight pixels at a time where the processor can); fours: the same in pieces of four
+    // pixels, which take the loop of four at a time on every processor.
+    std::vector<uint32_t> fast(256 * 256), fours(256 * 256), plain(256 * 256);
+    long differ = 0, differFours = 0, differPlain = 0, changed = 0;
     for (int d = 0; d < 256; ++d) {
         const auto alpha = static_cast<uint8_t>(d * 37 + 11);  // every screen alpha once over the passes
         const uint8_t under[4] = {static_cast<uint8_t>(d), static_cast<uint8_t>(255 - d),
@@ -100,15 +102,18 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
         uint32_t px;
         std::memcpy(&px, under, 4);
         std::fill(fast.begin(), fast.end(), px);
+        std::fill(fours.begin(), fours.end(), px);
         std::fill(plain.begin(), plain.end(), px);
         sdl.Draw(px);
         for (int y = 0; y < 256; ++y) {
             const auto* row = sdl.spriteRow(y);
             GetParam().fast(fast.data() + y * 256, row, 256);
+            for (int x = 0; x < 256; x += 4) GetParam().fast(fours.data() + y * 256 + x, row + x, 4);
             GetParam().plain(plain.data() + y * 256, row, 256);
             const auto* theirs = sdl.screenRow(y);
             for (int i = 0; i < 256 * 4; ++i) {
                 differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
+                differFours += theirs[i] != reinterpret_cast<const uint8_t*>(fours.data() + y * 256)[i];
                 differPlain += theirs[i] != reinterpret_cast<const uint8_t*>(plain.data() + y * 256)[i];
                 changed += theirs[i] != under[i % 4];
             }
@@ -116,6 +121,7 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
     }
     EXPECT_GT(changed, 40000000);
     EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differFours, 0);
     EXPECT_EQ(differPlain, 0);
 }
 
@@ -195,6 +201,64 @@ TEST(SpriteBlitTest, RunsDrawTheSpriteAsABlendOfEveryPixelWithinTheClip) {
             runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, at, 0, clip);
             EXPECT_EQ(screen, want) << "width " << w << " at " << at;
         }
+    }
+}
+
+// Rows of long and short stretches (opaque, transparent, partly transparent, of 1 to 40 pixels, at the row's
+// edges and inside it), as sprites are cut into copies, skips and blends of whole fours: drawn whole and cut at
+// every side by the clip, blended in both layouts and faded, each gives what a blend of every pixel gives (the
+// same pixels taken twice or left out would show).
+TEST(SpriteBlitTest, RunsOfLongAndShortStretchesDrawEveryPixelOnce) {
+    std::mt19937 rng(23);
+    struct Mode {
+        const char* name;
+        unsigned fade;
+        bool swapped;
+    };
+    const Mode modes[] = {{"blend", 255, false}, {"swapped", 255, true}, {"faded", 140, false}};
+    auto pixel = [&](int kind) {
+        uint32_t p = rng();
+        if (kind == 0) p &= 0x00ffffffu;
+        if (kind == 1) p |= 0xff000000u;
+        if (kind == 2 && ((p >> 24) == 0 || (p >> 24) == 255)) p = (p & 0x00ffffffu) | 0x80000000u;
+        return p;
+    };
+    for (int sprite = 0; sprite < 60; ++sprite) {
+        const int w = 1 + static_cast<int>(rng() % 90), h = 6;
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w;) {
+                const int kind = static_cast<int>(rng() % 3);
+                const int n = 1 + static_cast<int>(rng() % (rng() % 2 ? 40 : 5));
+                for (int i = 0; i < n && x < w; ++i, ++x) px[static_cast<size_t>(y) * w + x] = pixel(kind);
+            }
+        const RunSprite runs(reinterpret_cast<const uint8_t*>(px.data()), w, h, static_cast<size_t>(w) * 4);
+        constexpr int kW = 128, kH = 10;
+        const PixelRect clips[] = {{0, 0, kW, kH}, {5, 2, 60, 7}, {0, 0, 17, kH}, {23, 0, kW, 4}};
+        for (const Mode& mode : modes)
+            for (const PixelRect& clip : clips)
+                for (int at : {0, 2, 7, 20 - w, kW - w}) {
+                    std::vector<uint32_t> screen(kW * kH), want;
+                    for (auto& p : screen) p = rng() | 0xff000000u;
+                    want = screen;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int sx = at + x, sy = y + 1;
+                            if (sx < clip.x0 || sx >= clip.x1 || sy < clip.y0 || sy >= clip.y1) continue;
+                            uint32_t* d = &want[sy * kW + sx];
+                            const uint32_t* from = &px[static_cast<size_t>(y) * w + x];
+                            if (mode.fade < 255)
+                                BlendFadedOver(d, from, 1, mode.fade);
+                            else if (mode.swapped)
+                                BlendSwappedOverPlain(d, from, 1);
+                            else
+                                BlendOverPlain(d, from, 1);
+                        }
+                    runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, at, 1, clip, false, mode.fade,
+                                  mode.swapped);
+                    ASSERT_EQ(screen, want) << mode.name << ", width " << w << " at " << at << ", clip " << clip.x0
+                                            << "," << clip.y0 << "-" << clip.x1 << "," << clip.y1;
+                }
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "world/ObjectsFixture.h"
@@ -133,6 +136,58 @@ TEST_F(PartAnimTest, ArmsFrozenHoldTheMovingPoseAtTimeZero) {
     EXPECT_NEAR(arm->localRotation(), rest, 0.5f);
     p->SetArmsFrozen(false);
     EXPECT_EQ(anim->activeAnimType(), EAnimType::eating);
+}
+
+// A person handed out again stands in every animated part as a new one does, whatever moved its parts while
+// it was in use: an animation played for a while, arms frozen, a part turned or faded by hand, or nothing.
+TEST_F(PartAnimTest, AReusedPersonsPartsStandAsANewOnesAfterAnyUse) {
+    struct Pose {
+        std::string name;
+        engine::Vec3 position;
+        float rotation;
+        float alpha;
+        EAnimType active, prev;
+        bool operator==(const Pose&) const = default;
+    };
+    auto poses = [](ObjectController* o) {
+        std::vector<Pose> out;
+        for (auto* a : o->gameObject().GetComponentsInChildren<SpriteAnimController>(true)) {
+            auto* r = a->GetComponent<engine::SpriteRenderer>();
+            out.push_back({a->gameObject().name(), a->gameObject().localPosition(), a->gameObject().localRotation(),
+                           r ? r->color.a : -1.f, a->activeAnimType(), a->prevAnimType()});
+        }
+        return out;
+    };
+    ObjectController* person = manager->CreateNewObject(347, board, true);
+    ASSERT_NE(person, nullptr);
+    const std::vector<Pose> fresh = poses(person);
+    ASSERT_GT(fresh.size(), 4u);
+    auto firstAnimated = [](ObjectController* o) {
+        return &o->gameObject().GetComponentsInChildren<SpriteAnimController>(true)[1]->gameObject();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ObjectController*)> use;
+    };
+    const Case cases[] = {
+        {"nothing", [](ObjectController*) {}},
+        {"walked a while", [this](ObjectController* o) { o->SetAnimationType(EAnimType::moving); Step(20); }},
+        {"ate, then stood", [this](ObjectController* o) { o->SetAnimationType(EAnimType::eating); Step(7); o->SetAnimationType(EAnimType::ground); Step(3); }},
+        {"arms frozen", [this](ObjectController* o) { o->SetAnimationType(EAnimType::moving); o->SetArmsFrozen(true); Step(5); }},
+        {"a part turned by hand", [&](ObjectController* o) { firstAnimated(o)->SetLocalRotation(33); }},
+        {"a part moved by hand", [&](ObjectController* o) { firstAnimated(o)->SetLocalPosition({0.5f, -0.25f, 1}); }},
+        {"a part faded", [&](ObjectController* o) {
+             if (auto* r = firstAnimated(o)->GetComponent<engine::SpriteRenderer>()) r->color = r->color.WithAlpha(0.25f);
+         }},
+        {"nothing again", [](ObjectController*) {}},
+    };
+    for (const Case& c : cases) {
+        c.use(person);
+        manager->RecycleObject(person);
+        ObjectController* again = manager->CreateNewObject(347, board, true);
+        ASSERT_EQ(again, person) << c.what;
+        EXPECT_EQ(poses(again), fresh) << c.what;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ std::string AccountManager::DeriveUserUid(const std::string& channelName, const 
 
 engine::Routine AccountManager::ObtainAccount() {
     m_processing = true;
+    // The first frame is drawn first: the account's digest starts the crypto library, and the request loads
+    // the HTTP library.
+    co_await engine::NextFrame();
     std::string channel, loginId;
     auto* sdk = SdkManager::Instance();
     while (!sdk->IsPlayerLoggedIn(channel, loginId)) {

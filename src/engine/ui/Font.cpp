@@ -1,6 +1,10 @@
 #include "engine/ui/Font.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,11 +40,32 @@ FontLibrary::FontLibrary() {
         if (std::filesystem::is_regular_file(f, ec)) m_files.push_back(f);
     }
     if (m_files.empty()) LogError("fonts: no font file found; texts are not drawn");
+    m_maps.resize(m_files.size());
 }
 
 FontLibrary::~FontLibrary() {
     for (auto& [k, f] : m_open)
         if (f) TTF_CloseFont(f);
+    for (auto& m : m_maps)
+        if (m.data) munmap(m.data, m.size);
+}
+
+const FontLibrary::Mapping& FontLibrary::MappingOf(int index) {
+    Mapping& m = m_maps[static_cast<size_t>(index)];
+    if (m.tried) return m;
+    m.tried = true;
+    const int fd = open(m_files[static_cast<size_t>(index)].c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return m;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            m.data = p;
+            m.size = static_cast<size_t>(st.st_size);
+        }
+    }
+    close(fd);
+    return m;
 }
 
 TTF_Font* FontLibrary::Open(int index, int size) {
@@ -49,7 +74,12 @@ TTF_Font* FontLibrary::Open(int index, int size) {
     auto key = std::make_pair(index, size);
     auto it = m_open.find(key);
     if (it != m_open.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(m_files[index].c_str(), size, 0);
+    TTF_Font* f = nullptr;
+    if (const Mapping& m = MappingOf(index); m.data) {
+        if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size))) f = TTF_OpenFontIndexRW(rw, 1, size, 0);
+    } else {
+        f = TTF_OpenFontIndex(m_files[index].c_str(), size, 0);
+    }
     if (!f) LogError("fonts: cannot open " + m_files[index] + ": " + TTF_GetError());
     m_open[key] = f;
     return f;

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts on SDL2_ttf: a chain of font files (the CJK font first, then fallbacks); each code point is drawn
-// with the first font of the chain that has it. Fonts are opened once per size.
+// with the first font of the chain that has it. Fonts are opened once per size, all sizes of a file reading
+// one mapping of it (the pages of the tables read come in as they are touched, without a read call each).
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ private:
     std::map<std::pair<int, int>, TTF_Font*> m_open;
     std::map<std::pair<char32_t, int>, float> m_advances;
     std::map<std::pair<char32_t, int>, int> m_fontFor;
+    // The mapped font files by index (mapped on first open; an unmapped file is opened by name).
+    struct Mapping {
+        void* data = nullptr;
+        size_t size = 0;
+        bool tried = false;
+    };
+    std::vector<Mapping> m_maps;
+    const Mapping& MappingOf(int index);
 };
 
 }  // namespace engine::ui

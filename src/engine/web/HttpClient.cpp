@@ -1,6 +1,9 @@
 #include "engine/web/HttpClient.h"
 
+// libcurl (with the two dozen libraries it brings: TLS, Kerberos, LDAP, SSH, name tables) is loaded on first
+// use, not with the program: the start does not wait for it, and a run that makes no request never loads it.
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -9,13 +12,94 @@
 #include <new>
 #include <vector>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace engine {
 
 namespace {
+
+// The libcurl functions the client calls, from the library loaded at run time.
+struct CurlLibrary {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_global_cleanup) global_cleanup = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_escape) easy_escape = nullptr;
+    decltype(&::curl_easy_unescape) easy_unescape = nullptr;
+    decltype(&::curl_free) free = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+
+    // Loaded once and kept for the run (null when the library or one of its functions is missing).
+    static const CurlLibrary* Get() {
+        static const CurlLibrary* lib = Load();
+        return lib;
+    }
+    // The same, for the calls that cannot do without it.
+    static const CurlLibrary& Require() {
+        if (const CurlLibrary* lib = Get()) return *lib;
+        throw std::runtime_error("libcurl cannot be loaded");
+    }
+
+private:
+    static const CurlLibrary* Load() {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            LogError(std::string("http: libcurl cannot be loaded: ") + dlerror());
+            return nullptr;
+        }
+        static CurlLibrary lib;
+        bool all = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            if (!fn) {
+                LogError(std::string("http: libcurl has no ") + name);
+                all = false;
+            }
+        };
+        find(lib.global_init, "curl_global_init");
+        find(lib.global_cleanup, "curl_global_cleanup");
+        find(lib.multi_init, "curl_multi_init");
+        find(lib.multi_cleanup, "curl_multi_cleanup");
+        find(lib.multi_wakeup, "curl_multi_wakeup");
+        find(lib.multi_add_handle, "curl_multi_add_handle");
+        find(lib.multi_remove_handle, "curl_multi_remove_handle");
+        find(lib.multi_perform, "curl_multi_perform");
+        find(lib.multi_info_read, "curl_multi_info_read");
+        find(lib.multi_poll, "curl_multi_poll");
+        find(lib.easy_init, "curl_easy_init");
+        find(lib.easy_cleanup, "curl_easy_cleanup");
+        find(lib.easy_setopt, "curl_easy_setopt");
+        find(lib.easy_getinfo, "curl_easy_getinfo");
+        find(lib.easy_strerror, "curl_easy_strerror");
+        find(lib.easy_escape, "curl_easy_escape");
+        find(lib.easy_unescape, "curl_easy_unescape");
+        find(lib.free, "curl_free");
+        find(lib.slist_append, "curl_slist_append");
+        find(lib.slist_free_all, "curl_slist_free_all");
+        if (!all) {
+            dlclose(handle);
+            return nullptr;
+        }
+        return &lib;  // the library stays loaded: transfers still held at exit end through it
+    }
+};
 
 std::atomic<std::shared_ptr<const CertificateCheck>> g_check;
 
@@ -29,6 +113,9 @@ std::string Hex(const unsigned char* p, size_t n) {
     }
     return s;
 }
+
+// The library, for code that runs only once a client has loaded it.
+const CurlLibrary& Curl() { return *CurlLibrary::Get(); }
 
 struct Wakeup;
 
@@ -92,7 +179,7 @@ struct Wakeup {
     CURLM* multi = nullptr;
     void Wake() {
         std::lock_guard<std::mutex> lock(mutex);
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) Curl().multi_wakeup(multi);
     }
 };
 
@@ -105,8 +192,9 @@ void CurlTransfer::Abort() {
 class CurlClient : public IHttpClient {
 public:
     CurlClient() : m_wakeup(std::make_shared<Wakeup>()) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi = curl_multi_init();
+        if (!CurlLibrary::Get()) return;  // every request then fails as not started
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = Curl().multi_init();
         m_wakeup->multi = m_multi;
     }
     ~CurlClient() override {
@@ -123,8 +211,9 @@ public:
             std::lock_guard<std::mutex> lock(m_wakeup->mutex);
             m_wakeup->multi = nullptr;
         }
-        curl_multi_cleanup(m_multi);
-        curl_global_cleanup();
+        if (!m_multi) return;
+        Curl().multi_cleanup(m_multi);
+        Curl().global_cleanup();
     }
 
     std::shared_ptr<HttpTransfer> Get(const HttpRequestOptions& options,
@@ -136,7 +225,7 @@ public:
         job->options = options;
         job->onComplete = std::move(onComplete);
         job->transfer = transfer;
-        job->easy = curl_easy_init();
+        job->easy = m_multi ? Curl().easy_init() : nullptr;
         if (!job->easy) {
             HttpResponse r;
             r.error = "The HTTP client could not be started.";
@@ -175,37 +264,37 @@ private:
         CURL* c = job.easy;
         const HttpRequestOptions& o = job.options;
         CurlTransfer& t = *job.transfer;
-        curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(c, CURLOPT_URL, o.url.c_str());
+        Curl().easy_setopt(c, CURLOPT_HTTPGET, 1L);
         if (o.body) {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body->size()));
-            curl_easy_setopt(c, CURLOPT_POSTFIELDS, o.body->data());
+            Curl().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(o.body->size()));
+            Curl().easy_setopt(c, CURLOPT_POSTFIELDS, o.body->data());
         }
-        if (o.method != "GET") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.method.c_str());
-        for (const auto& h : o.headers) job.headers = curl_slist_append(job.headers, h.c_str());
-        if (job.headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, job.headers);
-        for (const auto& r : o.resolve) job.resolve = curl_slist_append(job.resolve, r.c_str());
-        if (job.resolve) curl_easy_setopt(c, CURLOPT_RESOLVE, job.resolve);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs > 0 ? o.timeoutMs : 1));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &job.body);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job.errbuf);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(c, CURLOPT_PRIVATE, &job);
-        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        if (o.method != "GET") Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.method.c_str());
+        for (const auto& h : o.headers) job.headers = Curl().slist_append(job.headers, h.c_str());
+        if (job.headers) Curl().easy_setopt(c, CURLOPT_HTTPHEADER, job.headers);
+        for (const auto& r : o.resolve) job.resolve = Curl().slist_append(job.resolve, r.c_str());
+        if (job.resolve) Curl().easy_setopt(c, CURLOPT_RESOLVE, job.resolve);
+        Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
+        Curl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, o.httpsOnly ? "https" : "http,https");
+        Curl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
+        Curl().easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
+        Curl().easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs > 0 ? o.timeoutMs : 1));
+        Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+        Curl().easy_setopt(c, CURLOPT_WRITEDATA, &job.body);
+        Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, job.errbuf);
+        Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        Curl().easy_setopt(c, CURLOPT_PRIVATE, &job);
+        Curl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (t.check) {
             // The pinned-key check replaces chain and name verification.
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-            curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, SslContextHook);
-            curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
+            Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+            Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+            Curl().easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, SslContextHook);
+            Curl().easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
         }
     }
 
@@ -217,15 +306,15 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_stopping) break;
                 for (auto& job : m_pending) {
-                    curl_multi_add_handle(m_multi, job->easy);
+                    Curl().multi_add_handle(m_multi, job->easy);
                     active.push_back(std::move(job));
                 }
                 m_pending.clear();
             }
             int running = 0;
-            curl_multi_perform(m_multi, &running);
+            Curl().multi_perform(m_multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            while (CURLMsg* msg = Curl().multi_info_read(m_multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURLcode rc = msg->data.result;
                 Complete(active, msg->easy_handle, rc);
@@ -238,7 +327,7 @@ private:
                     ++i;
                 }
             }
-            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+            Curl().multi_poll(m_multi, nullptr, 0, 1000, nullptr);
         }
         while (!active.empty()) Complete(active, active.back()->easy, CURLE_ABORTED_BY_CALLBACK);
     }
@@ -248,16 +337,16 @@ private:
         if (it == active.end()) return;
         std::unique_ptr<Job> job = std::move(*it);
         active.erase(it);
-        curl_multi_remove_handle(m_multi, easy);
+        Curl().multi_remove_handle(m_multi, easy);
         Finish(*job, rc);
     }
 
     static void Finish(Job& job, CURLcode rc) {
         HttpResponse r = Result(job, rc);
-        curl_easy_cleanup(job.easy);
+        Curl().easy_cleanup(job.easy);
         job.easy = nullptr;
-        curl_slist_free_all(job.headers);
-        curl_slist_free_all(job.resolve);
+        Curl().slist_free_all(job.headers);
+        Curl().slist_free_all(job.resolve);
         job.headers = job.resolve = nullptr;
         job.onComplete(std::move(r));
     }
@@ -267,8 +356,8 @@ private:
         const HttpRequestOptions& o = job.options;
         CurlTransfer& t = *job.transfer;
         char* eff = nullptr;
-        if (curl_easy_getinfo(job.easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
-        curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        if (Curl().easy_getinfo(job.easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
+        Curl().easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (rc == CURLE_OK) {
             r.body = std::move(job.body);
             if (r.status >= 200 && r.status < 300) {
@@ -291,7 +380,7 @@ private:
         } else if (rc == CURLE_TOO_MANY_REDIRECTS) {
             r.error = "Too many automatic redirections were attempted.";
         } else {
-            r.error = std::string(curl_easy_strerror(rc)) +
+            r.error = std::string(Curl().easy_strerror(rc)) +
                       (job.errbuf[0] ? std::string(": ") + job.errbuf : std::string());
         }
         return r;
@@ -308,19 +397,21 @@ private:
 }  // namespace
 
 std::string UrlEscape(const std::string& text) {
-    char* escaped = curl_easy_escape(nullptr, text.data(), int(text.size()));
+    const CurlLibrary& curl = CurlLibrary::Require();
+    char* escaped = curl.easy_escape(nullptr, text.data(), int(text.size()));
     if (!escaped) throw std::bad_alloc();
     std::string out(escaped);
-    curl_free(escaped);
+    curl.free(escaped);
     return out;
 }
 
 std::string UrlUnescape(const std::string& text) {
+    const CurlLibrary& curl = CurlLibrary::Require();
     int length = 0;
-    char* plain = curl_easy_unescape(nullptr, text.data(), int(text.size()), &length);
+    char* plain = curl.easy_unescape(nullptr, text.data(), int(text.size()), &length);
     if (!plain) throw std::bad_alloc();
     std::string out(plain, size_t(length));
-    curl_free(plain);
+    curl.free(plain);
     return out;
 }
 

@@ -52,7 +52,6 @@ void HudObjectInfo::Start() {
     if (!m_hud.mode().observer)
         if (auto* b = eatButton.get()) m_subs += b->onClick().Subscribe([this] { EatButtonClicked(); });
     Show(eatButton, false);
-    MakeTransitionPreviewer();
 }
 
 std::string HudObjectInfo::descriptionText() const {
@@ -66,6 +65,11 @@ void HudObjectInfo::SetDescription(const std::string& text) {
 
 // ---- transition hints
 
+TransitionPreviewController* HudObjectInfo::transitionPreviewer() {
+    MakeTransitionPreviewer();
+    return m_transitionPreviewer.get();
+}
+
 void HudObjectInfo::MakeTransitionPreviewer() {
     if (transitionPreviewTemplate.empty() || m_transitionPreviewer) return;
     // Under the buttons (after the speech panels), so that the book button stays on top of the open book.
@@ -74,22 +78,24 @@ void HudObjectInfo::MakeTransitionPreviewer() {
     if (!browser) return;
     m_transitionPreviewer = engine::Ref<TransitionPreviewController>(browser);
     GiveViewerToTransitionPreviewer();
+    if (m_pendingSubject) browser->Display(m_pendingSubject->id, m_pendingSubject->loc);
+    m_pendingSubject.reset();
 }
 
 void HudObjectInfo::RefreshTransitionHints(ObjectController* obj, EPickedLocation loc) {
-    auto* browser = transitionPreviewer();
-    if (!browser) return;
     auto* self = SelfPlayer();
     // A dying player holds its wound: that is no subject for hints.
     const bool wound = obj && self && self->isDying() && self->heldObject() == obj;
-    if (obj && !wound)
-        browser->Display(obj->id(), loc);
+    const Subject subject = obj && !wound ? Subject{obj->id(), loc} : Subject{0, EPickedLocation::HandHeld};
+    // A book not made yet takes the subject when it is made.
+    if (auto* browser = m_transitionPreviewer.get())
+        browser->Display(subject.id, subject.loc);
     else
-        browser->Display(0, EPickedLocation::HandHeld);
+        m_pendingSubject = subject;
 }
 
 void HudObjectInfo::GiveViewerToTransitionPreviewer() {
-    if (auto* browser = transitionPreviewer(); browser && m_hud.viewer()) browser->SetViewer(m_hud.viewer());
+    if (auto* browser = m_transitionPreviewer.get(); browser && m_hud.viewer()) browser->SetViewer(m_hud.viewer());
 }
 
 void HudObjectInfo::BookButtonClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 // The HUD's answers to what is clicked or held: the description line for an object, a cell's last change or a
 // player, the crafting-hint book of what was picked (and its button), and the eat button.
+#include <optional>
 #include <string>
 
 #include "engine/Event.h"
@@ -40,7 +41,8 @@ public:
     void OnSelfHeldObjectChanged(ObjectController* held);
     void BookButtonClicked();
     void EatButtonClicked();
-    TransitionPreviewController* transitionPreviewer() const { return m_transitionPreviewer.get(); }
+    // The book, made on first use (most sessions never open it); it shows the last subject given meanwhile.
+    TransitionPreviewController* transitionPreviewer();
     std::string descriptionText() const;
     void SetDescription(const std::string& text);
 
@@ -51,6 +53,12 @@ private:
 
     GameUIController& m_hud;
     engine::Ref<TransitionPreviewController> m_transitionPreviewer;
+    // The book's subject while it is not made yet.
+    struct Subject {
+        int id = 0;
+        EPickedLocation loc{};
+    };
+    std::optional<Subject> m_pendingSubject;
     engine::SubscriptionSet m_subs;
 };
 
