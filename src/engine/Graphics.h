@@ -13,6 +13,7 @@
 // Visibility: after the cameras ran, a renderer that came into the view of at least one camera raises
 // becameVisibleEvent (and OnBecameVisible on the components of its object); one that left every view (or was
 // switched off) raises becameInvisibleEvent (OnBecameInvisible).
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -174,7 +175,7 @@ class BoundsInput {
 public:
     BoundsInput() = default;
     BoundsInput(const T& v) : m_value(v) {}
-    BoundsInput(Renderable* owner, T v) : m_value(std::move(v)), m_owner(owner) {}
+    BoundsInput(Renderable* owner, T v) : m_value(std::move(v)), m_ownerOffset(OffsetFrom(owner)) {}
     BoundsInput(const BoundsInput& o) : m_value(o.m_value) {}
     BoundsInput& operator=(const BoundsInput& o) { return Set(o.m_value); }
     BoundsInput& operator=(const T& v) { return Set(v); }
@@ -221,11 +222,19 @@ public:
 private:
     BoundsInput& Set(T v) {
         m_value = std::move(v);
-        if (m_owner) m_owner->BoundsInputChanged();
+        if (m_ownerOffset) owner()->BoundsInputChanged();
         return *this;
     }
+    // The field lives inside its renderer: two bytes of distance in place of a pointer (a flag and its
+    // pointer were 16 bytes, 4 now).
+    uint16_t OffsetFrom(Renderable* owner) const {
+        const auto d = reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner);
+        assert(d > 0 && d < 0x10000);
+        return static_cast<uint16_t>(d);
+    }
+    Renderable* owner() { return reinterpret_cast<Renderable*>(reinterpret_cast<char*>(this) - m_ownerOffset); }
     T m_value{};
-    Renderable* m_owner = nullptr;
+    uint16_t m_ownerOffset = 0;  // bytes from the renderer that owns it to this field (0: none, a plain value)
 };
 
 class SpriteRenderer : public Renderable {

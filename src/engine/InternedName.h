@@ -26,6 +26,9 @@ public:
     bool operator==(std::string_view o) const { return *m_text == o; }
     bool operator==(const char* o) const { return *m_text == o; }
     friend std::ostream& operator<<(std::ostream& out, const InternedName& n) { return out << *n.m_text; }
+    friend std::string operator+(const InternedName& a, std::string_view b) { return *a.m_text + std::string(b); }
+    friend std::string operator+(std::string_view a, const InternedName& b) { return std::string(a) + *b.m_text; }
+    operator std::string_view() const { return *m_text; }
 
 private:
     static const std::string& Intern(std::string_view text);

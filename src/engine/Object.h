@@ -143,14 +143,16 @@ private:
     uint32_t m_slots[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};  // places in the engine's per-frame walks
     uint8_t m_baseHooks = 0;  // the per-frame hooks found not overridden
     uint8_t m_skippedHooks = 0;  // the per-frame hooks skipped for now (SkipFrameHook)
-    int m_order = 0;          // executionOrder() when registered
-    bool m_enabled = true;
-    bool m_awoken = false;
-    bool m_started = false;
-    bool m_enabledCalled = false;  // OnEnable called and OnDisable not yet
+    // The flags share a byte (every object has several components); m_destroyed stands alone, as weak handles
+    // read it through its address.
     bool m_destroyed = false;
-    bool m_watchingPose = false;
-    bool m_startedRoutines = false;  // a routine was started by it (only then is there one to stop)
+    bool m_enabled : 1 = true;
+    bool m_awoken : 1 = false;
+    bool m_started : 1 = false;
+    bool m_enabledCalled : 1 = false;  // OnEnable called and OnDisable not yet
+    bool m_watchingPose : 1 = false;
+    bool m_startedRoutines : 1 = false;  // a routine was started by it (only then is there one to stop)
+    int m_order = 0;          // executionOrder() when registered
     uint64_t m_serial = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/InternedName.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ struct Sprite {
     Rect rect;                  // in texture pixels, y from the top
     Vec2 pivot{0.5f, 0.5f};     // 0..1, (0, 0) bottom left
     float pixelsPerUnit = 100;
-    std::string name;
+    InternedName name;  // the resource it was loaded from (one text for every copy)
     Vec2 sizeInUnits() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
 };
 

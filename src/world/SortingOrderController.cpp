@@ -64,7 +64,7 @@ void SortingOrderController::Recompute() {
     else if (data.behindPlayer || m_behindPlayer) bonus = -(map->dimension() / 2);
     float y = obj->lowestWdPosY();
     if (m_mainPlayer) {
-        ObjectController* held = m_mainPlayer();
+        ObjectController* held = (*m_mainPlayer)();
         if (held && held->rawData().rideable) y = std::min(y, held->lowestWdPosY());
     }
     group->sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);

@@ -5,6 +5,7 @@
 // part, the object's map and the map's window, the object's age, the behind-player status, the fixed order
 // taken off, the instance reused; a player's body, whose held mount counts too, recomputes every frame.
 #include <functional>
+#include <memory>
 
 #include "engine/Graphics.h"
 #include "engine/Object.h"
@@ -38,7 +39,10 @@ public:
     engine::SortingGroup* group() const { return m_group.get(); }
     // When the object is a player's body: what the player holds (its rideable mount lowers the order's row).
     void SetMainPlayer(std::function<ObjectController*()> heldObject) {
-        m_mainPlayer = std::move(heldObject);
+        if (heldObject)
+            m_mainPlayer = std::make_unique<std::function<ObjectController*()>>(std::move(heldObject));
+        else
+            m_mainPlayer.reset();
         InputChanged();
     }
 
@@ -53,7 +57,7 @@ private:
     engine::Ref<ObjectController> m_mainObj;
     bool m_overriden = false;
     bool m_behindPlayer = false;
-    std::function<ObjectController*()> m_mainPlayer;
+    std::unique_ptr<std::function<ObjectController*()>> m_mainPlayer;  // players' bodies only
 };
 
 }  // namespace game
