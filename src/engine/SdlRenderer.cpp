@@ -1,6 +1,7 @@
 // The SDL2 back end of the renderer: a window, or a headless surface with SDL's software renderer.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -121,11 +122,49 @@ bool OnlySoftwareGlHere() {
 #endif
 }
 
+// The headless screen's pixels, zero at first: mapped fresh (the kernel's zero pages) and, where the kernel keeps
+// large pages for the asking, in 2 MiB pages, so that the first frame that covers the screen takes a few page
+// faults instead of one for every 4 KiB (a 1280 x 720 screen is 3.5 MiB; SDL's own surface would be zeroed
+// again by hand, page by page).
+class ScreenPixels {
+public:
+    explicit ScreenPixels(size_t bytes) {
+        constexpr size_t kLarge = size_t{2} << 20;
+        m_size = bytes + kLarge;
+        void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            m_size = 0;
+            return;
+        }
+        m_map = p;
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        m_pixels = reinterpret_cast<void*>((at + kLarge - 1) & ~(kLarge - 1));
+#ifdef MADV_HUGEPAGE
+        madvise(m_pixels, (bytes + kLarge - 1) & ~(kLarge - 1), MADV_HUGEPAGE);
+#endif
+    }
+    ~ScreenPixels() {
+        if (m_map) munmap(m_map, m_size);
+    }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+    void* pixels() const { return m_pixels; }
+
+private:
+    void* m_map = nullptr;
+    void* m_pixels = nullptr;
+    size_t m_size = 0;
+};
+
 class SdlRenderer : public IRenderer {
 public:
     SdlRenderer(bool headless, int w, int h, const std::string& title) : m_headless(headless), m_w(w), m_h(h) {
         if (headless) {
-            m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            m_screenPixels = std::make_unique<ScreenPixels>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            if (void* px = m_screenPixels->pixels())
+                m_surface = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+            else
+                m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
             m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         } else {
             if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -1013,6 +1052,7 @@ private:
     uint64_t m_frame = 0;
     int m_w, m_h;
     SDL_Window* m_window = nullptr;
+    std::unique_ptr<ScreenPixels> m_screenPixels;  // the headless surface's pixels (outlive the surface)
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     std::vector<DrawRecord> m_draws, m_lastDraws;
