@@ -577,6 +577,9 @@ class DrawOrderBuilder {
 public:
     DrawOrderBuilder() : m_build(++Builds()) {}
 
+    // Room for this many renderers (and some groups) at once.
+    void Reserve(size_t renderers) { m_entries.reserve(renderers + renderers / 4 + 16); }
+
     // index: the renderer's place in the walk (ties go to the lower).
     void Add(Renderable* r, size_t index) {
         const uint32_t node = NodeOf(r->gameObjectPtr(), index);
@@ -672,6 +675,7 @@ std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32
     // Keys only for what is seen.
     DrawOrderBuilder order;
     const auto& found = RenderWorld::Get().index().Find(&view, 1);
+    order.Reserve(found.size());
     for (size_t index = 0; index < found.size(); ++index) {
         Renderable* r = found[index];
         if (!r->isActiveAndEnabled()) continue;
@@ -735,13 +739,14 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
     });
     RenderContext ctx{renderer, w2s, cam.PixelsPerUnit(screen), std::nullopt};
     bool clipped = false;
+    std::vector<Rect> clips;  // one list for every renderer: no allocation per renderer
     for (Renderable* r : list) {
         ctx.silhouette.reset();
         if (replacement) {
             ctx.silhouette = replacement(*r);
             if (!ctx.silhouette) continue;
         }
-        std::vector<Rect> clips;
+        clips.clear();
         switch (r->maskInteraction) {
             case SpriteMaskInteraction::None: clips.push_back(vp); break;
             case SpriteMaskInteraction::VisibleInsideMask: clips = masks; break;

@@ -282,7 +282,7 @@ public:
     Component* operator[](size_t i) const { return i < kLocal ? m_local[i] : m_more[i - kLocal]; }
 
 private:
-    static constexpr size_t kLocal = 32;
+    static constexpr size_t kLocal = 96;  // a dressed person's figure holds about 40
     Component* m_local[kLocal];
     size_t m_size = 0;
     std::vector<Component*> m_more;

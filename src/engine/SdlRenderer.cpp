@@ -1,6 +1,7 @@
 // The SDL2 back end of the renderer: a window, or a headless surface with SDL's software renderer.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -121,11 +122,49 @@ bool OnlySoftwareGlHere() {
 #endif
 }
 
+// The headless screen's pixels, zero at first: mapped fresh (the kernel's zero pages) and, where the kernel keeps
+// large pages for the asking, in 2 MiB pages, so that the first frame that covers the screen takes a few page
+// faults instead of one for every 4 KiB (a 1280 x 720 screen is 3.5 MiB; SDL's own surface would be zeroed
+// again by hand, page by page).
+class ScreenPixels {
+public:
+    explicit ScreenPixels(size_t bytes) {
+        constexpr size_t kLarge = size_t{2} << 20;
+        m_size = bytes + kLarge;
+        void* p = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            m_size = 0;
+            return;
+        }
+        m_map = p;
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        m_pixels = reinterpret_cast<void*>((at + kLarge - 1) & ~(kLarge - 1));
+#ifdef MADV_HUGEPAGE
+        madvise(m_pixels, (bytes + kLarge - 1) & ~(kLarge - 1), MADV_HUGEPAGE);
+#endif
+    }
+    ~ScreenPixels() {
+        if (m_map) munmap(m_map, m_size);
+    }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+    void* pixels() const { return m_pixels; }
+
+private:
+    void* m_map = nullptr;
+    void* m_pixels = nullptr;
+    size_t m_size = 0;
+};
+
 class SdlRenderer : public IRenderer {
 public:
     SdlRenderer(bool headless, int w, int h, const std::string& title) : m_headless(headless), m_w(w), m_h(h) {
         if (headless) {
-            m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            m_screenPixels = std::make_unique<ScreenPixels>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            if (void* px = m_screenPixels->pixels())
+                m_surface = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+            else
+                m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
             m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         } else {
             if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -229,7 +268,7 @@ public:
     void BeginFrame(Color clear) override {
         ++m_frame;
         m_turnedDrawn = 0;
-        m_draws.clear();
+        m_drawCount = 0;
         m_currentTarget = 0;
         if (!m_renderer) return;
         if (m_windowSurface) {
@@ -248,14 +287,19 @@ public:
     }
 
     void Draw(const DrawQuad& q) override {
-        DrawRecord rec;
-        rec.what = q.texture ? q.texture->name : "rect";
-        rec.screen = Rect(q.center.x - q.pivot.x * q.size.x, q.center.y - q.pivot.y * q.size.y, q.size.x, q.size.y);
-        rec.color = q.color;
-        rec.target = m_currentTarget;
-        m_draws.push_back(rec);
+        const Rect screen(q.center.x - q.pivot.x * q.size.x, q.center.y - q.pivot.y * q.size.y, q.size.x, q.size.y);
+        {
+            DrawRecord& rec = NextRecord();
+            if (q.texture)
+                rec.what = q.texture->name;
+            else
+                rec.what = "rect";
+            rec.screen = screen;
+            rec.color = q.color;
+            rec.target = m_currentTarget;
+        }
         if (!m_renderer) return;
-        SDL_FRect dst{rec.screen.x, rec.screen.y, q.size.x, q.size.y};
+        SDL_FRect dst{screen.x, screen.y, q.size.x, q.size.y};
         if (q.rotation == 0) {
             // Upright quads cover whole pixels from their rounded left edge to their rounded right edge (and
             // so for top and bottom), so quads that meet leave no seam between them at any scale (the back
@@ -274,9 +318,9 @@ public:
             DrawQuad turned = q;
             turned.texture = m_white.get();
             turned.src = Rect(0, 0, 1, 1);
-            m_draws.pop_back();
+            --m_drawCount;
             Draw(turned);
-            m_draws.back().what = "rect";
+            m_draws[m_drawCount - 1].what = "rect";
             return;
         }
         if (!q.texture) {
@@ -361,12 +405,11 @@ public:
             x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
         const float pad = std::max(startWidth, endWidth) / 2;
-        DrawRecord rec;
+        DrawRecord& rec = NextRecord();
         rec.what = "polyline";
         rec.screen = Rect(x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad);
         rec.color = color;
         rec.target = m_currentTarget;
-        m_draws.push_back(rec);
         if (!m_renderer) return;
         // A strip of two vertices a point, each side of the line by half its width there, along the normal of
         // the direction through the point's neighbours.
@@ -450,8 +493,11 @@ public:
     }
 
     void EndFrame() override {
+        // The frame's records become the last frame's; the older ones are written over in the next frame (their
+        // texts keep their room, so a frame's records make no allocations once the frames are alike).
+        m_draws.resize(m_drawCount);
         std::swap(m_lastDraws, m_draws);
-        m_draws.clear();
+        m_drawCount = 0;
         if (!m_renderer) return;
         PaintBackground();
         m_turned.EndFrame();
@@ -522,7 +568,7 @@ public:
     const std::vector<DrawRecord>& lastFrameDraws() const override { return m_lastDraws; }
     void Record(DrawRecord r) override {
         r.target = m_currentTarget;
-        m_draws.push_back(std::move(r));
+        NextRecord() = std::move(r);
     }
     void* nativeRenderer() const override {
         const_cast<SdlRenderer*>(this)->PaintBackground();  // what is drawn directly goes over the screen as it is
@@ -540,6 +586,12 @@ public:
     }
 
 private:
+    // The next record of this frame's draws (one left from an earlier frame is written over).
+    DrawRecord& NextRecord() {
+        if (m_drawCount == m_draws.size()) m_draws.emplace_back();
+        return m_draws[m_drawCount++];
+    }
+
     // The blend mode of a draw: blending an opaque source onto the screen (whose pixels are opaque) gives
     // the source itself, so it is copied.
     SDL_BlendMode OnScreen(BlendMode b, bool opaqueSource) const {
@@ -1000,9 +1052,11 @@ private:
     uint64_t m_frame = 0;
     int m_w, m_h;
     SDL_Window* m_window = nullptr;
+    std::unique_ptr<ScreenPixels> m_screenPixels;  // the headless surface's pixels (outlive the surface)
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     std::vector<DrawRecord> m_draws, m_lastDraws;
+    size_t m_drawCount = 0;  // the records of this frame: m_draws[0, m_drawCount) (see EndFrame)
     std::vector<std::shared_ptr<SdlTarget>> m_targets;
     int m_nextTarget = 0;
     int m_currentTarget = 0;

@@ -15,6 +15,14 @@
 #define ENGINE_BLIT_INLINE inline
 #endif
 
+// Eight pixels at a time where the processor has AVX2 (asked when first needed): the same arithmetic in each
+// 16-bit lane as four at a time.
+#if ENGINE_BLIT_SSE2 && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ENGINE_BLIT_AVX2 1
+#define ENGINE_BLIT_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#endif
+
 namespace engine {
 
 namespace {
@@ -118,7 +126,6 @@ ENGINE_BLIT_INLINE void BlendOverRun(uint32_t* dst, const uint32_t* src, size_t 
 
 }  // namespace
 
-void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) { BlendOverRun(dst, src, n); }
 
 void BlendFadedOver(uint32_t* dst, const uint32_t* src, size_t n, unsigned fade) {
     for (size_t i = 0; i < n; ++i) {
@@ -175,7 +182,137 @@ ENGINE_BLIT_INLINE void BlendSwappedOverRun(uint32_t* dst, const uint32_t* src, 
 
 }  // namespace
 
-void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) { BlendSwappedOverRun(dst, src, n); }
+#if ENGINE_BLIT_AVX2
+namespace {
+
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+ENGINE_BLIT_AVX2_INLINE __m256i AlphaLanes8(__m256i s16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+}
+
+// One half of eight pixels in 16-bit lanes blended as BlendOver's (or BlendSwappedOver's) four are.
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE __m256i Mix8(__m256i s16, __m256i d16) {
+    const __m256i a = AlphaLanes8(s16);
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    if constexpr (Swapped) {
+        const __m256i alphaLane = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
+        const __m256i alphaOne = _mm256_set_epi16(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
+        const __m256i weight = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), alphaOne);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(from, a), _mm256_mullo_epi16(d16, weight)), 8);
+    } else {
+        const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
+        const __m256i kept = _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8);
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(from, a), 8), kept);
+    }
+}
+
+// Blends eight pixels at a time while eight are left, as BlendFours does four (the unpacking and packing work
+// within each half of the register, so the pixels come back in their order). Returns the pixels done.
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i sa = _mm256_and_si256(s, alphaBytes);
+        const __m256i none = _mm256_cmpeq_epi32(sa, zero);
+        if (_mm256_movemask_epi8(none) == -1) continue;
+        const __m256i full = _mm256_cmpeq_epi32(sa, alphaBytes);
+        if (_mm256_movemask_epi8(full) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = Mix8<Swapped>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = Mix8<Swapped>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        out = _mm256_blendv_epi8(out, s, full);
+        out = _mm256_blendv_epi8(out, d, none);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+[[gnu::target("avx2")]] void BlendOverWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<false>(dst, src, n);
+    BlendOverRun(dst + i, src + i, n - i);
+}
+
+[[gnu::target("avx2")]] void BlendSwappedOverWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<true>(dst, src, n);
+    BlendSwappedOverRun(dst + i, src + i, n - i);
+}
+
+}  // namespace
+#endif
+
+void BlendOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_AVX2
+    if (HaveAvx2()) return BlendOverWide(dst, src, n);
+#endif
+    BlendOverRun(dst, src, n);
+}
+
+void BlendSwappedOver(uint32_t* dst, const uint32_t* src, size_t n) {
+#if ENGINE_BLIT_AVX2
+    if (HaveAvx2()) return BlendSwappedOverWide(dst, src, n);
+#endif
+    BlendSwappedOverRun(dst, src, n);
+}
+
+namespace {
+
+// Rows sy0 to sy1 of a sprite drawn whole (no clip across them) with its top left corner at (x, y): each run
+// copied or blended as it is. The same loop twice, four or eight pixels at a time.
+#define ENGINE_BLIT_WHOLE_ROWS(OVER, SWAPPED)                                                            \
+    for (int64_t sy = sy0; sy < sy1; ++sy) {                                                             \
+        const uint32_t* from = px + static_cast<size_t>(sy) * w;                                         \
+        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;      \
+        for (const RunT *run = runs + rowFirst[sy], *end = runs + rowFirst[sy + 1]; run != end; ++run) { \
+            const auto n = static_cast<size_t>(run->n);                                                  \
+            if (!run->blend)                                                                             \
+                std::memcpy(to + run->x, from + run->x, n * 4);                                          \
+            else if (swapped)                                                                            \
+                SWAPPED(to + run->x, from + run->x, n);                                                  \
+            else                                                                                         \
+                OVER(to + run->x, from + run->x, n);                                                     \
+        }                                                                                                \
+    }
+
+template <typename RunT>
+void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w, uint8_t* dst, size_t pitch,
+               int x, int y, int64_t sy0, int64_t sy1, bool swapped) {
+    ENGINE_BLIT_WHOLE_ROWS(BlendOverRun, BlendSwappedOverRun)
+}
+
+#if ENGINE_BLIT_AVX2
+template <bool Swapped>
+ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
+    const size_t i = BlendEights<Swapped>(dst, src, n);
+    if constexpr (Swapped)
+        BlendSwappedOverRun(dst + i, src + i, n - i);
+    else
+        BlendOverRun(dst + i, src + i, n - i);
+}
+
+template <typename RunT>
+[[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
+                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
+                                           bool swapped) {
+    ENGINE_BLIT_WHOLE_ROWS(BlendRunWide<false>, BlendRunWide<true>)
+}
+#endif
+#undef ENGINE_BLIT_WHOLE_ROWS
+
+}  // namespace
 
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
     m_px.resize(static_cast<size_t>(m_w) * m_h);
@@ -236,8 +373,8 @@ void RunSprite::Cut() {
         int32_t x, n;
         uint8_t kind;
     };
-    std::vector<Stretch> row;
-    row.reserve(16);
+    thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
+    m_runs.reserve(static_cast<size_t>(m_h) * 2);
     for (int y = 0; y < m_h; ++y) {
         const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
@@ -323,22 +460,13 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
     const bool copyRows = copyAll || (m_opaque && fade >= 255);
     if (!copyRows && fade >= 255 && left == x && right == int64_t{x} + m_w) {
         // Whole rows (most draws): each run as it is.
-        for (int64_t sy = top - y; sy < bottom - y; ++sy) {
-            const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
-            uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;
-            const Run* run = m_runs.data() + m_rowFirst[sy];
-            const Run* end = m_runs.data() + m_rowFirst[sy + 1];
-            for (; run != end; ++run) {
-                const auto n = static_cast<size_t>(run->n);
-                if (!run->blend)
-                    std::memcpy(to + run->x, from + run->x, n * 4);
-                else if (swapped)
-                    BlendSwappedOverRun(to + run->x, from + run->x, n);
-                else
-                    BlendOverRun(to + run->x, from + run->x, n);
-            }
-        }
-        return;
+#if ENGINE_BLIT_AVX2
+        if (HaveAvx2())
+            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y,
+                                 bottom - y, swapped);
+#endif
+        return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y, bottom - y,
+                         swapped);
     }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;

@@ -91,8 +91,10 @@ class SpriteBlitLayoutTest : public testing::TestWithParam<LayoutCase> {};
 TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValue) {
     SdlBlendReference sdl(GetParam().textureFormat);
     ASSERT_TRUE(sdl.ready());
-    std::vector<uint32_t> fast(256 * 256), plain(256 * 256);
-    long differ = 0, differPlain = 0, changed = 0;
+    // fast: whole rows (eight pixels at a time where the processor can); fours: the same in pieces of four
+    // pixels, which take the loop of four at a time on every processor.
+    std::vector<uint32_t> fast(256 * 256), fours(256 * 256), plain(256 * 256);
+    long differ = 0, differFours = 0, differPlain = 0, changed = 0;
     for (int d = 0; d < 256; ++d) {
         const auto alpha = static_cast<uint8_t>(d * 37 + 11);  // every screen alpha once over the passes
         const uint8_t under[4] = {static_cast<uint8_t>(d), static_cast<uint8_t>(255 - d),
@@ -100,15 +102,18 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
         uint32_t px;
         std::memcpy(&px, under, 4);
         std::fill(fast.begin(), fast.end(), px);
+        std::fill(fours.begin(), fours.end(), px);
         std::fill(plain.begin(), plain.end(), px);
         sdl.Draw(px);
         for (int y = 0; y < 256; ++y) {
             const auto* row = sdl.spriteRow(y);
             GetParam().fast(fast.data() + y * 256, row, 256);
+            for (int x = 0; x < 256; x += 4) GetParam().fast(fours.data() + y * 256 + x, row + x, 4);
             GetParam().plain(plain.data() + y * 256, row, 256);
             const auto* theirs = sdl.screenRow(y);
             for (int i = 0; i < 256 * 4; ++i) {
                 differ += theirs[i] != reinterpret_cast<const uint8_t*>(fast.data() + y * 256)[i];
+                differFours += theirs[i] != reinterpret_cast<const uint8_t*>(fours.data() + y * 256)[i];
                 differPlain += theirs[i] != reinterpret_cast<const uint8_t*>(plain.data() + y * 256)[i];
                 changed += theirs[i] != under[i % 4];
             }
@@ -116,6 +121,7 @@ TEST_P(SpriteBlitLayoutTest, BlendGivesSdlsPixelsForEveryValueAlphaAndScreenValu
     }
     EXPECT_GT(changed, 40000000);
     EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differFours, 0);
     EXPECT_EQ(differPlain, 0);
 }
 
