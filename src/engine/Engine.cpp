@@ -155,6 +155,7 @@ void Engine::ComponentList::Compact() {
 void Engine::SetLive(Component* c, bool on) {
     for (int p = 0; p < kPhaseCount; ++p) {
         const uint32_t slot = c->m_slots[p];
+        if (slot == Component::kNoSlot) continue;  // not in this walk (most components are in none)
         if (slot < m_phases[p].items.size() && m_phases[p].items[slot].c == c) {
             m_phases[p].items[slot].live = on;
             m_phases[p].MarkRun(slot);

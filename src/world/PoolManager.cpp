@@ -67,9 +67,22 @@ engine::GameObject* PoolManager::GetInstance(const std::shared_ptr<const PoolTem
     return pool->GetInstance(instantiated);
 }
 
+namespace {
+
+// The pool's marker on an instance: the pool adds it last, so the search starts at the end.
+PooledObject* MarkerOf(const engine::GameObject& instance) {
+    const auto& comps = instance.components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
+        if (!(*it)->destroyed())
+            if (auto* po = dynamic_cast<PooledObject*>(it->get())) return po;
+    return nullptr;
+}
+
+}  // namespace
+
 void PoolManager::RecycleInstance(engine::GameObject* instance) {
     if (!instance || instance->destroyed()) return;
-    auto* po = instance->GetComponent<PooledObject>();
+    auto* po = MarkerOf(*instance);
     ObjectPool* pool = po ? po->source() : nullptr;
     bool known = false;
     if (pool)
