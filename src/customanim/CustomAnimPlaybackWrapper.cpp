@@ -30,7 +30,7 @@ void CustomAnimPlaybackWrapper::Awake() {
     m_core = child->AddComponent<CustomAnimPlaybackCore>();
     if (auto* obj = m_object.get()) {
         m_animType = obj->currentAnimType();
-        m_animSub = obj->animEvent.Subscribe([this](EAnimType t) { OnAnimTypeChanged(t); });
+        m_animSub = obj->animEvent().Subscribe([this](EAnimType t) { OnAnimTypeChanged(t); });
     }
 }
 

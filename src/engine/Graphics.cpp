@@ -416,7 +416,8 @@ public:
     static void SetVisible(Renderable& r, bool visible) {
         if (r.m_visible == visible) return;
         r.m_visible = visible;
-        (visible ? r.m_becameVisible : r.m_becameInvisible).Raise();
+        if (r.m_visibilityEvents)
+            (visible ? r.m_visibilityEvents->becameVisible : r.m_visibilityEvents->becameInvisible).Raise();
         if (r.destroyed()) return;
         for (auto& c : std::vector<std::shared_ptr<Component>>(r.gameObject().components())) {
             if (c->destroyed()) continue;
@@ -466,7 +467,7 @@ public:
             Renderable* r = old.get();
             if (r && r->m_visible && r->m_seenInPass != pass) left.push_back(std::move(old));
         }
-        for (size_t i = 0; i < now.size(); ++i) now[i].get()->m_visibleSlot = i;
+        for (size_t i = 0; i < now.size(); ++i) now[i].get()->m_visibleSlot = static_cast<uint32_t>(i);
         m_visible = std::move(now);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
@@ -478,6 +479,11 @@ private:
     std::vector<Ref<Renderable>> m_visible;
     RenderIndex m_index;
 };
+
+const InternedName& DefaultSortingLayer() {
+    static const InternedName name("Default");
+    return name;
+}
 
 Renderable::Renderable() {
     if (Engine::HasCurrent()) RenderWorld::Get().index().Add(*this);

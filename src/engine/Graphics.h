@@ -103,12 +103,15 @@ struct RenderContext {
 
 class RenderIndex;
 
+// "Default", the sorting layer of a renderer or group that names none.
+const InternedName& DefaultSortingLayer();
+
 class Renderable : public Component {
 public:
     Renderable();
     ~Renderable() override;
 
-    std::string sortingLayer = "Default";
+    InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
     Color color = Color::White();
     BlendMode blend = BlendMode::Normal;
@@ -121,8 +124,9 @@ public:
 
     // In the view of at least one camera after the last visibility test.
     bool isVisible() const { return m_visible; }
-    Event<>& becameVisibleEvent() { return m_becameVisible; }
-    Event<>& becameInvisibleEvent() { return m_becameInvisible; }
+    // Made with the first listener (most renderers never get one).
+    Event<>& becameVisibleEvent() { return visibilityEvents().becameVisible; }
+    Event<>& becameInvisibleEvent() { return visibilityEvents().becameInvisible; }
 
     void OnDisable() override;
     void OnPoseChanged() override;
@@ -141,18 +145,26 @@ private:
     template <typename T>
     friend class BoundsInput;
     static constexpr uint32_t kNotPending = 0xffffffffu;
+    struct VisibilityEvents {
+        Event<> becameVisible, becameInvisible;
+    };
+    VisibilityEvents& visibilityEvents() {
+        if (!m_visibilityEvents) m_visibilityEvents = std::make_unique<VisibilityEvents>();
+        return *m_visibilityEvents;
+    }
+    // Laid out without holes: every part of every object has one.
     bool m_visible = false;
     bool m_byBounds = false;      // IndexByBounds
     uint8_t m_place = 0;          // RenderIndex::Place
     uint32_t m_foundMark = 0;     // the last look-up of the index that found it (RenderIndex::Find)
     uint64_t m_seenInPass = 0;    // the last drawing pass that found it in a view
-    size_t m_visibleSlot = 0;     // its place in the list of visible renderers (while visible)
     uint64_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds
     Rect m_bounds;
     RenderIndex* m_index = nullptr;  // the index that knows it
+    uint32_t m_visibleSlot = 0;   // its place in the list of visible renderers (while visible)
     uint32_t m_pendingSlot = kNotPending;  // its place in the index's list of renderers to place again
     int32_t m_cells[4] = {};      // the grid cells it is in (first x, first y, last x, last y)
-    Event<> m_becameVisible, m_becameInvisible;
+    std::unique_ptr<VisibilityEvents> m_visibilityEvents;
 };
 
 // A field that a renderer's bounds depend on: assigning it tells the renderer. It reads as the value it holds;
@@ -239,7 +251,7 @@ public:
 // Makes the renderers below its object sort as one unit (see the head of this file).
 class SortingGroup : public Component {
 public:
-    std::string sortingLayer = "Default";
+    InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
 };
 

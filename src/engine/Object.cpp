@@ -38,8 +38,8 @@ void Component::WatchPose(bool watch) {
     auto& own = m_gameObject->m_ownPoseWatchers;
     if (watch)
         own.push_back(this);
-    else if (auto at = std::find(own.begin(), own.end(), this); at != own.end())
-        own.erase(at);
+    else
+        own.erase(this);
     m_gameObject->CountPoseWatchers(watch ? 1 : -1);
 }
 

@@ -11,7 +11,9 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/InternedName.h"
 #include "engine/Math.h"
+#include "engine/SmallPointerList.h"
 
 namespace engine {
 
@@ -168,7 +170,7 @@ public:
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
     const std::string& tag() const { return m_tag; }
-    void SetTag(std::string t) { m_tag = std::move(t); }
+    void SetTag(std::string_view t) { m_tag = InternedName(t); }
     Scene* scene() const { return m_scene; }
     bool destroyed() const { return m_destroyed; }
     bool pendingDestroy() const { return m_pendingDestroy; }
@@ -260,10 +262,11 @@ public:
     // every object the same question each frame: the answer stands while the list of components does.
     template <typename T>
     T* GetComponentMemo() const {
-        if (m_memo.version != m_componentsVersion || m_memo.type != &typeid(T) ||
+        if (m_memoVersion != m_componentsVersion || m_memo.type != &typeid(T) ||
             (m_memo.found && m_memo.found->m_destroyed)) {
             T* t = GetComponent<T>();
-            m_memo = {m_componentsVersion, &typeid(T), t, t};
+            m_memo = {&typeid(T), t, t};
+            m_memoVersion = m_componentsVersion;
         }
         return static_cast<T*>(m_memo.typed);
     }
@@ -344,32 +347,33 @@ private:
     void SetSceneRecursive(Scene* s);
     std::shared_ptr<GameObject> DetachFromOwner();
 
+    // Laid out without holes: a map object is made of several of these.
     std::string m_name;
-    std::string m_tag;
-    int m_layer = 0;
+    InternedName m_tag;
     Scene* m_scene = nullptr;
     GameObject* m_parent = nullptr;
     std::vector<std::shared_ptr<GameObject>> m_children;
     std::vector<std::shared_ptr<Component>> m_components;
     uint32_t m_componentsVersion = 0;  // counts the changes of m_components (for m_memo)
+    mutable uint32_t m_memoVersion = ~0u;  // m_componentsVersion when m_memo was found
     struct Memo {
-        uint32_t version = ~0u;
         const std::type_info* type = nullptr;
         const Component* found = nullptr;  // the component found (destroyed ones are never the answer)
         void* typed = nullptr;             // the same as the type asked for
     };
     mutable Memo m_memo;
-    Vec3 m_localPosition{};
+    SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
+    int m_layer = 0;
     float m_localRotation = 0;
+    Vec3 m_localPosition{};
     Vec3 m_localScale{1, 1, 1};
     mutable Vec3 m_worldPosition{};
     mutable float m_worldRotation = 0;
     mutable Vec3 m_worldScale{1, 1, 1};
-    mutable bool m_worldKnown = false;
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
-    std::vector<Component*> m_ownPoseWatchers;  // those on this object, in the order they started
     uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
     uint64_t m_drawOrderBuild = 0;
+    mutable bool m_worldKnown = false;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;

@@ -66,7 +66,7 @@ void ParentshipRenderer::SetObject(bool parentEnd, ObjectController* preview) {
     auto& sub = parentEnd ? m_parentRecycle : m_childRecycle;
     sub.Reset();
     ref = engine::Ref<ObjectController>(preview);
-    if (preview) sub = preview->aboutToRecycleEvent.Subscribe([this](ObjectController* o) { ObjectAboutToRecycle(o); });
+    if (preview) sub = preview->aboutToRecycleEvent().Subscribe([this](ObjectController* o) { ObjectAboutToRecycle(o); });
 }
 
 engine::Vec2 ParentshipRenderer::startPos() const {

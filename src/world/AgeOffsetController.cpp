@@ -7,7 +7,7 @@ namespace game {
 void AgeOffsetController::Start() {
     // Subscribed here, after the parts below (which switch with the age) have subscribed in their Awake.
     Link();
-    if (auto* o = m_mainObj.get()) m_aging = o->agingEvent.Subscribe([this](float, float) { Calculate(); });
+    if (auto* o = m_mainObj.get()) m_aging = o->agingEvent().Subscribe([this](float, float) { Calculate(); });
     Calculate();
 }
 

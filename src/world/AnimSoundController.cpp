@@ -9,9 +9,9 @@ namespace game {
 void AnimSoundController::Awake() {
     m_mainObject = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     if (auto* obj = m_mainObject.get()) {
-        m_subs += obj->animEvent.Subscribe([this](EAnimType t) { OnAnimEvent(t); });
+        m_subs += obj->animEvent().Subscribe([this](EAnimType t) { OnAnimEvent(t); });
         // Footsteps only (read at the event, so settings given after waking count).
-        m_subs += obj->stepOnFloorEvent.Subscribe([this](ObjectController* f) {
+        m_subs += obj->stepOnFloorEvent().Subscribe([this](ObjectController* f) {
             if (isFootstepSound) OnStepOnFloor(f);
         });
     }

@@ -14,7 +14,7 @@ namespace game {
 void ClothingController::Awake() {
     m_object = engine::Ref<ObjectController>(GetComponent<ObjectController>());
     if (auto* o = m_object.get())
-        m_animSub = o->animEvent.Subscribe([this](EAnimType t) {
+        m_animSub = o->animEvent().Subscribe([this](EAnimType t) {
             const EAnimType pieceType = t == EAnimType::moving ? EAnimType::moving : EAnimType::held;
             ForeachWearable([pieceType](ObjectController* piece, int) {
                 piece->SetAnimationType(pieceType);

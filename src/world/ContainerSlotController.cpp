@@ -4,7 +4,7 @@
 
 namespace game {
 
-void ContainerSlotController::Awake() {
+void ContainerSlotController::MakeSlotRotation() {
     if (!m_slotRot) m_slotRot = engine::Ref<engine::GameObject>(engine::GameObject::Create("Slot Rotation", &gameObject()));
 }
 
@@ -14,7 +14,7 @@ void ContainerSlotController::ResetInstance() {
 }
 
 ObjectController* ContainerSlotController::SetContained(ObjectController* o, bool) {
-    if (!m_slotRot) Awake();
+    MakeSlotRotation();
     if (o) {
         o->gameObject().SetParent(m_slotRot.get(), true);
         o->ReconcileFlipState();

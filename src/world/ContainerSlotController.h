@@ -12,16 +12,18 @@ public:
     engine::Vec2 slotPos{};
     bool slotVert = false;  // the contained object stands turned
 
-    void Awake() override;
     void ResetInstance() override;
     void PostReset() override {}
 
     ObjectController* contained() const;
     // The one way in and out of the slot: places o (or none) and answers what the slot held before.
     ObjectController* SetContained(ObjectController* o, bool snap = false);
+    // The node that turns what the slot holds: made when the slot first holds something (none before; most
+    // containers in view hold nothing).
     engine::GameObject* slotRotation() const;
 
 private:
+    void MakeSlotRotation();
     void Place();
     engine::Ref<ObjectController> m_contained;
     bool m_snapMotion = false;

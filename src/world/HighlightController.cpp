@@ -17,7 +17,7 @@ ObjectController* HighlightController::Object::obj() const { return m_obj.get();
 void HighlightController::Object::SetObj(ObjectController* obj) {
     m_recycleListener.Reset();
     m_obj = engine::Ref<ObjectController>(obj);
-    if (obj) m_recycleListener = obj->aboutToRecycleEvent.Subscribe([this](ObjectController*) { OnAboutToRecycle(); });
+    if (obj) m_recycleListener = obj->aboutToRecycleEvent().Subscribe([this](ObjectController*) { OnAboutToRecycle(); });
     m_coreChangedEvent.Raise(this);
 }
 

@@ -267,11 +267,13 @@ void ObjectController::ResetInstance() {
     m_clocksStand = false;
     m_clocksCaughtUp = -1;
     RefreshUpdateHook();
-    justCreatedEvent.Clear();
-    justUsedEvent.Clear();
-    justAteEvent.Clear();
-    aboutToDecayEvent.Clear();
-    aboutToRecycleEvent.Clear();
+    if (m_events) {
+        m_events->justCreatedEvent.Clear();
+        m_events->justUsedEvent.Clear();
+        m_events->justAteEvent.Clear();
+        m_events->aboutToDecayEvent.Clear();
+        m_events->aboutToRecycleEvent.Clear();
+    }
     m_useListeners.clear();
 }
 
@@ -324,7 +326,7 @@ void ObjectController::SetCurrentAge(float age) {
     m_age = age;
     if (age != old) SortInputsChanged();
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });
-    agingEvent.Raise(old, age);
+    if (m_events) m_events->agingEvent.Raise(old, age);
 }
 
 void ObjectController::PlaceNode() {
@@ -392,7 +394,7 @@ void ObjectController::ChangeAnimType(EAnimType type) {
     m_currAnimType = type;
     RefreshUpdateHook();
     m_animListeners.ForEach([type](SpriteAnimController& a) { a.HearAnimType(type); });
-    animEvent.Raise(type);
+    if (m_events) m_events->animEvent.Raise(type);
 }
 
 void ObjectController::SetAnimationType(EAnimType type) {
@@ -426,20 +428,20 @@ void ObjectController::ReconcileFlipState() {
 void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
     m_highlightId = id;
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearHighlighted(id, layerOverride); });
-    highlightedEvent.Raise(id, layerOverride);
+    if (m_events) m_events->highlightedEvent.Raise(id, layerOverride);
 }
 
 void ObjectController::SetArmsFrozen(bool frozen) {
     if (frozen == m_armsFrozen) return;
     m_armsFrozen = frozen;
     m_animListeners.ForEach([frozen](SpriteAnimController& a) { a.HearArmsFrozen(frozen); });
-    armsFrozenEvent.Raise(frozen);
+    if (m_events) m_events->armsFrozenEvent.Raise(frozen);
 }
 
 void ObjectController::SetCollidable(bool collidable) {
     m_collidable = collidable;
     m_partListeners.ForEach([](ObjectPartController& p) { p.HearCollidable(); });
-    collidableEvent.Raise(collidable);
+    if (m_events) m_events->collidableEvent.Raise(collidable);
 }
 
 void ObjectController::SyncStateFrom(const ObjectController& source) {
@@ -453,10 +455,16 @@ void ObjectController::SyncStateFrom(const ObjectController& source) {
     m_rotAnimTime = source.m_rotAnimTime + (source.m_currAnimType == EAnimType::moving ? ran : 0.f);
     m_animBlend = source.m_animBlend;
     RefreshUpdateHook();
-    animEvent.Raise(m_currAnimType);
+    if (m_events) m_events->animEvent.Raise(m_currAnimType);
 }
 
-void ObjectController::StepOnFloor(ObjectController* floor) { stepOnFloorEvent.Raise(floor); }
+void ObjectController::StepOnFloor(ObjectController* floor) {
+    if (m_events) m_events->stepOnFloorEvent.Raise(floor);
+}
+
+void ObjectController::AboutToRecycle() {
+    if (m_events) m_events->aboutToRecycleEvent.Raise(this);
+}
 
 engine::Vec2Int ObjectController::RoundedCell() const {
     const engine::Vec3 p = gameObject().position();
@@ -474,20 +482,20 @@ void ObjectController::TellUseListeners(Fn fn) {
 }
 
 void ObjectController::JustCreated(engine::Vec2Int cell) {
-    justCreatedEvent.Raise(this, cell);
+    if (m_events) m_events->justCreatedEvent.Raise(this, cell);
     TellUseListeners([&](IObjectUseListener& l) { l.OnJustCreated(this, cell); });
 }
 void ObjectController::JustUsed(engine::Vec2Int cell) {
-    justUsedEvent.Raise(this, cell);
+    if (m_events) m_events->justUsedEvent.Raise(this, cell);
     TellUseListeners([&](IObjectUseListener& l) { l.OnJustUsed(this, cell); });
 }
 void ObjectController::JustUsed() { JustUsed(RoundedCell()); }
 void ObjectController::JustAte(engine::Vec2Int cell) {
-    justAteEvent.Raise(this, cell);
+    if (m_events) m_events->justAteEvent.Raise(this, cell);
     TellUseListeners([&](IObjectUseListener& l) { l.OnJustAte(this, cell); });
 }
 void ObjectController::AboutToDecay(engine::Vec2Int cell) {
-    aboutToDecayEvent.Raise(this, cell);
+    if (m_events) m_events->aboutToDecayEvent.Raise(this, cell);
     TellUseListeners([&](IObjectUseListener& l) { l.OnAboutToDecay(this, cell); });
 }
 void ObjectController::AboutToDecay() { AboutToDecay(RoundedCell()); }

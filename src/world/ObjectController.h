@@ -36,18 +36,33 @@ public:
         double startTime = -1;  // game time; -1 until it starts
     };
 
-    // ---- events
-    engine::Event<float, float> agingEvent;                      // old age, new age
-    engine::Event<EAnimType> animEvent;
-    engine::Event<bool> armsFrozenEvent;
-    engine::Event<int, const std::string&> highlightedEvent;     // highlight id, layer override
-    engine::Event<bool> collidableEvent;
-    engine::Event<ObjectController*> stepOnFloorEvent;           // the floor stepped on
-    engine::Event<ObjectController*, engine::Vec2Int> justCreatedEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> justUsedEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> justAteEvent;
-    engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
-    engine::Event<ObjectController*> aboutToRecycleEvent;
+    // ---- events (made with the first listener or look: most objects never get one)
+    struct Events {
+        engine::Event<float, float> agingEvent;                      // old age, new age
+        engine::Event<EAnimType> animEvent;
+        engine::Event<bool> armsFrozenEvent;
+        engine::Event<int, const std::string&> highlightedEvent;     // highlight id, layer override
+        engine::Event<bool> collidableEvent;
+        engine::Event<ObjectController*> stepOnFloorEvent;           // the floor stepped on
+        engine::Event<ObjectController*, engine::Vec2Int> justCreatedEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> justUsedEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> justAteEvent;
+        engine::Event<ObjectController*, engine::Vec2Int> aboutToDecayEvent;
+        engine::Event<ObjectController*> aboutToRecycleEvent;
+    };
+    engine::Event<float, float>& agingEvent() { return events().agingEvent; }
+    engine::Event<EAnimType>& animEvent() { return events().animEvent; }
+    engine::Event<bool>& armsFrozenEvent() { return events().armsFrozenEvent; }
+    engine::Event<int, const std::string&>& highlightedEvent() { return events().highlightedEvent; }
+    engine::Event<bool>& collidableEvent() { return events().collidableEvent; }
+    engine::Event<ObjectController*>& stepOnFloorEvent() { return events().stepOnFloorEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justCreatedEvent() { return events().justCreatedEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justUsedEvent() { return events().justUsedEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& justAteEvent() { return events().justAteEvent; }
+    engine::Event<ObjectController*, engine::Vec2Int>& aboutToDecayEvent() { return events().aboutToDecayEvent; }
+    engine::Event<ObjectController*>& aboutToRecycleEvent() { return events().aboutToRecycleEvent; }
+    // Raises aboutToRecycleEvent (the object manager, before it gives the object back to its pool).
+    void AboutToRecycle();
 
     ObjectController() = default;
     ~ObjectController() override;
@@ -190,6 +205,10 @@ public:
     void OnMapWindowChanged() { SortInputsChanged(); }
 
 private:
+    Events& events() {
+        if (!m_events) m_events = std::make_unique<Events>();
+        return *m_events;
+    }
     template <typename Fn>
     void TellUseListeners(Fn fn);
     void ChangeAnimType(EAnimType type);
@@ -206,6 +225,8 @@ private:
     void SetLegTree(ObjectPartController* part);
     engine::Vec2Int RoundedCell() const;
 
+    // Laid out without holes (eight-byte fields, then four-byte ones, then flags).
+    std::unique_ptr<Events> m_events;
     std::shared_ptr<const ObjectRawData> m_data;
     // The parts in a body-part role (made with the first one: most objects have none).
     struct BodyParts {
@@ -218,34 +239,13 @@ private:
     // Moves what was attached to the part in the role to the new one (moveChildren) and gives it the role.
     void SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren);
     std::unique_ptr<BodyParts> m_bodyParts;
-    bool m_hideLegs = false;
-    bool m_premiumLook = false;
     engine::Ref<SortingOrderController> m_sortController;
     engine::Ref<engine::GameObject> m_visualRoot;
     engine::Ref<engine::GameObject> m_lowestPart;
     engine::Ref<ObjectPartController> m_lowestPartController;  // the part of m_lowestPart, if it is one
-    float m_lowestOffset = 0;
-    engine::Vec3 m_visualScale{1, 1, 1};
-    float m_age = 0;
-    engine::Vec2 m_gridWdPos{};
-    engine::Vec2 m_posOffset{};
-    bool m_forceSnapOnce = false;
-    float m_moveSpeed = 0;
-    EAnimType m_currAnimType = EAnimType::ground;
-    float m_currAnimTime = 0;
-    float m_prevAnimTime = 0;
-    float m_rotAnimTime = 0;
-    float m_animBlend = 0;
-    bool m_armsFrozen = false;
-    bool m_animPaused = false;
-    float m_animScaler = 1;
     std::vector<ObjectSwitchClothingController*> m_switchClothingControllers;
     std::vector<PremiumVisualController*> m_switchPremiumControllers;
     std::vector<std::unique_ptr<TimedAnim>> m_animStack;
-    bool m_collidable = true;
-    int m_highlightId = 0;
-    int m_overridenId = -1;
-    bool m_anySpriteBehindPlayer = false;
     // The drawing proxies of the parts drawn behind players (made with the first one).
     struct BehindPlayer {
         engine::Ref<SortingOrderController> sort;
@@ -262,10 +262,31 @@ private:
     std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
     engine::ListenerPointers<ObjectPartController> m_partListeners;
     engine::ListenerPointers<SpriteAnimController> m_animListeners;
-    bool m_clockReaders = false;
-    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     double m_clocksSince = 0;
     int64_t m_clocksCaughtUp = -1;  // the frame whose step CatchUpClocks already counted
+    engine::Vec3 m_visualScale{1, 1, 1};
+    engine::Vec2 m_gridWdPos{};
+    engine::Vec2 m_posOffset{};
+    float m_lowestOffset = 0;
+    float m_age = 0;
+    float m_moveSpeed = 0;
+    EAnimType m_currAnimType = EAnimType::ground;
+    float m_currAnimTime = 0;
+    float m_prevAnimTime = 0;
+    float m_rotAnimTime = 0;
+    float m_animBlend = 0;
+    float m_animScaler = 1;
+    int m_highlightId = 0;
+    int m_overridenId = -1;
+    bool m_hideLegs = false;
+    bool m_premiumLook = false;
+    bool m_forceSnapOnce = false;
+    bool m_armsFrozen = false;
+    bool m_animPaused = false;
+    bool m_collidable = true;
+    bool m_anySpriteBehindPlayer = false;
+    bool m_clockReaders = false;
+    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
 };
 
 }  // namespace game

@@ -49,13 +49,13 @@ void ObjectExpansionController::ResetInstance() {
 void ObjectExpansionController::PostReset() {
     auto* obj = m_mainObj.get();
     if (!obj) return;
-    obj->aboutToRecycleEvent.AddListener([this](ObjectController*) {
+    obj->aboutToRecycleEvent().AddListener([this](ObjectController*) {
         if (m_belong2Wd) {
             m_belong2Wd = false;
             Walk(false);
         }
     });
-    obj->justCreatedEvent.AddListener([this](ObjectController*, engine::Vec2Int) { Check(); });
+    obj->justCreatedEvent().AddListener([this](ObjectController*, engine::Vec2Int) { Check(); });
 }
 
 void ObjectExpansionController::Update() { Check(); }

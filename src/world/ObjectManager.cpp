@@ -259,7 +259,7 @@ void ObjectManager::RecycleObject(ObjectController* obj) {
     if (!obj || obj->destroyed()) return;
     if (obj->isContainer())
         if (auto* c = obj->container()) c->Clear();
-    obj->aboutToRecycleEvent.Raise(obj);
+    obj->AboutToRecycle();
     PoolManager::instance().RecycleInstance(&obj->gameObject());
 }
 

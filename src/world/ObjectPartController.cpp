@@ -25,7 +25,7 @@ void ObjectPartController::Awake() {
 
 void ObjectPartController::OnDestroy() {
     if (auto* obj = m_mainObj.get()) obj->RemovePartListener(this);
-    m_rendererSubs.Clear();
+    m_rendererSubs.reset();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
     if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
@@ -52,7 +52,7 @@ void ObjectPartController::Start() {
             auto sprite = own->sprite;
             const engine::Color color = own->color;
             const int order = own->sortingOrder;
-            const std::string layer = own->sortingLayer;
+            const engine::InternedName layer = own->sortingLayer;
             own->SetEnabled(false);
             if (auto* proxy = obj->GetBehindPlayerRenderer(this)) {
                 proxy->maskInteraction = mask;
@@ -73,15 +73,16 @@ void ObjectPartController::Start() {
 }
 
 void ObjectPartController::WatchRenderer() {
-    m_rendererSubs.Clear();
+    m_rendererSubs.reset();
     m_watchesOwnRenderer = false;
     auto* r = m_renderer.get();
     if (!r) return;
     if (&r->gameObject() == &gameObject()) {
         m_watchesOwnRenderer = true;
     } else {
-        m_rendererSubs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
-        m_rendererSubs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
+        m_rendererSubs = std::make_unique<engine::SubscriptionSet>();
+        *m_rendererSubs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
+        *m_rendererSubs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
     }
 }
 

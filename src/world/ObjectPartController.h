@@ -1,6 +1,8 @@
 #pragma once
 // One sprite part of an object: its age range, its body-part role in a person, its use-state marks, whether it
 // draws behind players, and how it follows the object's highlight and collidable state.
+#include <memory>
+
 #include "engine/Event.h"
 #include "engine/Graphics.h"
 #include "engine/Object.h"
@@ -86,18 +88,19 @@ private:
     // On the objects' layer with its first properties and no mask (r: its renderer, if any).
     void Unhighlight(engine::SpriteRenderer* r);
 
+    // Laid out without holes: most parts of every object have one.
+    int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
     engine::Ref<engine::Collider2D> m_collider;
     engine::Ref<ObjectController> m_mainObj;
-    bool m_hide = false;
-    int m_origSortOrder = 0;
+    engine::Ref<ObjectController> m_poseListener;
     engine::Vec2 m_origLocalPos{};
     engine::MaterialProperties m_initialMPB;
+    std::unique_ptr<engine::SubscriptionSet> m_rendererSubs;  // a drawing proxy's visibility events (most have none)
+    bool m_hide = false;
     bool m_partEnabled = true;
     bool m_hearsAging = false;     // age-ranged when it woke: told of its object's age
     bool m_watchesOwnRenderer = false;  // its renderer is on this object: the visibility hooks tell it
-    engine::SubscriptionSet m_rendererSubs;  // a drawing proxy's visibility events
-    engine::Ref<ObjectController> m_poseListener;
 };
 
 }  // namespace game

@@ -181,6 +181,11 @@ std::optional<engine::Sprite> LoadPartSprite(const PartDesc& p) {
     return s;
 }
 
+const engine::InternedName& ObjectsLayer() {
+    static const engine::InternedName name("Objects");
+    return name;
+}
+
 engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
     auto* go = engine::GameObject::Create(p.name.empty() ? "Part" : p.name, parent);
     go->SetActive(p.active);
@@ -191,7 +196,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
     if (!p.sprite.empty()) {
         auto* sr = go->AddComponent<engine::SpriteRenderer>();
         sr->sprite = LoadPartSprite(p);
-        sr->sortingLayer = "Objects";
+        sr->sortingLayer = ObjectsLayer();
         sr->sortingOrder = p.order;
         sr->color = p.color;
         if (p.collider) go->AddComponent<engine::Collider2D>();
@@ -330,7 +335,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     visual->SetLayer(engine::Layers::NameToLayer("Objects"));
     visual->SetLocalScale({visualScale.x, visualScale.y, 1});
     auto* group = visual->AddComponent<engine::SortingGroup>();
-    group->sortingLayer = "Objects";
+    group->sortingLayer = ObjectsLayer();
     visual->AddComponent<SortingOrderController>();
     for (auto& p : parts) BuildPart(p, visual);
     if (data->numSlots > 0) {

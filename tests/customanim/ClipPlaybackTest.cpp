@@ -215,7 +215,7 @@ TEST_F(PlaybackTest, ANormalClipEndsOnTheGround) {
     Age(20);
     const auto g = Save(Pack({Limb(ECustomAnimatable::LeftArm, 0, 120, 100, 10)}));
     int typeChanges = 0;
-    auto sub = avatar->animEvent.Subscribe([&](EAnimType) { ++typeChanges; });
+    auto sub = avatar->animEvent().Subscribe([&](EAnimType) { ++typeChanges; });
     wrapper->PlayCustomAnimation(g);
     EXPECT_EQ(typeChanges, 1);
     for (int i = 0; i < 30; ++i) Step();

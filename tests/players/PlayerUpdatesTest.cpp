@@ -27,8 +27,8 @@ protected:
     }
     void Watch(ObjectController* o) {
         const std::string name = std::to_string(o->id());
-        subs.push_back(o->aboutToDecayEvent.Subscribe([=, this](ObjectController*, Vec2Int) { seen.push_back("decay " + name); }));
-        subs.push_back(o->justCreatedEvent.Subscribe([=, this](ObjectController*, Vec2Int) { seen.push_back("created " + name); }));
+        subs.push_back(o->aboutToDecayEvent().Subscribe([=, this](ObjectController*, Vec2Int) { seen.push_back("decay " + name); }));
+        subs.push_back(o->justCreatedEvent().Subscribe([=, this](ObjectController*, Vec2Int) { seen.push_back("created " + name); }));
     }
     // An object made on the map at a cell, as a map chunk would leave it.
     ObjectController* OnMap(int id, Vec2Int cell) {

@@ -105,7 +105,7 @@ TEST_F(CompanionCreatureTest, SatietyFeedsOnlyWhenItGrowsFromAKnownCapacity) {
     std::vector<std::pair<int, int>> sat;
     int ate = 0;
     auto s1 = c->satietyChanged.Subscribe([&](int v, int cap) { sat.emplace_back(v, cap); });
-    auto s2 = c->Object()->justAteEvent.Subscribe([&](ObjectController*, Vec2Int) { ++ate; });
+    auto s2 = c->Object()->justAteEvent().Subscribe([&](ObjectController*, Vec2Int) { ++ate; });
 
     c->Execute(*Line<ObjectSatiety>("SATIETY 7 3 10"));
     EXPECT_EQ(ate, 0) << "the first record on a capacity of 0 is no meal";
@@ -178,7 +178,7 @@ TEST_F(CompanionCreatureTest, RecordsOfAServerFrameWaitForItsFrameMark) {
     auto* c = Make();
     auto spawned = Line<ObjectSpawned>("SPAWNED 7 4 5 3 575 \"RG9n\"");
     int created = 0;
-    auto sub = c->Object()->justCreatedEvent.Subscribe([&](ObjectController*, Vec2Int cell) {
+    auto sub = c->Object()->justCreatedEvent().Subscribe([&](ObjectController*, Vec2Int cell) {
         ++created;
         EXPECT_EQ(cell, (Vec2Int{4, 5}));
     });

@@ -47,7 +47,7 @@ TEST_F(HighlightControllerTest, RenewingTheSameObjectExtendsItsTimeWithoutFlicke
     const int id = a->highlightId();
     EXPECT_GT(id, 0);
     int changes = 0;
-    auto sub = a->highlightedEvent.Subscribe([&](int, const std::string&) { ++changes; });
+    auto sub = a->highlightedEvent().Subscribe([&](int, const std::string&) { ++changes; });
     RunUntil(t0 + 1.5);
     ctrl->MarkSingleHighlight(a, 2);
     EXPECT_EQ(changes, 0) << "no off and on in between";
@@ -108,7 +108,7 @@ TEST_F(HighlightControllerTest, ALockHoldsUntilReleased) {
 TEST_F(HighlightControllerTest, ARecycledLockedObjectLeavesTheHighlight) {
     ctrl->MarkLockedOnHighlight(a);
     ASSERT_EQ(viewer->highlightGroups().size(), 1u);
-    a->aboutToRecycleEvent.Raise(a);
+    a->aboutToRecycleEvent().Raise(a);
     EXPECT_FALSE(ctrl->hasLockedOn());
     EXPECT_EQ(viewer->highlightColor(), Color::Green());
     EXPECT_TRUE(viewer->highlightGroups().empty()) << "no group keeps the parked instance";

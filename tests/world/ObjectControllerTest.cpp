@@ -24,7 +24,7 @@ protected:
 TEST_F(InstanceTest, StackedAnimationsPlayLastPushedFirstThenReturn) {
     ObjectController* o = board->Place(33, {0, 0});
     std::vector<EAnimType> seen;
-    auto sub = o->animEvent.Subscribe([&](EAnimType t) { seen.push_back(t); });
+    auto sub = o->animEvent().Subscribe([&](EAnimType t) { seen.push_back(t); });
     o->StackAnimation(EAnimType::eating, 1);
     o->StackAnimation(EAnimType::doing, 2);
     Run(0.1f);
@@ -47,7 +47,7 @@ TEST_F(InstanceTest, StackedAnimationsPlayLastPushedFirstThenReturn) {
 TEST_F(InstanceTest, SnapRaisesMovingThenGroundAndSlidesAtThreeCellsASecond) {
     ObjectController* o = board->Place(33, {0, 0});
     std::vector<EAnimType> seen;
-    auto sub = o->animEvent.Subscribe([&](EAnimType t) { seen.push_back(t); });
+    auto sub = o->animEvent().Subscribe([&](EAnimType t) { seen.push_back(t); });
     o->SnapToGridPosition(3, 0);
     EXPECT_EQ(seen, (std::vector<EAnimType>{EAnimType::moving, EAnimType::ground}));
     EXPECT_FLOAT_EQ(o->moveSpeed(), 3);
@@ -161,9 +161,9 @@ TEST_F(InstanceTest, APutIntoAMirroredBasketFoldsTheMirrorAndUnmirrors) {
 TEST_F(InstanceTest, EventsRaiseAsTheyShould) {
     ObjectController* o = board->Place(33, {2, 3});
     int aging = 0, collidable = 0, frozen = 0;
-    auto a = o->agingEvent.Subscribe([&](float, float) { ++aging; });
-    auto c = o->collidableEvent.Subscribe([&](bool) { ++collidable; });
-    auto f = o->armsFrozenEvent.Subscribe([&](bool) { ++frozen; });
+    auto a = o->agingEvent().Subscribe([&](float, float) { ++aging; });
+    auto c = o->collidableEvent().Subscribe([&](bool) { ++collidable; });
+    auto f = o->armsFrozenEvent().Subscribe([&](bool) { ++frozen; });
     o->SetCurrentAge(o->currentAge());
     o->SetCollidable(o->collidable());
     o->SetArmsFrozen(false);
@@ -171,7 +171,7 @@ TEST_F(InstanceTest, EventsRaiseAsTheyShould) {
     EXPECT_EQ(collidable, 1);
     EXPECT_EQ(frozen, 0);
     engine::Vec2Int usedAt{-1, -1};
-    o->justUsedEvent.AddListener([&](ObjectController*, engine::Vec2Int cell) { usedAt = cell; });
+    o->justUsedEvent().AddListener([&](ObjectController*, engine::Vec2Int cell) { usedAt = cell; });
     o->gameObject().SetLocalPosition({2.5f, 3.5f, 0});  // halves go to the even cell
     o->JustUsed();
     EXPECT_EQ(usedAt, (engine::Vec2Int{2, 4}));

@@ -200,7 +200,7 @@ TEST_F(ObjectsScene, RecyclingABasketHoldingABasketRecyclesInnerThingsFirst) {
     ASSERT_TRUE(outer->container()->PushBack(inner));
     std::vector<int> order;
     for (auto* o : {outer, inner, berry, stone})
-        o->aboutToRecycleEvent.AddListener([&order](ObjectController* x) { order.push_back(x->id() * 10 + (x->isContainer() ? 1 : 0)); });
+        o->aboutToRecycleEvent().AddListener([&order](ObjectController* x) { order.push_back(x->id() * 10 + (x->isContainer() ? 1 : 0)); });
     manager->RecycleObject(outer);
     EXPECT_EQ(order, (std::vector<int>{330, 310, 2921, 2921}));
     EXPECT_EQ(outer->container()->containCount(), 0);
@@ -212,7 +212,7 @@ TEST_F(ObjectsScene, ReuseDropsThePerUseListenersAndRaisesCreation) {
     auto sub = manager->objectCreatedEvent.Subscribe([&](ObjectController*, bool instantiated) { made.push_back(instantiated); });
     ObjectController* a = manager->CreateNewObject(33, board, true);
     int used = 0;
-    a->justUsedEvent.AddListener([&](ObjectController*, engine::Vec2Int) { ++used; });
+    a->justUsedEvent().AddListener([&](ObjectController*, engine::Vec2Int) { ++used; });
     manager->RecycleObject(a);
     ObjectController* b = manager->CreateNewObject(33, board, true);
     EXPECT_EQ(a, b);

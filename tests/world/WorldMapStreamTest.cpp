@@ -61,16 +61,16 @@ protected:
     }
     void Watch(ObjectController* o) {
         const std::string name = std::to_string(o->id());
-        subs.push_back(o->aboutToDecayEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+        subs.push_back(o->aboutToDecayEvent().Subscribe([=, this](ObjectController*, Vec2Int c) {
             trace.push_back("decay " + name + " " + c.ToString());
         }));
-        subs.push_back(o->justCreatedEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+        subs.push_back(o->justCreatedEvent().Subscribe([=, this](ObjectController*, Vec2Int c) {
             trace.push_back("created " + name + " " + c.ToString());
         }));
-        subs.push_back(o->justUsedEvent.Subscribe([=, this](ObjectController*, Vec2Int c) {
+        subs.push_back(o->justUsedEvent().Subscribe([=, this](ObjectController*, Vec2Int c) {
             trace.push_back("used " + name + " " + c.ToString());
         }));
-        subs.push_back(o->aboutToRecycleEvent.Subscribe([=, this](ObjectController* r) {
+        subs.push_back(o->aboutToRecycleEvent().Subscribe([=, this](ObjectController* r) {
             trace.push_back("recycle " + name);
             recycled.insert(r);
         }));
