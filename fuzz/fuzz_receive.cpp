@@ -166,6 +166,11 @@ struct Session {
         DestroyComponentOf<game::GestureController>(holder);
         DestroyComponentOf<game::ObserverGestureController>(holder);
         players->Reset();
+        // The creatures through their registry, so that their display objects go back to the pool.
+        std::vector<int> ids;
+        for (const auto& child : creatures->gameObject().children())
+            if (auto* creature = child->GetComponent<game::ControlledObjectController>()) ids.push_back(creature->Id);
+        for (int id : ids) creatures->DestroyControlledObject(id);
         while (!creatures->gameObject().children().empty())
             engine::GameObject::DestroyImmediate(creatures->gameObject().children().back().get());
         std::shared_ptr<game::DeferrableChange<game::WorldMap>> pending;

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -16,6 +20,33 @@ constexpr uint64_t kKeepFrames = 2;
 // Turns whose sprite reaches farther than this many pixels from its pivot are left to SDL.
 constexpr int kMaxReach = 1024;
 constexpr size_t kMaxNumbered = 16;
+
+// Red and blue of n pixels the other way round (four at a time where the processor has SSE2).
+void SwapRedBlue(uint32_t* px, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        const __m128i out = _mm_or_si128(_mm_and_si128(p, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                                                             _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), out);
+    }
+#endif
+    for (; i < n; ++i) px[i] = (px[i] & 0xff00ff00u) | ((px[i] >> 16) & 0xffu) | ((px[i] & 0xffu) << 16);
+}
+
+// The first of row[from..to] that is not 0 (to + 1 for none).
+int FirstSet(const uint32_t* row, int from, int to) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    while (from + 3 <= to &&
+           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from)), zero)) == 0xffff)
+        from += 4;
+#endif
+    while (from <= to && row[from] == 0) ++from;
+    return from;
+}
 
 size_t Mix(size_t h, uint64_t v) { return h ^ (std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
@@ -57,12 +88,8 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
             const size_t at = packed ? f * 4 : f / static_cast<size_t>(turn.w) * pixels.pitch + f % static_cast<size_t>(turn.w) * 4;
             std::memcpy(&to[i], pixels.data + at, 4);
         }
-        if (pixels.swapRedBlue)
-            for (uint32_t i = 0; i < span.n; ++i) {
-                const uint32_t px = to[i];
-                to[i] = (px & 0xff00ff00u) | ((px >> 16) & 0xffu) | ((px & 0xffu) << 16);
-            }
     }
+    if (pixels.swapRedBlue) SwapRedBlue(turned.data(), turned.size());  // the pixels no turn names stay clear
     Copy copy;
     copy.x = map.x;
     copy.y = map.y;
@@ -160,8 +187,8 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
     int x0 = side, y0 = side, x1 = -1, y1 = -1;
     for (int y = c0; y <= c1; ++y) {
         const uint32_t* r = row(y);
-        int first = b0, last = b1;
-        while (first <= b1 && r[first] == 0) ++first;
+        int last = b1;
+        const int first = FirstSet(r, b0, b1);
         if (first > b1) continue;
         while (r[last] == 0) --last;
         x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
@@ -179,17 +206,19 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
             const uint32_t* r = row(y);
             const size_t rowAt = static_cast<size_t>(y - y0) * out.w;
             int32_t* to = out.from.data() + rowAt;
-            for (int x = x0; x <= x1; ++x) {
-                const uint32_t v = r[x];
-                if (v == 0) continue;
-                // Only whole numbered pixels: anything else would be a turn that mixes pixels.
-                if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
-                to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
-                const auto at = static_cast<uint32_t>(rowAt + (x - x0));
-                if (!out.spans.empty() && out.spans.back().at + out.spans.back().n == at)
-                    ++out.spans.back().n;
-                else
-                    out.spans.push_back({at, 1});
+            for (int x = x0; x <= x1;) {
+                if (r[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                // A stretch of numbered pixels: only whole ones (anything else would be a turn that mixes pixels).
+                const int first = x;
+                for (; x <= x1 && r[x] != 0; ++x) {
+                    const uint32_t v = r[x];
+                    if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
+                    to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
+                }
+                out.spans.push_back({static_cast<uint32_t>(rowAt + (first - x0)), static_cast<uint32_t>(x - first)});
             }
         }
         return true;

@@ -67,9 +67,14 @@ void ControlledObjectController::SetObject(ObjectController* value) {
         std::vector<engine::GameObject*> children;
         for (const auto& child : gameObject().children())
             if (!value || child.get() != &value->gameObject()) children.push_back(child.get());
+        // The earlier display object goes back to its pool (destroyed, it would stay counted by the pool).
+        auto* objects = ObjectManager::singleton();
         for (auto* child : children) {
             child->SetParent(nullptr, true);
-            engine::GameObject::Destroy(child);
+            if (auto* shown = child->GetComponent<ObjectController>(); shown && objects)
+                objects->RecycleObject(shown);
+            else
+                engine::GameObject::Destroy(child);
         }
     }
     _object = engine::Ref<ObjectController>(value);

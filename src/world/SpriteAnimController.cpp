@@ -66,31 +66,33 @@ const SpriteAnimData* SpriteAnimController::LastOfType(EAnimType type) const {
     return found;
 }
 
-bool SpriteAnimController::FrozenArm() const {
-    auto* obj = m_mainObj.get();
+bool SpriteAnimController::FrozenArm() const { return FrozenArmOf(m_mainObj.get()); }
+
+bool SpriteAnimController::FrozenArmOf(const ObjectController* obj) const {
+    if (!obj || !obj->armsFrozen()) return false;
     auto* part = m_objectPart.get();
-    return obj && part && obj->armsFrozen() && part->isPartOfArm;
+    return part && part->isPartOfArm;
 }
 
 void SpriteAnimController::ResetInstance() {
     auto* obj = m_mainObj.get();
-    if (!StandsAsReset(obj)) FullReset(obj);
     auto* r = m_sprite.get();
+    if (!StandsAsReset(obj, r)) FullReset(obj, r);
     m_visible = !r || r->isVisible() || !r->sprite;
 }
 
-bool SpriteAnimController::StandsAsReset(const ObjectController* obj) const {
+bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const {
     const ResetMark& m = m_reset;
     if (!m.valid || m.mainObj != obj || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
-        m.activeData != m_activeAnimData || m.prevData != m_prevAnimData || m.frozen != FrozenArm())
+        m.activeData != m_activeAnimData || m.prevData != m_prevAnimData)
         return false;
     // Compared as the engine compares a new pose with the old one (equal values are not written again).
     if (!(gameObject().localPosition() == m.position) || !(gameObject().localRotation() == m.rotation)) return false;
-    const auto* r = m_sprite.get();
-    return !obj || !r || r->color.a == m.alpha;
+    if (obj && r && !(r->color.a == m.alpha)) return false;
+    return m.frozen == FrozenArmOf(obj);
 }
 
-void SpriteAnimController::FullReset(ObjectController* obj) {
+void SpriteAnimController::FullReset(ObjectController* obj, const engine::SpriteRenderer* r) {
     m_activeAnimType = EAnimType::endAnimType;
     m_prevAnimType = EAnimType::ground;
     m_activeAnimData = m_prevAnimData = nullptr;
@@ -103,14 +105,13 @@ void SpriteAnimController::FullReset(ObjectController* obj) {
     ResetMark& m = m_reset;
     m.position = gameObject().localPosition();
     m.rotation = gameObject().localRotation();
-    const auto* r = m_sprite.get();
     m.alpha = r ? r->color.a : 1;
     m.active = m_activeAnimType;
     m.prev = m_prevAnimType;
     m.activeData = m_activeAnimData;
     m.prevData = m_prevAnimData;
     m.mainObj = obj;
-    m.frozen = FrozenArm();
+    m.frozen = FrozenArmOf(obj);
     m.valid = true;
 }
 

@@ -73,8 +73,9 @@ private:
         bool frozen = false;
         bool valid = false;
     };
-    bool StandsAsReset(const ObjectController* obj) const;
-    void FullReset(ObjectController* obj);
+    bool StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const;
+    void FullReset(ObjectController* obj, const engine::SpriteRenderer* r);
+    bool FrozenArmOf(const ObjectController* obj) const;  // FrozenArm with its object read already
 
     static inline const std::vector<SpriteAnimData> kNoData{};
     std::shared_ptr<const std::vector<SpriteAnimData>> m_data;

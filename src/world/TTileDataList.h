@@ -12,11 +12,18 @@ class TTileDataList {
 public:
     TTileDataList() = default;
     TTileDataList(int dimension, const T& value)
-        : m_list(static_cast<std::size_t>(dimension) * static_cast<std::size_t>(dimension), value), m_dimension(dimension) {}
+        : m_list(static_cast<std::size_t>(dimension) * static_cast<std::size_t>(dimension), value), m_dimension(dimension),
+          m_filled(true) {}
 
-    std::vector<T>& list() { return m_list; }
+    // A slot handed out for writing (or the whole list) ends the state of the last fill.
+    std::vector<T>& list() {
+        m_filled = false;
+        return m_list;
+    }
     const std::vector<T>& list() const { return m_list; }
     int dimension() const { return m_dimension; }
+    // Every slot still holds the value of the last Fill (or of the constructor): none was handed out for writing.
+    bool filled() const { return m_filled; }
 
     // Every slot of a window of that dimension takes the value; the slots are kept when the dimension stays.
     void Fill(int dimension, const T& value) {
@@ -25,9 +32,13 @@ public:
             return;
         }
         std::fill(m_list.begin(), m_list.end(), value);
+        m_filled = true;
     }
 
-    T& at(int x, int y) { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }
+    T& at(int x, int y) {
+        m_filled = false;
+        return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y];
+    }
     const T& at(int x, int y) const { return m_list[static_cast<std::size_t>(x) + static_cast<std::size_t>(m_dimension) * y]; }
 
     // For every slot (x, y) whose source cell (x - x2src, y - y2src) lies inside the window, takes the source's
@@ -48,6 +59,7 @@ public:
 private:
     std::vector<T> m_list;
     int m_dimension = 0;
+    bool m_filled = false;
 };
 
 }  // namespace game

@@ -75,14 +75,21 @@ void WorldMap::InitDimension(int dim) {
 
 void WorldMap::Reset() {
     m_firstUpdate = true;
-    m_biomes.Fill(m_dimension, -1);
-    if (m_hasLists) {
-        for (auto& o : m_objects.list()) Recycle(o.get());
-        for (auto& f : m_floorObjs.list()) Recycle(f.get());
+    // Only this fills the lists: one untouched since (the window emptied twice, a session that never got a map)
+    // holds the emptied cells already.
+    auto emptied = [this](const auto& list) { return m_hasLists && list.filled() && list.dimension() == m_dimension; };
+    if (!emptied(m_biomes)) m_biomes.Fill(m_dimension, -1);
+    if (!emptied(m_objects)) {
+        if (m_hasLists)
+            for (auto& o : m_objects.list()) Recycle(o.get());
+        m_objects.Fill(m_dimension, ObjectRef());
     }
-    m_objects.Fill(m_dimension, ObjectRef());
-    m_floorObjs.Fill(m_dimension, ObjectRef());
-    m_changeLogs.Fill(m_dimension, std::nullopt);
+    if (!emptied(m_floorObjs)) {
+        if (m_hasLists)
+            for (auto& f : m_floorObjs.list()) Recycle(f.get());
+        m_floorObjs.Fill(m_dimension, ObjectRef());
+    }
+    if (!emptied(m_changeLogs)) m_changeLogs.Fill(m_dimension, std::nullopt);
     m_hasLists = true;
 }
 

@@ -317,8 +317,10 @@ TEST_F(CompanionCreatureTest, RegistryMakesReplacesAndRemovesCreatures) {
     EXPECT_EQ(ControlledObjectManager::FindByInstanceId(7), first);
     EXPECT_EQ(first->Name, "Dog");
 
-    // A transition shows another object; the old one is destroyed with the holder's other children.
+    // A transition shows another object; the old one goes back to its pool (the holder's other children are
+    // destroyed), so that the pool does not make and count a new one for every change.
     ObjectController* oldDisplay = first->Object();
+    engine::Ref<ObjectController> parked(oldDisplay);
     first->Object()->SetMoveSpeed(3);
     engine::LogCapture log;
     first->Execute(*Line<ObjectTransition>("TRANSITION 7 1645"));
@@ -329,10 +331,13 @@ TEST_F(CompanionCreatureTest, RegistryMakesReplacesAndRemovesCreatures) {
     EXPECT_FLOAT_EQ(first->Object()->moveSpeed(), 3);
     Step();
     EXPECT_EQ(first->gameObject().childCount(), 1u);
+    ASSERT_NE(parked.get(), nullptr) << "parked in its pool, not destroyed";
+    EXPECT_FALSE(parked->gameObject().activeInHierarchy());
 
-    // A second spawn under the same id replaces the creature and its holder goes.
+    // A second spawn under the same id replaces the creature and its holder goes; its sheep is the parked one.
     auto* second = Make(7);
     EXPECT_NE(second, first);
+    EXPECT_EQ(second->Object(), parked.get());
     EXPECT_EQ(ControlledObjectManager::FindByInstanceId(7), second);
     Step();
     EXPECT_EQ(registry->gameObject().childCount(), 1u);

@@ -98,6 +98,38 @@ TEST_F(WorldMapWindowTest, LaterChunksKeepTheAnchorUntilReset) {
     EXPECT_EQ(map->anchor(), (Vec2Int{0, 0}));
 }
 
+TEST_F(WorldMapWindowTest, AResetEmptiesWhateverWasWrittenSinceTheLastOne) {
+    // A reset skips the lists nothing wrote to since the last one: each kind of write must still be emptied.
+    auto tileChange = [&](int x, int y) {
+        MapTileUpdate tile;
+        tile.wdPosX = x;
+        tile.wdPosY = y;
+        tile.content = "0";
+        tile.responsibleId = 9;
+        tile.actionType = TileChangeLog::ADD;
+        map->Execute(tile);
+    };
+    Apply(Chunk(-2, -2, 4, 4, Cells(16, "5:0:0")));
+    tileChange(1, 1);
+    ASSERT_EQ(map->GetBiome(0, 0), 5);
+    ASSERT_NE(map->GetTileChange(1, 1), nullptr);
+    map->Reset();
+    map->Reset();
+    EXPECT_EQ(map->GetBiome(0, 0), -1);
+    EXPECT_EQ(map->GetTileChange(1, 1), nullptr);
+    // Only a tile change after the reset (no chunk): its log goes with the next reset, the biomes stay empty.
+    tileChange(0, 1);
+    ASSERT_NE(map->GetTileChange(0, 1), nullptr);
+    map->Reset();
+    EXPECT_EQ(map->GetTileChange(0, 1), nullptr);
+    EXPECT_EQ(map->GetBiome(0, 0), -1);
+    // A chunk after a reset that skipped its lists fills them as after the first.
+    Apply(Chunk(-2, -2, 4, 4, Cells(16, "7:0:0")));
+    EXPECT_EQ(map->GetBiome(-2, -2), 7);
+    EXPECT_EQ(map->GetBiome(1, 1), 7);
+    EXPECT_EQ(map->GetTileChange(0, 1), nullptr);
+}
+
 TEST_F(WorldMapWindowTest, EveryChunkMovesTheCentreAndCellsKeepTheirGridCell) {
     Apply(Chunk(-16, -16, 32, 32, Cells(32 * 32, "3:0:0")));
     EXPECT_EQ(map->center(), (Vec2Int{0, 0}));
