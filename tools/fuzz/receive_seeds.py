@@ -33,8 +33,9 @@ def start():
                 "set": {"11,8": "0:0:31", "13,11": "0:0:33", "5,12": "0:0:30", "12,4": "0:0:121,31,31"}}},
         {"send": "FMLYLANG\nen\n"},
         {"fm": True},
-        # The self player (the first status after the login) and another one beside it.
-        {"send": "PU\n%s\n%s\n" % (pu(10, 0, 0, 20.5), pu(20, 2, 1, 30))},
+        # The self player (the first status after the login) and another one beside it. A "PU" message's lines
+        # are handled last line first, so the self player's line comes last.
+        {"send": "PU\n%s\n%s\n" % (pu(20, 2, 1, 30), pu(10, 0, 0, 20.5))},
         {"fm": True},
     ]
 
