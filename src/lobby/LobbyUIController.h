@@ -77,7 +77,7 @@ public:
     void OnSettingsButtonClicked();
     void OnLifeStoriesButtonClicked();
     void OnAnimationEditButtonClicked();
-    void OnFamilyboardClicked();
+    void OnFamilyboardClicked() override;
     void OnFeatureButtonClicked();
     void OnLeftButtonClicked();
     void OnRightButtonClicked();

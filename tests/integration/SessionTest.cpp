@@ -723,7 +723,6 @@ TEST_F(GestureSessionTest, EveryUpdateReachesItsTarget) {
     engine::LogCapture log;
     ConnectToGamePeer();
     ASSERT_TRUE(RunUntil([&] { return SceneIs("game") && Self() && FrameCounter::ticks() >= 1; })) << Scene();
-    auto* session = GameController::singleton();
     std::vector<std::string> speech;
     int targetChanges = 0;
     auto targetSub = GameEventManager::singleton()->observedTargetChangedEvent().Subscribe([&](int) { ++targetChanges; });

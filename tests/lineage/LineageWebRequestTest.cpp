@@ -80,7 +80,9 @@ TEST_F(LineageWebRequestTest, EachActionAsksItsQueryOfTheLineagesHost) {
         EXPECT_EQ(q["player_id"][0], r.playerText);
         EXPECT_EQ(q["server"][0], r.serverId) << "the server id arrives whole, its query keys intact";
         EXPECT_EQ(q.size(), r.action == "find_topmost_ancestor" ? 4u : 3u);
-        if (r.action == "find_topmost_ancestor") EXPECT_EQ(q["trace"][0], "1");
+        if (r.action == "find_topmost_ancestor") {
+            EXPECT_EQ(q["trace"][0], "1");
+        }
     }
 }
 
@@ -116,7 +118,9 @@ TEST_F(LineageWebRequestTest, RepliesEndAsSuccessRefusedOrFailed) {
         auto r = LineageWebRequest::GetSingleLifeLog(120, "TG9jYWwgU2VydmVy", "20");
         Await(r);
         EXPECT_EQ(r->anyException(), row.failed) << r->exceptionMsg();
-        if (row.message) EXPECT_NE(r->exceptionMsg().find(row.message), std::string::npos) << r->exceptionMsg();
+        if (row.message) {
+            EXPECT_NE(r->exceptionMsg().find(row.message), std::string::npos) << r->exceptionMsg();
+        }
         if (row.failed) continue;
         ASSERT_TRUE(r->logs());
         EXPECT_EQ(r->logs()->success, row.success);

@@ -33,7 +33,7 @@ using engine::Vec2Int;
 
 namespace {
 
-constexpr int kWoman = 19, kStone = 33;
+constexpr int kWoman = 19;
 
 // The walks and uses the gestures ask for.
 class Commands : public ICommandHandler {

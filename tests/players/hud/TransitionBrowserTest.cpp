@@ -22,7 +22,7 @@ using game::TransElementController;
 using game::TransitionPreviewController;
 
 constexpr int kGooseberry = 31, kStone = 33, kSharpStone = 34, kKnife = 640, kFloor = 610, kGate = 660, kBush = 30,
-              kPie = 680, kBeagle = 1660, kTule = 121;
+              kPie = 680, kBeagle = 1660;
 
 class TransitionBrowserTest : public testsupport::BrowsersTest {
 protected:
@@ -404,7 +404,9 @@ TEST_F(BookAndFoodBarTest, TheFoodBarIsAboveAndCoversNoneOfTheBooksCards) {
     for (auto& box : hud->meters().hungerBoxesController->boxSlots) {
         auto* slot = box.get();
         ASSERT_NE(slot, nullptr);
-        if (slot->gameObject().activeInHierarchy()) EXPECT_TRUE(bar.Overlaps(BoxOf(&slot->gameObject())));
+        if (slot->gameObject().activeInHierarchy()) {
+            EXPECT_TRUE(bar.Overlaps(BoxOf(&slot->gameObject())));
+        }
     }
     int cards = 0;
     for (auto& r : book()->actives())
