@@ -3,12 +3,11 @@
 // (headless) never loads it, and the first frame does not wait for it.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <map>
-#include <type_traits>
 
 #include "engine/Audio.h"
+#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -38,20 +37,9 @@ struct MixerLibrary {
 
 private:
     static const MixerLibrary* Load() {
-        void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            LogWarning(std::string("audio: SDL_mixer cannot be loaded: ") + dlerror());
-            return nullptr;
-        }
+        LoadedLibrary mixer("libSDL2_mixer-2.0.so.0", "audio: SDL_mixer", false);
         static MixerLibrary lib;
-        bool all = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            if (!fn) {
-                LogWarning(std::string("audio: SDL_mixer has no ") + name);
-                all = false;
-            }
-        };
+        auto find = [&](auto& fn, const char* name) { mixer.Find(fn, name); };
         find(lib.OpenAudio, "Mix_OpenAudio");
         find(lib.CloseAudio, "Mix_CloseAudio");
         find(lib.AllocateChannels, "Mix_AllocateChannels");
@@ -64,10 +52,7 @@ private:
         find(lib.GetChunk, "Mix_GetChunk");
         find(lib.Volume, "Mix_Volume");
         find(lib.SetPanning, "Mix_SetPanning");
-        if (!all) {
-            dlclose(handle);
-            return nullptr;
-        }
+        if (!mixer.Complete()) return nullptr;
         return &lib;  // the library stays loaded: its chunks and channels live until the run ends
     }
 };

@@ -3,7 +3,6 @@
 // libcurl (with the two dozen libraries it brings: TLS, Kerberos, LDAP, SSH, name tables) is loaded on first
 // use, not with the program: the start does not wait for it, and a run that makes no request never loads it.
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -14,9 +13,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <type_traits>
 
 #include "engine/Engine.h"
+#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -59,20 +58,9 @@ struct CurlLibrary {
 
 private:
     static const CurlLibrary* Load() {
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            LogError(std::string("http: libcurl cannot be loaded: ") + dlerror());
-            return nullptr;
-        }
+        LoadedLibrary curl("libcurl.so.4", "http: libcurl", true);
         static CurlLibrary lib;
-        bool all = true;
-        auto find = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-            if (!fn) {
-                LogError(std::string("http: libcurl has no ") + name);
-                all = false;
-            }
-        };
+        auto find = [&](auto& fn, const char* name) { curl.Find(fn, name); };
         find(lib.global_init, "curl_global_init");
         find(lib.global_cleanup, "curl_global_cleanup");
         find(lib.multi_init, "curl_multi_init");
@@ -93,10 +81,7 @@ private:
         find(lib.free, "curl_free");
         find(lib.slist_append, "curl_slist_append");
         find(lib.slist_free_all, "curl_slist_free_all");
-        if (!all) {
-            dlclose(handle);
-            return nullptr;
-        }
+        if (!curl.Complete()) return nullptr;
         return &lib;  // the library stays loaded: transfers still held at exit end through it
     }
 };
