@@ -144,6 +144,12 @@ bool Engine::ComponentList::Remove(const Component* c) {
     return true;
 }
 
+void Engine::ComponentList::CompactIfSparse() {
+    if (holes <= 32 || holes * 4 <= items.size()) return;
+    Compact();
+    if (items.capacity() > 4 * items.size() + 256) items.shrink_to_fit();
+}
+
 void Engine::ComponentList::Compact() {
     if (holes == 0) return;
     items.erase(std::remove_if(items.begin(), items.end(), [](const Entry& e) { return e.c == nullptr; }),
@@ -367,11 +373,7 @@ void Engine::RunStarts() {
         }
     }
     --m_walking;
-    if (list.holes > 32 && list.holes * 4 > list.items.size()) {
-        list.Compact();
-        // After a burst of new components (a map chunk's objects) the list is all but empty: its room goes.
-        if (list.items.capacity() > 4 * list.items.size() + 256) list.items.shrink_to_fit();
-    }
+    list.CompactIfSparse();
     FlushPendingAdds();
 }
 
@@ -413,11 +415,7 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
         }
     }
     --m_walking;
-    if (list.holes > 32 && list.holes * 4 > list.items.size()) {
-        list.Compact();
-        // After a burst of new components (a map chunk's objects) the list is all but empty: its room goes.
-        if (list.items.capacity() > 4 * list.items.size() + 256) list.items.shrink_to_fit();
-    }
+    list.CompactIfSparse();
     FlushPendingAdds();
 }
 

@@ -195,6 +195,9 @@ private:
         void Add(Component* c);
         bool Remove(const Component* c);
         void Compact();
+        // Compacts a walk's list once a quarter of it is holes; one left all but empty (after a burst of new
+        // components, a map chunk's objects) gives its room back.
+        void CompactIfSparse();
         size_t size() const { return items.size() - holes; }
         void Place(size_t from);  // tells the components from `from` on where they are
     };
