@@ -84,7 +84,8 @@ void Engine::ComponentList::Place(size_t from) {
         if (items[i].c) items[i].c->m_slots[phase] = static_cast<uint32_t>(i);
     if (phase == kStartPhase) return;
     runs.resize((items.size() + 63) / 64);
-    for (size_t i = from; i < runs.size() * 64; ++i) MarkRun(i);
+    // Bits past the end are never read: NextRun stops at the size.
+    for (size_t i = from; i < items.size(); ++i) MarkRun(i);
 }
 
 void Engine::ComponentList::MarkRun(size_t i) {
