@@ -503,7 +503,12 @@ void Renderable::BoundsInputChanged() {
     if (m_index && m_byBounds) m_index->Touch(*this);
 }
 
-void Renderable::OnPoseChanged() { BoundsInputChanged(); }
+void Renderable::OnPoseChanged() {
+    // Look-ups test activity on what they find, so a stale place of an inactive renderer is never read.
+    if (isActiveAndEnabled()) BoundsInputChanged();
+}
+
+void Renderable::OnEnable() { BoundsInputChanged(); }
 
 void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
 
