@@ -1,5 +1,6 @@
 #include "core/ui/UiTreeLook.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <typeinfo>
@@ -22,6 +23,7 @@ namespace ui = engine::ui;
 struct UiTreeLook::ComponentLook {
     engine::Ref<engine::Component> ref;
     const void* address = nullptr;
+    uint32_t kinds = 0;
     bool enabled = true;
     // Rectangle
     engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
@@ -54,6 +56,39 @@ UiTreeLook& UiTreeLook::operator=(UiTreeLook&&) noexcept = default;
 
 namespace {
 
+// What a component is among the kinds a look keeps, found once per class (by the address of its type's
+// record, so that a component's next look-up compares no type names).
+enum Kind : uint32_t { kRect = 1, kGraphic = 2, kText = 4, kImage = 8, kSelectable = 16, kButton = 32, kToggle = 64,
+                       kCanvasGroup = 128, kAnimator = 256 };
+
+uint32_t KindOf(const engine::Component& c) {
+    static std::unordered_map<const std::type_info*, uint32_t> kinds;
+    const std::type_info* type = &typeid(c);
+    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    uint32_t k = 0;
+    if (dynamic_cast<const ui::RectTransform*>(&c)) k |= kRect;
+    if (dynamic_cast<const ui::Graphic*>(&c)) k |= kGraphic;
+    if (dynamic_cast<const ui::Text*>(&c)) k |= kText;
+    if (dynamic_cast<const ui::Image*>(&c)) k |= kImage;
+    if (dynamic_cast<const ui::Selectable*>(&c)) k |= kSelectable;
+    if (dynamic_cast<const ui::Button*>(&c)) k |= kButton;
+    if (dynamic_cast<const ui::Toggle*>(&c)) k |= kToggle;
+    if (dynamic_cast<const ui::CanvasGroup*>(&c)) k |= kCanvasGroup;
+    if (dynamic_cast<const engine::Animator*>(&c)) k |= kAnimator;
+    kinds.emplace(type, k);
+    return k;
+}
+
+// The component as one of its kinds (none when it is not of that kind).
+template <typename T>
+T* As(engine::Component* c, uint32_t kinds, Kind kind) {
+    return kinds & kind ? static_cast<T*>(c) : nullptr;
+}
+template <typename T>
+const T* As(const engine::Component* c, uint32_t kinds, Kind kind) {
+    return kinds & kind ? static_cast<const T*>(c) : nullptr;
+}
+
 template <typename F>
 void Walk(engine::GameObject& o, F&& f) {
     f(o);
@@ -81,29 +116,30 @@ void UiTreeLook::Record(engine::GameObject& root) {
             cl.address = c.get();
             m_kept.insert(c.get());
             cl.enabled = c->enabled();
-            if (auto* r = dynamic_cast<ui::RectTransform*>(c.get())) {
+            const uint32_t k = cl.kinds = KindOf(*c);
+            if (auto* r = As<ui::RectTransform>(c.get(), k, kRect)) {
                 cl.anchorMin = r->anchorMin;
                 cl.anchorMax = r->anchorMax;
                 cl.pivot = r->pivot;
                 cl.anchoredPosition = r->anchoredPosition;
                 cl.sizeDelta = r->sizeDelta;
             }
-            if (auto* g = dynamic_cast<ui::Graphic*>(c.get())) {
+            if (auto* g = As<ui::Graphic>(c.get(), k, kGraphic)) {
                 cl.color = g->color;
                 cl.tint = g->tint;
                 cl.raycastTarget = g->raycastTarget;
             }
-            if (auto* t = dynamic_cast<ui::Text*>(c.get())) {
+            if (auto* t = As<ui::Text>(c.get(), k, kText)) {
                 cl.text = t->text;
                 cl.fontSize = t->fontSize;
             }
-            if (auto* i = dynamic_cast<ui::Image*>(c.get())) {
+            if (auto* i = As<ui::Image>(c.get(), k, kImage)) {
                 cl.sprite = i->sprite;
                 cl.fillAmount = i->fillAmount;
             }
-            if (auto* s = dynamic_cast<ui::Selectable*>(c.get())) cl.interactable = s->interactable;
-            if (auto* t = dynamic_cast<ui::Toggle*>(c.get())) cl.isOn = t->isOn();
-            if (auto* g = dynamic_cast<ui::CanvasGroup*>(c.get())) {
+            if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) cl.interactable = s->interactable;
+            if (auto* t = As<ui::Toggle>(c.get(), k, kToggle)) cl.isOn = t->isOn();
+            if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup)) {
                 cl.alpha = g->alpha;
                 cl.interactable = g->interactable;
                 cl.blocksRaycasts = g->blocksRaycasts;
@@ -148,41 +184,42 @@ void UiTreeLook::Restore() {
         for (auto& cl : look.components) {
             auto* c = cl.ref.get();
             if (!c) continue;
-            if (auto* r = dynamic_cast<ui::RectTransform*>(c)) {
+            const uint32_t k = cl.kinds;
+            if (auto* r = As<ui::RectTransform>(c, k, kRect)) {
                 r->anchorMin = cl.anchorMin;
                 r->anchorMax = cl.anchorMax;
                 r->pivot = cl.pivot;
                 r->anchoredPosition = cl.anchoredPosition;
                 r->sizeDelta = cl.sizeDelta;
             }
-            if (auto* g = dynamic_cast<ui::Graphic*>(c)) {
+            if (auto* g = As<ui::Graphic>(c, k, kGraphic)) {
                 g->color = cl.color;
                 g->tint = cl.tint;
                 g->raycastTarget = cl.raycastTarget;
             }
-            if (auto* t = dynamic_cast<ui::Text*>(c)) {
+            if (auto* t = As<ui::Text>(c, k, kText)) {
                 t->text = cl.text;
                 t->fontSize = cl.fontSize;
             }
-            if (auto* i = dynamic_cast<ui::Image*>(c)) {
+            if (auto* i = As<ui::Image>(c, k, kImage)) {
                 i->sprite = cl.sprite;
                 i->fillAmount = cl.fillAmount;
             }
-            if (auto* s = dynamic_cast<ui::Selectable*>(c)) s->interactable = cl.interactable;
-            if (auto* t = dynamic_cast<ui::Toggle*>(c); t && t->isOn() != cl.isOn) t->SetIsOn(cl.isOn, false);
-            if (auto* g = dynamic_cast<ui::CanvasGroup*>(c)) {
+            if (auto* s = As<ui::Selectable>(c, k, kSelectable)) s->interactable = cl.interactable;
+            if (auto* t = As<ui::Toggle>(c, k, kToggle); t && t->isOn() != cl.isOn) t->SetIsOn(cl.isOn, false);
+            if (auto* g = As<ui::CanvasGroup>(c, k, kCanvasGroup)) {
                 g->alpha = cl.alpha;
                 g->interactable = cl.interactable;
                 g->blocksRaycasts = cl.blocksRaycasts;
             }
-            if (auto* a = dynamic_cast<engine::Animator*>(c)) a->Rebind();
+            if (auto* a = As<engine::Animator>(c, k, kAnimator)) a->Rebind();
             if (c->enabled() != cl.enabled) c->SetEnabled(cl.enabled);
         }
     }
     // A toggle's mark shows as its state says, as from its start.
     for (auto& look : m_objects)
         for (auto& cl : look.components)
-            if (auto* t = dynamic_cast<ui::Toggle*>(cl.ref.get()))
+            if (auto* t = As<ui::Toggle>(cl.ref.get(), cl.kinds, kToggle))
                 if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn()) mark->SetEnabled(t->isOn());
     // The active flags last, parents before children, so that each object is told once, as it ends.
     for (auto& look : m_objects)
@@ -204,24 +241,25 @@ void Describe(const engine::GameObject& o, int depth, std::string& out) {
          p.x, p.y, p.z, o.localRotation(), s.x, s.y);
     for (const auto& c : o.components()) {
         if (c->destroyed()) continue;
+        const uint32_t k = KindOf(*c);
         Line(out, "%*s  [%s] enabled=%d", depth * 2, "", typeid(*c).name(), int(c->enabled()));
-        if (auto* r = dynamic_cast<const ui::RectTransform*>(c.get()))
+        if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))
             Line(out, " rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
                  r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x,
                  r->sizeDelta.y);
-        if (auto* g = dynamic_cast<const ui::Graphic*>(c.get()))
+        if (auto* g = As<ui::Graphic>(c.get(), k, kGraphic))
             Line(out, " color=%g,%g,%g,%g tint=%g,%g,%g,%g raycast=%d", g->color.r, g->color.g, g->color.b, g->color.a,
                  g->tint.r, g->tint.g, g->tint.b, g->tint.a, int(g->raycastTarget));
-        if (auto* t = dynamic_cast<const ui::Text*>(c.get())) Line(out, " size=%d text=", t->fontSize), out += t->text;
-        if (auto* i = dynamic_cast<const ui::Image*>(c.get()))
+        if (auto* t = As<ui::Text>(c.get(), k, kText)) Line(out, " size=%d text=", t->fontSize), out += t->text;
+        if (auto* i = As<ui::Image>(c.get(), k, kImage))
             Line(out, " fill=%g sprite=%s", i->fillAmount, i->sprite ? std::string(i->sprite->name).c_str() : "-");
-        if (auto* s = dynamic_cast<const ui::Selectable*>(c.get())) Line(out, " interactable=%d", int(s->interactable));
-        if (auto* b = dynamic_cast<ui::Button*>(c.get())) Line(out, " clickListeners=%zu", b->onClick().listenerCount());
-        if (auto* t = dynamic_cast<ui::Toggle*>(c.get()))
+        if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) Line(out, " interactable=%d", int(s->interactable));
+        if (auto* b = As<ui::Button>(c.get(), k, kButton)) Line(out, " clickListeners=%zu", b->onClick().listenerCount());
+        if (auto* t = As<ui::Toggle>(c.get(), k, kToggle))
             Line(out, " on=%d changeListeners=%zu", int(t->isOn()), t->onValueChanged().listenerCount());
-        if (auto* g = dynamic_cast<const ui::CanvasGroup*>(c.get()))
+        if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup))
             Line(out, " alpha=%g interactable=%d blocks=%d", g->alpha, int(g->interactable), int(g->blocksRaycasts));
-        if (auto* a = dynamic_cast<const engine::Animator*>(c.get())) Line(out, " state=%s", a->currentState().c_str());
+        if (auto* a = As<engine::Animator>(c.get(), k, kAnimator)) Line(out, " state=%s", a->currentState().c_str());
         out += '\n';
     }
     for (const auto& child : o.children()) Describe(*child, depth + 1, out);
