@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 
 #ifndef GAME_BUILD_DATA_DIR
 #define GAME_BUILD_DATA_DIR "data"
@@ -341,14 +342,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
 }
 
 namespace {
-constexpr size_t kAhead = 8;
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__)
-    if (p) __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
+constexpr size_t kAhead = kPrefetchAhead;
 }  // namespace
 
 void Engine::RunStarts() {

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -295,6 +296,12 @@ struct PoseWalk {
     static void Forget(GameObject& o, Watchers& told) {
         o.m_worldKnown = false;
         for (Component* c : o.m_ownPoseWatchers) told.Add(c);  // destroyed ones are passed over when told
+        // Every child's counts are read, and those with watchers walked: their memory is asked for at once.
+        for (const auto& ch : o.m_children) {
+            Prefetch(&ch->m_poseWatchers);
+            Prefetch(&ch->m_children);
+            Prefetch(&ch->m_ownPoseWatchers);
+        }
         for (const auto& ch : o.m_children)
             if (ch->m_poseWatchers != 0)
                 Forget(*ch, told);
@@ -306,8 +313,19 @@ struct PoseWalk {
 void GameObject::ForgetWorldPoseAndTell() {
     Watchers told;
     PoseWalk::Forget(*this, told);
-    for (size_t i = 0; i < told.size(); ++i)
+    // A watcher's flags and class, and for a renderer the fields its hook reads (past the component's own).
+    auto ask = [&told](size_t i) {
+        const char* c = reinterpret_cast<const char*>(told[i]);
+        Prefetch(c);
+        Prefetch(c + sizeof(Component) - 8);
+        Prefetch(c + sizeof(Component) + 96);
+    };
+    const size_t n = told.size();
+    for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) ask(i + kPrefetchAhead);
         if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
+    }
 }
 
 void GameObject::CountPoseWatchers(int64_t delta) {
