@@ -476,6 +476,10 @@ public:
         // those that were not get a new one.
         std::vector<Ref<Renderable>> now, left, arrived;
         now.reserve(m_visible.size() + 16);
+        // The renderers of `now` by address: a renderer's slot is checked, and its slot set, without reading
+        // its handle's shared count (a handle keeps its renderer's memory, so the address names it alone).
+        m_nowRaw.clear();
+        m_nowRaw.reserve(now.capacity());
         const std::vector<Renderable*>& found = m_index.Find(views.data(), views.size());
         for (size_t k = 0; k < found.size(); ++k) {
             RenderPass::AskAhead(found, k);
@@ -489,8 +493,10 @@ public:
                     if (!r->m_visible) {
                         arrived.emplace_back(r);
                         now.push_back(arrived.back());
-                    } else if (r->m_visibleSlot < m_visible.size() && m_visible[r->m_visibleSlot].get() == r) {
+                        m_nowRaw.push_back(r);
+                    } else if (r->m_visibleSlot < m_visibleRaw.size() && m_visibleRaw[r->m_visibleSlot] == r) {
                         now.push_back(std::move(m_visible[r->m_visibleSlot]));
+                        m_nowRaw.push_back(r);
                     }
                     break;
                 }
@@ -500,8 +506,9 @@ public:
             Renderable* r = old.get();
             if (r && r->m_visible && r->m_seenInPass != pass) left.push_back(std::move(old));
         }
-        for (size_t i = 0; i < now.size(); ++i) now[i].get()->m_visibleSlot = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < m_nowRaw.size(); ++i) m_nowRaw[i]->m_visibleSlot = static_cast<uint32_t>(i);
         m_visible = std::move(now);
+        std::swap(m_visibleRaw, m_nowRaw);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
         for (auto& r : arrived)
@@ -510,6 +517,7 @@ public:
 
 private:
     std::vector<Ref<Renderable>> m_visible;
+    std::vector<Renderable*> m_visibleRaw, m_nowRaw;  // the addresses of m_visible's renderers; the next list's
     RenderIndex m_index;
 };
 
@@ -633,7 +641,7 @@ public:
     // index: the renderer's place in the walk (ties go to the lower).
     void Add(Renderable* r, size_t index) {
         const uint32_t node = NodeOf(r->gameObjectPtr(), index);
-        m_entries.push_back({node, {SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder,
+        m_entries.push_back({node, {LayerIndex(r->sortingLayer), r->sortingOrder,
                                     r->gameObject().position().z, index},
                              0, r});
     }
@@ -694,7 +702,7 @@ private:
         for (; at && at->m_drawOrderBuild != m_build; at = at->parent()) {
             const SortingGroup* g = at->GetComponentMemo<SortingGroup>();
             if (g && !g->isActiveAndEnabled()) g = nullptr;
-            m_path.push_back({at, g, g ? SortingLayers::IndexOf(g->sortingLayer) : 0});
+            m_path.push_back({at, g, g ? LayerIndex(g->sortingLayer) : 0});
         }
         uint32_t node = at ? at->m_drawOrderNode : 0;
         for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
@@ -710,6 +718,19 @@ private:
         return node;
     }
 
+    // The index of a sorting layer, remembered for the last name asked (one text per name): most renderers
+    // in a row share their layer, and the layers do not change during a build.
+    int LayerIndex(const InternedName& layer) {
+        const std::string* text = &layer.str();
+        if (text != m_lastLayer) {
+            m_lastLayerIndex = SortingLayers::IndexOf(*text);
+            m_lastLayer = text;
+        }
+        return m_lastLayerIndex;
+    }
+
+    const std::string* m_lastLayer = nullptr;
+    int m_lastLayerIndex = 0;
     uint64_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
@@ -783,7 +804,12 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
     const Vec2Int screen = renderer.outputSize();
     const Rect vp = cam.ScreenRect(screen);
     const bool fullScreen = vp.x <= 0 && vp.y <= 0 && vp.width >= screen.x && vp.height >= screen.y;
-    auto w2s = [&](Vec2 w) { return cam.WorldToScreen(w, screen); };
+    // Camera::WorldToScreen with the camera's scale, position and screen rectangle worked out once a list
+    // (the same arithmetic, so the same pixels).
+    const float ppu = cam.PixelsPerUnit(screen);
+    const Vec3 eye = cam.gameObject().position();
+    const float midX = vp.x + vp.width / 2, midY = vp.y + vp.height / 2;
+    auto w2s = [ppu, eye, midX, midY](Vec2 w) { return Vec2{midX + (w.x - eye.x) * ppu, midY - (w.y - eye.y) * ppu}; };
     // The masks this camera sees, in screen pixels.
     std::vector<Rect> masks;
     Engine::Current().ForEachActive<SpriteMask>([&](SpriteMask* m) {
