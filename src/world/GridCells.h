@@ -3,6 +3,7 @@
 // The window arithmetic holds grid cells within +-2^30 of the anchor; a cell or offset that would lie beyond
 // (or overflow on the way) makes its record malformed: CellRangeError, which the record's caller logs and the
 // record is dropped.
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -23,5 +24,8 @@ int GridCoordinate(int64_t value);
 engine::Vec2Int GridCell(int absX, int absY, engine::Vec2Int anchor, engine::Vec2Int origin = {});
 // `from` moved by a server's offset.
 engine::Vec2Int GridStep(engine::Vec2Int from, int dx, int dy);
+// A window's local coordinate worked out in 64 bits: within +-kGridCellLimit as it is, held at the limit beyond
+// (so far out it lies outside every window, and the arithmetic done on a local coordinate cannot overflow).
+inline int LocalCoordinate(int64_t value) { return static_cast<int>(std::clamp(value, -kGridCellLimit, kGridCellLimit)); }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Object.h"
+#include "world/GridCells.h"
 #include "world/IObjectMap.h"
 
 namespace game {
@@ -12,8 +13,8 @@ class ObjectBoard : public engine::Component, public IObjectMap {
 public:
     engine::GameObject* mapNode() const override { return &gameObject(); }
     int dimension() const override { return m_dimension; }
-    int ToLocalX(int gridX) const override { return gridX + m_dimension / 2 - m_centre.x; }
-    int ToLocalY(int gridY) const override { return gridY + m_dimension / 2 - m_centre.y; }
+    int ToLocalX(int gridX) const override { return LocalCoordinate(int64_t{gridX} + m_dimension / 2 - m_centre.x); }
+    int ToLocalY(int gridY) const override { return LocalCoordinate(int64_t{gridY} + m_dimension / 2 - m_centre.y); }
     // The window the draw orders count cells in (64 cells around 0, 0 until set).
     void SetWindow(int dimension, engine::Vec2Int centre) {
         m_dimension = dimension;

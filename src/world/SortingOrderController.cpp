@@ -1,9 +1,11 @@
 #include "world/SortingOrderController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "world/GridCells.h"
 #include "world/IObjectMap.h"
 #include "world/ObjectController.h"
 
@@ -42,15 +44,29 @@ void SortingOrderController::SetOrderOverride(bool enable, int order) {
     if (auto* obj = m_mainObj.get()) obj->RefreshLowestPartWatch();
 }
 
+namespace {
+
+// A whole position (already floored) as a cell, held within the grid's range: a position from a server's numbers
+// may lie as far out as a float goes (or be no number at all), and its order then only has to be defined.
+int CellOf(float whole) {
+    const float limit = static_cast<float>(kGridCellLimit);
+    if (!(std::fabs(whole) <= limit)) return whole > 0.f ? static_cast<int>(kGridCellLimit) : -static_cast<int>(kGridCellLimit);
+    return static_cast<int>(whole);
+}
+
+}  // namespace
+
 int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, float nodeX, int bonus) {
     const int d = map.dimension();
     const float r = std::floor(lowestY);
     const float f = lowestY - r;
-    const int localRow = map.ToLocalY(static_cast<int>(r));
+    const int localRow = map.ToLocalY(CellOf(r));
     const float frac = f > std::numeric_limits<float>::denorm_min() ? f * 0.5f : 0.f;
-    const int rowTerm = static_cast<int>(std::floor((static_cast<float>(d - localRow) - frac) * static_cast<float>(d)));
-    const int column = map.ToLocalX(static_cast<int>(std::floor(nodeX)));
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(bonus + column + rowTerm) & 0xffffu));
+    // Local coordinates lie within +-2^30, so the row's term fits 64 bits whatever the dimension.
+    const float rowTerm = std::floor((static_cast<float>(int64_t{d} - localRow) - frac) * static_cast<float>(d));
+    const int column = map.ToLocalX(CellOf(std::floor(nodeX)));
+    const int64_t sum = int64_t{bonus} + column + static_cast<int64_t>(rowTerm);
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(sum) & 0xffffu));
 }
 
 void SortingOrderController::Recompute() {

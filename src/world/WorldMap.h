@@ -64,8 +64,8 @@ public:
     bool IsInRange(int local) const { return local >= 0 && local < m_dimension; }
     int ToWorldX(int local) const { return local + m_offsetX - m_dimension / 2; }
     int ToWorldY(int local) const { return local + m_offsetY - m_dimension / 2; }
-    int ToLocalX(int grid) const override { return grid + m_dimension / 2 - m_offsetX; }
-    int ToLocalY(int grid) const override { return grid + m_dimension / 2 - m_offsetY; }
+    int ToLocalX(int grid) const override { return LocalCoordinate(int64_t{grid} + m_dimension / 2 - m_offsetX); }
+    int ToLocalY(int grid) const override { return LocalCoordinate(int64_t{grid} + m_dimension / 2 - m_offsetY); }
     bool Contains(int worldX, int worldY) const;
     // Absolute (server) cell to grid cell and back.
     engine::Vec2Int ToGrid(int absX, int absY) const { return GridCell(absX, absY, anchor()); }  // CellRangeError

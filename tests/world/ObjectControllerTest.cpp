@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "world/ContainerController.h"
+#include "world/GridCells.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectsFixture.h"
 #include "world/SortingOrderController.h"
@@ -278,6 +281,30 @@ TEST(SortingOrderTest, TheWorkedExample) {
     EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.0f, 5.3f, -32), 1413);
     EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.0f, 5.3f, 4), 1449);
     EXPECT_EQ(SortingOrderController::ComputeOrder(map, 10.4f, 5.3f, 0), 1432);
+}
+
+// A server may put an object at any cell the grid holds, or at a position no cell holds: far out the order is
+// only defined (the same for every position beyond the range), and near the window it is as before.
+TEST(SortingOrderTest, PositionsFarOutOrNoNumberHaveADefinedOrder) {
+    struct Map : IObjectMap {
+        engine::Vec2Int centre{-1073741823, 1073741823};
+        engine::GameObject* mapNode() const override { return nullptr; }
+        int dimension() const override { return 64; }
+        int ToLocalX(int x) const override { return LocalCoordinate(int64_t{x} + 32 - centre.x); }
+        int ToLocalY(int y) const override { return LocalCoordinate(int64_t{y} + 32 - centre.y); }
+        ObjectController* GetObject(int, int) const override { return nullptr; }
+        ObjectController* GetFloor(int, int) const override { return nullptr; }
+        ObjectController* CreateNewObject(int) override { return nullptr; }
+    } map;
+    const float edge = 1073741823.f, beyond = 1e30f, nan = std::numeric_limits<float>::quiet_NaN();
+    auto order = [&](float y, float x, int bonus = 0) { return SortingOrderController::ComputeOrder(map, y, x, bonus); };
+    EXPECT_EQ(order(beyond, beyond), order(edge, edge));
+    EXPECT_EQ(order(-beyond, -beyond), order(-edge, -edge));
+    EXPECT_EQ(order(nan, nan), order(-beyond, -beyond));
+    EXPECT_EQ(order(edge, edge, std::numeric_limits<int>::max()),
+              static_cast<int16_t>(static_cast<uint16_t>(order(edge, edge) - 1)));
+    map.centre = {0, 0};
+    EXPECT_EQ(order(10.0f, 5.3f), 1445);
 }
 
 TEST_F(InstanceTest, BonusesOfYoungChildrenBehindPlayerObjectsAndFloors) {

@@ -95,6 +95,12 @@ KINDS = {
         group("TARGET_ID\n55\n", "TARGET_FAILED\n3 4 5\n", "POWERLESS_ON\n90\n", "POWERLESS_OFF\n"),
         group("SHUTDOWN_IN_GAME\n30\n", "AP\n"),
     ],
+    # Cells, offsets and origins at the edge of the range the grid holds (+-2^30 - 1).
+    "edges": [
+        group("PM\n20 0 0 1.2 1.2 0 1 0 1073741823 0\n"),
+        group("MX\n1073741823 -1073741823 0 33 10 2 0 33\n", "CLIENT_MAP_ORIGIN\nO 1073741823 -1073741823\n"),
+        group("PU\n%s\n" % pu(10, 1073741823, -1073741823, 22)),
+    ],
     "server_ends": [group("SD\n")],
     "compressed": [
         [{"cm": "PS\n10 SGk=\n"}, {"fm": True}],

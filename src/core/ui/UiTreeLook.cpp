@@ -242,7 +242,8 @@ void Describe(const engine::GameObject& o, int depth, std::string& out) {
     for (const auto& c : o.components()) {
         if (c->destroyed()) continue;
         const uint32_t k = KindOf(*c);
-        Line(out, "%*s  [%s] enabled=%d", depth * 2, "", typeid(*c).name(), int(c->enabled()));
+        const engine::Component& component = *c;
+        Line(out, "%*s  [%s] enabled=%d", depth * 2, "", typeid(component).name(), int(c->enabled()));
         if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))
             Line(out, " rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
                  r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x,
