@@ -581,7 +581,7 @@ bool StepLess(const SortStep& a, const SortStep& b) {
 // for every renderer below them. A group's tie is the walk's place of the first renderer found in it.
 class DrawOrderBuilder {
 public:
-    DrawOrderBuilder() : m_build(++Builds()) {}
+    DrawOrderBuilder() : m_build(NextBuild()) {}
 
     // Room for this many renderers (and some groups) at once.
     void Reserve(size_t renderers) { m_entries.reserve(renderers + renderers / 4 + 16); }
@@ -636,8 +636,11 @@ private:
         const SortingGroup* group;  // active, or none
         int layer;
     };
-    static uint64_t& Builds() {
-        static uint64_t builds = 0;
+    // Build numbers are 32 bits (every scene object keeps the last one it was placed in); 0 is never a
+    // build's, as new objects start with it.
+    static uint32_t NextBuild() {
+        static uint32_t builds = 0;
+        if (++builds == 0) ++builds;
         return builds;
     }
 
@@ -666,7 +669,7 @@ private:
         return node;
     }
 
-    uint64_t m_build;
+    uint32_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
     std::vector<Step> m_path;
