@@ -138,6 +138,12 @@ void MeasureFrames(benchmark::State& st, engine::Engine& eng, Recorder& recorder
                 (renderer ? "renderer \"" + renderer->backEndName() + "\" headless 1280x720" : "no renderer"));
 }
 
+// FRAME_BENCH_FRAMES=N: each frame benchmark measures exactly N frames in a single run, so that two builds
+// profiled under callgrind run the same frames (otherwise the number and the runs follow the time each takes).
+void FixedFrames(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("FRAME_BENCH_FRAMES"); n && std::atol(n) > 0) b->Iterations(std::atol(n));
+}
+
 void BM_FullWindowFrame(benchmark::State& st) {
     engine::FrameTimes::clock = &ThreadSeconds;
     const int side = static_cast<int>(st.range(0));
@@ -152,7 +158,8 @@ void BM_FullWindowFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_FullWindowFrame)
     ->Args({64, 1})->Args({32, 0})->Args({64, 0})->Args({128, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(FixedFrames);
 
 // The same full window with walking players in view (dressed, holding things, given a new path whenever a
 // walk ends), drawn at 1280 x 720.
@@ -171,7 +178,7 @@ void BM_FullWindowFrameWithPlayers(benchmark::State& st) {
                   "4096 objects, " + std::to_string(count) + " players (" + std::to_string(crowd.walking()) +
                       " walking at the end)");
 }
-BENCHMARK(BM_FullWindowFrameWithPlayers)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWindowFrameWithPlayers)->Arg(100)->Unit(benchmark::kMillisecond)->Apply(FixedFrames);
 
 // The same frame with the in-game HUD over it, as a player sees it: made from its template and initialised
 // with the viewer, past its waiting panel, the self player's food and heat meters filled, a notice in the
@@ -211,7 +218,7 @@ void BM_FullWindowFrameWithHud(benchmark::State& st) {
     MeasureFrames(st, crowd.eng(), *recorder, parser, state, *crowd.map(), rec, [&] { crowd.Frame(); },
                   "4096 objects, " + std::to_string(count) + " players, the HUD");
 }
-BENCHMARK(BM_FullWindowFrameWithHud)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullWindowFrameWithHud)->Arg(100)->Unit(benchmark::kMillisecond)->Apply(FixedFrames);
 
 // The window's chunk through the receive reader and the parser against inflating its payload alone.
 void BM_FullWindowChunkParse(benchmark::State& st) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 
 #ifndef GAME_BUILD_DATA_DIR
 #define GAME_BUILD_DATA_DIR "data"
@@ -162,10 +163,17 @@ void Engine::SetLive(Component* c, bool on) {
     for (int p = 0; p < kPhaseCount; ++p) {
         const uint32_t slot = c->m_slots[p];
         if (slot == Component::kNoSlot) continue;  // not in this walk (most components are in none)
-        if (slot < m_phases[p].items.size() && m_phases[p].items[slot].c == c) {
-            m_phases[p].items[slot].live = on;
-            m_phases[p].MarkRun(slot);
-        }
+        ComponentList& list = m_phases[p];
+        if (slot >= list.items.size() || list.items[slot].c != c) continue;
+        ComponentList::Entry& e = list.items[slot];
+        e.live = on;
+        if (p == kStartPhase) continue;  // the starts keep no run bits
+        // MarkRun for an entry known to be there.
+        const uint64_t bit = uint64_t(1) << (slot % 64);
+        if (on && !e.skipped)
+            list.runs[slot / 64] |= bit;
+        else
+            list.runs[slot / 64] &= ~bit;
     }
 }
 
@@ -341,14 +349,7 @@ void Engine::ResumeRoutines(bool endOfFrame) {
 }
 
 namespace {
-constexpr size_t kAhead = 8;
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__)
-    if (p) __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
+constexpr size_t kAhead = kPrefetchAhead;
 }  // namespace
 
 void Engine::RunStarts() {

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 
 namespace engine {
 
@@ -33,7 +34,29 @@ enum : uint8_t { kNotPlaced, kPlacedInGrid, kPlacedLoose };
 
 // One drawing pass (the cameras, the outline passes and the visibility test of one frame): a renderer's world
 // bounds are worked out once in it.
+// The memory of a scene object that the walks over renderers read (its activity, layer, world pose and draw-order
+// node), asked for ahead (defined with DrawOrderBuilder, a friend of the object).
+namespace {
+void AskForObject(const GameObject* o);
+}  // namespace
+
 struct RenderPass {
+    // The memory of a renderer that the walks over renderers read: its component flags and object, its place in
+    // the index, bounds and visibility, and a sprite renderer's sprite.
+    static void Ask(const Renderable* r) {
+        if (!r) return;
+        const char* c = reinterpret_cast<const char*>(r);
+        Prefetch(c);
+        Prefetch(c + sizeof(Component) - 8);
+        Prefetch(&r->m_visible);
+        Prefetch(&r->m_pendingSlot);
+    }
+    // A walk over list at i: the renderer kPrefetchAhead ahead, and the object of the one half as far ahead
+    // (whose renderer, holding the object's address, was asked for earlier).
+    static void AskAhead(const std::vector<Renderable*>& list, size_t i) {
+        if (i + kPrefetchAhead < list.size()) Ask(list[i + kPrefetchAhead]);
+        if (i + kPrefetchAhead / 2 < list.size()) AskForObject(list[i + kPrefetchAhead / 2]->gameObjectPtr());
+    }
     static uint64_t& Current() {
         static uint64_t pass = 1;
         return pass;
@@ -230,7 +253,10 @@ public:
         m_fresh.clear();
         size_t count = 0;
         auto take = [&](const std::vector<Entry>& cell) {
-            for (const Entry& e : cell) {
+            const size_t n = cell.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kPrefetchAhead < n) Prefetch(&cell[i + kPrefetchAhead].r->m_foundMark);
+                const Entry& e = cell[i];
                 Renderable* r = e.r;
                 if (r->m_foundMark == mark) continue;
                 if (!m_lastKnown || r->m_foundMark != mark - 1) m_fresh.push_back(e);
@@ -326,7 +352,11 @@ private:
     void PlacePending() {
         if (m_pending.empty()) return;
         std::vector<Renderable*> waiting;  // not yet on an object known to the engine
-        for (Renderable* r : m_pending) {
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            if (i + kPrefetchAhead < m_pending.size()) RenderPass::Ask(m_pending[i + kPrefetchAhead]);
+            if (i + kPrefetchAhead / 2 < m_pending.size())
+                if (Renderable* next = m_pending[i + kPrefetchAhead / 2]) AskForObject(next->gameObjectPtr());
+            Renderable* r = m_pending[i];
             if (!r) continue;
             r->m_pendingSlot = Renderable::kNotPending;
             if (!r->gameObjectPtr() || r->m_serial == 0) {
@@ -446,7 +476,14 @@ public:
         // those that were not get a new one.
         std::vector<Ref<Renderable>> now, left, arrived;
         now.reserve(m_visible.size() + 16);
-        for (Renderable* r : m_index.Find(views.data(), views.size())) {
+        // The renderers of `now` by address: a renderer's slot is checked, and its slot set, without reading
+        // its handle's shared count (a handle keeps its renderer's memory, so the address names it alone).
+        m_nowRaw.clear();
+        m_nowRaw.reserve(now.capacity());
+        const std::vector<Renderable*>& found = m_index.Find(views.data(), views.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            RenderPass::AskAhead(found, k);
+            Renderable* r = found[k];
             if (!r->isActiveAndEnabled()) continue;
             const Rect& b = RenderPass::Bounds(*r);
             if (b.width <= 0 && b.height <= 0) continue;
@@ -456,8 +493,10 @@ public:
                     if (!r->m_visible) {
                         arrived.emplace_back(r);
                         now.push_back(arrived.back());
-                    } else if (r->m_visibleSlot < m_visible.size() && m_visible[r->m_visibleSlot].get() == r) {
+                        m_nowRaw.push_back(r);
+                    } else if (r->m_visibleSlot < m_visibleRaw.size() && m_visibleRaw[r->m_visibleSlot] == r) {
                         now.push_back(std::move(m_visible[r->m_visibleSlot]));
+                        m_nowRaw.push_back(r);
                     }
                     break;
                 }
@@ -467,8 +506,9 @@ public:
             Renderable* r = old.get();
             if (r && r->m_visible && r->m_seenInPass != pass) left.push_back(std::move(old));
         }
-        for (size_t i = 0; i < now.size(); ++i) now[i].get()->m_visibleSlot = static_cast<uint32_t>(i);
+        for (size_t i = 0; i < m_nowRaw.size(); ++i) m_nowRaw[i]->m_visibleSlot = static_cast<uint32_t>(i);
         m_visible = std::move(now);
+        std::swap(m_visibleRaw, m_nowRaw);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
         for (auto& r : arrived)
@@ -477,6 +517,7 @@ public:
 
 private:
     std::vector<Ref<Renderable>> m_visible;
+    std::vector<Renderable*> m_visibleRaw, m_nowRaw;  // the addresses of m_visible's renderers; the next list's
     RenderIndex m_index;
 };
 
@@ -503,7 +544,12 @@ void Renderable::BoundsInputChanged() {
     if (m_index && m_byBounds) m_index->Touch(*this);
 }
 
-void Renderable::OnPoseChanged() { BoundsInputChanged(); }
+void Renderable::OnPoseChanged() {
+    // Look-ups test activity on what they find, so a stale place of an inactive renderer is never read.
+    if (isActiveAndEnabled()) BoundsInputChanged();
+}
+
+void Renderable::OnEnable() { BoundsInputChanged(); }
 
 void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
 
@@ -583,13 +629,19 @@ class DrawOrderBuilder {
 public:
     DrawOrderBuilder() : m_build(NextBuild()) {}
 
+    static void AskForObject(const GameObject* o) {
+        Prefetch(&o->m_layer);
+        Prefetch(&o->m_worldPosition);
+        Prefetch(&o->m_activeInHierarchy);
+    }
+
     // Room for this many renderers (and some groups) at once.
     void Reserve(size_t renderers) { m_entries.reserve(renderers + renderers / 4 + 16); }
 
     // index: the renderer's place in the walk (ties go to the lower).
     void Add(Renderable* r, size_t index) {
         const uint32_t node = NodeOf(r->gameObjectPtr(), index);
-        m_entries.push_back({node, {SortingLayers::IndexOf(r->sortingLayer), r->sortingOrder,
+        m_entries.push_back({node, {LayerIndex(r->sortingLayer), r->sortingOrder,
                                     r->gameObject().position().z, index},
                              0, r});
     }
@@ -653,7 +705,7 @@ private:
         for (; at && at->m_drawOrderBuild != m_build; at = at->parent()) {
             const SortingGroup* g = at->GetComponentMemo<SortingGroup>();
             if (g && !g->isActiveAndEnabled()) g = nullptr;
-            m_path.push_back({at, g, g ? SortingLayers::IndexOf(g->sortingLayer) : 0});
+            m_path.push_back({at, g, g ? LayerIndex(g->sortingLayer) : 0});
         }
         uint32_t node = at ? at->m_drawOrderNode : 0;
         for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
@@ -669,6 +721,19 @@ private:
         return node;
     }
 
+    // The index of a sorting layer, remembered for the last name asked (one text per name): most renderers
+    // in a row share their layer, and the layers do not change during a build.
+    int LayerIndex(const InternedName& layer) {
+        const std::string* text = &layer.str();
+        if (text != m_lastLayer) {
+            m_lastLayerIndex = SortingLayers::IndexOf(*text);
+            m_lastLayer = text;
+        }
+        return m_lastLayerIndex;
+    }
+
+    const std::string* m_lastLayer = nullptr;
+    int m_lastLayerIndex = 0;
     uint32_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
@@ -676,6 +741,10 @@ private:
 };
 
 namespace {
+
+void AskForObject(const GameObject* o) {
+    if (o) DrawOrderBuilder::AskForObject(o);
+}
 
 // The renderers a camera sees on the layers of mask, in draw order.
 std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32_t mask) {
@@ -686,6 +755,7 @@ std::vector<Renderable*> CollectSorted(const Camera& cam, Vec2Int screen, uint32
     const auto& found = RenderWorld::Get().index().Find(&view, 1);
     order.Reserve(found.size());
     for (size_t index = 0; index < found.size(); ++index) {
+        RenderPass::AskAhead(found, index);
         Renderable* r = found[index];
         if (!r->isActiveAndEnabled()) continue;
         if (!((mask >> (r->gameObject().layer() & 31)) & 1u)) continue;
@@ -737,7 +807,12 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
     const Vec2Int screen = renderer.outputSize();
     const Rect vp = cam.ScreenRect(screen);
     const bool fullScreen = vp.x <= 0 && vp.y <= 0 && vp.width >= screen.x && vp.height >= screen.y;
-    auto w2s = [&](Vec2 w) { return cam.WorldToScreen(w, screen); };
+    // Camera::WorldToScreen with the camera's scale, position and screen rectangle worked out once a list
+    // (the same arithmetic, so the same pixels).
+    const float ppu = cam.PixelsPerUnit(screen);
+    const Vec3 eye = cam.gameObject().position();
+    const float midX = vp.x + vp.width / 2, midY = vp.y + vp.height / 2;
+    auto w2s = [ppu, eye, midX, midY](Vec2 w) { return Vec2{midX + (w.x - eye.x) * ppu, midY - (w.y - eye.y) * ppu}; };
     // The masks this camera sees, in screen pixels.
     std::vector<Rect> masks;
     Engine::Current().ForEachActive<SpriteMask>([&](SpriteMask* m) {
@@ -749,7 +824,15 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
     RenderContext ctx{renderer, w2s, cam.PixelsPerUnit(screen), std::nullopt};
     bool clipped = false;
     std::vector<Rect> clips;  // one list for every renderer: no allocation per renderer
-    for (Renderable* r : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead / 2 < list.size()) {
+            // What drawing reads: the sprite and the world pose.
+            const Renderable* next = list[i + kPrefetchAhead / 2];
+            Prefetch(reinterpret_cast<const char*>(next) + sizeof(Renderable));
+            Prefetch(reinterpret_cast<const char*>(next) + sizeof(Renderable) + 64);
+            AskForObject(next->gameObjectPtr());
+        }
+        Renderable* r = list[i];
         ctx.silhouette.reset();
         if (replacement) {
             ctx.silhouette = replacement(*r);

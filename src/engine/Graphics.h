@@ -129,6 +129,9 @@ public:
     Event<>& becameVisibleEvent() { return visibilityEvents().becameVisible; }
     Event<>& becameInvisibleEvent() { return visibilityEvents().becameInvisible; }
 
+    // A renderer whose object is inactive (or that is disabled) is not placed again as its pose changes; it is
+    // placed when it is enabled, before any look-up can hand it out as active.
+    void OnEnable() override;
     void OnDisable() override;
     void OnPoseChanged() override;
 

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefetch.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ const std::string& Component::name() const { return m_gameObject->name(); }
 
 void Component::MarkEnabled(bool on) {
     m_enabledCalled = on;
-    Engine::Current().SetLive(this, on);
+    if (inFrameWalk()) Engine::Current().SetLive(this, on);
 }
 
 void Component::SkipFrameHook(FrameHook hook, bool skip) {
@@ -302,6 +303,12 @@ struct PoseWalk {
     static void Forget(GameObject& o, Watchers& told) {
         o.m_worldKnown = false;
         for (Component* c : o.m_ownPoseWatchers) told.Add(c);  // destroyed ones are passed over when told
+        // Every child's counts are read, and those with watchers walked: their memory is asked for at once.
+        for (const auto& ch : o.m_children) {
+            Prefetch(&ch->m_poseWatchers);
+            Prefetch(&ch->m_children);
+            Prefetch(&ch->m_ownPoseWatchers);
+        }
         for (const auto& ch : o.m_children)
             if (ch->m_poseWatchers != 0)
                 Forget(*ch, told);
@@ -313,8 +320,19 @@ struct PoseWalk {
 void GameObject::ForgetWorldPoseAndTell() {
     Watchers told;
     PoseWalk::Forget(*this, told);
-    for (size_t i = 0; i < told.size(); ++i)
+    // A watcher's flags and class, and for a renderer the fields its hook reads (past the component's own).
+    auto ask = [&told](size_t i) {
+        const char* c = reinterpret_cast<const char*>(told[i]);
+        Prefetch(c);
+        Prefetch(c + sizeof(Component) - 8);
+        Prefetch(c + sizeof(Component) + 96);
+    };
+    const size_t n = told.size();
+    for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) ask(i + kPrefetchAhead);
         if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
+    }
 }
 
 void GameObject::CountPoseWatchers(int64_t delta) {
@@ -378,7 +396,7 @@ public:
     T* const* end() const { return begin() + m_size; }
 
 private:
-    static constexpr size_t kLocal = 16;
+    static constexpr size_t kLocal = 48;  // a person's figure has an object with about 30 children
     size_t m_size;
     T* m_local[kLocal];
     std::vector<T*> m_heap;
@@ -388,41 +406,55 @@ private:
 
 void GameObject::Activate(bool becameActive) {
     // Called when this object's activeInHierarchy changed; children that are themselves inactive keep still.
+    // The components are walked by place, not through a copy: hooks may add components (at the end; those
+    // are enabled as they are added) but none leaves the list before the frame ends. Only the hooks a class
+    // has are called, and only the engine's walks a component is in are told.
+    Engine& eng = Engine::Current();
+    const size_t count = m_components.size();
     if (becameActive) {
         if (!activeInHierarchy()) return;
-        const Snapshot<Component> comps(m_components);
-        for (Component* c : comps) {
-            if (c->m_destroyed) continue;
-            if (!c->m_awoken) {
-                c->m_awoken = true;
-                c->Awake();
-            }
+        for (size_t i = 0; i < count && i < m_components.size(); ++i) {
+            Component* c = m_components[i].get();
+            if (c->m_destroyed || c->m_awoken) continue;
+            c->m_awoken = true;
+            c->Awake();
         }
-        for (Component* c : comps) {
+        for (size_t i = 0; i < count && i < m_components.size(); ++i) {
+            Component* c = m_components[i].get();
             if (c->m_destroyed || !c->m_enabled || c->m_enabledCalled || !activeInHierarchy()) continue;
-            c->MarkEnabled(true);
-            c->OnEnable();
+            c->m_enabledCalled = true;
+            if (c->inFrameWalk()) eng.SetLive(c, true);
+            if (!(c->m_baseHooks & Component::kEnableHook)) c->OnEnable();
         }
-        const Snapshot<GameObject> kids(m_children);
-        for (GameObject* ch : kids)
-            if (ch->m_activeSelf) ch->Activate(true);
     } else {
-        const Snapshot<Component> comps(m_components);
-        for (Component* c : comps) {
+        for (size_t i = 0; i < count && i < m_components.size(); ++i) {
+            Component* c = m_components[i].get();
             if (c->m_destroyed || !c->m_enabledCalled) continue;
-            c->MarkEnabled(false);
-            Engine::Current().StopRoutinesOf(c);
-            c->OnDisable();
+            c->m_enabledCalled = false;
+            if (c->inFrameWalk()) eng.SetLive(c, false);
+            if (c->m_startedRoutines) eng.StopRoutinesOf(c);
+            if (!(c->m_baseHooks & Component::kDisableHook)) c->OnDisable();
         }
-        const Snapshot<GameObject> kids(m_children);
-        for (GameObject* ch : kids)
-            if (ch->m_activeSelf) ch->Activate(false);
+    }
+    switch (m_children.size()) {
+        case 0: return;
+        case 1: {  // most objects of a figure have one child or none: no copy of the list
+            GameObject* ch = m_children[0].get();
+            if (ch->m_activeSelf) ch->Activate(becameActive);
+            return;
+        }
+        default: {
+            const Snapshot<GameObject> kids(m_children);
+            for (GameObject* ch : kids)
+                if (ch->m_activeSelf) ch->Activate(becameActive);
+        }
     }
 }
 
-void GameObject::AttachComponent(std::shared_ptr<Component> c) {
+void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t baseHooks) {
     Component* raw = c.get();
     raw->m_gameObject = this;
+    raw->m_baseHooks |= baseHooks;
     m_components.push_back(std::move(c));
     if (raw->m_watchingPose) {
         m_ownPoseWatchers.push_back(raw);
@@ -435,7 +467,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c) {
         raw->Awake();
         if (raw->m_enabled && !raw->m_destroyed && activeInHierarchy()) {
             raw->MarkEnabled(true);
-            raw->OnEnable();
+            if (!(raw->m_baseHooks & Component::kEnableHook)) raw->OnEnable();
         }
     }
 }

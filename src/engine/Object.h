@@ -153,7 +153,22 @@ private:
     friend struct PoseWalk;
     template <typename T>
     friend class Ref;
-    enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4 };
+    // The hooks found not overridden (m_baseHooks): the per-frame ones as their base versions run, OnEnable
+    // and OnDisable when the component is added (activation then passes over what would do nothing).
+    enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4, kEnableHook = 8, kDisableHook = 16 };
+    // kEnableHook and kDisableHook for a class that keeps the base OnEnable and OnDisable. A hook that cannot be
+    // named from here (an override that is not public) counts as overridden.
+    template <typename T>
+    static constexpr uint8_t EnableHooksNotOverridden() {
+        uint8_t bits = 0;
+        if constexpr (requires { &T::OnEnable; })
+            if constexpr (std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>) bits |= kEnableHook;
+        if constexpr (requires { &T::OnDisable; })
+            if constexpr (std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>) bits |= kDisableHook;
+        return bits;
+    }
+    // In one of the engine's per-frame walks (most components are in none).
+    bool inFrameWalk() const { return (m_slots[0] & m_slots[1] & m_slots[2] & m_slots[3]) != kNoSlot; }
     static_assert(static_cast<uint8_t>(FrameHook::EarlyUpdate) == kEarlyHook &&
                   static_cast<uint8_t>(FrameHook::Update) == kUpdateHook &&
                   static_cast<uint8_t>(FrameHook::LateUpdate) == kLateHook);
@@ -162,7 +177,7 @@ private:
     void MarkEnabled(bool on);
     GameObject* m_gameObject = nullptr;
     uint32_t m_slots[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};  // places in the engine's per-frame walks
-    uint8_t m_baseHooks = 0;  // the per-frame hooks found not overridden
+    uint8_t m_baseHooks = 0;  // the hooks found not overridden
     uint8_t m_skippedHooks = 0;  // the per-frame hooks skipped for now (SkipFrameHook)
     // The flags share a byte (every object has several components); m_destroyed stands alone, as weak handles
     // read it on every use.
@@ -271,7 +286,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c));
+        AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
         return raw;
     }
     template <typename T>
@@ -350,7 +365,8 @@ private:
         for (auto* t : GetComponents<T>()) out.push_back(t);
         for (auto& ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
-    void AttachComponent(std::shared_ptr<Component> c);
+    // baseHooks: the hooks the component's class leaves as they are (Component::kEnableHook, kDisableHook).
+    void AttachComponent(std::shared_ptr<Component> c, uint8_t baseHooks);
     // The world pose of this object and every one below it is to be worked out again. A known pose implies
     // the parent's is known too, so the walk stops at the first object whose pose is not known.
     void PoseChanged() {

@@ -1,5 +1,7 @@
 #include "world/ObjectPool.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 
 namespace game {
@@ -41,9 +43,15 @@ engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
     po->m_origin = engine::Ref<engine::GameObject>(clone);
     po->m_source = this;
     po->SetInPool(false);
+    if (m_instances.size() >= m_forgetAt) ForgetDestroyed();  // (none is parked now: the loop above took them all)
     m_instances.emplace_back(clone);
     if (instantiated) *instantiated = true;
     return clone;
+}
+
+void ObjectPool::ForgetDestroyed() {
+    std::erase_if(m_instances, [](const engine::Ref<engine::GameObject>& r) { return !r; });
+    m_forgetAt = std::max(kFewRecords, 2 * m_instances.size());
 }
 
 void ObjectPool::RecycleInstance(PooledObject* cached, engine::GameObject* hiddenRoot) {

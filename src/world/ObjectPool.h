@@ -37,6 +37,8 @@ public:
     explicit ObjectPool(std::shared_ptr<const PoolTemplate> srcTemplate);
     ~ObjectPool();
 
+    // The instances it made that may still be there: those destroyed instead of recycled are forgotten as new
+    // ones are made.
     int instances() const { return static_cast<int>(m_instances.size()); }
     bool isOpen() const { return m_open; }
     const PoolTemplate* srcTemplate() const { return m_srcTemplate.get(); }
@@ -50,9 +52,14 @@ public:
     size_t availableCount() const { return m_available.size(); }
 
 private:
+    // Drops the records of destroyed instances (each weak handle keeps its object's memory, made in one block
+    // with its count); runs once the records have doubled since the last time.
+    void ForgetDestroyed();
     std::shared_ptr<const PoolTemplate> m_srcTemplate;
     std::vector<engine::Ref<PooledObject>> m_available;
     std::vector<engine::Ref<engine::GameObject>> m_instances;
+    size_t m_forgetAt = kFewRecords;
+    static constexpr size_t kFewRecords = 16;
     bool m_open = true;
 };
 

@@ -360,6 +360,31 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
         {"its object off", [&] { child->gameObject().SetActive(false); }},
         {"switched on again", [&] { far->SetEnabled(true); }},
         {"its object on again", [&] { child->gameObject().SetActive(true); }},
+        // Renderers that are off are not placed again as they move: each must be found where it is once on.
+        {"switched off and moved out of view",
+         [&] {
+             far->SetEnabled(false);
+             far->gameObject().SetPosition({-30, 0, 0});
+         }},
+        {"switched on out of view", [&] { far->SetEnabled(true); }},
+        {"switched off and moved back into view",
+         [&] {
+             far->SetEnabled(false);
+             far->gameObject().SetPosition({-2, 0, 0});
+         }},
+        {"switched on in view", [&] { far->SetEnabled(true); }},
+        {"its object off while its parent carries it out of view",
+         [&] {
+             child->gameObject().SetActive(false);
+             holder->SetLocalPosition({25, 0, 0});
+         }},
+        {"its object on out of view", [&] { child->gameObject().SetActive(true); }},
+        {"its object off while carried back into view",
+         [&] {
+             child->gameObject().SetActive(false);
+             holder->SetLocalPosition({0, 0, 0});
+         }},
+        {"its object on in view", [&] { child->gameObject().SetActive(true); }},
         {"moved under another parent", [&] { mover->gameObject().SetParent(holder, false); }},
         {"that parent moves it away", [&] { holder->SetLocalPosition({0, 50, 0}); }},
         {"the camera follows it", [&] { cam->gameObject().SetPosition({0, 50, 0}); }},

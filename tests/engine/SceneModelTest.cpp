@@ -815,3 +815,110 @@ TEST_F(SceneModelTest, PoseWatchersReadTheNewPosesBelow) {
     ASSERT_EQ(reader->read.size(), 2u);
     EXPECT_EQ(reader->read[1], (Vec3{12, 0, 0}));
 }
+
+namespace {
+
+// Classes that have OnEnable or OnDisable in every way a class can come by them.
+class EnableLogger : public Component {
+public:
+    explicit EnableLogger(std::string id) : m_id(std::move(id)) {}
+    void OnEnable() override { Log("enable"); }
+
+protected:
+    void Log(const char* what) {
+        if (g_trace) g_trace->push_back(m_id + ":" + what);
+    }
+    std::string m_id;
+};
+// Inherits OnEnable and adds OnDisable.
+class BothByInheritance : public EnableLogger {
+public:
+    using EnableLogger::EnableLogger;
+    void OnDisable() override { Log("disable"); }
+};
+// Hooks that cannot be named from outside the class.
+class PrivateHooks : public Component {
+public:
+    explicit PrivateHooks(std::string id) : m_id(std::move(id)) {}
+
+private:
+    void OnEnable() override { g_trace->push_back(m_id + ":enable"); }
+    void OnDisable() override { g_trace->push_back(m_id + ":disable"); }
+    std::string m_id;
+};
+// No activation hook, but an Update: the per-frame walk must still follow its activation.
+class UpdateOnly : public Component {
+public:
+    explicit UpdateOnly(std::string id) : m_id(std::move(id)) {}
+    void Update() override { g_trace->push_back(m_id + ":update"); }
+
+private:
+    std::string m_id;
+};
+// Adds a component to its object from its OnEnable, the first time.
+class Grower : public Component {
+public:
+    void OnEnable() override {
+        g_trace->push_back("grower:enable");
+        if (!m_grown) {
+            m_grown = true;
+            gameObject().AddComponent<EnableLogger>("grown");
+        }
+    }
+
+private:
+    bool m_grown = false;
+};
+
+}  // namespace
+
+TEST_F(SceneModelTest, ActivationTellsEveryClassThatHasAHookAndOnlyOnce) {
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    a->AddComponent<EnableLogger>("direct");
+    a->AddComponent<Marker>();
+    a->AddComponent<BothByInheritance>("inherited");
+    auto* b = GameObject::Create("b", root);
+    b->AddComponent<PrivateHooks>("private");
+    b->AddComponent<UpdateOnly>("updater");
+    auto* c = GameObject::Create("c", b);
+    c->AddComponent<Grower>();
+    Step();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"the root leaves", [&] { root->SetActive(false); }, {"inherited:disable", "private:disable"}},
+        {"the root comes back",
+         [&] { root->SetActive(true); },
+         {"direct:enable", "inherited:enable", "private:enable", "grower:enable", "grown:enable", "updater:update"}},
+        {"one branch leaves", [&] { b->SetActive(false); }, {"private:disable"}},
+        {"and comes back",
+         [&] { b->SetActive(true); },
+         {"private:enable", "grower:enable", "grown:enable", "updater:update"}},
+        {"moved under an inactive parent and back",
+         [&] {
+             auto* parking = GameObject::Create("parking");
+             parking->SetActive(false);
+             root->SetParent(parking, false);
+             Step();
+             root->SetParent(nullptr, false);
+         },
+         {"inherited:disable", "private:disable", "direct:enable", "inherited:enable", "private:enable",
+          "grower:enable", "grown:enable", "updater:update"}},
+        {"nothing changes", [] {}, {"updater:update"}},
+    };
+    for (const auto& k : cases) {
+        trace.clear();
+        k.change();
+        Step();
+        EXPECT_EQ(trace, k.want) << k.what;
+    }
+    trace.clear();
+    root->SetActive(false);
+    Step(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"inherited:disable", "private:disable"}))
+        << "an inactive figure's Update does not run";
+}

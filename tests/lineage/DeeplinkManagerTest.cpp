@@ -124,7 +124,13 @@ TEST_F(DeeplinkManagerTest, ATicketWithoutAnEventIsDroppedSilently) {
     game::GameServerManager::CreateIfNotExist();
     Step(2);
     EXPECT_TRUE(game::GameServerManager::singleton()->GetEventTickets(std::nullopt).empty());
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    // The fixture's head servers are on a closed port: the manager's request may fail within these frames (its
+    // answer comes from another thread, sooner on a busy machine). Nothing else is logged as an error.
+    size_t errors = 0;
+    for (const engine::LogLine& line : log.lines())
+        if (line.level == engine::LogLevel::Error && line.text.find("head server request failed") == std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 0u);
 }
 
 TEST(SettingDeepLinkServiceTest, TheSettingIsReadAsAnEscapedQuery) {

@@ -111,6 +111,23 @@ TEST_F(PoolTest, AnInstanceFromNoPoolIsDestroyedAndADestroyedParkedOneIsSkipped)
     EXPECT_EQ(pools.GetInstance(tmpl), a);
 }
 
+TEST_F(PoolTest, InstancesDestroyedInsteadOfRecycledAreForgotten) {
+    auto& pools = PoolManager::instance();
+    engine::Ref<engine::GameObject> kept(pools.GetInstance(tmpl));
+    engine::Ref<engine::GameObject> parked(pools.GetInstance(tmpl));
+    pools.RecycleInstance(parked.get());
+    engine::GameObject::DestroyImmediate(parked.get());
+    for (int i = 0; i < 500; ++i) engine::GameObject::DestroyImmediate(pools.GetInstance(tmpl));
+    Step();
+    ObjectPool* pool = pools.GetPool(tmpl, false);
+    EXPECT_LT(pool->instances(), 50) << "the records do not grow with every instance ever made";
+    auto* reused = pools.GetInstance(tmpl);
+    pools.RecycleInstance(reused);
+    EXPECT_EQ(pools.GetInstance(tmpl), reused) << "a recycled instance is still handed out again";
+    pools.Purge();
+    EXPECT_FALSE(kept) << "an instance in use is still known to the pool";
+}
+
 TEST_F(PoolTest, ADelayedRecycleWaitsItsTime) {
     auto& pools = PoolManager::instance();
     auto* a = pools.GetInstance(tmpl);
