@@ -1,5 +1,6 @@
 // UI frames: N texts on a canvas (drawn from their cached textures), N changing texts (laid out and
-// rendered anew every frame), and the layout and hit test of a list of N buttons.
+// rendered anew every frame), and the layout and hit test of a list of N buttons; an interface template
+// instantiated and destroyed.
 #include <benchmark/benchmark.h>
 
 #include "BenchEngine.h"
@@ -8,6 +9,8 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
+#include "lobby/LobbyTemplates.h"
+#include "players/hud/HudTemplates.h"
 
 namespace {
 
@@ -56,5 +59,32 @@ void BM_UiLayoutAndHitTest(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_UiLayoutAndHitTest)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A template instantiated under the canvas and destroyed again (its sprites already loaded by the first copy,
+// which the warm-up makes).
+void BM_InstantiateTemplate(benchmark::State& state, const char* name) {
+    UiBenchWorld w(true);
+    game::RegisterHudTemplates();
+    game::RegisterLobbyTemplates();
+    auto make = [&] { return w.eng->scenes().Instantiate(name); };
+    if (auto* first = make()) {
+        engine::GameObject::DestroyImmediate(first);
+    } else {
+        state.SkipWithError("the template is missing");
+        return;
+    }
+    for (auto _ : state) {
+        auto* o = make();
+        o->SetParent(&w.canvas->gameObject(), false);
+        engine::GameObject::DestroyImmediate(o);
+    }
+}
+BENCHMARK_CAPTURE(BM_InstantiateTemplate, GameUICanvas, "GameUICanvas")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_InstantiateTemplate, Lobby, "Lobby")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_InstantiateTemplate, Settings, "Settings")->Unit(benchmark::kMicrosecond);
+// Fixed counts for instruction counts: two runs' difference over the difference in copies (the first copy,
+// which reads the template and loads its sprites, drops out).
+BENCHMARK_CAPTURE(BM_InstantiateTemplate, GameUICanvas, "GameUICanvas")->Iterations(10);
+BENCHMARK_CAPTURE(BM_InstantiateTemplate, GameUICanvas, "GameUICanvas")->Iterations(60);
 
 }  // namespace

@@ -3,11 +3,13 @@
 // receives hand over the input, in pieces of varying sizes, until it is used up and the server closes. The
 // first byte sets the piece sizes.
 //
-// The scene is made once. Each input starts a session (a new controller connects on a new socket, in one
-// frame) and ends it before it returns (its controller and in-game interface go at once, with the handlers it
-// added; the players, the creatures and the map are emptied), so that an input costs its own messages and not
-// the catalogue, the pools and the scene, what it leaves allocated is its own for the leak check, and a check
-// after it finds anything of it still active in the scene. The pieces do not wait for frames: each is handed
+// The scene is made once, and with it the in-game interface. Each input starts a session (a new controller
+// connects on a new socket, in one frame, and takes over the interface) and ends it before it returns (its
+// controller goes at once, with the handlers it added; the interface is reset to its state as built; the
+// players, the creatures and the map are emptied), so that an input costs its own messages and not the
+// catalogue, the pools, the interface and the scene, what it leaves allocated is its own for the leak check,
+// and two checks after it find anything of it still active in the scene or left in the interface (its
+// fingerprint: objects, flags, texts, poses, the rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
 // over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
 // one whole frame after the last lets the world, the players and the interface take in what came. The end
 // screens are not registered: a session that ends stays in the scene until the input is done. The seeds
@@ -133,6 +135,20 @@ struct Session {
         cameraHome = viewer->gameObject().position();
         End();
         empty = Count();
+        auto* hud = Hud();
+        if (!hud || !hud->idle()) {
+            std::fprintf(stderr, "fuzz_receive: the scene's session left no interface to keep\n");
+            std::abort();
+        }
+        hudAsBuilt = hud->Fingerprint();
+    }
+
+    // The interface is a root of the scene (a walk of every component costs more than the input).
+    game::GameUIController* Hud() const {
+        for (auto* scene : eng.scenes().loadedScenes())
+            for (const auto& root : scene->roots())
+                if (auto* hud = root->GetComponent<game::GameUIController>()) return hud;
+        return nullptr;
     }
 
     SceneCount Count() const {
@@ -152,13 +168,8 @@ struct Session {
     // added, the players, the creatures, the map's objects and pending changes.
     void End() {
         if (auto* controller = game::GameController::singleton()) {
-            // The interface is a root of the scene (a walk of every component costs more than the input).
-            for (auto* scene : eng.scenes().loadedScenes())
-                for (const auto& root : scene->roots())
-                    if (root->GetComponent<game::GameUIController>()) {
-                        engine::GameObject::DestroyImmediate(root.get());
-                        break;
-                    }
+            // The interface stays, reset to its state as built, for the next session to take over.
+            if (auto* hud = Hud()) hud->ResetForNextSession();
             engine::GameObject::DestroyImmediate(controller->gameObjectPtr());
         }
         auto& holder = interaction->gameObject();
@@ -197,7 +208,23 @@ struct Session {
     game::WorldViewer* viewer = nullptr;
     engine::Vec3 cameraHome{};
     SceneCount empty;
+    // The kept interface as its first reset left it (a reset interface is as a new one: HudResetTest).
+    std::string hudAsBuilt;
 };
+
+// The first line where two fingerprints differ.
+void ReportDifference(const std::string& want, const std::string& got) {
+    size_t a = 0, b = 0;
+    while (a < want.size() || b < got.size()) {
+        const size_t ea = std::min(want.find('\n', a), want.size()), eb = std::min(got.find('\n', b), got.size());
+        if (want.compare(a, ea - a, got, b, eb - b) != 0) {
+            std::fprintf(stderr, "  as built: %s\n  now:      %s\n", want.substr(a, ea - a).c_str(), got.substr(b, eb - b).c_str());
+            return;
+        }
+        a = ea + 1;
+        b = eb + 1;
+    }
+}
 
 }  // namespace
 
@@ -239,6 +266,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CountActive(*root, n);
                 if (n.objects) std::fprintf(stderr, "  %s: %zu objects, %zu components\n", root->name().c_str(), n.objects, n.components);
             }
+        std::abort();
+    }
+    if (const std::string now = session->Hud() ? session->Hud()->Fingerprint() : std::string(); now != session->hudAsBuilt) {
+        std::fprintf(stderr, "fuzz_receive: the reset left the interface unlike its state as built\n");
+        ReportDifference(session->hudAsBuilt, now);
         std::abort();
     }
     return 0;

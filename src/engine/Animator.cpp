@@ -54,6 +54,14 @@ Subscription Animator::OnStateEnd(const std::string& state, std::function<void()
     });
 }
 
+void Animator::Rebind() {
+    m_bools.clear();
+    m_triggers.clear();
+    m_current.clear();
+    m_time = 0;
+    m_ended = false;
+}
+
 void Animator::Start() {
     if (m_current.empty() && !m_states.empty()) Enter(m_states.front().name);
 }

@@ -55,6 +55,10 @@ public:
     // Calls fn each time the named state plays to its end.
     [[nodiscard]] Subscription OnStateEnd(const std::string& state, std::function<void()> fn);
 
+    // Back to how it was before it first ran: no parameter set, no state entered (the default state is entered
+    // again at the next advance).
+    void Rebind();
+
     void Start() override;
     void Update() override;
     // Advances by dt seconds (Update does it with the frame time).

@@ -83,13 +83,13 @@ void Engine::ComponentList::Place(size_t from) {
     if (phase < 0) return;
     for (size_t i = from; i < items.size(); ++i)
         if (items[i].c) items[i].c->m_slots[phase] = static_cast<uint32_t>(i);
-    if (phase == kStartPhase) return;
     runs.resize((items.size() + 63) / 64);
-    for (size_t i = from; i < runs.size() * 64; ++i) MarkRun(i);
+    // Bits past the end are never read: NextRun stops at the size.
+    for (size_t i = from; i < items.size(); ++i) MarkRun(i);
 }
 
 void Engine::ComponentList::MarkRun(size_t i) {
-    if (phase <= kStartPhase) return;
+    if (phase < 0) return;
     const uint64_t bit = uint64_t(1) << (i % 64);
     const bool run = i < items.size() && items[i].c && items[i].live && !items[i].skipped;
     if (run) runs[i / 64] |= bit;
@@ -167,7 +167,6 @@ void Engine::SetLive(Component* c, bool on) {
         if (slot >= list.items.size() || list.items[slot].c != c) continue;
         ComponentList::Entry& e = list.items[slot];
         e.live = on;
-        if (p == kStartPhase) continue;  // the starts keep no run bits
         // MarkRun for an entry known to be there.
         const uint64_t bit = uint64_t(1) << (slot % 64);
         if (on && !e.skipped)
@@ -355,9 +354,10 @@ constexpr size_t kAhead = kPrefetchAhead;
 void Engine::RunStarts() {
     ComponentList& list = m_phases[kStartPhase];
     ++m_walking;
+    // Only the live entries: the components of inactive objects (parts hidden for good, parked instances)
+    // wait in the list without being read.
     const size_t n = list.items.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!list.items[i].live) continue;
+    for (size_t i = list.NextRun(0); i < n; i = list.NextRun(i + 1)) {
         Component* c = list.items[i].c;
         if (!c) continue;
         if (c->m_destroyed || c->m_started) {

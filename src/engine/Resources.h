@@ -3,6 +3,7 @@
 // sprites). A path names a resource without its file ending: "Index/ObjectFactoryInfo" finds
 // "Index/ObjectFactoryInfo.json" or ".txt"; compressed text resources end in ".zz" (zlib). A missing
 // resource is logged ("resource not found: <path>") and answers nothing.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,8 +21,14 @@ public:
     explicit Resources(std::string root) : m_root(std::move(root)) {}
 
     const std::string& root() const { return m_root; }
-    void SetRoot(std::string root) { m_root = std::move(root); }
-    void SetRenderer(IRenderer* r) { m_renderer = r; }
+    void SetRoot(std::string root) {
+        m_root = std::move(root);
+        ++m_generation;
+    }
+    void SetRenderer(IRenderer* r) {
+        m_renderer = r;
+        ++m_generation;
+    }
 
     // The file of a resource path (trying "", ".txt", ".json", ".zz", ".png"), or nothing.
     std::optional<std::string> FindFile(const std::string& path) const;
@@ -37,7 +44,13 @@ public:
     std::shared_ptr<Texture> LoadTexture(const std::string& path);
     // Files below a resource folder (names without their ending).
     std::vector<std::string> List(const std::string& folder) const;
-    void ClearCache() { m_textures.clear(); }
+    void ClearCache() {
+        m_textures.clear();
+        ++m_generation;
+    }
+    // Changes whenever a path may come to answer another texture than it did (the root, the renderer or the
+    // cache changed), so that a sprite kept by its user stays what LoadSprite would give while it holds.
+    uint64_t generation() const { return m_generation; }
 
     // Silences the "not found" line for probes that expect a miss.
     std::optional<std::string> FindFileQuiet(const std::string& path) const;
@@ -46,6 +59,7 @@ private:
     std::string m_root;
     IRenderer* m_renderer = nullptr;
     std::map<std::string, std::shared_ptr<Texture>> m_textures;
+    uint64_t m_generation = 0;
 };
 
 }  // namespace engine

@@ -290,6 +290,13 @@ bool PlayerSpeechesController::FollowHead(TypedTextController& panel, const std:
     return true;
 }
 
+void PlayerSpeechesController::Clear() {
+    for (auto& [_, ref] : m_textPanels)
+        if (auto* p = ref.get()) engine::GameObject::DestroyImmediate(p->gameObjectPtr());
+    m_textPanels.clear();
+    m_camera.reset();
+}
+
 void PlayerSpeechesController::Destroy(const std::string& key) {
     auto it = m_textPanels.find(key);
     if (it == m_textPanels.end()) return;

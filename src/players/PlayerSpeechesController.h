@@ -95,6 +95,8 @@ public:
     void Display(PlayerController& player, const std::string& text, engine::Color color, int sizeLevel);
     void Display(int x, int y, const std::string& text);
     void RefreshAll();
+    // Every panel goes and the camera is forgotten.
+    void Clear();
 
     // The duration of a text: floor(length / 5) + 3 seconds, the length in UTF-16 units.
     static float DurationOf(const std::string& text);

@@ -190,8 +190,15 @@ void SessionLife::Connect() {
                    *m_server->addr, m_server->port);
 }
 
+// A HUD that an earlier session in this scene left reset (idle) is taken over; else one is made.
 void SessionLife::MakeHud() {
     auto& scenes = engine::Engine::Current().scenes();
+    if (auto* scene = scenes.activeScene())
+        for (const auto& root : scene->roots())
+            if (auto* hud = root->GetComponent<GameUIController>(); hud && hud->idle()) {
+                m_hud = engine::Ref<GameUIController>(hud);
+                return;
+            }
     if (!scenes.HasTemplate("GameUICanvas")) RegisterHudTemplates();
     auto* canvas = scenes.Instantiate("GameUICanvas");
     m_hud = engine::Ref<GameUIController>(canvas ? canvas->GetComponent<GameUIController>() : nullptr);

@@ -922,3 +922,57 @@ TEST_F(SceneModelTest, ActivationTellsEveryClassThatHasAHookAndOnlyOnce) {
     EXPECT_EQ(trace, (std::vector<std::string>{"inherited:disable", "private:disable"}))
         << "an inactive figure's Update does not run";
 }
+
+namespace {
+
+// Logs its Start; may switch another object on from it.
+class Starter : public Component {
+public:
+    explicit Starter(int id) : m_id(id) {}
+    GameObject* wakes = nullptr;
+    void Start() override {
+        g_trace->push_back(std::to_string(m_id));
+        if (wakes) wakes->SetActive(true);
+    }
+
+private:
+    int m_id;
+};
+
+}  // namespace
+
+TEST_F(SceneModelTest, StartsRunOnceInTheFirstFrameTheirObjectIsActive) {
+    // More than a few words of the start walk's bits, every third object inactive.
+    std::vector<GameObject*> objs;
+    std::vector<Starter*> starters;
+    for (int i = 0; i < 200; ++i) {
+        objs.push_back(GameObject::Create("o" + std::to_string(i)));
+        if (i % 3 == 0) objs.back()->SetActive(false);
+        starters.push_back(objs.back()->AddComponent<Starter>(i));
+    }
+    auto started = [&](int from, int to, int step) {
+        std::vector<std::string> out;
+        for (int i = from; i < to; i += step) out.push_back(std::to_string(i));
+        return out;
+    };
+    // Switched on from a Start: one ahead of the walk starts in it, one behind it in the frame's next start walk.
+    starters[100]->wakes = objs[150];
+    starters[101]->wakes = objs[3];
+    std::vector<std::string> want;
+    for (int i = 0; i < 200; ++i)
+        if (i % 3 != 0 || i == 150) want.push_back(std::to_string(i));
+    want.push_back("3");
+    Step();
+    EXPECT_EQ(trace, want);
+    trace.clear();
+    for (int i = 0; i < 200; i += 6) objs[i]->SetActive(true);
+    objs[1]->SetActive(false);
+    objs[1]->SetActive(true);
+    Step();
+    std::vector<std::string> woken = started(0, 200, 6);
+    woken.erase(std::find(woken.begin(), woken.end(), "150"));
+    EXPECT_EQ(trace, woken) << "each starts once, in order, when its object comes on";
+    trace.clear();
+    Step(2);
+    EXPECT_TRUE(trace.empty());
+}

@@ -1,5 +1,7 @@
 #include "players/hud/GameUIController.h"
 
+#include <cstdio>
+
 #include "core/FrameCounter.h"
 #include "core/CultureManager.h"
 #include "core/GameEventManager.h"
@@ -7,10 +9,15 @@
 #include "engine/Log.h"
 #include "engine/ui/Templates.h"
 #include "engine/ui/Text.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerController.h"
 #include "players/PlayerManager.h"
+#include "players/PlayerSpeechesController.h"
 #include "players/hud/HomeCompassController.h"
 #include "players/hud/HudWidgets.h"
+#include "players/hud/HungerBoxesController.h"
+#include "players/hud/HungerSlipController.h"
+#include "players/hud/PetCommandsUIController.h"
 #include "world/WorldViewer.h"
 
 namespace game {
@@ -31,6 +38,7 @@ void GameUIController::Awake() {
 void GameUIController::Initialize(const std::string& serverName, WorldViewer* viewer, bool tutorialMode,
                                   bool observerMode, bool blockNamingSelf, bool inPrivateServer,
                                   IFeatureCombo* featureCombo, std::function<void()> quitCB) {
+    if (!m_builtLook.recorded()) m_builtLook.Record(gameObject());
     m_viewer = engine::Ref<WorldViewer>(viewer);
     m_mode = HudMode{serverName, tutorialMode, observerMode, inPrivateServer};
     m_naming.Initialize(blockNamingSelf);
@@ -48,6 +56,11 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     m_clipButton.Initialize();
     m_meters.Initialize();
     m_vote.Initialize();
+    // A HUD reset for this session starts again now (a new one starts with its first frame).
+    if (m_idle) {
+        m_idle = false;
+        if (m_started) Start();
+    }
 }
 
 void GameUIController::ListenToSession() {
@@ -80,6 +93,7 @@ void GameUIController::ListenToPlayers() {
 }
 
 void GameUIController::Start() {
+    m_started = true;
     ListenToPlayers();
     m_clipButton.Start();
     m_objectInfo.SetDescription("");
@@ -94,7 +108,9 @@ void GameUIController::Start() {
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
 }
 
-void GameUIController::OnDestroy() {
+void GameUIController::OnDestroy() { StopListening(); }
+
+void GameUIController::StopListening() {
     m_naming.OnDestroy();
     m_subs.Clear();
     m_playerSubs.Clear();
@@ -105,6 +121,90 @@ void GameUIController::OnDestroy() {
     m_clipButton.OnDestroy();
     m_observerControls.OnDestroy();
     m_notices.OnDestroy();
+}
+
+void GameUIController::ResetForNextSession() {
+    StopAllRoutines();
+    StopListening();
+    m_notices.Reset();
+    m_meters.Reset();
+    m_objectInfo.Reset();
+    m_vote.Reset();
+    m_naming.Reset();
+    m_clipButton.Reset();
+    m_observerControls.Reset();
+    if (auto* slip = m_meters.hungerSlipController.get()) slip->Reset();
+    if (auto* compass = homeCompassController.get()) compass->Reset();
+    if (auto* pets = m_companion.petCommandsController.get()) pets->Reset();
+    if (auto* speeches = m_speech.playerSpeechesController.get()) speeches->Clear();
+    m_builtLook.Restore();
+    // The look the boxes take when they start.
+    if (auto* boxes = m_meters.hungerBoxesController.get()) boxes->Reset();
+    m_mode = HudMode{};
+    m_viewer.reset();
+    m_settingsController.reset();
+    m_quitSessionCB = nullptr;
+    m_featureCombo = nullptr;
+    m_idle = true;
+    // As when it was made.
+    ListenToSession();
+}
+
+std::string GameUIController::Fingerprint() const {
+    std::string out = UiTreeLook::Fingerprint(gameObject());
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "mode=%s,%d,%d,%d viewer=%d combo=%d quit=%d settings=%d subs=%zu players=%zu/%zu naming=%d,%d,%s,%d "
+                  "keyboard=%d tokens=%d clicked=%d,%d book=%d vote=%d browser=%d popup=%d line=%d extras=%zu picker=%d\n",
+                  m_mode.serverName.c_str(), int(m_mode.tutorial), int(m_mode.observer), int(m_mode.privateServer),
+                  int(bool(m_viewer)), int(m_featureCombo != nullptr), int(bool(m_quitSessionCB)),
+                  int(bool(m_settingsController)), m_subs.size(), m_playerSubs.playerCount(), m_playerSubs.size(),
+                  int(m_naming.namingAction()), int(m_naming.blocksNamingSelf()), m_naming.cachedFamilyName().c_str(),
+                  int(m_naming.directChild()), int(m_naming.currentKeyboard() != nullptr), m_vote.curseTokens(),
+                  m_vote.clickedPlayerId(), int(m_vote.clickedPlayerCause()), int(m_objectInfo.bookMade()),
+                  int(m_vote.cursePlayerController() != nullptr), int(m_observerControls.playerBrowser() != nullptr),
+                  int(m_notices.notificationController() != nullptr), int(m_notices.topMessages() != nullptr),
+                  m_meters.extraItems().size(), int(bool(m_clipButton.customAnimPicker)));
+    out += line;
+    // The listeners on what the HUD hears: the scene's events, the registry's and the interaction layer's.
+    auto count = [&out, &line](const char* name, size_t n) {
+        std::snprintf(line, sizeof line, " %s=%zu", name, n);
+        out += line;
+    };
+    if (auto* e = GameEventManager::singleton()) {
+        count("apocalypse", e->apocalypseEvent().listenerCount());
+        count("notification", e->notificationEvent().listenerCount());
+        count("curseTokens", e->curseTokenUpdateEvent().listenerCount());
+        count("observedTarget", e->observedTargetChangedEvent().listenerCount());
+        count("extraBenefits", e->extraBenefitsChangedEvent().listenerCount());
+        count("locationSpeech", e->locationSpeechUpdateEvent().listenerCount());
+        count("softShutdown", e->serverSoftShutdownEvent().listenerCount());
+        count("powerless", e->powerlessModeUpdateEvent().listenerCount());
+        count("playerBorn", e->playerBornEvent().listenerCount());
+    }
+    if (auto* p = PlayerManager::singleton()) {
+        count("playerGone", p->playerGoneEvent.listenerCount());
+        count("selfFood", p->selfFoodChangeEvent.listenerCount());
+        count("selfHeat", p->selfHeatChangeEvent.listenerCount());
+        count("selfDying", p->selfDyingEvent.listenerCount());
+        count("selfHeld", p->selfHeldObjectChangeEvent.listenerCount());
+        count("selfHeldPlayer", p->selfHeldPlayerChangeEvent.listenerCount());
+        count("selfCompanion", p->selfCompanionChangedEvent.listenerCount());
+    }
+    if (auto* im = InteractionManager::singleton()) {
+        count("objectClicked", im->objectClickedEvent.listenerCount());
+        count("emptyClicked", im->emptyClickedEvent.listenerCount());
+        count("playerClicked", im->playerClickedEvent.listenerCount());
+        count("worldMapClicked", im->worldMapClickedEvent.listenerCount());
+        count("observeTargetPicked", im->observeTargetPickedEvent.listenerCount());
+    }
+    if (auto* pets = m_companion.petCommandsController.get())
+        count("petTarget", pets->Target() != nullptr), count("petCallbacks", bool(pets->commandPet) + bool(pets->familyLanguage));
+    if (auto* slip = m_meters.hungerSlipController.get())
+        count("slip", size_t(slip->currState()) * 10 + size_t(slip->nextState())), count("slipPlaying", slip->isPlaying());
+    if (auto* speeches = m_speech.playerSpeechesController.get()) count("speeches", speeches->panelCount());
+    out += '\n';
+    return out;
 }
 
 engine::Routine GameUIController::CheckToHideWaitingPanel(int32_t tick) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/UiTreeLook.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -69,6 +70,19 @@ public:
     // Another player is watched: the HUD waits for the first frame again and every room starts anew.
     void ObservedTargetChanged(int targetId);
 
+    // Back to the HUD as its template made it, for another session in the same scene: its routines stop, every
+    // subscription goes, what was made on demand (the book, the dialogs, the browser, the settings list, the
+    // notice popup, speech panels, extra-food items, the clip picker, pet command buttons) is destroyed, the
+    // rooms and the meters forget the session, every object looks as it was built and the session's callbacks
+    // are dropped. The next Initialize binds it to its session and starts it again. Components added during
+    // the session go at the end of the frame.
+    void ResetForNextSession();
+    // Reset and not initialised since: a HUD that a new session in the scene takes over.
+    bool idle() const { return m_idle; }
+    // What tells one HUD from another: the look of its tree (UiTreeLook), the rooms' state and the listener
+    // counts of the events it hears. A HUD reset after a session has the fingerprint of a new one.
+    std::string Fingerprint() const;
+
     // ---- the rooms
     HudNotices& notices() { return m_notices; }
     HudMeters& meters() { return m_meters; }
@@ -91,11 +105,16 @@ private:
     // The session's notices, from the scene's events.
     void ListenToSession();
     void ListenToPlayers();
+    // Drops every subscription of the HUD and its rooms.
+    void StopListening();
     void OnPlayerBorn(PlayerController* player);
     void WireCompass();
     void SettingsButtonClicked();
     void Quit();
 
+    // The tree as built, recorded at the first Initialize; a reset puts it back.
+    UiTreeLook m_builtLook;
+    bool m_started = false, m_idle = false;
     HudMode m_mode;
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<engine::GameObject> m_settingsController;

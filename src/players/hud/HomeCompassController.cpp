@@ -17,6 +17,12 @@ void Show(engine::GameObject* o, bool on) {
 
 void HomeCompassController::Awake() { Show(displayRoot.get(), false); }
 
+void HomeCompassController::Reset() {
+    isDown = isOver = false;
+    m_homeMarker = nullptr;
+    m_viewer.reset();
+}
+
 void HomeCompassController::SetViewer(WorldViewer* viewer) { m_viewer = engine::Ref<WorldViewer>(viewer); }
 
 engine::Vec2 HomeCompassController::viewerPos() const {

@@ -24,6 +24,8 @@ public:
 
     void SetViewer(WorldViewer* viewer);
     void SetHomeMarker(HomeMarkerStack* stack) { m_homeMarker = stack; }
+    // Back to its state as made: no viewer, no markers, not pressed.
+    void Reset();
 
     // Pointer notices.
     uint32_t pointerEvents() const override {

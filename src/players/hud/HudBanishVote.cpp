@@ -32,6 +32,17 @@ void HudBanishVote::Start() {
     m_hud.StartRoutine(AutoHideCurseButton());
 }
 
+void HudBanishVote::Reset() {
+    m_subs.Clear();
+    m_curseTokens = 0;
+    m_cursePlayerController.reset();
+    m_clickedPlayerId = -1;
+    m_clickedPlayerX = m_clickedPlayerY = 0;
+    m_clickedPlayerCause = BanishCause::NONE;
+    m_clickedPlayerTime = 0;
+    m_clickedPlayerAgeOverride = -1;
+}
+
 void HudBanishVote::CurseTokenUpdate(int tokens) {
     m_curseTokens = tokens;
     if (tokens == 0) Show(curseButton, false);

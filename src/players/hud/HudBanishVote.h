@@ -29,6 +29,8 @@ public:
     void Initialize();
     void Start();
     void OnDestroy() { m_subs.Clear(); }
+    // Forgets the session: no tokens, no clicked player (the dialog is removed with what was made on demand).
+    void Reset();
 
     void CurseTokenUpdate(int tokens);
     void SetClickedPlayerId(int playerId, bool isSelf, int x, int y, BanishCause cause, float ageOverride);

@@ -25,6 +25,11 @@ public:
     void Initialize();
     void Start();
     void OnDestroy() { m_subs.Clear(); }
+    // Forgets the session and its picker (removed with what was made on demand).
+    void Reset() {
+        m_subs.Clear();
+        customAnimPicker.reset();
+    }
     void OnSelfBorn(PlayerController* self);
 
 private:

@@ -38,6 +38,11 @@ public:
     // Hears the self player's food, heat and dying.
     void Listen();
     void OnDestroy() { m_subs.Clear(); }
+    // Forgets the session (the extra-food items are removed with what was made on demand).
+    void Reset() {
+        m_subs.Clear();
+        m_extraItems.clear();
+    }
     // Another player is watched: no wounds, empty boxes.
     void ObservedTargetChanged();
 

@@ -88,6 +88,14 @@ void HudNaming::OnDestroy() {
     m_subs.Clear();
 }
 
+void HudNaming::Reset() {
+    OnDestroy();
+    m_blockNamingSelf = false;
+    m_namingAction = ENamingAction::None;
+    m_cachedFamilyName.clear();
+    m_directChild = false;
+}
+
 void HudNaming::OnSelfBorn(PlayerController* self) {
     m_hud.playerSubscriptions().Add(self, self->nameChangeEvent.Subscribe([this](PlayerController* p, const std::string& name) {
         UpdateSelfNamingAction(p, name);

@@ -38,6 +38,8 @@ public:
     void Listen();
     void Start();
     void OnDestroy();
+    // Forgets the session: no keyboard, no pending name, nothing cached.
+    void Reset();
     // A self player is born: its name is checked and followed.
     void OnSelfBorn(PlayerController* self);
 
@@ -55,6 +57,8 @@ public:
     void SendSelfNameToServer(const std::string& familyName, const std::string& givenName);
     engine::ui::TouchScreenKeyboard* currentKeyboard() const { return m_currKeyboard.get(); }
     const std::string& cachedFamilyName() const { return m_cachedFamilyName; }
+    bool blocksNamingSelf() const { return m_blockNamingSelf; }
+    bool directChild() const { return m_directChild; }
 
 private:
     engine::Routine CheckOwnName(PlayerController* self);

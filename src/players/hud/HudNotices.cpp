@@ -37,6 +37,11 @@ void HudNotices::Start() {
 
 void HudNotices::OnDestroy() { m_topMsgController.reset(); }
 
+void HudNotices::Reset() {
+    m_topMsgController.reset();
+    m_notificationController.reset();
+}
+
 void HudNotices::ApocalypseTriggered() {
     if (Shown(apocalypseCoverImage)) return;
     Show(apocalypseCoverImage, true);

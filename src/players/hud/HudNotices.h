@@ -29,6 +29,8 @@ public:
     void Initialize();
     void Start();
     void OnDestroy();
+    // Forgets the session: the top line and the popup (removed with what was made on demand) are dropped.
+    void Reset();
 
     void ApocalypseTriggered();
     void NotificationReceived(const std::string& message, const std::string& language, float minShowSeconds,

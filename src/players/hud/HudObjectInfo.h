@@ -32,6 +32,12 @@ public:
     void Listen();
     void Start();
     void OnDestroy() { m_subs.Clear(); }
+    // Forgets the session (the book is removed with what was made on demand).
+    void Reset() {
+        m_subs.Clear();
+        m_transitionPreviewer.reset();
+        m_pendingSubject.reset();
+    }
     // The book shows over the HUD's viewer.
     void GiveViewerToTransitionPreviewer();
 
@@ -43,6 +49,8 @@ public:
     void EatButtonClicked();
     // The book, made on first use (most sessions never open it); it shows the last subject given meanwhile.
     TransitionPreviewController* transitionPreviewer();
+    // The book has been made (it is made on first use).
+    bool bookMade() const { return bool(m_transitionPreviewer); }
     std::string descriptionText() const;
     void SetDescription(const std::string& text);
 

@@ -27,6 +27,11 @@ public:
     void Listen();
     void Start();
     void OnDestroy() { m_subs.Clear(); }
+    // Forgets the session (the browser is removed with what was made on demand).
+    void Reset() {
+        m_subs.Clear();
+        m_playerBrowserController.reset();
+    }
     // Another player is watched: the browser closes, the toggle goes off.
     void ObservedTargetChanged();
 

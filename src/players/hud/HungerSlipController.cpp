@@ -11,6 +11,12 @@ void HungerSlipController::Awake() {
     SetCurrState(EState::Normal);
 }
 
+void HungerSlipController::Reset() {
+    if (auto* snd = hungerSound.get(); snd && snd->isPlaying()) snd->Stop();
+    m_nextState = EState::Normal;
+    SetCurrState(EState::Normal);
+}
+
 void HungerSlipController::Display(int foodStore, int foodCapacity, int delta) {
     if (foodStore != foodCapacity) {
         if (foodStore <= 4) SetNextState(EState::Starving);

@@ -23,6 +23,8 @@ public:
     void Update() override;
 
     void Display(int foodStore, int foodCapacity, int delta);
+    // Back to its state as made: no slip, no sound.
+    void Reset();
     // The end of the slide-out.
     void OnSlideUpAnimDone() { m_isPlaying = false; }
 

@@ -13,6 +13,14 @@ namespace game {
 
 void PetCommandsUIController::Awake() { _button = engine::Ref<engine::ui::Button>(GetComponent<engine::ui::Button>()); }
 
+void PetCommandsUIController::Reset() {
+    m_targetSubs.Clear();
+    m_buttonSubs.Clear();
+    _target.reset();
+    commandPet = nullptr;
+    familyLanguage = nullptr;
+}
+
 ControlledObjectController* PetCommandsUIController::Target() const { return _target.get(); }
 
 void PetCommandsUIController::SetTarget(ControlledObjectController* target) {

@@ -37,6 +37,9 @@ public:
     std::function<std::string()> familyLanguage;
 
     void Awake() override;
+    // Back to its state as made: no companion, no commands, no callbacks (the buttons it made are the caller's
+    // to remove).
+    void Reset();
 
     ControlledObjectController* Target() const;
     void SetTarget(ControlledObjectController* target);

@@ -1,0 +1,276 @@
+#include "core/ui/UiTreeLook.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/Animator.h"
+#include "engine/Graphics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace game {
+
+namespace ui = engine::ui;
+
+struct UiTreeLook::ComponentLook {
+    engine::Ref<engine::Component> ref;
+    const void* address = nullptr;
+    uint32_t kinds = 0;
+    bool enabled = true;
+    // Rectangle
+    engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    // Graphic, Text, Image
+    engine::Color color, tint;
+    bool raycastTarget = true;
+    std::string text;
+    int fontSize = 0;
+    std::optional<engine::Sprite> sprite;
+    float fillAmount = 1;
+    // Selectable, Toggle, CanvasGroup
+    bool interactable = true, isOn = false, blocksRaycasts = true;
+    float alpha = 1;
+};
+
+struct UiTreeLook::ObjectLook {
+    engine::Ref<engine::GameObject> ref;
+    const void* address = nullptr;
+    bool active = true;
+    engine::Vec3 position, scale;
+    float rotation = 0;
+    std::vector<engine::Ref<engine::GameObject>> children;
+    std::vector<ComponentLook> components;
+};
+
+UiTreeLook::UiTreeLook() = default;
+UiTreeLook::~UiTreeLook() = default;
+UiTreeLook::UiTreeLook(UiTreeLook&&) noexcept = default;
+UiTreeLook& UiTreeLook::operator=(UiTreeLook&&) noexcept = default;
+
+namespace {
+
+// What a component is among the kinds a look keeps, found once per class (by the address of its type's
+// record, so that a component's next look-up compares no type names).
+enum Kind : uint32_t { kRect = 1, kGraphic = 2, kText = 4, kImage = 8, kSelectable = 16, kButton = 32, kToggle = 64,
+                       kCanvasGroup = 128, kAnimator = 256 };
+
+uint32_t KindOf(const engine::Component& c) {
+    static std::unordered_map<const std::type_info*, uint32_t> kinds;
+    const std::type_info* type = &typeid(c);
+    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    uint32_t k = 0;
+    if (dynamic_cast<const ui::RectTransform*>(&c)) k |= kRect;
+    if (dynamic_cast<const ui::Graphic*>(&c)) k |= kGraphic;
+    if (dynamic_cast<const ui::Text*>(&c)) k |= kText;
+    if (dynamic_cast<const ui::Image*>(&c)) k |= kImage;
+    if (dynamic_cast<const ui::Selectable*>(&c)) k |= kSelectable;
+    if (dynamic_cast<const ui::Button*>(&c)) k |= kButton;
+    if (dynamic_cast<const ui::Toggle*>(&c)) k |= kToggle;
+    if (dynamic_cast<const ui::CanvasGroup*>(&c)) k |= kCanvasGroup;
+    if (dynamic_cast<const engine::Animator*>(&c)) k |= kAnimator;
+    kinds.emplace(type, k);
+    return k;
+}
+
+// The component as one of its kinds (none when it is not of that kind).
+template <typename T>
+T* As(engine::Component* c, uint32_t kinds, Kind kind) {
+    return kinds & kind ? static_cast<T*>(c) : nullptr;
+}
+template <typename T>
+const T* As(const engine::Component* c, uint32_t kinds, Kind kind) {
+    return kinds & kind ? static_cast<const T*>(c) : nullptr;
+}
+
+template <typename F>
+void Walk(engine::GameObject& o, F&& f) {
+    f(o);
+    for (const auto& child : o.children()) Walk(*child, f);
+}
+
+}  // namespace
+
+void UiTreeLook::Record(engine::GameObject& root) {
+    m_objects.clear();
+    m_kept.clear();
+    Walk(root, [this](engine::GameObject& o) {
+        ObjectLook look;
+        look.ref = engine::Ref<engine::GameObject>(&o);
+        look.address = &o;
+        m_kept.insert(&o);
+        look.active = o.activeSelf();
+        look.position = o.localPosition();
+        look.rotation = o.localRotation();
+        look.scale = o.localScale();
+        for (const auto& child : o.children()) look.children.emplace_back(child.get());
+        for (const auto& c : o.components()) {
+            ComponentLook cl;
+            cl.ref = engine::Ref<engine::Component>(c.get());
+            cl.address = c.get();
+            m_kept.insert(c.get());
+            cl.enabled = c->enabled();
+            const uint32_t k = cl.kinds = KindOf(*c);
+            if (auto* r = As<ui::RectTransform>(c.get(), k, kRect)) {
+                cl.anchorMin = r->anchorMin;
+                cl.anchorMax = r->anchorMax;
+                cl.pivot = r->pivot;
+                cl.anchoredPosition = r->anchoredPosition;
+                cl.sizeDelta = r->sizeDelta;
+            }
+            if (auto* g = As<ui::Graphic>(c.get(), k, kGraphic)) {
+                cl.color = g->color;
+                cl.tint = g->tint;
+                cl.raycastTarget = g->raycastTarget;
+            }
+            if (auto* t = As<ui::Text>(c.get(), k, kText)) {
+                cl.text = t->text;
+                cl.fontSize = t->fontSize;
+            }
+            if (auto* i = As<ui::Image>(c.get(), k, kImage)) {
+                cl.sprite = i->sprite;
+                cl.fillAmount = i->fillAmount;
+            }
+            if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) cl.interactable = s->interactable;
+            if (auto* t = As<ui::Toggle>(c.get(), k, kToggle)) cl.isOn = t->isOn();
+            if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup)) {
+                cl.alpha = g->alpha;
+                cl.interactable = g->interactable;
+                cl.blocksRaycasts = g->blocksRaycasts;
+            }
+            look.components.push_back(std::move(cl));
+        }
+        m_objects.push_back(std::move(look));
+    });
+}
+
+// Addresses of recorded objects and components that went are forgotten before a restore (Restore), so an
+// address found is the recorded object still.
+bool UiTreeLook::Kept(const engine::GameObject& o) const { return m_kept.count(&o) != 0; }
+
+bool UiTreeLook::Kept(const engine::Component& c) const { return m_kept.count(&c) != 0; }
+
+void UiTreeLook::RemoveAdded(engine::GameObject& o) const {
+    std::vector<engine::GameObject*> added;
+    for (const auto& child : o.children())
+        if (!Kept(*child)) added.push_back(child.get());
+    for (auto* child : added) engine::GameObject::DestroyImmediate(child);
+    for (const auto& c : o.components())
+        if (!c->destroyed() && !Kept(*c)) engine::GameObject::DestroyComponent(c.get());
+    for (const auto& child : o.children()) RemoveAdded(*child);
+}
+
+void UiTreeLook::Restore() {
+    if (m_objects.empty()) return;
+    for (auto& look : m_objects) {
+        if (!look.ref) m_kept.erase(look.address);
+        for (auto& cl : look.components)
+            if (!cl.ref) m_kept.erase(cl.address);
+    }
+    if (auto* root = m_objects.front().ref.get()) RemoveAdded(*root);
+    for (auto& look : m_objects) {
+        auto* o = look.ref.get();
+        if (!o) continue;
+        for (size_t i = 0; i < look.children.size(); ++i)
+            if (auto* child = look.children[i].get(); child && child->parent() == o) child->SetSiblingIndex(int(i));
+        o->SetLocalPositionAndRotation(look.position, look.rotation);
+        o->SetLocalScale(look.scale);
+        for (auto& cl : look.components) {
+            auto* c = cl.ref.get();
+            if (!c) continue;
+            const uint32_t k = cl.kinds;
+            if (auto* r = As<ui::RectTransform>(c, k, kRect)) {
+                r->anchorMin = cl.anchorMin;
+                r->anchorMax = cl.anchorMax;
+                r->pivot = cl.pivot;
+                r->anchoredPosition = cl.anchoredPosition;
+                r->sizeDelta = cl.sizeDelta;
+            }
+            if (auto* g = As<ui::Graphic>(c, k, kGraphic)) {
+                g->color = cl.color;
+                g->tint = cl.tint;
+                g->raycastTarget = cl.raycastTarget;
+            }
+            if (auto* t = As<ui::Text>(c, k, kText)) {
+                t->text = cl.text;
+                t->fontSize = cl.fontSize;
+            }
+            if (auto* i = As<ui::Image>(c, k, kImage)) {
+                i->sprite = cl.sprite;
+                i->fillAmount = cl.fillAmount;
+            }
+            if (auto* s = As<ui::Selectable>(c, k, kSelectable)) s->interactable = cl.interactable;
+            if (auto* t = As<ui::Toggle>(c, k, kToggle); t && t->isOn() != cl.isOn) t->SetIsOn(cl.isOn, false);
+            if (auto* g = As<ui::CanvasGroup>(c, k, kCanvasGroup)) {
+                g->alpha = cl.alpha;
+                g->interactable = cl.interactable;
+                g->blocksRaycasts = cl.blocksRaycasts;
+            }
+            if (auto* a = As<engine::Animator>(c, k, kAnimator)) a->Rebind();
+            if (c->enabled() != cl.enabled) c->SetEnabled(cl.enabled);
+        }
+    }
+    // A toggle's mark shows as its state says, as from its start.
+    for (auto& look : m_objects)
+        for (auto& cl : look.components)
+            if (auto* t = As<ui::Toggle>(cl.ref.get(), cl.kinds, kToggle))
+                if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn()) mark->SetEnabled(t->isOn());
+    // The active flags last, parents before children, so that each object is told once, as it ends.
+    for (auto& look : m_objects)
+        if (auto* o = look.ref.get(); o && o->activeSelf() != look.active) o->SetActive(look.active);
+}
+
+namespace {
+
+void Line(std::string& out, const char* format, auto... values) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    out += buffer;
+}
+
+void Describe(const engine::GameObject& o, int depth, std::string& out) {
+    if (o.destroyed() || o.pendingDestroy()) return;
+    const auto p = o.localPosition(), s = o.localScale();
+    Line(out, "%*s%s active=%d pos=%g,%g,%g rot=%g scale=%g,%g\n", depth * 2, "", o.name().c_str(), int(o.activeSelf()),
+         p.x, p.y, p.z, o.localRotation(), s.x, s.y);
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        const uint32_t k = KindOf(*c);
+        Line(out, "%*s  [%s] enabled=%d", depth * 2, "", typeid(*c).name(), int(c->enabled()));
+        if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))
+            Line(out, " rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
+                 r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x,
+                 r->sizeDelta.y);
+        if (auto* g = As<ui::Graphic>(c.get(), k, kGraphic))
+            Line(out, " color=%g,%g,%g,%g tint=%g,%g,%g,%g raycast=%d", g->color.r, g->color.g, g->color.b, g->color.a,
+                 g->tint.r, g->tint.g, g->tint.b, g->tint.a, int(g->raycastTarget));
+        if (auto* t = As<ui::Text>(c.get(), k, kText)) Line(out, " size=%d text=", t->fontSize), out += t->text;
+        if (auto* i = As<ui::Image>(c.get(), k, kImage))
+            Line(out, " fill=%g sprite=%s", i->fillAmount, i->sprite ? std::string(i->sprite->name).c_str() : "-");
+        if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) Line(out, " interactable=%d", int(s->interactable));
+        if (auto* b = As<ui::Button>(c.get(), k, kButton)) Line(out, " clickListeners=%zu", b->onClick().listenerCount());
+        if (auto* t = As<ui::Toggle>(c.get(), k, kToggle))
+            Line(out, " on=%d changeListeners=%zu", int(t->isOn()), t->onValueChanged().listenerCount());
+        if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup))
+            Line(out, " alpha=%g interactable=%d blocks=%d", g->alpha, int(g->interactable), int(g->blocksRaycasts));
+        if (auto* a = As<engine::Animator>(c.get(), k, kAnimator)) Line(out, " state=%s", a->currentState().c_str());
+        out += '\n';
+    }
+    for (const auto& child : o.children()) Describe(*child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string UiTreeLook::Fingerprint(const engine::GameObject& root) {
+    std::string out;
+    Describe(root, 0, out);
+    return out;
+}
+
+}  // namespace game

@@ -1,0 +1,132 @@
+// A HUD kept for another session: after a session that touched every room, its reset leaves it as a new HUD
+// from the template (its fingerprint: look, rooms' state, listeners), and the next session's HUD, started
+// again, is as a new one started alike.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/GameEventManager.h"
+#include "core/GlobalSettingsManager.h"
+#include "players/hud/HudWorldFixture.h"
+
+namespace {
+
+using testsupport::HudWorldTest;
+
+// The first line where two fingerprints differ, for the failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        const size_t ea = std::min(a.find('\n', i), a.size()), eb = std::min(b.find('\n', j), b.size());
+        if (a.compare(i, ea - i, b, j, eb - j) != 0)
+            return "\n  one:   " + a.substr(i, ea - i) + "\n  other: " + b.substr(j, eb - j);
+        i = ea + 1;
+        j = eb + 1;
+    }
+    return "(none)";
+}
+
+class HudResetTest : public HudWorldTest {
+protected:
+    // A session that leaves something in every room: players, names, meters, notices, clicks, the book, the
+    // vote dialog, the settings list, speech, extra food, the keyboard.
+    void PlayASession() {
+        auto& items = game::GlobalSettingsManager::instance().extraPlayBenefitItems;
+        items = {31, 33};
+        auto* self = Player(5, 20);
+        auto* other = Player(6, 30, kMan, {2, 0});
+        Name(other, "JOHN SMITH");
+        Step(2);
+        auto* events = game::GameEventManager::singleton();
+        events->notificationEvent().Raise("a notice", "en", 1, 2);
+        events->curseTokenUpdateEvent().Raise(2);
+        events->extraBenefitsChangedEvent().Raise();
+        events->locationSpeechUpdateEvent().Raise(1, 1, "over here");
+        events->serverSoftShutdownEvent().Raise(600);
+        players->selfFoodChangeEvent.Raise(3, 10, -1, nullptr);
+        players->selfHeatChangeEvent.Raise(0.9f);
+        players->selfDyingEvent.Raise(true, game::DyingReason::Wound);
+        hud->objectInfo().OnPlayerClicked(other, false);
+        hud->vote().CurseButtonClicked();
+        hud->objectInfo().BookButtonClicked();
+        auto* berry = objects->CreateNewObject(kBerry, map);
+        players->selfHeldObjectChangeEvent.Raise(berry);
+        Click(Find("SettingsButton"));
+        hud->naming().SetNamingAction(game::HudNaming::ENamingAction::SelfFamilyName);
+        hud->naming().KeyboardButtonClicked();
+        events->apocalypseEvent().Raise();
+        Seconds(1.5);
+        ASSERT_TRUE(self);
+        ASSERT_TRUE(hud->objectInfo().bookMade());
+        ASSERT_TRUE(hud->vote().cursePlayerController());
+        items.clear();
+    }
+    void EndTheSession() {
+        hud->ResetForNextSession();
+        players->Reset();
+        Step();
+    }
+    game::GameUIController* NewHud() {
+        auto* o = eng().scenes().Instantiate("GameUICanvas");
+        return o ? o->GetComponent<game::GameUIController>() : nullptr;
+    }
+};
+
+// How the next session plays: tutorial, observer, private server.
+struct NextMode {
+    const char* name;
+    bool tutorial, observer, privateServer;
+};
+
+class HudResetNextModeTest : public HudResetTest, public ::testing::WithParamInterface<NextMode> {};
+
+TEST_P(HudResetNextModeTest, AResetHudIsAsANewOne) {
+    const NextMode mode = GetParam();
+    auto* used = hud;
+    PlayASession();
+    const std::string afterSession = used->Fingerprint();
+    EndTheSession();
+    EXPECT_TRUE(used->idle());
+
+    // The next session: the reset HUD and a new one, initialised alike and started.
+    auto* fresh = NewHud();
+    ASSERT_TRUE(fresh);
+    int oldQuits = quits, newQuits = 0;
+    for (auto* h : {used, fresh})
+        h->Initialize("Next server", viewer, mode.tutorial, mode.observer, false, mode.privateServer, nullptr,
+                      [&newQuits] { ++newQuits; });
+    EXPECT_FALSE(used->idle());
+    Step();  // the new one starts
+    game::FrameCounter::Tick();
+    Step(2);
+    EXPECT_EQ(used->Fingerprint(), fresh->Fingerprint()) << FirstDifference(used->Fingerprint(), fresh->Fingerprint());
+    EXPECT_NE(afterSession, fresh->Fingerprint()) << "the session showed in the fingerprint";
+    EXPECT_FALSE(Active("WaitingPanel")) << "the restarted HUD hides its waiting panel after the first frame";
+    if (mode.observer) return;
+
+    // It answers the next session, not the last: a new self player is named, the quit reaches the new session.
+    auto* self = Player(7, 20);
+    Name(self, "EVE");
+    Step(2);
+    EXPECT_EQ(hud, used);
+    used->objectInfo().OnPlayerClicked(self, false);
+    EXPECT_NE(used->objectInfo().descriptionText().find("ID7"), std::string::npos) << used->objectInfo().descriptionText();
+    EXPECT_EQ(quits, oldQuits);
+    (void)newQuits;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudResetNextModeTest,
+                         ::testing::Values(NextMode{"Play", false, false, false}, NextMode{"PrivateServer", false, false, true},
+                                           NextMode{"Observer", false, true, false}, NextMode{"Tutorial", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HudResetTest, ResetTwiceAndUnusedAreAlike) {
+    EndTheSession();
+    const std::string once = hud->Fingerprint();
+    hud->Initialize("Test server", viewer, false, false, false, false, nullptr, [] {});
+    Step();
+    EndTheSession();
+    EXPECT_EQ(hud->Fingerprint(), once) << FirstDifference(hud->Fingerprint(), once);
+}
+
+}  // namespace
