@@ -627,7 +627,7 @@ bool StepLess(const SortStep& a, const SortStep& b) {
 // for every renderer below them. A group's tie is the walk's place of the first renderer found in it.
 class DrawOrderBuilder {
 public:
-    DrawOrderBuilder() : m_build(++Builds()) {}
+    DrawOrderBuilder() : m_build(NextBuild()) {}
 
     static void AskForObject(const GameObject* o) {
         Prefetch(&o->m_layer);
@@ -688,8 +688,11 @@ private:
         const SortingGroup* group;  // active, or none
         int layer;
     };
-    static uint64_t& Builds() {
-        static uint64_t builds = 0;
+    // Build numbers are 32 bits (every scene object keeps the last one it was placed in); 0 is never a
+    // build's, as new objects start with it.
+    static uint32_t NextBuild() {
+        static uint32_t builds = 0;
+        if (++builds == 0) ++builds;
         return builds;
     }
 
@@ -731,7 +734,7 @@ private:
 
     const std::string* m_lastLayer = nullptr;
     int m_lastLayerIndex = 0;
-    uint64_t m_build;
+    uint32_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
     std::vector<Step> m_path;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -87,6 +89,11 @@ void Component::StopRoutine(const std::shared_ptr<RoutineState>& routine) {
 void Component::StopAllRoutines() { Engine::Current().StopRoutinesOf(this); }
 
 // ---------------------------------------------------------------- GameObject
+
+void PackFailed() {
+    std::fputs("a weak handle's target lies outside the 48-bit address space\n", stderr);
+    std::abort();
+}
 
 GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
 GameObject::~GameObject() = default;

@@ -24,22 +24,28 @@ class Engine;
 class Routine;
 struct RoutineState;
 
-// A weak handle to a scene object or component. It keeps the target's address and its destroyed flag beside
-// the weak pointer, so that reading it takes no reference count.
+// A target whose address or flag does not fit a handle's packing (never on the platforms built for).
+[[noreturn]] void PackFailed();
+
+// A weak handle to a scene object or component. Beside the weak pointer it keeps the target's address and
+// where the target's destroyed flag lies from it (in the address's unused top 16 bits), so that reading it
+// takes no reference count and it stays 24 bytes: handles are among the most common fields.
 template <typename T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(const std::shared_ptr<T>& p) : m_ptr(p), m_raw(p.get()), m_dead(p ? DeadFlag(p.get()) : nullptr) {}
+    Ref(const std::shared_ptr<T>& p) : m_ptr(p), m_bits(Pack(p.get(), p ? DeadFlag(p.get()) : nullptr)) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : m_ptr(o.weak()), m_raw(o.m_raw), m_dead(o.m_dead) {}
+    Ref(const Ref<U>& o) : m_ptr(o.weak()), m_bits(Pack(o.raw(), o.deadFlag())) {}
     // From a raw pointer to a live object or component.
     Ref(T* p);
 
     T* get() const {
-        if (!m_raw || m_ptr.expired() || (m_dead && *m_dead)) return nullptr;
-        return m_raw;
+        T* p = raw();
+        if (!p || m_ptr.expired()) return nullptr;
+        if (const bool* dead = deadFlag(); dead && *dead) return nullptr;
+        return p;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -48,8 +54,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() {
         m_ptr.reset();
-        m_raw = nullptr;
-        m_dead = nullptr;
+        m_bits = 0;
     }
     std::shared_ptr<T> lock() const { return get() ? m_ptr.lock() : nullptr; }
     const std::weak_ptr<T>& weak() const { return m_ptr; }
@@ -57,11 +62,27 @@ public:
 private:
     template <typename U>
     friend class Ref;
+    static constexpr int kAddressBits = 48;
+    static constexpr uintptr_t kAddressMask = (uintptr_t(1) << kAddressBits) - 1;
+    static_assert(sizeof(uintptr_t) == 8, "handles keep an address and a 16-bit distance in 64 bits");
     // The flag that reads true once the target is destroyed (none for targets that are not scene objects).
     static const bool* DeadFlag(const T* p);
+    static uintptr_t Pack(const T* p, const bool* dead) {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        if (!dead) return at;
+        const auto distance = reinterpret_cast<const char*>(dead) - reinterpret_cast<const char*>(p);
+        if ((at & ~kAddressMask) != 0 || distance == 0 || distance < INT16_MIN || distance > INT16_MAX)
+            PackFailed();
+        return at | (static_cast<uintptr_t>(static_cast<uint16_t>(distance)) << kAddressBits);
+    }
+    T* raw() const { return reinterpret_cast<T*>(m_bits & kAddressMask); }
+    const bool* deadFlag() const {
+        const auto distance = static_cast<int16_t>(m_bits >> kAddressBits);
+        if (distance == 0) return nullptr;
+        return reinterpret_cast<const bool*>(reinterpret_cast<const char*>(m_bits & kAddressMask) + distance);
+    }
     std::weak_ptr<T> m_ptr;
-    T* m_raw = nullptr;
-    const bool* m_dead = nullptr;
+    uintptr_t m_bits = 0;  // the target's address; its destroyed flag's distance from it in the top 16 bits
 };
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -159,7 +180,7 @@ private:
     uint8_t m_baseHooks = 0;  // the hooks found not overridden
     uint8_t m_skippedHooks = 0;  // the per-frame hooks skipped for now (SkipFrameHook)
     // The flags share a byte (every object has several components); m_destroyed stands alone, as weak handles
-    // read it through its address.
+    // read it on every use.
     bool m_destroyed = false;
     bool m_enabled : 1 = true;
     bool m_awoken : 1 = false;
@@ -185,7 +206,7 @@ public:
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) { m_layer = static_cast<int8_t>(layer); }  // 0 to 31, -1 for none
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string_view t) { m_tag = InternedName(t); }
     Scene* scene() const { return m_scene; }
@@ -281,11 +302,13 @@ public:
     T* GetComponentMemo() const {
         if (m_memoVersion != m_componentsVersion || m_memo.type != &typeid(T) ||
             (m_memo.found && m_memo.found->m_destroyed)) {
-            T* t = GetComponent<T>();
-            m_memo = {&typeid(T), t, t};
+            m_memo = {&typeid(T), GetComponent<T>()};
             m_memoVersion = m_componentsVersion;
         }
-        return static_cast<T*>(m_memo.typed);
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(const_cast<Component*>(m_memo.found));
+        else
+            return dynamic_cast<T*>(const_cast<Component*>(m_memo.found));
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
@@ -377,11 +400,9 @@ private:
     struct Memo {
         const std::type_info* type = nullptr;
         const Component* found = nullptr;  // the component found (destroyed ones are never the answer)
-        void* typed = nullptr;             // the same as the type asked for
     };
     mutable Memo m_memo;
     SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
-    int m_layer = 0;
     float m_localRotation = 0;
     Vec3 m_localPosition{};
     Vec3 m_localScale{1, 1, 1};
@@ -390,7 +411,8 @@ private:
     mutable Vec3 m_worldScale{1, 1, 1};
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
     uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
-    uint64_t m_drawOrderBuild = 0;
+    uint32_t m_drawOrderBuild = 0;  // the low 32 bits of the build's number
+    int8_t m_layer = 0;
     mutable bool m_worldKnown = false;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
@@ -441,8 +463,7 @@ Ref<T>::Ref(T* p) {
         if (c) m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
     }
     if (m_ptr.expired()) return;
-    m_raw = p;
-    m_dead = DeadFlag(p);
+    m_bits = Pack(p, DeadFlag(p));
 }
 
 // Convenience: a weak handle to whatever is given.

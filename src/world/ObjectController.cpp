@@ -88,8 +88,8 @@ void ObjectController::Awake() {
     for (auto* p : m_parts)
         if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
 
-    m_switchClothingControllers = gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false);
-    m_switchPremiumControllers = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
+    m_switchClothingControllers.assign(gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false));
+    m_switchPremiumControllers.assign(gameObject().GetComponentsInChildren<PremiumVisualController>(false));
     for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
     // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
     if (!m_behindPlayer) SkipFrameHook(FrameHook::LateUpdate, true);

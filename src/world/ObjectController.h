@@ -10,6 +10,7 @@
 #include "engine/Graphics.h"
 #include "engine/ListenerPointers.h"
 #include "engine/Object.h"
+#include "engine/SmallPointerList.h"
 #include "world/IObjectMap.h"
 #include "world/IObjectUseListener.h"
 #include "world/IResetable.h"
@@ -142,7 +143,7 @@ public:
     bool debugSnapFlag() const { return false; }
     void SetDebugSnapFlag(bool) {}
     const std::vector<ObjectPartController*>& parts() const { return m_parts; }
-    const std::vector<ObjectPartController*>& shadows() const { return m_shadows; }
+    const engine::SmallPointerList<ObjectPartController>& shadows() const { return m_shadows; }
     const std::vector<std::unique_ptr<TimedAnim>>& animStack() const { return m_animStack; }
 
     // ---- operations
@@ -243,8 +244,8 @@ private:
     engine::Ref<engine::GameObject> m_visualRoot;
     engine::Ref<engine::GameObject> m_lowestPart;
     engine::Ref<ObjectPartController> m_lowestPartController;  // the part of m_lowestPart, if it is one
-    std::vector<ObjectSwitchClothingController*> m_switchClothingControllers;
-    std::vector<PremiumVisualController*> m_switchPremiumControllers;
+    engine::SmallPointerList<ObjectSwitchClothingController> m_switchClothingControllers;
+    engine::SmallPointerList<PremiumVisualController> m_switchPremiumControllers;
     std::vector<std::unique_ptr<TimedAnim>> m_animStack;
     // The drawing proxies of the parts drawn behind players (made with the first one).
     struct BehindPlayer {
@@ -254,7 +255,7 @@ private:
     };
     SortingOrderController* behindPlayerSort() const { return m_behindPlayer ? m_behindPlayer->sort.get() : nullptr; }
     std::unique_ptr<BehindPlayer> m_behindPlayer;
-    std::vector<ObjectPartController*> m_shadows;
+    engine::SmallPointerList<ObjectPartController> m_shadows;
     std::shared_ptr<const std::vector<RootAnimData>> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
     size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)

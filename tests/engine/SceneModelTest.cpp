@@ -136,6 +136,61 @@ TEST_F(SceneModelTest, WeakHandlesReadNoneOnceDestroyed) {
     EXPECT_EQ(ro.get(), nullptr);
 }
 
+struct IMarked {
+    virtual ~IMarked() = default;
+    virtual int mark() const = 0;
+};
+// The interface is its second base: a handle to it points past the component's start.
+class Marked : public Component, public IMarked {
+public:
+    int mark() const override { return 7; }
+};
+class DestroyerInUpdate : public Component {
+public:
+    GameObject* target = nullptr;
+    std::function<void()> after;
+    void Update() override {
+        if (!target) return;
+        GameObject::DestroyImmediate(target);
+        target = nullptr;
+        after();
+    }
+};
+
+// A destroyed object stays in memory until the frame phase ends: its handles read none meanwhile, whatever
+// type they were made or converted to.
+TEST_F(SceneModelTest, HandlesOfEveryKindReadNoneOnceDestroyedWhileTheTargetIsStillThere) {
+    auto* o = GameObject::Create("a");
+    auto* m = o->AddComponent<Marked>();
+    IMarked* asInterface = m;
+    ASSERT_NE(static_cast<void*>(asInterface), static_cast<void*>(m));
+    Ref<GameObject> object(o);
+    Ref<IMarked> byInterface(asInterface);
+    Ref<IMarked> converted = Ref<Marked>(m);
+    Ref<Component> asBase = Ref<Marked>(m);
+    EXPECT_EQ(byInterface.get(), asInterface);
+    EXPECT_EQ(converted.get(), asInterface);
+    EXPECT_EQ(converted->mark(), 7);
+    EXPECT_EQ(asBase.get(), static_cast<Component*>(m));
+    EXPECT_TRUE(byInterface == converted);
+
+    auto* d = GameObject::Create("d")->AddComponent<DestroyerInUpdate>();
+    d->target = o;
+    bool checked = false;
+    d->after = [&] {
+        checked = true;
+        EXPECT_FALSE(object.weak().expired()) << "kept until the phase ends";
+        EXPECT_EQ(object.get(), nullptr);
+        EXPECT_EQ(byInterface.get(), nullptr);
+        EXPECT_EQ(converted.get(), nullptr);
+        EXPECT_EQ(asBase.get(), nullptr);
+    };
+    Step();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(byInterface);
+    EXPECT_FALSE(Ref<IMarked>(nullptr));
+}
+
 TEST_F(SceneModelTest, ComponentsFoundByTypeUpAndDown) {
     auto* root = GameObject::Create("root");
     auto* mid = GameObject::Create("mid", root);
