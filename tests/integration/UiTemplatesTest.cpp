@@ -44,7 +44,8 @@ void Describe(const GameObject& go, const std::string& indent, std::ostream& o) 
     o << indent << go.name() << (go.activeSelf() ? "" : " inactive") << " rot " << go.localRotation() << " scale "
       << go.localScale().x << "," << go.localScale().y;
     for (const auto& c : go.components()) {
-        o << " | " << typeid(*c).name() << (c->enabled() ? "" : " off");
+        const engine::Component& component = *c;
+        o << " | " << typeid(component).name() << (c->enabled() ? "" : " off");
         if (auto* rt = dynamic_cast<const ui::RectTransform*>(c.get())) {
             Put(o, rt->anchorMin), Put(o, rt->anchorMax), Put(o, rt->pivot), Put(o, rt->anchoredPosition);
             Put(o, rt->sizeDelta);
