@@ -59,6 +59,11 @@ struct PartDesc : PartFields {
     // A sound repeated while the object shows one animation type (an audio source and its controller).
     std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;
+    // A person's part, with what hangs below it, made only when the person's age first falls within
+    // [madeFrom, madeTo): until then it would stand inactive and never act on what it is told. Worked out when
+    // the template is read, for the parts whose late making nothing can tell apart.
+    bool madeWithAge = false;
+    float madeFrom = 0, madeTo = 0;
 };
 
 struct SlotDesc {
@@ -80,6 +85,9 @@ public:
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
 
     engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
+    // Makes a part left to be made with the age (madeWithAge), with its subtree, as the child of parent at the
+    // sibling index given; its components wake once the subtree stands.
+    static engine::GameObject* MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling);
 
     // Every part description in hierarchy order (depth first, parents before children).
     void ForEachPart(const std::function<void(PartDesc&)>& fn);
