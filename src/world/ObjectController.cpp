@@ -518,9 +518,7 @@ engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartCont
     if (!m_behindPlayer || !m_behindPlayer->node) {
         auto* node = engine::GameObject::Create("BehindPlayerProxies", &gameObject());
         node->SetLayer(engine::Layers::NameToLayer("Objects"));
-        auto* group = node->AddComponent<engine::SortingGroup>();
-        group->sortingLayer = "Objects";
-        auto* sort = node->AddComponent<SortingOrderController>();
+        auto* sort = node->AddComponent<SortingOrderController>();  // their sorting group
         sort->SetBehindPlayer(true);
         if (!m_behindPlayer) m_behindPlayer = std::make_unique<BehindPlayer>();
         m_behindPlayer->node = engine::Ref<engine::GameObject>(node);

@@ -347,9 +347,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
         visual->SetLayer(engine::Layers::NameToLayer("Objects"));
         visual->SetLocalScale({visualScale.x, visualScale.y, 1});
     }
-    auto* group = visual->AddComponent<engine::SortingGroup>();
-    group->sortingLayer = ObjectsLayer();
-    visual->AddComponent<SortingOrderController>();
+    visual->AddComponent<SortingOrderController>();  // the sorting group, on the objects' layer
     for (auto& p : parts) BuildPart(p, visual);
     if (data->numSlots > 0) {
         auto* container = root->AddComponent<ContainerController>();
