@@ -17,6 +17,7 @@
 
 #include "engine/Math.h"
 #include "world/AnimSoundController.h"
+#include "world/ContainerController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectRawData.h"
@@ -67,11 +68,6 @@ struct PartDesc : PartFields {
     // the template is read, for the parts whose late making nothing can tell apart.
     bool madeWithAge = false;
     float madeFrom = 0, madeTo = 0;
-};
-
-struct SlotDesc {
-    engine::Vec2 pos{};
-    bool vert = false;
 };
 
 class ObjectTemplate : public PoolTemplate {
