@@ -25,10 +25,10 @@ struct McryptLibrary {
     decltype(&::mcrypt_generic) generic = nullptr;
     decltype(&::mdecrypt_generic) degeneric = nullptr;
 
-    // Loaded once and kept for the run; throws StringCipherError when the library or a function is missing.
+    // Loaded once and kept for the run; throws StringCipherUnavailable when the library or a function is missing.
     static const McryptLibrary& Require() {
         static const McryptLibrary* lib = Load();
-        if (!lib) throw StringCipherError("libmcrypt cannot be loaded");
+        if (!lib) throw StringCipherUnavailable("libmcrypt cannot be loaded");
         return *lib;
     }
 
@@ -49,7 +49,7 @@ private:
 
 const engine::OpenSslLibrary& Crypto() {
     if (const engine::OpenSslLibrary* ssl = engine::OpenSslLibrary::Get()) return *ssl;
-    throw StringCipherError("OpenSSL cannot be loaded");
+    throw StringCipherUnavailable("OpenSSL cannot be loaded");
 }
 
 std::string DeriveKey(const std::string& passPhrase, const std::string& salt) {

@@ -12,13 +12,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The cipher's libraries cannot be opened: nothing was said about the text itself, which may be sound.
+class StringCipherUnavailable : public StringCipherError {
+public:
+    using StringCipherError::StringCipherError;
+};
+
 class StringCipher {
 public:
     static constexpr int Keysize = 256;
     static constexpr int DerivationIterations = 1000;
 
     static std::string Encrypt(const std::string& plainText, const std::string& passPhrase);
-    // Raises StringCipherError on text that is not base64, too short, or does not decipher (bad padding).
+    // Raises StringCipherError on text that is not base64, too short, or does not decipher (bad padding);
+    // StringCipherUnavailable when the cipher's libraries cannot be opened.
     static std::string Decrypt(const std::string& cipherText, const std::string& passPhrase);
     // 32 bytes from the cryptographically secure generator.
     static std::string Generate256BitsOfRandomEntropy();

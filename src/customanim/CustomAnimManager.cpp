@@ -68,6 +68,7 @@ void CustomAnimManager::Initialize() {
         prefs.Save();
     }
     m_index = Index();
+    m_indexHeld = false;
     LoadIndexFile();
     const size_t before = m_index.anims.size();
     std::erase_if(m_index.anims, [this](AnimMeta& m) { return !LoadContents(m); });
@@ -97,6 +98,11 @@ void CustomAnimManager::LoadIndexFile() {
     std::string json;
     try {
         json = Utils::StringCipher::Decrypt(*text, PassPhrase());
+    } catch (const Utils::StringCipherUnavailable& e) {
+        // The index may be sound: keep it for a run that can read it.
+        engine::LogError(std::string("The index file cannot be read now: ") + e.what());
+        m_indexHeld = true;
+        return;
     } catch (const std::exception&) {
         engine::LogError("Fail to decrypt index file.");
         Folder().Delete(kIndexFile);
@@ -203,6 +209,7 @@ bool CustomAnimManager::IsPlayableClip(const AnimContents& contents) {
 }
 
 void CustomAnimManager::SaveIndexFile() {
+    if (m_indexHeld) throw ClipStoreError("The index file was not read in this run: it is kept as it is.");
     nlohmann::ordered_json anims = nlohmann::ordered_json::array();
     for (const auto& m : m_index.anims) {
         if (!m.permanent()) continue;

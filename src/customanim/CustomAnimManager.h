@@ -91,6 +91,9 @@ private:
 
     Index m_index;
     bool m_initialized = false;
+    // The index file is there but could not be read in this run (the cipher's libraries are missing):
+    // it is neither deleted nor written over.
+    bool m_indexHeld = false;
     AnimDataPack m_defaultJumpState;
     engine::Ref<CustomAnimPlaybackCore> m_takeoff;
     engine::Ref<CustomAnimPlaybackCore> m_landing;

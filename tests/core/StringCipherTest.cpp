@@ -11,6 +11,7 @@
 
 using game::Utils::StringCipher;
 using game::Utils::StringCipherError;
+using game::Utils::StringCipherUnavailable;
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(StringCipherTest, WithoutOpenSslEachRoadSaysSo) {
     auto saysSo = [](const auto& road) {
         try {
             road();
-        } catch (const StringCipherError& e) {
+        } catch (const StringCipherUnavailable& e) {
             return std::string(e.what()) == "OpenSSL cannot be loaded";
         }
         return false;

@@ -26,6 +26,7 @@
 #include "customanim/TrackPayloads.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/OpenSslLibrary.h"
 #include "engine/Zlib.h"
 #include "support/EngineFixture.h"
 
@@ -130,6 +131,30 @@ TEST_F(ClipStoreTest, GarbageIndexIsDeleted) {
     EXPECT_TRUE(log.Contains("Fail to decrypt index file."));
     EXPECT_FALSE(fs::exists(dir.File("animIndex")));
     EXPECT_TRUE(store->animGuids().empty());
+}
+
+// A run that cannot open the cipher's libraries cannot tell a sound index from a broken one: it keeps the
+// file as it is, writes nothing over it, and the next run that can read it finds every clip.
+TEST_F(ClipStoreTest, AnIndexUnreadableForWantOfTheCipherIsKept) {
+    RestartEmpty();
+    store->SaveAnimation("", SimplePack(), "v2", "a");
+    store->SaveAnimation("", SimplePack(), "v2", "b");
+    const std::string index = testsupport::ReadFile(dir.File(CustomAnimManager::kIndexFile));
+    const engine::OpenSslLibrary* table = engine::OpenSslLibrary::Exchange(nullptr);
+    {
+        engine::LogCapture log;
+        Restart();
+        EXPECT_TRUE(log.Contains("The index file cannot be read now: OpenSSL cannot be loaded"));
+        EXPECT_FALSE(log.Contains("Fail to decrypt index file."));
+        EXPECT_TRUE(store->animGuids().empty());
+        EXPECT_THROW(store->SaveAnimation("", SimplePack(), "v2", "c"), std::exception);
+    }
+    // The libraries back in the same run: still nothing written over the index this run did not read.
+    engine::OpenSslLibrary::Exchange(table);
+    EXPECT_THROW(store->SaveAnimation("", SimplePack(), "v2", "d"), ClipStoreError);
+    EXPECT_EQ(testsupport::ReadFile(dir.File(CustomAnimManager::kIndexFile)), index);
+    Restart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ClipStoreTest, IndexChecksAtStart) {
