@@ -47,7 +47,7 @@ public:
         bool silhouette;
         bool turning;  // only scaled, in the layout SDL turns (see Draw)
         SDL_Texture* tex;  // for SDL to draw: made with the copy when turning, else on first use
-        std::unique_ptr<RunSprite> runs;  // the pixels of a copy that is not for turning, in runs
+        std::shared_ptr<const RunSprite> runs;  // the pixels of a copy that is not for turning, in runs
         uint64_t lastUse;
         uint64_t serial = 0;               // a copy for turning: names its pixels among the turned copies
         std::vector<uint32_t> turnPixels;  // and keeps them (w x h, in SDL's layout of the scaled copy)
@@ -271,6 +271,7 @@ public:
         m_drawCount = 0;
         m_currentTarget = 0;
         if (!m_renderer) return;
+        DrawQueued();  // a frame left without its end
         if (m_windowSurface) {
             FetchWindowSurface();
         } else if (!m_headless) {
@@ -330,7 +331,7 @@ public:
                 LeaveBackground(q.color);  // an opaque fill of the whole screen
                 return;
             }
-            PaintBackground();
+            ScreenUpToDate();
             SDL_SetRenderDrawBlendMode(m_renderer, OnScreen(q.blend, q.color.A8() == 255));
             SDL_SetRenderDrawColor(m_renderer, q.color.R8(), q.color.G8(), q.color.B8(), q.color.A8());
             SDL_RenderFillRectF(m_renderer, &dst);
@@ -353,7 +354,7 @@ public:
                 const SDL_BlendMode mode = OnScreen(q.blend, opaque);
                 if (DrawOwn(*copy, mode, dst.x, dst.y, q.color.A8())) return;
                 if (SDL_Texture* sized = SizedTexture(*copy)) {
-                    PaintBackground();
+                    ScreenUpToDate();
                     SDL_SetTextureAlphaMod(sized, q.color.A8());
                     SDL_SetTextureBlendMode(sized, mode);
                     dst.w = static_cast<float>(w);
@@ -381,7 +382,7 @@ public:
                 }
             if (w > 0 && h > 0 && (asIs || copy) && DrawTurned(q, dst, flip, tex, copy, *t)) return;
         }
-        PaintBackground();
+        ScreenUpToDate();
         SDL_SetTextureColorMod(tex, q.color.R8(), q.color.G8(), q.color.B8());
         SDL_SetTextureAlphaMod(tex, q.color.A8());
         SDL_SetTextureBlendMode(tex, ToSdl(q.blend));
@@ -431,7 +432,7 @@ public:
             const int k = 2 * i;
             idx.insert(idx.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
         }
-        PaintBackground();
+        ScreenUpToDate();
         SDL_SetRenderDrawBlendMode(m_renderer, OnScreen(BlendMode::Normal, color.A8() == 255));
         SDL_RenderGeometry(m_renderer, nullptr, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
     }
@@ -467,14 +468,14 @@ public:
     void SetTarget(const std::shared_ptr<IRenderTarget>& target) override {
         m_currentTarget = target ? target->id() : 0;
         if (!m_renderer) return;
-        PaintBackground();
+        ScreenUpToDate();
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
         SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
     }
 
     void ClearTarget(Color c) override {
         if (!m_renderer) return;
-        PaintBackground();
+        ScreenUpToDate();
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_renderer, c.R8(), c.G8(), c.B8(), c.A8());
         SDL_RenderClear(m_renderer);
@@ -483,7 +484,7 @@ public:
 
     bool ReadTarget(const std::shared_ptr<IRenderTarget>& target, Image& out) override {
         if (!m_renderer) return false;
-        PaintBackground();
+        ScreenUpToDate();
         SDL_Texture* prev = SDL_GetRenderTarget(m_renderer);
         auto* st = target ? static_cast<SdlTarget*>(target.get()) : nullptr;
         SDL_SetRenderTarget(m_renderer, st ? st->m_tex->tex : Screen());
@@ -499,7 +500,7 @@ public:
         std::swap(m_lastDraws, m_draws);
         m_drawCount = 0;
         if (!m_renderer) return;
-        PaintBackground();
+        ScreenUpToDate();
         m_turned.EndFrame();
         m_lastTurnedDrawn = m_turnedDrawn;
         m_currentTarget = 0;
@@ -530,7 +531,7 @@ public:
         if (m_windowSurface) {
             // The surface is the window's: made again when the window's size changed since the frame.
             if (!FetchWindowSurface() || !m_haveLast) return false;
-            PaintBackground();
+            ScreenUpToDate();
             auto img = FromSurface(m_screen);
             if (!img) return false;
             out = std::move(*img);
@@ -549,7 +550,7 @@ public:
             return true;
         }
         if (!m_surface) return false;
-        PaintBackground();
+        ScreenUpToDate();
         auto img = FromSurface(m_surface);
         if (!img) return false;
         out = std::move(*img);
@@ -571,7 +572,7 @@ public:
         NextRecord() = std::move(r);
     }
     void* nativeRenderer() const override {
-        const_cast<SdlRenderer*>(this)->PaintBackground();  // what is drawn directly goes over the screen as it is
+        const_cast<SdlRenderer*>(this)->ScreenUpToDate();  // what is drawn directly goes over the screen as it is
         return m_renderer;
     }
 
@@ -579,7 +580,7 @@ public:
     int turnedCopiesDrawn() const override { return m_lastTurnedDrawn; }
 
     bool SetOwnSpriteBlits(bool on) override {
-        PaintBackground();
+        ScreenUpToDate();
         m_ownBlits = on && m_screen && m_software && OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
         m_ownFades = m_ownBlits && OwnFadesMatchSdl(m_screen->format->format, CopyFormat());
         return m_ownBlits;
@@ -682,8 +683,8 @@ private:
                 auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
                 for (int x = 0; x < cw; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
             }
-        auto runs = one ? std::make_unique<RunSprite>(*static_cast<const uint32_t*>(s->pixels), w, h)
-                        : std::make_unique<RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
+        auto runs = one ? std::make_shared<const RunSprite>(*static_cast<const uint32_t*>(s->pixels), w, h)
+                        : std::make_shared<const RunSprite>(static_cast<const uint8_t*>(s->pixels), w, h,
                                                       static_cast<size_t>(s->pitch));
         SDL_FreeSurface(s);
         t.sized.push_back({src, w, h, flip, tint, silhouette, false, nullptr, std::move(runs), m_frame});
@@ -709,7 +710,7 @@ private:
         if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
         if (alpha < 255 && (mode != SDL_BLENDMODE_BLEND || !m_ownFades)) return false;
         if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
-        DrawRuns(*s.runs, mode, static_cast<int>(x), static_cast<int>(y), alpha);
+        DrawRuns(s.runs, mode, static_cast<int>(x), static_cast<int>(y), alpha);
         return true;
     }
 
@@ -748,7 +749,7 @@ private:
         const SdlTurnedCopies::Copy* turned = m_turned.Find(copy ? copy->serial : t.serial, turn, pixels, scale);
         if (!turned) return false;
         ++m_turnedDrawn;
-        DrawRuns(*turned->runs, SDL_BLENDMODE_BLEND, static_cast<int>(dst.x) + turned->x,
+        DrawRuns(turned->runs, SDL_BLENDMODE_BLEND, static_cast<int>(dst.x) + turned->x,
                  static_cast<int>(dst.y) + turned->y, 255, blend == TurnedBlend::Swapped);
         return true;
     }
@@ -775,8 +776,9 @@ private:
     }
 
     // Draws runs onto the headless screen (or the window's surface) at (left, top) within the clip: see DrawOwn.
-    // swapped: blended as SDL blends a source of the other order of red and blue (BlendSwappedOver).
-    void DrawRuns(const RunSprite& runs, SDL_BlendMode mode, int left, int top, uint8_t alpha = 255,
+    // swapped: blended as SDL blends a source of the other order of red and blue (BlendSwappedOver). The draw is
+    // kept in the list of own draws (see DrawQueued) and reaches the pixels before anything else does.
+    void DrawRuns(std::shared_ptr<const RunSprite> runs, SDL_BlendMode mode, int left, int top, uint8_t alpha = 255,
                   bool swapped = false) {
         SDL_RenderFlush(m_renderer);  // what SDL has queued comes first
         PixelRect clip{0, 0, m_screen->w, m_screen->h};
@@ -786,18 +788,68 @@ private:
             clip = {std::max(clip.x0, c.x), std::max(clip.y0, c.y), std::min(clip.x1, c.x + c.w),
                     std::min(clip.y1, c.y + c.h)};
         }
-        const bool copy = alpha == 255 && (mode == SDL_BLENDMODE_NONE || runs.opaque());
-        if (!copy) PaintBackground();
-        runs.DrawOnto(static_cast<uint8_t*>(m_screen->pixels), static_cast<size_t>(m_screen->pitch), left, top, clip,
-                      mode == SDL_BLENDMODE_NONE, alpha, swapped);
+        // The pixels drawn: the sprite's rectangle within the clip.
+        const PixelRect drawn{std::max(left, clip.x0), std::max(top, clip.y0),
+                              static_cast<int>(std::min<int64_t>(int64_t{left} + runs->width(), clip.x1)),
+                              static_cast<int>(std::min<int64_t>(int64_t{top} + runs->height(), clip.y1))};
+        if (drawn.x0 >= drawn.x1 || drawn.y0 >= drawn.y1) return;
+        const bool copy = alpha == 255 && (mode == SDL_BLENDMODE_NONE || runs->opaque());
+        if (!copy) PaintBackground();  // the background's pixels are none of the listed copies' (see DrawQueued)
         if (m_background.pending && copy) {
             // Copied over the background: these pixels need it no more.
-            const PixelRect drawn{std::max(left, clip.x0), std::max(top, clip.y0),
-                                  static_cast<int>(std::min<int64_t>(int64_t{left} + runs.width(), clip.x1)),
-                                  static_cast<int>(std::min<int64_t>(int64_t{top} + runs.height(), clip.y1))};
-            if (drawn.x0 < drawn.x1 && drawn.y0 < drawn.y1) m_background.covered.push_back(drawn);
+            m_background.covered.push_back(drawn);
             if (m_background.covered.size() > kMaxCovered) PaintBackground();
         }
+        m_queued.push_back({std::move(runs), left, top, drawn, alpha, mode == SDL_BLENDMODE_NONE, swapped});
+    }
+
+    // The own draws listed since the screen was last brought up to date, drawn in their order band by band of
+    // rows: each band gets every listed draw that reaches into it, in the order they were made, clipped to its
+    // rows. Every pixel so goes through the same draws in the same order as if each draw had been made at once,
+    // while a band of the screen (a few hundred kilobytes) stays in the processor's cache through all the draws
+    // that reach it; drawn at once, the screen (3.5 MiB at 1280 x 720) would come from memory for each layer of
+    // sprites over it. The background painted meanwhile (PaintBackground) goes only where none of the listed
+    // copies go (it is painted before the first draw of another kind, and LeaveBackground draws the list first),
+    // so it may be painted before them.
+    void DrawQueued() {
+        if (m_queued.empty()) return;
+        auto* px = static_cast<uint8_t*>(m_screen->pixels);
+        const auto pitch = static_cast<size_t>(m_screen->pitch);
+        auto draw = [&](const QueuedDraw& d, const PixelRect& clip) {
+            d.runs->DrawOnto(px, pitch, d.left, d.top, clip, d.copyAll, d.alpha, d.swapped);
+        };
+        const int bands = (m_screen->h + kBandRows - 1) / kBandRows;
+        if (m_queued.size() == 1 || bands <= 1) {
+            for (const QueuedDraw& d : m_queued) draw(d, d.drawn);
+            m_queued.clear();
+            return;
+        }
+        // The draws of each band, in order: m_bandDraws[m_bandFirst[b] .. m_bandFirst[b + 1]).
+        m_bandFirst.assign(static_cast<size_t>(bands) + 1, 0);
+        for (const QueuedDraw& d : m_queued)
+            for (int b = d.drawn.y0 / kBandRows; b <= (d.drawn.y1 - 1) / kBandRows; ++b) ++m_bandFirst[b + 1];
+        for (int b = 0; b < bands; ++b) m_bandFirst[b + 1] += m_bandFirst[b];
+        m_bandDraws.resize(m_bandFirst[bands]);
+        m_bandNext.assign(m_bandFirst.begin(), m_bandFirst.end() - 1);
+        for (uint32_t i = 0; i < m_queued.size(); ++i) {
+            const PixelRect& r = m_queued[i].drawn;
+            for (int b = r.y0 / kBandRows; b <= (r.y1 - 1) / kBandRows; ++b) m_bandDraws[m_bandNext[b]++] = i;
+        }
+        for (int b = 0; b < bands; ++b) {
+            const int y0 = b * kBandRows, y1 = y0 + kBandRows;
+            for (uint32_t k = m_bandFirst[b]; k < m_bandFirst[b + 1]; ++k) {
+                const QueuedDraw& d = m_queued[m_bandDraws[k]];
+                draw(d, PixelRect{d.drawn.x0, std::max(d.drawn.y0, y0), d.drawn.x1, std::min(d.drawn.y1, y1)});
+            }
+        }
+        m_queued.clear();
+    }
+
+    // The screen's pixels as drawn so far (the listed own draws made, the background painted), before SDL draws
+    // or reads them or they leave the renderer.
+    void ScreenUpToDate() {
+        DrawQueued();
+        PaintBackground();
     }
 
     // The headless screen filled with one colour (the frame's clear, or an opaque fill of the whole screen) is
@@ -805,6 +857,7 @@ private:
     // copies did not cover get the colour. Ground tiles that cover the screen so save its clear and the camera's
     // background fill (two writes of every pixel a frame).
     void LeaveBackground(Color c) {
+        DrawQueued();  // what is listed lies under the fill
         m_background.colour = SDL_MapRGBA(m_screen->format, c.R8(), c.G8(), c.B8(), c.A8());
         m_background.covered.clear();
         m_background.pending = true;
@@ -1031,6 +1084,7 @@ private:
 
     static constexpr int64_t kMaxSizedPixels = 2048 * 2048;
     static constexpr size_t kMaxCovered = 4096;
+    static constexpr int kBandRows = 64;  // see DrawQueued: 320 KiB of a 1280-pixel screen
 
     bool m_headless;
     bool m_software = false;
@@ -1067,6 +1121,16 @@ private:
     int m_turnedDrawn = 0, m_lastTurnedDrawn = 0;
     SdlTurnedCopies m_turned;  // see DrawTurned
     std::vector<std::pair<uint32_t, TurnedBlend>> m_turnedBlends;
+    // The own draws not yet made (see DrawQueued): each keeps its runs while listed.
+    struct QueuedDraw {
+        std::shared_ptr<const RunSprite> runs;
+        int left, top;
+        PixelRect drawn;  // within the clip of its time
+        uint8_t alpha;
+        bool copyAll, swapped;
+    };
+    std::vector<QueuedDraw> m_queued;
+    std::vector<uint32_t> m_bandFirst, m_bandNext, m_bandDraws;
 };
 
 }  // namespace

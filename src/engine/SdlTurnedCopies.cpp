@@ -93,7 +93,7 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     Copy copy;
     copy.x = map.x;
     copy.y = map.y;
-    copy.runs = std::make_unique<RunSprite>(std::move(turned), map.w, map.h);
+    copy.runs = std::make_shared<const RunSprite>(std::move(turned), map.w, map.h);
     copy.lastUse = m_frame;
     return &m_copies.emplace(key, std::move(copy)).first->second;
 }

@@ -34,7 +34,7 @@ public:
     // A sprite turned: its pixels in the screen's layout from (x, y) of the draw's corner in whole pixels.
     struct Copy {
         int x = 0, y = 0;
-        std::unique_ptr<RunSprite> runs;
+        std::shared_ptr<const RunSprite> runs;  // shared with the renderer's draws not yet made
         uint64_t lastUse = 0;
     };
     // The pixels SDL turns: w x h of 4 bytes, rows `pitch` bytes apart, in the layout SDL has them in;

@@ -83,7 +83,7 @@ void ControlledObjectController::SetObject(ObjectController* value) {
     go.SetParent(gameObjectPtr(), false);
     go.SetLocalPosition({0, 0, 0});
     go.SetLocalRotation(0);
-    go.SetLocalScale({1, 1, 1});
+    value->ClearRootScale();
 }
 
 void ControlledObjectController::SetWorldMap(WorldMap* map) { m_map = engine::Ref<WorldMap>(map); }

@@ -38,7 +38,7 @@ void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data,
 
 void ObjectController::Awake() {
     if (!m_data) m_data = std::make_shared<ObjectRawData>();
-    engine::GameObject* visual = gameObject().FindChild("Parts");
+    engine::GameObject* visual = m_visualOnRoot ? &gameObject() : gameObject().FindChild("Parts");
     m_visualRoot = engine::Ref<engine::GameObject>(visual);
     if (visual) m_visualScale = visual->localScale();
     m_sortController = engine::Ref<SortingOrderController>(gameObject().GetComponentInChildren<SortingOrderController>(true));
@@ -415,14 +415,22 @@ void ObjectController::SetVisualFlipped(bool flip) {
     const bool locked = m_data->noFlip ||
                         (m_data->permanent && (m_data->blocksWalking || m_data->behindPlayer || m_anySpriteBehindPlayer));
     engine::Vec3 s = m_visualScale;
+    // On the root the scale may be another's too (a view that shows the object smaller): only its sign is ours.
+    if (m_visualOnRoot) s = {std::fabs(v->localScale().x), v->localScale().y, v->localScale().z};
     if (!locked && flip) s.x = -s.x;
     v->SetLocalScale(s);
 }
 
 void ObjectController::ReconcileFlipState() {
-    const bool mirrored = visualFlipped() != (gameObject().localScale().x < 0);
+    // On the root the node's mirroring and the visual root's are one.
+    const bool mirrored = m_visualOnRoot ? visualFlipped() : visualFlipped() != (gameObject().localScale().x < 0);
     gameObject().SetLocalScale({1, 1, 1});
     SetVisualFlipped(mirrored);
+}
+
+void ObjectController::ClearRootScale() {
+    const bool mirrored = m_visualOnRoot && visualFlipped();
+    gameObject().SetLocalScale({mirrored ? -1.f : 1.f, 1, 1});
 }
 
 void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
@@ -510,9 +518,7 @@ engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartCont
     if (!m_behindPlayer || !m_behindPlayer->node) {
         auto* node = engine::GameObject::Create("BehindPlayerProxies", &gameObject());
         node->SetLayer(engine::Layers::NameToLayer("Objects"));
-        auto* group = node->AddComponent<engine::SortingGroup>();
-        group->sortingLayer = "Objects";
-        auto* sort = node->AddComponent<SortingOrderController>();
+        auto* sort = node->AddComponent<SortingOrderController>();  // their sorting group
         sort->SetBehindPlayer(true);
         if (!m_behindPlayer) m_behindPlayer = std::make_unique<BehindPlayer>();
         m_behindPlayer->node = engine::Ref<engine::GameObject>(node);

@@ -71,6 +71,10 @@ public:
     // Given by the template before the instance wakes.
     // The root entries are the template's, shared by its instances (none: no entries).
     void SetDefinition(std::shared_ptr<const ObjectRawData> data, std::shared_ptr<const std::vector<RootAnimData>> rootAnims);
+    // The part tree hangs on this object's own node, which is then its visual root (no "Parts" node): the
+    // mirroring is this node's, kept through ClearRootScale and ReconcileFlipState.
+    void SetVisualOnRoot(bool onRoot) { m_visualOnRoot = onRoot; }
+    bool visualOnRoot() const { return m_visualOnRoot; }
 
     // ---- lifecycle
     void Awake() override;
@@ -156,6 +160,8 @@ public:
     void StackAnimation(EAnimType type, float duration);
     void SetVisualFlipped(bool flip);
     void ReconcileFlipState();
+    // The object's node at scale one, as it is where its visual root is a child; mirrored as it was.
+    void ClearRootScale();
     void SetHighlighted(int id, const std::string& layerOverride = "");
     void SetArmsFrozen(bool frozen);
     void SetCollidable(bool collidable);
@@ -288,6 +294,7 @@ private:
     bool m_anySpriteBehindPlayer = false;
     bool m_clockReaders = false;
     bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
+    bool m_visualOnRoot = false;
 };
 
 }  // namespace game

@@ -251,6 +251,13 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
 
 }  // namespace
 
+bool ObjectTemplate::PartsOnRoot() const {
+    if (keepVisualNode || data->person || visualScale.x != 1 || visualScale.y != 1) return false;
+    bool behindPlayers = false;
+    ForEachPart([&](const PartDesc& p) { behindPlayers = behindPlayers || p.spriteBehindPlayer; });
+    return !behindPlayers;
+}
+
 void ObjectTemplate::ForEachPart(const std::function<void(PartDesc&)>& fn) { Walk(parts, fn); }
 void ObjectTemplate::ForEachPart(const std::function<void(const PartDesc&)>& fn) const { Walk(parts, fn); }
 
@@ -330,13 +337,17 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     obj->SetDefinition(data, rootAnims);
     obj->SetOverridenId(overridenId);
     // The object's sorting group sits on its visual root, so that its behind-player proxies (a sibling of the
-    // visual root) sort on their own among all objects, while worn pieces and contents sort inside it.
-    auto* visual = engine::GameObject::Create("Parts", root);
-    visual->SetLayer(engine::Layers::NameToLayer("Objects"));
-    visual->SetLocalScale({visualScale.x, visualScale.y, 1});
-    auto* group = visual->AddComponent<engine::SortingGroup>();
-    group->sortingLayer = ObjectsLayer();
-    visual->AddComponent<SortingOrderController>();
+    // visual root) sort on their own among all objects, while worn pieces and contents sort inside it. An
+    // object with no such proxies and nothing to scale its parts by is its own visual root.
+    const bool onRoot = PartsOnRoot();
+    obj->SetVisualOnRoot(onRoot);
+    engine::GameObject* visual = root;
+    if (!onRoot) {
+        visual = engine::GameObject::Create("Parts", root);
+        visual->SetLayer(engine::Layers::NameToLayer("Objects"));
+        visual->SetLocalScale({visualScale.x, visualScale.y, 1});
+    }
+    visual->AddComponent<SortingOrderController>();  // the sorting group, on the objects' layer
     for (auto& p : parts) BuildPart(p, visual);
     if (data->numSlots > 0) {
         auto* container = root->AddComponent<ContainerController>();

@@ -2,8 +2,11 @@
 // The template of one object kind, read from its JSON record (the format is in data/README.md): the definition,
 // the root's animation settings, the container slots, the expansion type and the tree of sprite parts.
 // Instantiate builds a live instance: a root with ObjectController, SortingOrderController and the kind's other
-// components, and the child "Parts" under which the part tree hangs. A prototype (a used or variant state) is
-// a copy of the template with an overriding id, its own name and adjusted part activity.
+// components, and the child "Parts" under which the part tree hangs (its visual root, which carries the
+// visual scale, the mirroring and the sorting group). Where no part is drawn behind players, the visual scale is
+// one and the object is not a person, the part tree hangs on the root itself, which is then the visual root:
+// the same drawing, one scene object fewer. A prototype (a used or variant state) is a copy of the template
+// with an overriding id, its own name and adjusted part activity.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,11 +78,14 @@ public:
     EExpansionType expansion = EExpansionType::None;
     std::vector<PartDesc> parts;
     int overridenId = -1;  // a prototype's dummy id
+    bool keepVisualNode = false;  // always build the "Parts" node (the layout that every object can take)
 
     // Parses a template record. Nothing (and the reason in error) when it does not hold a valid template.
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
 
     engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
+    // The instances' part tree hangs on their root (no "Parts" node).
+    bool PartsOnRoot() const;
 
     // Every part description in hierarchy order (depth first, parents before children).
     void ForEachPart(const std::function<void(PartDesc&)>& fn);

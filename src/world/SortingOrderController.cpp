@@ -11,23 +11,22 @@
 
 namespace game {
 
+SortingOrderController::SortingOrderController() {
+    static const engine::InternedName objects("Objects");
+    sortingLayer = objects;
+}
+
 void SortingOrderController::Awake() {
-    m_group = engine::Ref<engine::SortingGroup>(GetComponent<engine::SortingGroup>());
-    if (!m_group) {
-        auto* g = gameObject().AddComponent<engine::SortingGroup>();
-        g->sortingLayer = "Objects";
-        m_group = engine::Ref<engine::SortingGroup>(g);
-    }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     WatchPose(!m_overriden);
 }
 
 void SortingOrderController::Start() {
     auto* obj = m_mainObj.get();
-    if (obj && obj->rawData().floor && m_group) m_group->sortingLayer = "Floor";
+    if (obj && obj->rawData().floor) sortingLayer = "Floor";
 }
 
-int SortingOrderController::order() const { return m_group ? m_group->sortingOrder : 0; }
+int SortingOrderController::order() const { return sortingOrder; }
 
 IObjectMap* SortingOrderController::worldMap() const {
     auto* obj = m_mainObj.get();
@@ -35,7 +34,7 @@ IObjectMap* SortingOrderController::worldMap() const {
 }
 
 void SortingOrderController::SetOrderOverride(bool enable, int order) {
-    if (enable && m_group) m_group->sortingOrder = order;
+    if (enable) sortingOrder = order;
     if (enable == m_overriden) return;
     m_overriden = enable;
     InputChanged();
@@ -71,9 +70,8 @@ int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, f
 
 void SortingOrderController::Recompute() {
     auto* obj = m_mainObj.get();
-    auto* group = m_group.get();
     IObjectMap* map = worldMap();
-    if (!obj || !group || !map) return;
+    if (!obj || !map) return;
     const ObjectRawData& data = obj->rawData();
     int bonus = 0;
     if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));
@@ -83,7 +81,7 @@ void SortingOrderController::Recompute() {
         ObjectController* held = (*m_mainPlayer)();
         if (held && held->rawData().rideable) y = std::min(y, held->lowestWdPosY());
     }
-    group->sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);
+    sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);
 }
 
 void SortingOrderController::LateUpdate() {

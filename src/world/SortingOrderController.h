@@ -16,8 +16,11 @@ namespace game {
 class IObjectMap;
 class ObjectController;
 
-class SortingOrderController : public engine::Component, public IResetable {
+// It is the object's sorting group itself (on the objects' sorting layer until it says otherwise), so that an
+// object keeps one component for both.
+class SortingOrderController : public engine::SortingGroup, public IResetable {
 public:
+    SortingOrderController();
     void Awake() override;
     void OnEnable() override { InputChanged(); }
     void Start() override;
@@ -36,7 +39,7 @@ public:
     // enable: fix the order and stop recomputing; false: recompute again from the next frame.
     void SetOrderOverride(bool enable, int order);
     bool overriden() const { return m_overriden; }
-    engine::SortingGroup* group() const { return m_group.get(); }
+    engine::SortingGroup* group() { return this; }
     // When the object is a player's body: what the player holds (its rideable mount lowers the order's row).
     void SetMainPlayer(std::function<ObjectController*()> heldObject) {
         if (heldObject)
@@ -53,7 +56,6 @@ public:
     void InputChanged() { SkipFrameHook(FrameHook::LateUpdate, false); }
 
 private:
-    engine::Ref<engine::SortingGroup> m_group;
     engine::Ref<ObjectController> m_mainObj;
     bool m_overriden = false;
     bool m_behindPlayer = false;

@@ -215,8 +215,9 @@ public:
     }
 
     // The scene after the clear (variant 0), after the clear and a fill of the whole screen (1); only the fill
-    // and the tiles (2); the scene, then a fill of the whole screen, tiles and a blended sprite (3). turned: with
-    // the turned sprite among the cases.
+    // and the tiles (2); the scene, then a fill of the whole screen, tiles and a blended sprite (3); the same with
+    // the scene's sprites alone (no fills between them) before the fill and again after the tiles (4). turned:
+    // with the turned sprite among the cases.
     Image Draw(bool own, int variant, bool turned = true) {
         IRenderer& r = m_r;
         const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
@@ -262,16 +263,18 @@ public:
                                        m_solid.get()},
                                       nullptr, Vec2(tx * 31.f + ty % 2, ty * 22.f - 3)));
         };
-        auto sprites = [&] {
+        // fills: with fills (SDL's) between the sprites; without, the own draws follow one another across the
+        // screen's rows, over each other and through the clip's changes.
+        auto sprites = [&](bool fills) {
             for (int pass = 0; pass < 3; ++pass) {
-                // The second pass within a clip rectangle, the third without again; fills between the sprites.
+                // The second pass within a clip rectangle, the third without again.
                 if (pass == 1) r.SetClip(Rect(25, 100, 230.5f, 60));
                 if (pass == 2) r.SetClip(std::nullopt);
-                r.FillRect(Rect(10, 5 + pass * 110.f, 300, 8), Color::FromBytes(250, 200, 10, 120));
+                if (fills) r.FillRect(Rect(10, 5 + pass * 110.f, 300, 8), Color::FromBytes(250, 200, 10, 120));
                 for (const Case& c : cases) {
-                    const Vec2 at = c.center + Vec2(pass * 3.f, pass * 110.f);
+                    const Vec2 at = c.center + Vec2(pass * 3.f, pass * (fills ? 110.f : 47.f));
                     r.Draw(QuadOf(c, m_atlas.get(), at));
-                    r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
+                    if (fills) r.FillRect(Rect(at.x + 4, at.y + 6, 5, 3), Color::FromBytes(0, 255, 0, 200));
                 }
             }
         };
@@ -279,11 +282,11 @@ public:
         const Rect screen(-2, -1, 700, 400);
         EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
         r.BeginFrame(kClear);
-        if (variant == 3) sprites();
+        if (variant >= 3) sprites(variant == 3);
         if (variant >= 1) r.FillRect(screen, ground);
         tiles();
-        if (variant <= 1) sprites();
-        if (variant == 3) r.Draw(QuadOf(cases[2], m_atlas.get(), {300, 200}));
+        if (variant <= 1 || variant == 4) sprites(variant <= 1);
+        if (variant >= 3) r.Draw(QuadOf(cases[2], m_atlas.get(), {300, 200}));
         r.EndFrame();
         Image shot;
         EXPECT_TRUE(r.ReadPixels(shot));
@@ -324,6 +327,7 @@ public:
     }
 
     static inline const Color kClear = Color::FromBytes(30, 60, 90, 255);
+    static constexpr int kVariants = 5;
 
 private:
     IRenderer& m_r;
@@ -362,7 +366,7 @@ TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
         ASSERT_TRUE(r.SetOwnSpriteBlits(true)) << "the own loops give SDL's pixels on this machine";
     else if (!r.SetOwnSpriteBlits(true))
         GTEST_SKIP() << "SDL blends otherwise here: it draws every sprite";
-    for (int variant = 0; variant < 4; ++variant)
+    for (int variant = 0; variant < OwnBlitScene::kVariants; ++variant)
         // Twice each way: the second frame draws from the copies kept.
         for (int frame = 0; frame < 2; ++frame) {
             const Image theirs = scene.Draw(false, variant), ours = scene.Draw(true, variant);
@@ -400,7 +404,7 @@ TEST_F(RendererEdgesTest, WindowSurfaceDrawsTheHeadlessPixelsAndFollowsAResize) 
         }
         auto headless = CreateSdlRenderer(true, size.x, size.y, "");
         OwnBlitScene onScreen(*headless);
-        for (int variant = 0; variant < 4; ++variant)
+        for (int variant = 0; variant < OwnBlitScene::kVariants; ++variant)
             for (int frame = 0; frame < 2; ++frame) {
                 const Image theirs = inWindow.Draw(false, variant), ours = inWindow.Draw(true, variant);
                 ASSERT_EQ(ours.width, size.x);

@@ -145,20 +145,35 @@ TEST_F(InstanceTest, AMoveSpeedWithoutAnOffsetKeepsMoving) {
 }
 
 TEST_F(InstanceTest, APutIntoAMirroredBasketFoldsTheMirrorAndUnmirrors) {
-    ObjectController* basket = board->Place(292, {0, 0});
-    basket->SetVisualFlipped(true);
-    ASSERT_TRUE(basket->visualFlipped());
-    ObjectController* stone = board->Place(33, {1, 0});
-    stone->SetVisualFlipped(true);
-    board->Remove(stone);
-    ASSERT_TRUE(basket->container()->PushBack(stone));
-    EXPECT_FALSE(stone->visualFlipped());
-    EXPECT_FLOAT_EQ(stone->gameObject().localScale().x, 1);
-    EXPECT_LT(stone->gameObject().lossyScale().x, 0);  // it shows mirrored with its basket
-    ObjectController* out = basket->container()->PopBack();
-    ASSERT_EQ(out, stone);
-    EXPECT_TRUE(stone->visualFlipped());  // the basket's mirror moved into its visual root
-    EXPECT_GT(stone->gameObject().localScale().x, 0);
+    // Both layouts: parts under a "Parts" node, and parts on the root (which is then the visual root).
+    for (bool keepNode : {true, false}) {
+        SCOPED_TRACE(keepNode ? "parts under a node" : "parts on the root");
+        for (int id : {292, 33}) manager->GetTemplate(id)->keepVisualNode = keepNode;
+        ObjectController* basket = manager->CreateNewObject(292, board, false);
+        ObjectController* stone = manager->CreateNewObject(33, board, false);
+        for (int id : {292, 33}) manager->GetTemplate(id)->keepVisualNode = false;
+        board->Put(basket, {0, 0});
+        basket->SetVisualFlipped(true);
+        ASSERT_TRUE(basket->visualFlipped());
+        board->Put(stone, {1, 0});
+        ASSERT_EQ(stone->visualOnRoot(), !keepNode);
+        stone->SetVisualFlipped(true);
+        board->Remove(stone);
+        ASSERT_TRUE(basket->container()->PushBack(stone));
+        EXPECT_FALSE(stone->visualFlipped());
+        EXPECT_FLOAT_EQ(stone->gameObject().localScale().x, 1);
+        EXPECT_LT(stone->gameObject().lossyScale().x, 0);  // it shows mirrored with its basket
+        ObjectController* out = basket->container()->PopBack();
+        ASSERT_EQ(out, stone);
+        EXPECT_TRUE(stone->visualFlipped());  // the basket's mirror moved into its visual root
+        EXPECT_LT(stone->visualRoot()->lossyScale().x, 0);
+        if (keepNode) {
+            EXPECT_GT(stone->gameObject().localScale().x, 0);
+        }
+        board->Remove(basket);
+        engine::GameObject::DestroyImmediate(&basket->gameObject());
+        engine::GameObject::DestroyImmediate(&stone->gameObject());
+    }
 }
 
 TEST_F(InstanceTest, EventsRaiseAsTheyShould) {
