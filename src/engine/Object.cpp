@@ -174,6 +174,7 @@ std::shared_ptr<GameObject> GameObject::DetachFromOwner() {
 }
 
 void GameObject::SetSceneRecursive(Scene* s) {
+    if (m_scene == s) return;  // every object below is in its parent's scene already
     m_scene = s;
     for (auto& c : m_children) c->SetSceneRecursive(s);
 }
@@ -228,7 +229,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         parent->m_children.push_back(std::move(self));
         if (m_poseWatchers != 0) parent->CountPoseWatchers(m_poseWatchers);
     } else {
-        if (!m_scene) m_scene = Engine::Current().scenes().activeScene();
+        if (!m_scene) SetSceneRecursive(Engine::Current().scenes().activeScene());
         m_scene->m_roots.push_back(std::move(self));
     }
     RefreshActiveInHierarchy();
@@ -404,20 +405,26 @@ private:
 
 }  // namespace
 
-void GameObject::Activate(bool becameActive) {
+void GameObject::Activate(bool becameActive) { Activate(becameActive, Engine::Current()); }
+
+void GameObject::Activate(bool becameActive, Engine& eng) {
     // Called when this object's activeInHierarchy changed; children that are themselves inactive keep still.
     // The components are walked by place, not through a copy: hooks may add components (at the end; those
     // are enabled as they are added) but none leaves the list before the frame ends. Only the hooks a class
     // has are called, and only the engine's walks a component is in are told.
-    Engine& eng = Engine::Current();
     const size_t count = m_components.size();
     if (becameActive) {
         if (!activeInHierarchy()) return;
-        for (size_t i = 0; i < count && i < m_components.size(); ++i) {
-            Component* c = m_components[i].get();
-            if (c->m_destroyed || c->m_awoken) continue;
-            c->m_awoken = true;
-            c->Awake();
+        if (!m_allAwoken) {
+            // Those added from here on wake as they are added, unless the object is inactive by then
+            // (AttachComponent clears the flag again).
+            m_allAwoken = true;
+            for (size_t i = 0; i < count && i < m_components.size(); ++i) {
+                Component* c = m_components[i].get();
+                if (c->m_destroyed || c->m_awoken) continue;
+                c->m_awoken = true;
+                c->Awake();
+            }
         }
         for (size_t i = 0; i < count && i < m_components.size(); ++i) {
             Component* c = m_components[i].get();
@@ -440,13 +447,13 @@ void GameObject::Activate(bool becameActive) {
         case 0: return;
         case 1: {  // most objects of a figure have one child or none: no copy of the list
             GameObject* ch = m_children[0].get();
-            if (ch->m_activeSelf) ch->Activate(becameActive);
+            if (ch->m_activeSelf) ch->Activate(becameActive, eng);
             return;
         }
         default: {
             const Snapshot<GameObject> kids(m_children);
             for (GameObject* ch : kids)
-                if (ch->m_activeSelf) ch->Activate(becameActive);
+                if (ch->m_activeSelf) ch->Activate(becameActive, eng);
         }
     }
 }
@@ -462,6 +469,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t baseHooks
     }
     ++m_componentsVersion;
     Engine::Current().RegisterComponent(raw);
+    if (!activeInHierarchy()) m_allAwoken = false;
     if (activeInHierarchy()) {
         raw->m_awoken = true;
         raw->Awake();

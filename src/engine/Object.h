@@ -385,6 +385,7 @@ private:
     void CountPoseWatchers(int64_t delta);
     void WorkOutWorldPose() const;
     void Activate(bool becameActive);  // propagate hierarchy activation changes
+    void Activate(bool becameActive, Engine& eng);
     void RefreshActiveInHierarchy();    // after this object's own flags or parent changed
     void DestroyNow();
     void SetSceneRecursive(Scene* s);
@@ -420,6 +421,7 @@ private:
     bool m_activeInHierarchy = true;
     bool m_destroyed = false;
     bool m_pendingDestroy = false;
+    bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
 };
 
 inline bool Component::isActiveAndEnabled() const {
@@ -455,17 +457,24 @@ const bool* Ref<T>::DeadFlag(const T* p) {
 template <typename T>
 Ref<T>::Ref(T* p) {
     if (!p) return;
+    const bool* dead = nullptr;
     if constexpr (std::is_base_of_v<GameObject, T>) {
         m_ptr = std::static_pointer_cast<T>(p->shared_from_this());
+        dead = &static_cast<const GameObject*>(p)->m_destroyed;
     } else if constexpr (std::is_base_of_v<Component, T>) {
-        m_ptr = std::dynamic_pointer_cast<T>(static_cast<Component*>(p)->shared_from_this());
+        // p is already the component's own address as a T: the count is shared with it, no cast to look up.
+        auto* c = static_cast<Component*>(p);
+        m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
+        dead = &c->m_destroyed;
     } else {
-        // Interfaces implemented by components: find the owning component.
+        // Interfaces implemented by components: the owning component, found once, gives the count and the flag.
         auto* c = dynamic_cast<Component*>(p);
-        if (c) m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
+        if (!c) return;
+        m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
+        dead = &c->m_destroyed;
     }
     if (m_ptr.expired()) return;
-    m_bits = Pack(p, DeadFlag(p));
+    m_bits = Pack(p, dead);
 }
 
 // Convenience: a weak handle to whatever is given.

@@ -20,8 +20,9 @@ void AnimSoundController::Awake() {
 }
 
 void AnimSoundController::ResetInstance() {
-    SetEnabled(true);
-    OnAnimEvent(EAnimType::ground);
+    // As its object stands after a reset (on the ground animation), set once: not switched on only to hear
+    // that animation and go off again.
+    SetEnabled(animType == EAnimType::ground);
     OnStepOnFloor(nullptr);
     m_timer = startTime;
 }

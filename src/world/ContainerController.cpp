@@ -1,5 +1,7 @@
 #include "world/ContainerController.h"
 
+#include <string>
+
 #include "engine/Log.h"
 #include "world/ContainerSlotController.h"
 #include "world/IObjectMap.h"
@@ -9,6 +11,33 @@
 namespace game {
 
 void ContainerController::Awake() { m_mainObj = engine::Ref<ObjectController>(GetComponent<ObjectController>()); }
+
+engine::GameObject* ContainerController::VisualRoot() {
+    // Also before the object wakes: its "Parts" node, or the root where the parts hang on it.
+    if (auto* o = GetComponent<ObjectController>())
+        if (auto* v = o->visualRoot()) return v;
+    if (auto* v = gameObject().FindChild("Parts")) return v;
+    return &gameObject();
+}
+
+ContainerSlotController* ContainerController::slot(int i) {
+    if (i < 0 || i >= capacity()) return nullptr;
+    while (static_cast<int>(m_slots.size()) <= i) {
+        const size_t k = m_slots.size();
+        engine::GameObject* visual = VisualRoot();
+        auto* node = engine::GameObject::Create("Slot " + std::to_string(k), visual);
+        node->SetLocalPosition({m_slotDescs[k].pos.x, m_slotDescs[k].pos.y, 0});
+        auto* s = node->AddComponent<ContainerSlotController>();
+        s->slotPos = m_slotDescs[k].pos;
+        s->slotVert = m_slotDescs[k].vert;
+        m_slots.push_back(s);
+    }
+    return m_slots[static_cast<size_t>(i)];
+}
+
+void ContainerController::ResetInstance() {
+    for (auto* s : m_slots) s->ResetInstance();
+}
 
 int ContainerController::numSlots() const {
     auto* o = m_mainObj.get();
@@ -21,15 +50,16 @@ float ContainerController::slotSize() const {
 }
 
 ObjectController* ContainerController::GetContained(int slot) const {
-    if (slot < 0 || slot >= capacity()) return nullptr;
-    return slots[slot]->contained();
+    // Slots not made yet hold nothing.
+    if (slot < 0 || slot >= static_cast<int>(m_slots.size())) return nullptr;
+    return m_slots[static_cast<size_t>(slot)]->contained();
 }
 
 bool ContainerController::MayContain(const ObjectController* o) const { return o && o->rawData().containable; }
 
 bool ContainerController::PushBack(ObjectController* o, bool snapAnimation) {
     if (m_containCount >= capacity()) return false;
-    slots[m_containCount]->SetContained(o, snapAnimation);
+    slot(m_containCount)->SetContained(o, snapAnimation);
     ++m_containCount;
     return true;
 }
@@ -37,13 +67,13 @@ bool ContainerController::PushBack(ObjectController* o, bool snapAnimation) {
 ObjectController* ContainerController::PopBack() {
     if (m_containCount < 1) return nullptr;
     --m_containCount;
-    return slots[m_containCount]->SetContained(nullptr);
+    return m_slots[static_cast<size_t>(m_containCount)]->SetContained(nullptr);
 }
 
 ObjectController* ContainerController::PopFront() {
     if (m_containCount <= 0) return nullptr;
     ObjectController* carry = nullptr;
-    for (int j = m_containCount - 1; j >= 0; --j) carry = slots[j]->SetContained(carry);
+    for (int j = m_containCount - 1; j >= 0; --j) carry = m_slots[static_cast<size_t>(j)]->SetContained(carry);
     --m_containCount;
     return carry;
 }
@@ -61,7 +91,7 @@ bool ContainerController::IsSame(const ContainedInfo& tree) const {
     for (int i = 0; i < m_containCount; ++i) {
         const ContainedInfo* child = &tree.contained[i];
         const int childId = child->objectId;
-        ObjectController* o = slots[i]->contained();
+        ObjectController* o = m_slots[static_cast<size_t>(i)]->contained();
         if (!o) {
             if (childId != 0 && childId != -1) return false;
             continue;
@@ -92,7 +122,7 @@ void ContainerController::CreateFrom(const ContainedInfo& tree, IObjectMap* map)
 void ContainerController::ExtractTo(ContainedInfo& tree) const {
     for (int i = 0; i < m_containCount; ++i) {
         ContainedInfo child;
-        ObjectController* o = slots[i]->contained();
+        ObjectController* o = m_slots[static_cast<size_t>(i)]->contained();
         if (o) {
             child.objectId = o->id();
             if (o->isContainer())

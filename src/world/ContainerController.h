@@ -1,7 +1,10 @@
 #pragma once
-// A container's authored slots and what they hold; slots 0 to containCount - 1 are filled.
+// A container's authored slots and what they hold; slots 0 to containCount - 1 are filled. A slot's node
+// ("Slot N" under the visual root, with its ContainerSlotController) is made when something first goes into
+// it, and the slots before it with it: most containers in view hold nothing.
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "world/ContainedInfo.h"
 #include "world/IResetable.h"
@@ -12,16 +15,26 @@ class ContainerSlotController;
 class IObjectMap;
 class ObjectController;
 
+// An authored slot: where on the container it shows what it holds, and whether that stands turned.
+struct SlotDesc {
+    engine::Vec2 pos{};
+    bool vert = false;
+};
+
 class ContainerController : public engine::Component, public IResetable {
 public:
-    std::vector<ContainerSlotController*> slots;  // authored, in slot order
+    // Given by the template before the instance wakes, in slot order.
+    void SetSlots(std::vector<SlotDesc> slots) { m_slotDescs = std::move(slots); }
+    // Slot i (made now if it was not yet), or none past the last.
+    ContainerSlotController* slot(int i);
 
     void Awake() override;
-    void ResetInstance() override {}
+    // The slots made so far are reset with it (they came after the instance's resettable parts were counted).
+    void ResetInstance() override;
     void PostReset() override {}
 
     int containCount() const { return m_containCount; }
-    int capacity() const { return static_cast<int>(slots.size()); }
+    int capacity() const { return static_cast<int>(m_slotDescs.size()); }
     int numSlots() const;
     float slotSize() const;
     bool hasEmptySlot() const { return m_containCount < capacity(); }
@@ -42,7 +55,10 @@ public:
     void ExtractTo(ContainedInfo& tree) const;
 
 private:
+    engine::GameObject* VisualRoot();
     engine::Ref<ObjectController> m_mainObj;
+    std::vector<SlotDesc> m_slotDescs;
+    std::vector<ContainerSlotController*> m_slots;  // the slots made, the first ones in slot order
     int m_containCount = 0;
 };
 

@@ -63,6 +63,7 @@ void ObjectPartController::Start() {
                 proxy->sortingLayer = layer;
                 proxy->gameObject().SetLayer(gameObject().layer());
                 m_renderer = engine::Ref<engine::SpriteRenderer>(proxy);
+                m_marked = true;
             }
         }
     }
@@ -123,7 +124,7 @@ void ObjectPartController::ResetInstance() {
     // reset 27 times over on every reuse).
     auto* obj = m_mainObj.get();
     auto* r = m_renderer.get();
-    if (obj) Unhighlight(r);
+    if (obj && m_marked) Unhighlight(r);
     const bool visible = !r || r->isVisible();
     m_partEnabled = visible;
     if (auto* c = m_collider.get()) c->SetEnabled(visible && obj && obj->collidable());
@@ -140,6 +141,7 @@ void ObjectPartController::Unhighlight(engine::SpriteRenderer* r) {
         if (!(r->properties == m_initialMPB)) r->properties = m_initialMPB;
         r->maskInteraction = engine::SpriteMaskInteraction::None;
     }
+    m_marked = false;  // (r is its renderer)
 }
 
 void ObjectPartController::OnAging(float, float newAge) {
@@ -152,6 +154,7 @@ void ObjectPartController::OnAging(float, float newAge) {
 }
 
 void ObjectPartController::SetLayerOnRenderers(int layer) {
+    m_marked = true;
     gameObject().SetLayer(layer);
     if (auto* r = m_renderer.get()) r->gameObject().SetLayer(layer);
 }
@@ -170,7 +173,7 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
     } else if (id < 0) {
         SetLayerOnRenderers(engine::Layers::NameToLayer(layerOverride.empty() ? "Preview" : layerOverride));
         if (r) {
-            r->properties = m_initialMPB;
+            r->properties = m_initialMPB;  // (SetLayerOnRenderers marked the part)
             r->maskInteraction = id == -1 ? engine::SpriteMaskInteraction::VisibleOutsideMask
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }

@@ -101,6 +101,9 @@ private:
     bool m_partEnabled = true;
     bool m_hearsAging = false;     // age-ranged when it woke: told of its object's age
     bool m_watchesOwnRenderer = false;  // its renderer is on this object: the visibility hooks tell it
+    // Its layers, its renderer's properties or mask may stand otherwise than unhighlighted (only this class
+    // changes them on a part): a reset then unhighlights it, else it has nothing to undo there.
+    bool m_marked = true;
 };
 
 }  // namespace game

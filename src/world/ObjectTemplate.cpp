@@ -15,7 +15,6 @@
 #include "world/AnimSoundController.h"
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
-#include "world/ContainerSlotController.h"
 #include "world/ExpansionSwitches.h"
 #include "world/HeadOffsetController.h"
 #include "world/NudityController.h"
@@ -350,15 +349,8 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     visual->AddComponent<SortingOrderController>();  // the sorting group, on the objects' layer
     for (auto& p : parts) BuildPart(p, visual);
     if (data->numSlots > 0) {
-        auto* container = root->AddComponent<ContainerController>();
-        for (size_t i = 0; i < slots.size(); ++i) {
-            auto* slotNode = engine::GameObject::Create("Slot " + std::to_string(i), visual);
-            slotNode->SetLocalPosition({slots[i].pos.x, slots[i].pos.y, 0});
-            auto* slot = slotNode->AddComponent<ContainerSlotController>();
-            slot->slotPos = slots[i].pos;
-            slot->slotVert = slots[i].vert;
-            container->slots.push_back(slot);
-        }
+        // The slots' nodes are made as things go in (ContainerController::slot).
+        root->AddComponent<ContainerController>()->SetSlots(slots);
     }
     if (data->person) {
         root->AddComponent<ClothingController>();

@@ -17,6 +17,7 @@
 
 #include "engine/Math.h"
 #include "world/AnimSoundController.h"
+#include "world/ContainerController.h"
 #include "world/ObjectEnums.h"
 #include "world/ObjectPartController.h"
 #include "world/ObjectRawData.h"
@@ -62,11 +63,6 @@ struct PartDesc : PartFields {
     // A sound repeated while the object shows one animation type (an audio source and its controller).
     std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;
-};
-
-struct SlotDesc {
-    engine::Vec2 pos{};
-    bool vert = false;
 };
 
 class ObjectTemplate : public PoolTemplate {

@@ -96,6 +96,14 @@ TEST_F(SceneModelTest, ActivationPropagatesThroughHierarchy) {
     trace.clear();
     hidden->SetActive(true);
     EXPECT_EQ(trace, (std::vector<std::string>{"h:awake", "h:enable"}));
+    trace.clear();
+    parent->SetActive(false);
+    child->AddComponent<Probe>("c2");
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:disable", "h:disable"}));
+    trace.clear();
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c2:awake", "c:enable", "c2:enable", "h:enable"}))
+        << "a component added to an object that woke before wakes when it is active again";
 }
 
 TEST_F(SceneModelTest, TransformsAndReparenting) {

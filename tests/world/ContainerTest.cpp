@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "world/ContainedInfo.h"
 #include "world/ContainerController.h"
 #include "world/ContainerSlotController.h"
+#include "world/ObjectPartController.h"
 #include "world/ObjectsFixture.h"
 
 using namespace game;
@@ -108,7 +112,7 @@ TEST_F(BasketTest, PushPopAndTheVerticalSlot) {
     EXPECT_FALSE(c->PushBack(e));  // full: the caller keeps it
     EXPECT_FALSE(c->hasEmptySlot());
     // Slot 1 is vertical: a quarter turn clockwise.
-    EXPECT_FLOAT_EQ(c->slots[1]->slotRotation()->localRotation(), -90.f);
+    EXPECT_FLOAT_EQ(c->slot(1)->slotRotation()->localRotation(), -90.f);
     EXPECT_EQ(c->PopFront(), a);
     EXPECT_EQ(c->GetContained(0), b);
     EXPECT_EQ(c->GetContained(1), d);
@@ -134,6 +138,45 @@ TEST_F(BasketTest, SurplusChildrenAreRecycledAtOnce) {
     (void)pool;
     ObjectController* stone = manager->CreateNewObject(33, board, true);
     EXPECT_FALSE(stone->gameObject().IsChildOf(&basket->gameObject()));
+}
+
+TEST_F(BasketTest, SlotsAreMadeAsThingsGoInAfterThePartsAndResetWithTheirContainer) {
+    ObjectController* basket = manager->CreateNewObject(292, board, true);
+    auto* c = basket->container();
+    engine::GameObject* visual = basket->visualRoot();
+    ASSERT_NE(visual, nullptr);
+    auto slotNodes = [&] {
+        std::vector<std::string> names;
+        for (auto& child : visual->children())
+            if (child->GetComponent<ContainerSlotController>()) names.push_back(child->name());
+        return names;
+    };
+    EXPECT_TRUE(slotNodes().empty());
+    EXPECT_EQ(c->capacity(), 3);
+    EXPECT_EQ(c->GetContained(2), nullptr);
+    EXPECT_TRUE(slotNodes().empty());  // reading makes none
+    ASSERT_TRUE(c->PushBack(manager->CreateNewObject(31, board, true)));
+    EXPECT_EQ(slotNodes(), (std::vector<std::string>{"Slot 0"}));
+    ASSERT_TRUE(c->PushBack(manager->CreateNewObject(33, board, true)));
+    EXPECT_EQ(slotNodes(), (std::vector<std::string>{"Slot 0", "Slot 1"}));
+    // After every part of the container, as when they were made with it.
+    size_t lastPart = 0, firstSlot = visual->childCount();
+    for (size_t i = 0; i < visual->childCount(); ++i) {
+        for (auto* p : visual->GetChild(i)->GetComponentsInChildren<ObjectPartController>(true))
+            if (p->mainObj() == basket) lastPart = i;
+        if (visual->GetChild(i)->GetComponent<ContainerSlotController>()) firstSlot = std::min(firstSlot, i);
+    }
+    EXPECT_LT(lastPart, firstSlot);
+    EXPECT_EQ(c->slot(1)->gameObject().localPosition(), (engine::Vec3{c->slot(1)->slotPos.x, c->slot(1)->slotPos.y, 0}));
+    EXPECT_FLOAT_EQ(c->slot(1)->slotRotation()->localRotation(), -90.f);
+    // Recycled and handed out again: empty, its turned slot straight again.
+    manager->RecycleObject(basket);
+    ObjectController* again = manager->CreateNewObject(292, board, true);
+    ASSERT_EQ(again, basket);
+    EXPECT_EQ(again->container()->containCount(), 0);
+    EXPECT_EQ(again->container()->GetContained(0), nullptr);
+    EXPECT_FLOAT_EQ(again->container()->slot(1)->slotRotation()->localRotation(), 0.f);
+    EXPECT_EQ(c->slot(3), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "world/ObjectsFixture.h"
+#include "world/ObjectPartController.h"
 #include "world/SpriteAnimController.h"
 
 using namespace game;
@@ -67,7 +68,29 @@ TEST(SpriteAnimEvalTest, AHardAlphaBlinksAndSwitchesAtHalfBlend) {
     EXPECT_NEAR(SA::EvalAlphaBlend(&soft, 0.8f, &soft, 0.2f, 0.25f), 0.65f, 1e-5);
 }
 
-class PartAnimTest : public ObjectsScene {};
+class PartAnimTest : public ObjectsScene {
+protected:
+    struct Use {
+        const char* what;
+        std::function<void(ObjectController*)> use;
+    };
+    // One pooled person through each use in turn, recycled and handed out again after each: the same person
+    // comes back and looks (as look reads it, over at least minParts parts) as it did new.
+    template <typename LookFn>
+    void ExpectEachReuseLooksNew(const std::vector<Use>& uses, LookFn look, size_t minParts) {
+        ObjectController* person = manager->CreateNewObject(347, board, true);
+        ASSERT_NE(person, nullptr);
+        const auto fresh = look(person);
+        ASSERT_GT(fresh.size(), minParts);
+        for (const Use& u : uses) {
+            u.use(person);
+            manager->RecycleObject(person);
+            ObjectController* again = manager->CreateNewObject(347, board, true);
+            ASSERT_EQ(again, person) << u.what;
+            EXPECT_EQ(look(again), fresh) << u.what;
+        }
+    }
+};
 
 TEST_F(PartAnimTest, AWheelSpinsOnlyWhileItsCartMoves) {
     ObjectController* cart = board->Place(651, {0, 0});
@@ -158,18 +181,10 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandAsANewOnesAfterAnyUse) {
         }
         return out;
     };
-    ObjectController* person = manager->CreateNewObject(347, board, true);
-    ASSERT_NE(person, nullptr);
-    const std::vector<Pose> fresh = poses(person);
-    ASSERT_GT(fresh.size(), 4u);
     auto firstAnimated = [](ObjectController* o) {
         return &o->gameObject().GetComponentsInChildren<SpriteAnimController>(true)[1]->gameObject();
     };
-    struct Case {
-        const char* what;
-        std::function<void(ObjectController*)> use;
-    };
-    const Case cases[] = {
+    ExpectEachReuseLooksNew({
         {"nothing", [](ObjectController*) {}},
         {"walked a while", [this](ObjectController* o) { o->SetAnimationType(EAnimType::moving); Step(20); }},
         {"ate, then stood", [this](ObjectController* o) { o->SetAnimationType(EAnimType::eating); Step(7); o->SetAnimationType(EAnimType::ground); Step(3); }},
@@ -180,14 +195,44 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandAsANewOnesAfterAnyUse) {
              if (auto* r = firstAnimated(o)->GetComponent<engine::SpriteRenderer>()) r->color = r->color.WithAlpha(0.25f);
          }},
         {"nothing again", [](ObjectController*) {}},
+    }, poses, 4);
+}
+
+// A person handed out again stands in every part as a new one does after a highlight of any kind while it was
+// in use: its layers, its renderer's properties and mask, its collider and whether the part counts as shown.
+TEST_F(PartAnimTest, AReusedPersonsPartsStandUnhighlightedAsANewOnesAfterAnyUse) {
+    struct Look {
+        std::string name;
+        int layer, rendererLayer;
+        float highlightId;
+        engine::SpriteMaskInteraction mask;
+        bool collider, partEnabled;
+        bool operator==(const Look&) const = default;
     };
-    for (const Case& c : cases) {
-        c.use(person);
-        manager->RecycleObject(person);
-        ObjectController* again = manager->CreateNewObject(347, board, true);
-        ASSERT_EQ(again, person) << c.what;
-        EXPECT_EQ(poses(again), fresh) << c.what;
-    }
+    auto looks = [](ObjectController* o) {
+        std::vector<Look> out;
+        for (auto* p : o->gameObject().GetComponentsInChildren<ObjectPartController>(true)) {
+            auto* r = p->renderer();
+            auto* c = p->collider();
+            out.push_back({p->gameObject().name(), p->gameObject().layer(), r ? r->gameObject().layer() : -2,
+                           r ? r->properties.GetFloat("_HighlightId", -1) : -2,
+                           r ? r->maskInteraction : engine::SpriteMaskInteraction::None, c && c->enabled(),
+                           p->partEnabled()});
+        }
+        return out;
+    };
+    ExpectEachReuseLooksNew({
+        {"nothing", [](ObjectController*) {}},
+        {"highlighted", [](ObjectController* o) { o->SetHighlighted(7, ""); }},
+        {"highlighted and shown a while", [this](ObjectController* o) { o->SetHighlighted(3, ""); Step(3); }},
+        {"previewed", [](ObjectController* o) { o->SetHighlighted(-1, ""); }},
+        {"masked on a layer of its own", [](ObjectController* o) { o->SetHighlighted(-2, "Highlighted"); }},
+        {"highlighted, then no more", [](ObjectController* o) { o->SetHighlighted(5, ""); o->SetHighlighted(0, ""); }},
+        {"highlighted after a reuse", [](ObjectController* o) { o->SetHighlighted(9, ""); }},
+        {"not collidable", [](ObjectController* o) { o->SetCollidable(false); }},
+        {"shown a while", [this](ObjectController*) { Step(3); }},
+        {"nothing again", [](ObjectController*) {}},
+    }, looks, 10);
 }
 
 }  // namespace
