@@ -5,6 +5,8 @@
 
 #include "BenchEngine.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -61,6 +63,37 @@ BENCHMARK(BM_CreateAndRecycle)
 // 1000 is one create and recycle, without the set-up and the first instance.
 BENCHMARK(BM_CreateAndRecycle)->Args({2, 1})->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateAndRecycle)->Args({2, 1})->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// The pooled person while every object of the catalogue has a pool (as in a session that met them all): a
+// recycle finds its instance's pool among all of them.
+void BM_CreateAndRecycleAmongPools(benchmark::State& state) {
+    World w;
+    namespace fs = std::filesystem;
+    int pools = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(w.eng.resources().root()) / "ObjectPrefabs")) {
+        if (e.path().extension() != ".json") continue;
+        const int id = std::atoi(e.path().stem().string().c_str());
+        if (id <= 0 || id == 347) continue;
+        if (game::ObjectController* o = w.mgr->CreateNewObject(id, w.board, true)) {
+            w.mgr->RecycleObject(o);
+            ++pools;
+        }
+    }
+    game::ObjectController* first = w.mgr->CreateNewObject(347, w.board, true);
+    w.eng.Step(3);
+    w.mgr->RecycleObject(first);
+    w.eng.Step();
+    for (auto _ : state) {
+        game::ObjectController* o = w.mgr->CreateNewObject(347, w.board, true);
+        benchmark::DoNotOptimize(o);
+        w.mgr->RecycleObject(o);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pools"] = static_cast<double>(pools + 1);
+}
+BENCHMARK(BM_CreateAndRecycleAmongPools)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateAndRecycleAmongPools)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateAndRecycleAmongPools)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // A 64 x 64 window of mixed objects laid on the board, then taken back: every round after the first reuses
 // the pooled instances.

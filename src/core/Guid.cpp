@@ -1,9 +1,8 @@
 #include "core/Guid.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <random>
+
+#include "engine/OpenSslLibrary.h"
 
 namespace game {
 
@@ -21,7 +20,8 @@ std::string Hex(const unsigned char* p, size_t n, bool upper) {
 
 std::string NewGuid() {
     unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1) {
+    const engine::OpenSslLibrary* ssl = engine::OpenSslLibrary::Get();
+    if (!ssl || ssl->RandBytes(b, sizeof b) != 1) {
         std::random_device rd;
         for (auto& x : b) x = static_cast<unsigned char>(rd());
     }
@@ -34,7 +34,8 @@ std::string NewGuid() {
 std::string Md5UpperHex(const std::string& bytes) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_md5(), nullptr);
+    const engine::OpenSslLibrary& ssl = engine::OpenSslLibrary::Require();
+    ssl.Digest(bytes.data(), bytes.size(), md, &n, ssl.md5(), nullptr);
     return Hex(md, n, true);
 }
 

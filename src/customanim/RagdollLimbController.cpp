@@ -6,12 +6,46 @@
 
 #include "customanim/DragFollower.h"
 #include "customanim/JointConstraints.h"
+#include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
 
 namespace game {
 
 namespace {
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// NLopt, opened when a limb is first fitted (with the program, the start would map and bind it for nothing).
+struct NloptLibrary {
+    decltype(&::nlopt_create) create = nullptr;
+    decltype(&::nlopt_destroy) destroy = nullptr;
+    decltype(&::nlopt_set_min_objective) set_min_objective = nullptr;
+    decltype(&::nlopt_set_xtol_abs1) set_xtol_abs1 = nullptr;
+    decltype(&::nlopt_set_ftol_abs) set_ftol_abs = nullptr;
+    decltype(&::nlopt_set_maxeval) set_maxeval = nullptr;
+    decltype(&::nlopt_set_initial_step) set_initial_step = nullptr;
+    decltype(&::nlopt_optimize) optimize = nullptr;
+
+    // Loaded once and kept for the run; null (logged once as an error) when the library or a function is missing.
+    static const NloptLibrary* Get() {
+        static const NloptLibrary* lib = Load();
+        return lib;
+    }
+
+private:
+    static const NloptLibrary* Load() {
+        engine::LoadedLibrary nlopt("libnlopt.so.0", "ragdoll: libnlopt", true);
+        static NloptLibrary lib;
+        nlopt.Find(lib.create, "nlopt_create");
+        nlopt.Find(lib.destroy, "nlopt_destroy");
+        nlopt.Find(lib.set_min_objective, "nlopt_set_min_objective");
+        nlopt.Find(lib.set_xtol_abs1, "nlopt_set_xtol_abs1");
+        nlopt.Find(lib.set_ftol_abs, "nlopt_set_ftol_abs");
+        nlopt.Find(lib.set_maxeval, "nlopt_set_maxeval");
+        nlopt.Find(lib.set_initial_step, "nlopt_set_initial_step");
+        nlopt.Find(lib.optimize, "nlopt_optimize");
+        return nlopt.Complete() ? &lib : nullptr;
+    }
+};
 
 double NloptObjective(unsigned, const double* x, double*, void* data) {
     return RagdollLimbController::Objective(*static_cast<const RagdollLimbController::Params*>(data), x[0], x[1]);
@@ -34,19 +68,21 @@ double RagdollLimbController::Objective(const Params& p, double a, double b) {
 }
 
 bool RagdollLimbController::Minimise(const Params& p, double& a, double& b) {
-    nlopt_opt opt = nlopt_create(NLOPT_LN_NELDERMEAD, 2);
+    const NloptLibrary* nlopt = NloptLibrary::Get();
+    if (!nlopt) return false;
+    nlopt_opt opt = nlopt->create(NLOPT_LN_NELDERMEAD, 2);
     if (!opt) return false;
     Params params = p;
-    nlopt_set_min_objective(opt, NloptObjective, &params);
-    nlopt_set_xtol_abs1(opt, 1e-8);
-    nlopt_set_ftol_abs(opt, 1e-8);
-    nlopt_set_maxeval(opt, 1000);
+    nlopt->set_min_objective(opt, NloptObjective, &params);
+    nlopt->set_xtol_abs1(opt, 1e-8);
+    nlopt->set_ftol_abs(opt, 1e-8);
+    nlopt->set_maxeval(opt, 1000);
     const double step[2] = {10, 10};
-    nlopt_set_initial_step(opt, step);
+    nlopt->set_initial_step(opt, step);
     double x[2] = {a, b};
     double best = 0;
-    const nlopt_result r = nlopt_optimize(opt, x, &best);
-    nlopt_destroy(opt);
+    const nlopt_result r = nlopt->optimize(opt, x, &best);
+    nlopt->destroy(opt);
     // Running out of evaluations still leaves the best point found; anything else that failed changes nothing.
     if ((r < 0 && r != NLOPT_ROUNDOFF_LIMITED) || !std::isfinite(x[0]) || !std::isfinite(x[1])) return false;
     a = x[0];

@@ -1,8 +1,8 @@
 #include "engine/Base64.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
+
+#include "engine/OpenSslLibrary.h"
 
 namespace engine {
 
@@ -13,8 +13,9 @@ bool InAlphabet(char c) {
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
+    const OpenSslLibrary& ssl = OpenSslLibrary::Require();
     std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+    int n = ssl.EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
     out.resize(size_t(n));
     return out;
@@ -28,8 +29,9 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
     if (!std::all_of(text.begin(), text.end() - pad, InAlphabet)) return std::nullopt;
     if (text.empty()) return std::string();
+    const OpenSslLibrary& ssl = OpenSslLibrary::Require();
     std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+    int n = ssl.DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
     if (n < 0 || size_t(n) < pad) return std::nullopt;
     out.resize(size_t(n) - pad);

@@ -1,6 +1,7 @@
 #include "engine/Localization.h"
 
 #include <memory>
+#include <string_view>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -9,38 +10,32 @@ namespace engine {
 
 namespace {
 
-// Reads one quoted PO string starting at pos (at the opening quote); appends the unescaped text.
-bool ReadQuoted(const std::string& line, size_t pos, std::string& out) {
+// Reads one quoted PO string starting at pos (at the opening quote); appends the unescaped text (what came
+// before a fault too). The text between escapes is appended a stretch at a time.
+bool ReadQuoted(std::string_view line, size_t pos, std::string& out) {
     if (pos >= line.size() || line[pos] != '"') return false;
-    for (size_t i = pos + 1; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"') {
-            for (size_t j = i + 1; j < line.size(); ++j)
-                if (line[j] != ' ' && line[j] != '\t' && line[j] != '\r') return false;
-            return true;
+    size_t i = pos + 1;
+    for (;;) {
+        size_t stop = i;
+        while (stop < line.size() && line[stop] != '"' && line[stop] != '\\') ++stop;
+        out.append(line.substr(i, stop - i));
+        if (stop == line.size()) return false;
+        if (line[stop] == '"') return line.find_first_not_of(" \t\r", stop + 1) == std::string_view::npos;
+        if (stop + 1 >= line.size()) return false;
+        switch (line[stop + 1]) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            default: out += line[stop + 1]; break;  // \" and \\ and any other: the character itself
         }
-        if (c == '\\') {
-            if (++i >= line.size()) return false;
-            switch (line[i]) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                default: out += line[i]; break;
-            }
-        } else {
-            out += c;
-        }
+        i = stop + 2;
     }
-    return false;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+std::string_view Trim(std::string_view s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 }  // namespace
@@ -50,34 +45,34 @@ PoCatalog PoCatalog::Parse(const std::string& text, int* malformedLines) {
     int bad = 0;
     enum class Field { None, Ctxt, Id, IdPlural, Str, StrOther };
     Field field = Field::None;
-    std::string ctxt, id, str;
+    std::string ctxt, id, str, tmp;
     bool haveId = false;
     auto flush = [&] {
-        if (haveId && !id.empty()) cat.m_entries[ctxt.empty() ? id : ctxt + '\x04' + id] = str;
+        if (haveId && !id.empty()) {
+            if (ctxt.empty()) cat.m_entries.insert_or_assign(std::move(id), std::move(str));
+            else cat.m_entries.insert_or_assign(ctxt + '\x04' + id, std::move(str));
+        }
         ctxt.clear();
         id.clear();
         str.clear();
         haveId = false;
         field = Field::None;
     };
+    const std::string_view all(text);
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = Trim(text.substr(start, end - start));
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view line = Trim(all.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == '#') {
-            if (line.empty() && field != Field::None && field != Field::Ctxt && field != Field::Id) {
-                // a blank line ends an entry
-            }
-            if (end == text.size()) break;
+            if (end == all.size()) break;
             continue;
         }
-        auto keyword = [&](const char* kw) {
-            size_t n = std::char_traits<char>::length(kw);
-            return line.compare(0, n, kw) == 0 && line.size() > n && (line[n] == ' ' || line[n] == '\t');
+        auto keyword = [&](std::string_view kw) {
+            return line.size() > kw.size() && line.compare(0, kw.size(), kw) == 0 &&
+                   (line[kw.size()] == ' ' || line[kw.size()] == '\t');
         };
-        std::string value;
         if (keyword("msgctxt")) {
             if (haveId) flush();
             field = Field::Ctxt;
@@ -93,13 +88,13 @@ PoCatalog PoCatalog::Parse(const std::string& text, int* malformedLines) {
             field = Field::Str;
             if (!ReadQuoted(line, line.find('"'), str)) ++bad;
         } else if (line.compare(0, 7, "msgstr[") == 0) {
-            bool first = line.compare(0, 9, "msgstr[0]") == 0;
+            const bool first = line.compare(0, 9, "msgstr[0]") == 0;
             field = first ? Field::Str : Field::StrOther;
-            std::string tmp;
+            tmp.clear();
             if (!ReadQuoted(line, line.find('"'), tmp)) ++bad;
             if (first) str += tmp;
         } else if (line[0] == '"') {
-            std::string tmp;
+            tmp.clear();
             if (!ReadQuoted(line, 0, tmp)) {
                 ++bad;
             } else {
@@ -115,7 +110,7 @@ PoCatalog PoCatalog::Parse(const std::string& text, int* malformedLines) {
         } else {
             ++bad;
         }
-        if (end == text.size()) break;
+        if (end == all.size()) break;
     }
     flush();
     if (malformedLines) *malformedLines = bad;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,13 @@ std::variant<Preferences::Value, std::string> ReadEntry(const nlohmann::json& v)
         return Preferences::Value(value.get<std::string>());
     }
     return std::string("bad type");
+}
+
+// The same type and value, floats to the bit (-0 and 0 are stored differently).
+bool Same(const Preferences::Value& a, const Preferences::Value& b) {
+    if (a.index() != b.index()) return false;
+    if (auto* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
+    return a == b;
 }
 
 }  // namespace
@@ -138,11 +146,23 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
     return def;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { m_values[key] = value; }
-void Preferences::SetFloat(const std::string& key, float value) { m_values[key] = value; }
-void Preferences::SetString(const std::string& key, const std::string& value) { m_values[key] = value; }
-void Preferences::DeleteKey(const std::string& key) { m_values.erase(key); }
-void Preferences::DeleteAll() { m_values.clear(); }
+void Preferences::Put(const std::string& key, Value value) {
+    auto [at, added] = m_values.try_emplace(key, value);
+    if (!added && Same(at->second, value)) return;  // the store's text stands
+    at->second = std::move(value);
+    m_text.reset();
+}
+
+void Preferences::SetInt(const std::string& key, int value) { Put(key, value); }
+void Preferences::SetFloat(const std::string& key, float value) { Put(key, value); }
+void Preferences::SetString(const std::string& key, const std::string& value) { Put(key, value); }
+void Preferences::DeleteKey(const std::string& key) {
+    if (m_values.erase(key)) m_text.reset();
+}
+void Preferences::DeleteAll() {
+    m_values.clear();
+    m_text.reset();
+}
 
 bool Preferences::Save() {
     if (m_path.empty()) return true;
@@ -150,16 +170,19 @@ bool Preferences::Save() {
         LogError("preference store " + m_path + " not saved: its unreadable original could not be set aside");
         return false;
     }
-    nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : m_values) {
-        if (auto* i = std::get_if<int>(&v))
-            j[k] = {{"t", "i"}, {"v", *i}};
-        else if (auto* f = std::get_if<float>(&v))
-            j[k] = {{"t", "f"}, {"v", *f}};
-        else
-            j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+    if (!m_text) {  // the values changed since the text was last made
+        nlohmann::json j = nlohmann::json::object();
+        for (auto& [k, v] : m_values) {
+            if (auto* i = std::get_if<int>(&v))
+                j[k] = {{"t", "i"}, {"v", *i}};
+            else if (auto* f = std::get_if<float>(&v))
+                j[k] = {{"t", "f"}, {"v", *f}};
+            else
+                j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+        }
+        m_text = j.dump(1);
     }
-    const std::string text = j.dump(1);
+    const std::string& text = *m_text;
     // The session saves after every change, and at start after settings that did not change: a store that
     // holds these very bytes already is left as it is.
     if (std::ifstream in{m_path, std::ios::binary}) {

@@ -60,10 +60,13 @@ private:
     // Moves (whole store unreadable) or copies (some entries unreadable) the store file aside.
     void SetAside(const std::string& reason, bool move);
     std::optional<std::string> Override(const std::string& key) const;
+    // Sets a value; a change drops the store's text made from the values.
+    void Put(const std::string& key, Value value);
     std::string m_path;
     std::string m_setAside;
     bool m_keepOriginal = false;  // the unreadable store could not be set aside: never saved over
     std::map<std::string, Value> m_values;
+    std::optional<std::string> m_text;  // the store's text of m_values, made by the last save and kept till a change
     std::map<std::string, std::string> m_overrides;
 };
 

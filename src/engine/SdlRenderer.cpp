@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -206,7 +207,7 @@ public:
             if (m_screen && m_software) {
                 m_ownBlits = OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
                 if (!m_ownBlits) LogInfo("renderer: SDL's blend differs from the renderer's own here; SDL draws every sprite");
-                m_ownFades = m_ownBlits && OwnFadesMatchSdl(m_screen->format->format, CopyFormat());
+                m_ownFades = m_ownBlits ? OwnFades::Unchecked : OwnFades::No;  // checked as fades are drawn
             }
         }
     }
@@ -582,7 +583,8 @@ public:
     bool SetOwnSpriteBlits(bool on) override {
         ScreenUpToDate();
         m_ownBlits = on && m_screen && m_software && OwnBlitsMatchSdl(m_screen->format->format, CopyFormat());
-        m_ownFades = m_ownBlits && OwnFadesMatchSdl(m_screen->format->format, CopyFormat());
+        m_ownFades = m_ownBlits ? OwnFades::Unchecked : OwnFades::No;
+        m_firstFade.reset();
         return m_ownBlits;
     }
 
@@ -708,7 +710,7 @@ private:
     bool DrawOwn(const SdlTexture::Sized& s, SDL_BlendMode mode, float x, float y, uint8_t alpha = 255) {
         if (!m_ownBlits || !s.runs || !m_screen || m_currentTarget != 0) return false;
         if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return false;
-        if (alpha < 255 && (mode != SDL_BLENDMODE_BLEND || !m_ownFades)) return false;
+        if (alpha < 255 && (mode != SDL_BLENDMODE_BLEND || !OwnFadeHere(alpha))) return false;
         if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f)) return false;
         DrawRuns(s.runs, mode, static_cast<int>(x), static_cast<int>(y), alpha);
         return true;
@@ -986,6 +988,21 @@ private:
         return true;
     }
 
+    // Whether the own loops draw a sprite faded by `fade`. The first fade drawn is checked alone against SDL (a
+    // start that draws one fade does not wait for SDL's blend of the whole spread); the first draw of another
+    // fade checks the spread (OwnFadesMatchSdl) once, which then holds for every fade. A fade that fails its
+    // check, and every fade after a spread that fails, are left to SDL.
+    bool OwnFadeHere(uint8_t fade) {
+        if (m_ownFades != OwnFades::Unchecked) return m_ownFades == OwnFades::Yes;
+        const uint32_t screen = m_screen->format->format, copies = CopyFormat();
+        if (!m_firstFade) m_firstFade = fade;
+        if (fade == *m_firstFade) return OwnBlitsMatchSdl(screen, copies, fade);  // known after its first check
+        m_ownFades = OwnBlitsMatchSdl(screen, copies, *m_firstFade) && OwnFadesMatchSdl(screen, copies)
+                         ? OwnFades::Yes
+                         : OwnFades::No;
+        return m_ownFades == OwnFades::Yes;
+    }
+
     // The layout of the sprites' drawn-size copies: the screen's order of colours, with alpha (see Sized).
     uint32_t CopyFormat() const { return m_bgrScreen ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32; }
 
@@ -1089,7 +1106,9 @@ private:
     bool m_headless;
     bool m_software = false;
     bool m_ownBlits = false;  // see DrawOwn
-    bool m_ownFades = false;  // faded sprites too (DrawOwn)
+    enum class OwnFades : uint8_t { No, Unchecked, Yes };
+    OwnFades m_ownFades = OwnFades::No;  // faded sprites too (DrawOwn; OwnFadeHere)
+    std::optional<uint8_t> m_firstFade;  // the fade checked alone while the spread is unchecked
     bool m_windowSurface = false;  // see UseWindowSurface
     bool m_bgrScreen = false;      // the screen's bytes are blue, green, red (and alpha or unused)
     uint32_t m_screenFormat = SDL_PIXELFORMAT_RGBA32;

@@ -2,14 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include "core/services/AccountManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "core/IAnimationClipStore.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
+#include "engine/OpenSslLibrary.h"
 #include "lobby/GameServerManager.h"
 #include "core/VersionManager.h"
 #include "core/IFeatureCombo.h"
@@ -77,7 +75,8 @@ std::string CommandController::Sign(const std::string& password, int sequenceNum
     const std::string data = std::to_string(sequenceNumber) + params;
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    HMAC(EVP_sha1(), password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(data.data()),
+    const engine::OpenSslLibrary& ssl = engine::OpenSslLibrary::Require();
+    ssl.Hmac(ssl.sha1(), password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(data.data()),
          data.size(), md, &n);
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;

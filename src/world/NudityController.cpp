@@ -8,25 +8,47 @@
 
 namespace game {
 
+namespace {
+
+// A sensitive part: a part whose name tells it, a child of a body part.
+bool IsSensitive(const engine::GameObject& child) {
+    if (!child.GetComponent<ObjectPartController>()) return false;
+    std::string name = child.name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("breasts") != std::string::npos || name.find("vagina") != std::string::npos ||
+           name.find("penis") != std::string::npos;
+}
+
+}  // namespace
+
 void NudityController::Awake() {
     m_sensitives.clear();
-    for (auto* part : gameObject().GetComponentsInChildren<ObjectPartController>(true)) {
+    Collect(gameObject());
+}
+
+void NudityController::Collect(engine::GameObject& node) {
+    for (auto* part : node.GetComponentsInChildren<ObjectPartController>(true)) {
         if (!part->isBody) continue;
-        for (auto& child : part->gameObject().children()) {
-            auto* sub = child->GetComponent<ObjectPartController>();
-            if (!sub) continue;
-            std::string name = child->name();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (name.find("breasts") != std::string::npos || name.find("vagina") != std::string::npos ||
-                name.find("penis") != std::string::npos)
-                m_sensitives.push_back(sub);
-        }
+        for (auto& child : part->gameObject().children())
+            if (IsSensitive(*child)) m_sensitives.push_back(child->GetComponent<ObjectPartController>());
     }
+}
+
+void NudityController::PartsMade(engine::GameObject& node) {
+    const size_t before = m_sensitives.size();
+    // The node itself, when it hangs from a body part made before it.
+    if (auto* parent = node.parent())
+        if (auto* body = parent->GetComponent<ObjectPartController>(); body && body->isBody && IsSensitive(node))
+            m_sensitives.push_back(node.GetComponent<ObjectPartController>());
+    Collect(node);
+    if (!m_changed) return;
+    for (size_t i = before; i < m_sensitives.size(); ++i) m_sensitives[i]->SetHide(!m_nudity);
 }
 
 void NudityController::SetNudity(bool nudity) {
     if (nudity == m_nudity) return;
     m_nudity = nudity;
+    m_changed = true;
     if (nudity) {
         for (auto* p : m_sensitives) p->SetHide(false);
         if (auto* obj = GetComponent<ObjectController>()) obj->SetCurrentAge(obj->currentAge());

@@ -15,10 +15,15 @@ public:
     // true shows the sensitive parts (within their age ranges), false hides them through age changes too.
     void SetNudity(bool nudity);
     const std::vector<ObjectPartController*>& sensitives() const { return m_sensitives; }
+    // Parts made later under the person (an age set): their sensitive parts join and take the setting.
+    void PartsMade(engine::GameObject& node);
 
 private:
+    // The sensitive parts among the children of the body parts at or below node.
+    void Collect(engine::GameObject& node);
     std::vector<ObjectPartController*> m_sensitives;
     bool m_nudity = true;
+    bool m_changed = false;  // SetNudity changed the setting at least once (the parts were hidden or shown)
 };
 
 }  // namespace game

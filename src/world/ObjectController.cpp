@@ -10,8 +10,12 @@
 #include "world/ContainerController.h"
 #include "world/ControlledObjectController.h"
 #include "world/ExpansionSwitches.h"
+#include "world/AgeOffsetController.h"
 #include "world/IObjectMap.h"
+#include "world/NudityController.h"
 #include "world/ObjectPartController.h"
+#include "world/ObjectPool.h"
+#include "world/ObjectTemplate.h"
 #include "world/SortingOrderController.h"
 #include "world/SpriteAnimController.h"
 
@@ -30,6 +34,91 @@ float RoundHalfEven(float v) { return std::nearbyint(v); }
 
 }  // namespace
 
+struct ObjectController::WaitingParts {
+    struct Part {
+        const PartDesc* desc;
+        engine::Ref<engine::GameObject> parent;
+        size_t place;
+    };
+    std::shared_ptr<const ObjectTemplate> from;  // keeps the descriptions alive
+    std::vector<Part> parts;
+    // What the parts made at once heard that a part made later is told: the highlight's layer, and the
+    // animation type before the current one.
+    std::string layerOverride;
+    EAnimType prevAnimType = EAnimType::ground;
+    bool awake = false;  // the object's Awake ran: parts made later join parts()
+    bool told = false;   // an age was told: parts out of its range stand inactive
+};
+
+ObjectController::BodyParts::BodyParts() = default;
+ObjectController::BodyParts::~BodyParts() = default;
+
+void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
+                                  engine::GameObject* parent, size_t place) {
+    auto& block = bodyParts().waiting;
+    if (!block) block = std::make_unique<WaitingParts>();
+    if (!block->from) block->from = std::move(from);
+    block->parts.push_back({&part, engine::Ref<engine::GameObject>(parent), place});
+}
+
+bool ObjectController::anyPartWaiting() const {
+    const WaitingParts* w = waitingParts();
+    return w && !w->parts.empty();
+}
+
+void ObjectController::MakeWaitingParts() {
+    WaitingParts* w = waitingParts();
+    if (!w) return;
+    std::vector<engine::GameObject*> made;
+    MakeAgeParts(m_age, true, &made);
+    // Once an age was told, the parts out of its range stand inactive.
+    if (w->told)
+        for (auto* node : made)
+            for (auto* p : node->GetComponentsInChildren<ObjectPartController>(true)) p->HearAging(m_age, m_age);
+    for (auto* node : made)
+        if (auto* o = node->GetComponent<AgeOffsetController>()) o->Calculate();
+}
+
+void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::GameObject*>* madeOut) {
+    WaitingParts* w = waitingParts();
+    if (!w || w->parts.empty()) return;
+    std::vector<engine::GameObject*> made;
+    auto& waiting = w->parts;
+    for (size_t i = 0; i < waiting.size();) {
+        const PartDesc& desc = *waiting[i].desc;
+        if (!all && !(age >= desc.madeFrom && age < desc.madeTo)) {
+            ++i;
+            continue;
+        }
+        const WaitingParts::Part part = waiting[i];
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        engine::GameObject* parent = part.parent.get();
+        if (!parent) continue;
+        // In its template place among the parts made: after those before it, less the ones still waiting.
+        size_t ahead = 0;
+        for (auto& other : waiting)
+            if (other.parent.get() == parent && other.place < part.place) ++ahead;
+        engine::GameObject* node = ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead));
+        made.push_back(node);
+    }
+    for (engine::GameObject* node : made) {
+        for (auto* p : node->GetComponentsInChildren<ObjectPartController>(true)) {
+            if (w->awake) m_parts.push_back(p);
+            // Only the parts awake (listening) were told meanwhile.
+            if (!p->gameObject().activeInHierarchy()) continue;
+            if (m_highlightId != 0) p->HearHighlighted(m_highlightId, w->layerOverride);
+            if (!m_collidable) p->HearCollidable();
+        }
+        for (auto* a : node->GetComponentsInChildren<SpriteAnimController>(false)) {
+            a->HearAnimType(w->prevAnimType);
+            a->HearAnimType(m_currAnimType);
+        }
+        if (madeOut) madeOut->push_back(node);
+        if (auto* nudity = GetComponent<NudityController>()) nudity->PartsMade(*node);
+        if (auto* pooled = GetComponent<PooledObject>()) pooled->PartsMade(*node);
+    }
+}
+
 void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data,
                                      std::shared_ptr<const std::vector<RootAnimData>> rootAnims) {
     m_data = std::move(data);
@@ -43,6 +132,8 @@ void ObjectController::Awake() {
     if (visual) m_visualScale = visual->localScale();
     m_sortController = engine::Ref<SortingOrderController>(gameObject().GetComponentInChildren<SortingOrderController>(true));
     m_parts = visual ? visual->GetComponentsInChildren<ObjectPartController>(true) : std::vector<ObjectPartController*>{};
+    WaitingParts* waiting = waitingParts();
+    if (waiting) waiting->awake = true;
 
     // Shadows: direct children of the visual root below every body part that hold no foot.
     m_shadows.clear();
@@ -52,6 +143,23 @@ void ObjectController::Awake() {
         if (p->isBody) {
             anyBody = true;
             lowestBody = std::min(lowestBody, p->originalPos.y);
+        }
+    // The bodies still waiting to be made count as well; none of the waiting parts is a shadow, the lowest
+    // part or drawn behind players (ObjectTemplate leaves only such parts waiting).
+    bool waitingAnims = false;
+    if (waiting)
+        for (auto& w : waiting->parts) {
+            std::vector<const PartDesc*> stack{w.desc};
+            while (!stack.empty()) {
+                const PartDesc* d = stack.back();
+                stack.pop_back();
+                if (d->isPart && d->isBody) {
+                    anyBody = true;
+                    lowestBody = std::min(lowestBody, d->pos.y);
+                }
+                if (d->anims) waitingAnims = true;
+                for (auto& c : d->children) stack.push_back(&c);
+            }
         }
     if (anyBody) {
         for (auto* p : m_parts) {
@@ -94,7 +202,7 @@ void ObjectController::Awake() {
     // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
     if (!m_behindPlayer) SkipFrameHook(FrameHook::LateUpdate, true);
     // Parts animated from the clocks, also those not awake yet (inactive ones wake later).
-    if (gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
+    if (waitingAnims || gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
     RefreshUpdateHook();
 }
 
@@ -256,6 +364,10 @@ void ObjectController::ResetInstance() {
     m_forceSnapOnce = false;
     m_moveSpeed = 0;
     m_currAnimType = EAnimType::ground;
+    if (WaitingParts* w = waitingParts()) {
+        w->prevAnimType = EAnimType::ground;
+        w->layerOverride.clear();
+    }
     m_currAnimTime = m_prevAnimTime = m_rotAnimTime = m_animBlend = 0;
     m_animStack.clear();
     m_armsFrozen = false;
@@ -324,8 +436,17 @@ void ObjectController::SetHideLegs(bool hide) {
 void ObjectController::SetCurrentAge(float age) {
     const float old = m_age;
     m_age = age;
+    // The age sets that this age shows for the first time are made before the parts are told.
+    std::vector<engine::GameObject*> made;
+    if (WaitingParts* w = waitingParts()) {
+        w->told = true;
+        MakeAgeParts(age, false, &made);
+    }
     if (age != old) SortInputsChanged();
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });
+    // A new age-offset node moves now, as one made at once does when its aging event is raised.
+    for (auto* node : made)
+        if (auto* o = node->GetComponent<AgeOffsetController>()) o->Calculate();
     if (m_events) m_events->agingEvent.Raise(old, age);
 }
 
@@ -391,6 +512,7 @@ void ObjectController::ChangeAnimType(EAnimType type) {
     const RootAnimData* root = GetRootAnimationDataForType(type);
     m_currAnimTime = (root && root->randomStartPhase) ? std::uniform_real_distribution<float>(0.f, 100.f)(Rng()) : 0.f;
     m_animBlend = 1;
+    if (WaitingParts* w = waitingParts()) w->prevAnimType = m_currAnimType;
     m_currAnimType = type;
     RefreshUpdateHook();
     m_animListeners.ForEach([type](SpriteAnimController& a) { a.HearAnimType(type); });
@@ -435,6 +557,7 @@ void ObjectController::ClearRootScale() {
 
 void ObjectController::SetHighlighted(int id, const std::string& layerOverride) {
     m_highlightId = id;
+    if (WaitingParts* w = waitingParts()) w->layerOverride = layerOverride;
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearHighlighted(id, layerOverride); });
     if (m_events) m_events->highlightedEvent.Raise(id, layerOverride);
 }
@@ -559,11 +682,8 @@ void ObjectController::SetLegTree(ObjectPartController* part) { SetPartTreeEnabl
 
 void ObjectController::SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren) {
     if (moveChildren) MoveChildren(BodyPart(role), part);
-    if (!m_bodyParts) {
-        if (!part) return;
-        m_bodyParts = std::make_unique<BodyParts>();
-    }
-    m_bodyParts.get()->*role = engine::Ref<ObjectPartController>(part);
+    if (!m_bodyParts && !part) return;
+    bodyParts().*role = engine::Ref<ObjectPartController>(part);
 }
 
 void ObjectController::SetCurrentHead(ObjectPartController* part) {

@@ -28,6 +28,8 @@ class ControlledObjectController;
 class ObjectSwitchClothingController;
 class PremiumVisualController;
 class SpriteAnimController;
+class ObjectTemplate;
+struct PartDesc;
 
 class ObjectController : public engine::Component, public IResetable {
 public:
@@ -201,6 +203,14 @@ public:
     void SetCurrentOtherPart(ObjectPartController* part);
     static bool Equals(const ObjectController* a, const ObjectController* b);
 
+    // A part of a person's age set that waits to be made until the age first falls within its range (the
+    // template it comes from is kept for it): place is its index among its parent's parts in the template.
+    void WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part, engine::GameObject* parent,
+                    size_t place);
+    // Makes every part still waiting, for a look over all of them (the bounds of every age set at once).
+    void MakeWaitingParts();
+    bool anyPartWaiting() const;
+
     engine::GameObject* behindPlayerProxies() const { return m_behindPlayer ? m_behindPlayer->node.get() : nullptr; }
 
     // One of the inputs of this object's draw orders changed (its age, its map or the map's window, the pose
@@ -236,9 +246,22 @@ private:
     std::unique_ptr<Events> m_events;
     std::shared_ptr<const ObjectRawData> m_data;
     // The parts in a body-part role (made with the first one: most objects have none).
+    // With the parts still to be made with the age (a person's; made with this block).
+    struct WaitingParts;
     struct BodyParts {
+        BodyParts();
+        ~BodyParts();
         engine::Ref<ObjectPartController> head, body, frontFoot, backFoot, backHand, frontHand;
+        std::unique_ptr<WaitingParts> waiting;
     };
+    BodyParts& bodyParts() {
+        if (!m_bodyParts) m_bodyParts = std::make_unique<BodyParts>();
+        return *m_bodyParts;
+    }
+    WaitingParts* waitingParts() const { return m_bodyParts ? m_bodyParts->waiting.get() : nullptr; }
+    // Makes the waiting parts whose age ranges hold age (all: every one) and tells them what the parts made
+    // at once heard meanwhile; the nodes made are added to made (age-offset nodes move after the telling).
+    void MakeAgeParts(float age, bool all, std::vector<engine::GameObject*>* made);
     using BodyPartRole = engine::Ref<ObjectPartController> BodyParts::*;
     ObjectPartController* BodyPart(BodyPartRole role) const {
         return m_bodyParts ? (m_bodyParts.get()->*role).get() : nullptr;

@@ -33,6 +33,8 @@ struct PartFields {
     int originalIndex = -1;
     bool spriteBehindPlayer = false;
     bool spriteAdditiveBlend = false;
+
+    bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
 };
 
 class ObjectPartController : public engine::Component, public IResetable, public PartFields {
@@ -45,7 +47,6 @@ public:
     void ResetInstance() override;
     void PostReset() override {}
 
-    bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
     engine::SpriteRenderer* renderer() const { return m_renderer.get(); }
     engine::Collider2D* collider() const { return m_collider.get(); }
     ObjectController* mainObj() const;

@@ -11,6 +11,12 @@ void PooledObject::Awake() {
     m_collected = true;
 }
 
+void PooledObject::PartsMade(const engine::GameObject& node) {
+    // Not collected yet: the first reuse collects them with the rest.
+    if (!m_collected) return;
+    for (auto* r : node.GetComponentsInChildren<IResetable>(true)) m_resetables.push_back(r);
+}
+
 void PooledObject::SetInPool(bool inPool) {
     m_inPool = inPool;
     if (inPool) return;

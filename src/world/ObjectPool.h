@@ -22,6 +22,8 @@ public:
     ObjectPool* source() const { return m_source; }
     engine::GameObject* origin() const { return m_origin.get(); }
     const std::vector<IResetable*>& resetables() const { return m_resetables; }
+    // Parts made later under the instance (a person's age set) are reset with it from now on.
+    void PartsMade(const engine::GameObject& node);
 
 private:
     friend class ObjectPool;

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -171,6 +174,125 @@ void Walk(const std::vector<PartDesc>& parts, const std::function<void(const Par
     }
 }
 
+// The body-part role a part reports to its object (as ObjectPartController::SetCurrentBodyPart picks it, with
+// the part's own children for the front hand), or none.
+enum class Role { None, Head, Body, FrontFoot, BackFoot, BackHand, FrontHand };
+Role RoleOf(const PartDesc& p) {
+    if (!p.isPart) return Role::None;
+    if (p.isHead) return Role::Head;
+    if (p.isBody) return Role::Body;
+    if (p.isFrontFoot) return Role::FrontFoot;
+    if (p.isBackFoot) return Role::BackFoot;
+    if (p.isBackHand) return Role::BackHand;
+    if (p.isPartOfArm && p.children.empty()) return Role::FrontHand;
+    return Role::None;
+}
+
+bool HasFoot(const PartDesc& p) {
+    if (p.isPart && (p.isFrontFoot || p.isBackFoot)) return true;
+    for (auto& c : p.children)
+        if (HasFoot(c)) return true;
+    return false;
+}
+
+// Which of a person's parts can wait for the age that shows them. A part out of its age range stands
+// inactive from the first age its object is told; one that is never in range is never shown, registers no
+// role and hears nothing that outlasts it, so making it late is the same as making it at once when:
+// - its age range starts at 0 or later (a part whose range starts below 0 takes its role when it wakes),
+//   and no other part of the same role has an overlapping range (the one told last would win);
+// - what hangs below it either follows its age too or takes no role, draws in front of players, switches
+//   no looks, plays no sound and does not change with uses;
+// - it is neither the object's lowest part (its draw order reads that one) nor one of its shadows;
+// - or it is an age-offset node with nothing but such parts below it (it moves only while its part shows).
+struct AgeMarks {
+    struct Placed {
+        PartDesc* part;
+        float y;  // in the frame of the object's visual root
+    };
+    std::vector<Placed> placed;
+    float lowestY = std::numeric_limits<float>::max();
+    float lowestBody = std::numeric_limits<float>::max();
+    bool anyBody = false;
+    std::vector<const PartDesc*> ranged;  // the age-ranged parts with a role
+
+    void Place(std::vector<PartDesc>& parts, engine::Vec2 origin, float rot, engine::Vec2 scale) {
+        for (auto& p : parts) {
+            const float r = rot * engine::kDeg2Rad;
+            const engine::Vec2 local{p.pos.x * scale.x, p.pos.y * scale.y};
+            const engine::Vec2 at{origin.x + local.x * std::cos(r) - local.y * std::sin(r),
+                                  origin.y + local.x * std::sin(r) + local.y * std::cos(r)};
+            if (p.isPart) {
+                placed.push_back({&p, at.y});
+                lowestY = std::min(lowestY, at.y);
+                if (p.isBody) {
+                    anyBody = true;
+                    lowestBody = std::min(lowestBody, p.pos.y);
+                }
+                if (p.ageRanged() && RoleOf(p) != Role::None) ranged.push_back(&p);
+            }
+            Place(p.children, at, rot + p.rot, {scale.x * p.scale.x, scale.y * p.scale.y});
+        }
+    }
+    float YOf(const PartDesc& p) const {
+        for (auto& q : placed)
+            if (q.part == &p) return q.y;
+        return lowestY;
+    }
+    // Whether p and everything below it may be made late; widens [from, to) by their age ranges.
+    bool Fits(const PartDesc& p, bool top, float& from, float& to) const {
+        if (p.spriteBehindPlayer || p.switchSide || p.switchCorner || p.switchClothing || p.premium || p.animSound ||
+            p.vanishAfterUse || p.appearAfterUse)
+            return false;
+        if (p.isPart) {
+            constexpr float kMargin = 1e-3f;
+            if (!(YOf(p) > lowestY + kMargin)) return false;
+            if (top && anyBody && p.pos.y < lowestBody && !HasFoot(p)) return false;
+            const Role role = RoleOf(p);
+            if (p.ageRanged()) {
+                if (p.ageStart < 0) return false;
+                for (const PartDesc* q : ranged)
+                    if (q != &p && role != Role::None && RoleOf(*q) == role && q->ageStart < p.ageEnd &&
+                        p.ageStart < q->ageEnd)
+                        return false;
+                from = std::min(from, p.ageStart);
+                to = std::max(to, p.ageEnd);
+            } else if (role != Role::None) {
+                return false;
+            }
+        }
+        for (auto& c : p.children)
+            if (!Fits(c, false, from, to)) return false;
+        return true;
+    }
+    void Mark(std::vector<PartDesc>& parts, bool top) {
+        for (auto& p : parts) {
+            float from = std::numeric_limits<float>::max(), to = std::numeric_limits<float>::lowest();
+            // An age-ranged part, or an age-offset node over age-ranged parts only.
+            bool candidate = p.isPart && p.ageRanged();
+            if (!p.isPart && p.sprite.empty() && !p.ageOffset.empty() && !p.children.empty()) {
+                candidate = true;
+                for (auto& c : p.children)
+                    if (!c.isPart || !c.ageRanged()) candidate = false;
+            }
+            if (candidate && Fits(p, top, from, to) && from < to) {
+                p.madeWithAge = true;
+                p.madeFrom = from;
+                p.madeTo = to;
+                continue;
+            }
+            if (!p.switchSide && !p.switchCorner && !p.switchClothing) Mark(p.children, false);
+        }
+    }
+};
+
+void MarkAgeParts(ObjectTemplate& t) {
+    // The lowest part is found by world height: only an upright visual root keeps the template's order.
+    if (!(t.visualScale.y > 0)) return;
+    AgeMarks marks;
+    marks.Place(t.parts, {0, 0}, 0, {1, 1});
+    marks.Mark(t.parts, true);
+}
+
 // A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that
 // bounds and the lowest edge are the same headless.
 std::optional<engine::Sprite> LoadPartSprite(const PartDesc& p) {
@@ -185,9 +307,33 @@ const engine::InternedName& ObjectsLayer() {
     return name;
 }
 
-engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
+// Where an instance's parts made with the age wait (none: every part made at once).
+struct AgePartSink {
+    ObjectController* obj = nullptr;
+    std::shared_ptr<const ObjectTemplate> from;
+};
+
+// A part made late: placed at a sibling index, its components woken once its subtree stands (as an
+// instance's do) though its parent is live.
+struct LatePart {
+    int sibling = 0;
+};
+
+engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
+                              const LatePart* late = nullptr);
+
+void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, const AgePartSink* sink) {
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (sink && parts[k].madeWithAge) sink->obj->WaitForAge(sink->from, parts[k], parent, k);
+        else BuildPart(parts[k], parent, sink);
+    }
+}
+
+engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
+                              const LatePart* late) {
     auto* go = engine::GameObject::Create(p.name.empty() ? "Part" : p.name, parent);
-    go->SetActive(p.active);
+    if (late) go->SetSiblingIndex(late->sibling);
+    go->SetActive(p.active && !late);
     go->SetLayer(engine::Layers::NameToLayer("Objects"));
     go->SetLocalPosition({p.pos.x, p.pos.y, 0});
     go->SetLocalRotation(p.rot);
@@ -215,7 +361,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
         auto* snd = go->AddComponent<AnimSoundController>();
         static_cast<AnimSoundSettings&>(*snd) = *p.animSound;
     }
-    for (auto& c : p.children) BuildPart(c, go);
+    BuildParts(p.children, go, sink);
     auto find = [go](const std::string& name) {
         return engine::Ref<engine::GameObject>(name.empty() ? nullptr : go->FindDescendant(name));
     };
@@ -245,6 +391,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent) {
         s->wornVisual = find(p.switchClothing->worn);
         s->defaultVisual = find(p.switchClothing->defaultLook);
     }
+    if (late) go->SetActive(p.active);
     return go;
 }
 
@@ -325,7 +472,13 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j
     });
     if (duplicate) return error = "two parts with the same index", nullptr;
     t->data = data;
+    if (data->person) MarkAgeParts(*t);
     return t;
+}
+
+engine::GameObject* ObjectTemplate::MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling) {
+    const LatePart late{sibling};
+    return BuildPart(part, parent, nullptr, &late);
 }
 
 engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) const {
@@ -347,7 +500,11 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
         visual->SetLocalScale({visualScale.x, visualScale.y, 1});
     }
     visual->AddComponent<SortingOrderController>();  // the sorting group, on the objects' layer
-    for (auto& p : parts) BuildPart(p, visual);
+    // A person's age sets wait for the age that shows them (only while the template can be kept alive).
+    AgePartSink sink;
+    if (data->person)
+        if (auto owner = weak_from_this().lock()) sink = {obj, std::shared_ptr<const ObjectTemplate>(owner, this)};
+    BuildParts(parts, visual, sink.obj ? &sink : nullptr);
     if (data->numSlots > 0) {
         // The slots' nodes are made as things go in (ContainerController::slot).
         root->AddComponent<ContainerController>()->SetSlots(slots);

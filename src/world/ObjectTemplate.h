@@ -63,6 +63,11 @@ struct PartDesc : PartFields {
     // A sound repeated while the object shows one animation type (an audio source and its controller).
     std::optional<AnimSoundSettings> animSound;
     std::vector<PartDesc> children;
+    // A person's part, with what hangs below it, made only when the person's age first falls within
+    // [madeFrom, madeTo): until then it would stand inactive and never act on what it is told. Worked out when
+    // the template is read, for the parts whose late making nothing can tell apart.
+    bool madeWithAge = false;
+    float madeFrom = 0, madeTo = 0;
 };
 
 class ObjectTemplate : public PoolTemplate {
@@ -80,6 +85,9 @@ public:
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
 
     engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
+    // Makes a part left to be made with the age (madeWithAge), with its subtree, as the child of parent at the
+    // sibling index given; its components wake once the subtree stands.
+    static engine::GameObject* MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling);
     // The instances' part tree hangs on their root (no "Parts" node).
     bool PartsOnRoot() const;
 

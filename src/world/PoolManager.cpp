@@ -34,6 +34,7 @@ void PoolManager::EnsureRoots() {
         // A new engine (tests make one each) or lost roots: the old pools' instances are gone with them.
         for (auto& [_, pool] : m_pfabToPool) pool->Close();
         m_pfabToPool.clear();
+        m_pools.clear();
         m_engine = &eng;
         auto* root = engine::GameObject::CreateInScene("RootForPooledObjects", eng.scenes().persistentScene());
         m_delegate = root->AddComponent<RootDelegate>();
@@ -55,6 +56,7 @@ ObjectPool* PoolManager::GetPool(const std::shared_ptr<const PoolTemplate>& tmpl
     auto pool = std::make_unique<ObjectPool>(tmpl);
     auto* raw = pool.get();
     m_pfabToPool[tmpl.get()] = std::move(pool);
+    m_pools.insert(raw);
     return raw;
 }
 
@@ -84,10 +86,7 @@ void PoolManager::RecycleInstance(engine::GameObject* instance) {
     if (!instance || instance->destroyed()) return;
     auto* po = MarkerOf(*instance);
     ObjectPool* pool = po ? po->source() : nullptr;
-    bool known = false;
-    if (pool)
-        for (auto& [_, p] : m_pfabToPool)
-            if (p.get() == pool) known = true;
+    const bool known = pool && m_pools.contains(pool);
     if (!po || !known || !pool->isOpen()) {
         instance->SetParent(nullptr, false);
         engine::GameObject::Destroy(instance);
@@ -114,6 +113,7 @@ void PoolManager::Purge() {
         pool->Close();
     }
     m_pfabToPool.clear();
+    m_pools.clear();
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // when the object catalogue's scene object is destroyed.
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -56,6 +57,8 @@ private:
     engine::Ref<engine::GameObject> m_hiddenRoot;
     RootDelegate* m_delegate = nullptr;
     std::map<const PoolTemplate*, std::unique_ptr<ObjectPool>> m_pfabToPool;
+    // The pools of m_pfabToPool: a recycled instance's pool is looked for here (one left by a purge is gone).
+    std::unordered_set<const ObjectPool*> m_pools;
 };
 
 }  // namespace game

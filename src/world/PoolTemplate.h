@@ -2,13 +2,15 @@
 // What an instance pool copies: anything that can build a fresh instance of itself. Object templates, their
 // prototypes and the ground tile template are pool templates; pools are keyed by the template's identity.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Object.h"
 
 namespace game {
 
-class PoolTemplate {
+// Shared from itself: an instance may keep its template alive for the parts it makes later.
+class PoolTemplate : public std::enable_shared_from_this<PoolTemplate> {
 public:
     using Builder = std::function<engine::GameObject*(engine::GameObject* parent)>;
 

@@ -539,6 +539,8 @@ ObjectController* TransitionPreviewController::CreatePreviewObject(int objectId,
     go.SetParent(objectRoot.get(), false);
     go.SetLocalPosition({0, 0, 0});
     go.SetLocalScale({1, 1, 1});
+    // The bounds of every part, those of each age set too.
+    obj->MakeWaitingParts();
     for (auto* c : go.GetComponentsInChildren<engine::Collider2D>(true)) c->SetEnabled(true);
     if (auto bounds = engine::Physics2D::MergedBounds(go)) {
         wdSize = {bounds->width, bounds->height};

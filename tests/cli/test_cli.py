@@ -77,6 +77,11 @@ with tempfile.TemporaryDirectory() as d:
     r, first = loaded_libraries(1, d)
     check("a one-frame run exits 0", r.returncode == 0, r.stderr[-2000:])
     check("the first frame loads no HTTP library", not any("libcurl" in n for n in first), " ".join(sorted(first)))
+    # Each of these waits for its first use: OpenSSL (a digest, a signature, a cipher, a certificate check),
+    # libmcrypt (a cipher), NLopt (a ragdoll limb fitted), the formula evaluator with muParser and OpenMP's
+    # runtime (a server classifier).
+    for lib in ("libcrypto", "libssl", "libmcrypt", "libnlopt", "libhearthgrid_formula", "libmuparser", "libgomp"):
+        check("the first frame does not load " + lib, not any(lib in n for n in first), " ".join(sorted(first)))
     r, later = loaded_libraries(30, d)
     check("the account request loads the HTTP library", any("libcurl" in n for n in later), " ".join(sorted(later)))
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/OpenSslLibrary.h"
 #include "engine/web/HttpClient.h"
 
 #include "core/CertificateValidator.h"
@@ -76,6 +77,24 @@ TEST_F(BaseWebRequestTest, AnUnpinnedKeyIsRefusedWithAClearError) {
     ASSERT_TRUE(r->anyException());
     EXPECT_NE(r->exceptionMsg().find("pinned"), std::string::npos) << r->exceptionMsg();
     EXPECT_TRUE(r->parsed.empty());
+}
+
+// The pinned-key check needs OpenSSL's table: without it the handshake is refused with a clear error, never
+// carried on unchecked; with the table back the same request is answered.
+TEST_F(BaseWebRequestTest, WithoutOpenSslATlsRequestFailsWithAClearError) {
+    const engine::OpenSslLibrary* table = engine::OpenSslLibrary::Exchange(nullptr);
+    auto r = ProbeRequest::Start(Url("/?action=check_time"), 20000);
+    WaitFor(r);
+    engine::OpenSslLibrary::Exchange(table);
+    ASSERT_TRUE(r->anyException());
+    EXPECT_NE(r->exceptionMsg().find("The server's certificate cannot be checked: OpenSSL cannot be loaded."),
+              std::string::npos)
+        << r->exceptionMsg();
+    EXPECT_TRUE(r->parsed.empty());
+    auto again = ProbeRequest::Start(Url("/?action=check_time"), 20000);
+    WaitFor(again);
+    ASSERT_FALSE(again->anyException()) << again->exceptionMsg();
+    EXPECT_NE(again->parsed.find("utcTime"), std::string::npos);
 }
 
 TEST_F(BaseWebRequestTest, OneRedirectIsFollowedASecondFails) {

@@ -37,6 +37,35 @@ TEST_F(CultureManagerTest, PoCatalogReadsEntriesContinuationsAndEscapes) {
     EXPECT_EQ(cat.Find(std::string("c\x04ui/B")).value_or("-"), "b");
 }
 
+// Lines at the table's edges: what each gives and whether it counts as malformed.
+TEST_F(CultureManagerTest, PoCatalogEdgeLinesGiveWhatTheyHoldAndCountTheirFaults) {
+    struct Row {
+        const char* text;
+        const char* term;
+        const char* want;  // null: no entry
+        int bad;
+    } rows[] = {
+        {"msgid \"ui/P\"\nmsgid_plural \"ui/Ps\"\nmsgstr[0] \"one\"\nmsgstr[1] \"many\"\n\"more\"\n", "ui/P", "one", 0},
+        {"msgid \"ui/U\"\nmsgstr \"open", "ui/U", "open", 1},
+        {"msgid \"ui/T\"\nmsgstr \"a\" b\n", "ui/T", "a", 1},
+        {"msgid \"ui/E\"\nmsgstr \"x\\", "ui/E", "x", 1},
+        {"msgid \"ui/D\"\nmsgstr \"first\"\nmsgid \"ui/D\"\nmsgstr \"second\"\n", "ui/D", "second", 0},
+        {"\"orphan\"\nmsgid \"ui/O\"\nmsgstr \"o\"", "ui/O", "o", 1},
+        {"msgid \"ui/Q\"\nmsgstr \"\\q\\\"\\t\"  \t\n", "ui/Q", "q\"\t", 0},
+        {"msgid \"ui/W\"\r\nmsgstr \"w\"\r\n\t\"v\" \r\n", "ui/W", "wv", 0},
+        {"msgid \"ui/N\"\nmsgstr\"n\"\nmsgid \"ui/M\"\nmsgstr \"m\"\n", "ui/N", nullptr, 1},
+        {"msgctxt \"k\"\nmsgid \"ui/C\"\nmsgstr \"c\"\nmsgid \"ui/C\"\nmsgstr \"plain\"\n", "k\x04ui/C", "c", 0},
+        {"msgctxt \"k\"\nmsgid \"ui/C\"\nmsgstr \"c\"\nmsgid \"ui/C\"\nmsgstr \"plain\"\n", "ui/C", "plain", 0},
+    };
+    for (const Row& row : rows) {
+        int bad = -1;
+        const engine::PoCatalog cat = engine::PoCatalog::Parse(row.text, &bad);
+        EXPECT_EQ(bad, row.bad) << row.text;
+        if (row.want) EXPECT_EQ(cat.Find(row.term).value_or("-"), row.want) << row.text;
+        else EXPECT_FALSE(cat.Find(row.term)) << row.text;
+    }
+}
+
 TEST_F(CultureManagerTest, TermsComeFromTheCurrentLanguageWithEnglishFallback) {
     auto& loc = engine::Localization::Current();
     EXPECT_EQ(Tr::ui("Connection lost"), "Connection lost");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Guid.h"
 #include "core/SecurePrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
+#include "engine/OpenSslLibrary.h"
 #include "support/GameFixture.h"
 
 using game::Utils::StringCipher;
@@ -59,6 +61,34 @@ TEST(StringCipherTest, BadInputRaises) {
         EXPECT_NE(StringCipher::Decrypt(good, "wrong"), "secret value");
     } catch (const StringCipherError&) {
     }
+}
+
+// OpenSSL is opened on first use; without it every road that needs it says so instead of failing otherwise.
+TEST(StringCipherTest, WithoutOpenSslEachRoadSaysSo) {
+    const std::string good = StringCipher::Encrypt("secret value", "right");
+    const engine::OpenSslLibrary* table = engine::OpenSslLibrary::Exchange(nullptr);
+    auto saysSo = [](const auto& road) {
+        try {
+            road();
+        } catch (const StringCipherError& e) {
+            return std::string(e.what()) == "OpenSSL cannot be loaded";
+        }
+        return false;
+    };
+    EXPECT_TRUE(saysSo([&] { StringCipher::Decrypt(good, "right"); }));
+    EXPECT_TRUE(saysSo([] { StringCipher::Encrypt("text", "p"); }));
+    EXPECT_TRUE(saysSo([] { StringCipher::EncryptWith("text", "p", Bytes(0), Bytes(100)); }));
+    EXPECT_TRUE(saysSo([] { StringCipher::Generate256BitsOfRandomEntropy(); }));
+    EXPECT_THROW(game::Md5UpperHex("abc"), engine::OpenSslUnavailable);
+    // A new identifier takes the system's random source instead: still a version-4 identifier, and fresh.
+    const std::string id = game::NewGuid();
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4');
+    EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+    EXPECT_NE(game::NewGuid(), id);
+    engine::OpenSslLibrary::Exchange(table);
+    EXPECT_EQ(StringCipher::Decrypt(good, "right"), "secret value");
+    EXPECT_EQ(game::Md5UpperHex("abc"), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 class SecurePrefsTest : public testsupport::GameTest {};

@@ -221,7 +221,8 @@ public:
     Image Draw(bool own, int variant, bool turned = true) {
         IRenderer& r = m_r;
         const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
-                    faded = Color::FromBytes(255, 255, 255, 140);
+                    faded = Color::FromBytes(255, 255, 255, 140), faint = Color::FromBytes(255, 255, 255, 33),
+                    strong = Color::FromBytes(255, 255, 255, 201);
         const Vec2 corner{0, 0};
         const BlendMode normal = BlendMode::Normal;
         const Rect whole(0, 0, 41, 29), part(3, 2, 30, 20);
@@ -235,6 +236,9 @@ public:
             {whole, {150.f, 60.f}, {41, 29}, corner, 0, false, false, tint, normal, true},
             {whole, {200.f, 20.f}, {41, 29}, corner, 0, true, true, white, BlendMode::None},
             {whole, {210.f, 30.f}, {41, 29}, corner, 0, false, false, faded, normal},
+            // Fades other than the first drawn (the renderer checks the first alone, the others as a spread).
+            {whole, {212.f, 36.f}, {41, 29}, corner, 0, false, false, faint, normal},
+            {part, {100.f, 62.f}, {30, 20}, corner, 0, true, false, strong, normal},
             {whole, {220.f, 40.f}, {41, 29}, corner, 0, false, false, white, BlendMode::Additive},
             {whole, {240.f, 50.f}, {41, 29}, corner, turned ? 30.f : 0.f, false, false, white, normal},
             {Rect(0, 0, 9, 7), {260.f, 20.f}, {9, 7}, corner, 0, false, false, white, normal, false, m_solid.get()},

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -74,6 +75,52 @@ TEST(PreferencesTest, ASaveOfNothingNewLeavesTheStoreAlone) {
     Preferences q(store);
     EXPECT_EQ(q.GetInt("i"), 7);
     EXPECT_FALSE(q.HasKey("s"));
+}
+
+// A value set again is written only when the store would read back something else: another value, another
+// type, a float's other zero, a key deleted.
+TEST(PreferencesTest, AValueSetAgainIsWrittenOnlyWhenItDiffers) {
+    struct Row {
+        const char* what;
+        void (*change)(Preferences&);
+        bool written;
+    } rows[] = {
+        {"the same int", [](Preferences& p) { p.SetInt("i", 7); }, false},
+        {"the same float", [](Preferences& p) { p.SetFloat("f", 0.0f); }, false},
+        {"the same text", [](Preferences& p) { p.SetString("s", "x"); }, false},
+        {"another int", [](Preferences& p) { p.SetInt("i", 8); }, true},
+        {"the int as a float", [](Preferences& p) { p.SetFloat("i", 7.0f); }, true},
+        {"the float's other zero", [](Preferences& p) { p.SetFloat("f", -0.0f); }, true},
+        {"the text as an int", [](Preferences& p) { p.SetInt("s", 0); }, true},
+        {"a key deleted", [](Preferences& p) { p.DeleteKey("s"); }, true},
+        {"an absent key deleted", [](Preferences& p) { p.DeleteKey("none"); }, false},
+        {"all deleted", [](Preferences& p) { p.DeleteAll(); }, true},
+    };
+    for (const Row& row : rows) {
+        testsupport::TempDir dir;
+        const std::string store = dir.File("prefs.json");
+        auto text = [&] {
+            std::ifstream in(store, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        Preferences p(store);
+        p.SetInt("i", 7);
+        p.SetFloat("f", 0.0f);
+        p.SetString("s", "x");
+        ASSERT_TRUE(p.Save());
+        const std::string before = text();
+        row.change(p);
+        EXPECT_TRUE(p.Save());
+        EXPECT_EQ(text() != before, row.written) << row.what;
+        // What was saved reads back as what was set.
+        Preferences q(store);
+        for (const char* key : {"i", "f", "s"}) {
+            EXPECT_EQ(q.HasKey(key), p.HasKey(key)) << row.what << ": " << key;
+            EXPECT_EQ(q.GetInt(key, -1), p.GetInt(key, -1)) << row.what << ": " << key;
+            EXPECT_EQ(q.GetString(key, "-"), p.GetString(key, "-")) << row.what << ": " << key;
+            EXPECT_EQ(std::signbit(q.GetFloat(key, 1)), std::signbit(p.GetFloat(key, 1))) << row.what << ": " << key;
+        }
+    }
 }
 
 TEST(PreferencesTest, CorruptStoreIsSetAsideNotOverwritten) {

@@ -3,8 +3,6 @@
 // libcurl (with the two dozen libraries it brings: TLS, Kerberos, LDAP, SSH, name tables) is loaded on first
 // use, not with the program: the start does not wait for it, and a run that makes no request never loads it.
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/LoadedLibrary.h"
 #include "engine/Log.h"
+#include "engine/OpenSslLibrary.h"
 
 namespace engine {
 
@@ -111,6 +110,7 @@ class CurlTransfer : public HttpTransfer, public std::enable_shared_from_this<Cu
 public:
     std::atomic<bool> abortRequested{false};
     std::atomic<bool> certificateRejected{false};
+    std::atomic<bool> noTlsLibrary{false};  // the certificate check could not be set up
     std::shared_ptr<const CertificateCheck> check;
     std::shared_ptr<Wakeup> wakeup;
     void Abort() override;
@@ -118,32 +118,40 @@ public:
 
 int VerifyWithCheck(X509_STORE_CTX* ctx, void* arg) {
     auto* t = static_cast<CurlTransfer*>(arg);
-    X509* cert = X509_STORE_CTX_get0_cert(ctx);
+    const OpenSslLibrary& ssl = *OpenSslLibrary::Get();  // the context hook installed this only with the table
+    X509* cert = ssl.StoreCertificate(ctx);
     bool ok = false;
     if (!cert) {
         ok = (*t->check)(nullptr);
     } else {
         ServerCertificate info;
-        if (EVP_PKEY* key = X509_get0_pubkey(cert); key && EVP_PKEY_base_id(key) == EVP_PKEY_RSA) {
+        if (EVP_PKEY* key = ssl.CertificatePublicKey(cert); key && ssl.KeyBaseId(key) == EVP_PKEY_RSA) {
             unsigned char* der = nullptr;
-            int n = i2d_PublicKey(key, &der);
+            int n = ssl.PublicKeyToDer(key, &der);
             if (n > 0) info.publicKeyHex = Hex(der, size_t(n));
-            OPENSSL_free(der);
+            ssl.Free(der, OPENSSL_FILE, OPENSSL_LINE);
         }
         char name[256] = {0};
-        X509_NAME_oneline(X509_get_subject_name(cert), name, sizeof name - 1);
+        ssl.NameOneLine(ssl.CertificateSubject(cert), name, sizeof name - 1);
         info.subject = name;
         ok = (*t->check)(&info);
     }
     if (!ok) {
         t->certificateRejected = true;
-        X509_STORE_CTX_set_error(ctx, X509_V_ERR_APPLICATION_VERIFICATION);
+        ssl.StoreSetError(ctx, X509_V_ERR_APPLICATION_VERIFICATION);
     }
     return ok ? 1 : 0;
 }
 
 CURLcode SslContextHook(CURL*, void* sslctx, void* userptr) {
-    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(sslctx), VerifyWithCheck, userptr);
+    // Without OpenSSL's table the pinned-key check cannot be installed: the handshake is refused, never run
+    // without it.
+    const OpenSslLibrary* ssl = OpenSslLibrary::Get();
+    if (!ssl) {
+        static_cast<CurlTransfer*>(userptr)->noTlsLibrary = true;
+        return CURLE_SSL_CERTPROBLEM;
+    }
+    ssl->SetCertificateVerifyCallback(static_cast<SSL_CTX*>(sslctx), VerifyWithCheck, userptr);
     return CURLE_OK;
 }
 
@@ -352,7 +360,9 @@ private:
             }
             return r;
         }
-        if (t.certificateRejected) {
+        if (t.noTlsLibrary) {
+            r.error = "The server's certificate cannot be checked: OpenSSL cannot be loaded.";
+        } else if (t.certificateRejected) {
             r.certificateRejected = true;
             r.error = "The remote certificate was rejected: its public key is not one of the pinned keys.";
         } else if (rc == CURLE_OPERATION_TIMEDOUT) {
