@@ -3,7 +3,8 @@
 // receives hand over the input, in pieces of varying sizes, until it is used up and the server closes. The
 // first byte sets the piece sizes.
 //
-// The scene is made once, and with it the in-game interface. Each input starts a session (a new controller
+// The scene is made once, and with it the in-game interface (made ahead of the scene's session, kept for a
+// reset). Each input starts a session (a new controller
 // connects on a new socket, in one frame, and takes over the interface) and ends it before it returns (its
 // controller goes at once, with the handlers it added; the interface is reset to its state as built; the
 // players, the creatures and the map are emptied), so that an input costs its own messages and not the
@@ -38,6 +39,7 @@
 #include "players/ObserverGestureController.h"
 #include "players/PlayerManager.h"
 #include "players/hud/GameUIController.h"
+#include "players/hud/HudTemplates.h"
 #include "support/FuzzHarness.h"
 #include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
@@ -120,6 +122,10 @@ struct Session {
         game::GameServerManager::singleton()->publicServer =
             std::make_shared<game::GameServerInfo>(game::GameServerInfo::ForAddress("127.0.0.1", 8005));
         eng.scenes().LoadSceneNow("game");
+        // The interface is made ahead of the scene's session and kept for a reset; the session takes it over.
+        if (!eng.scenes().HasTemplate("GameUICanvas")) game::RegisterHudTemplates();
+        auto* canvas = eng.scenes().Instantiate("GameUICanvas");
+        if (auto* hud = canvas ? canvas->GetComponent<game::GameUIController>() : nullptr) hud->KeepForReset();
         eng.Step();
         pump = game::PreUpdateManager::singleton();
         players = game::PlayerManager::singleton();

@@ -119,7 +119,7 @@ public:
     void ForEachActive(const std::function<void(T*)>& fn) {
         // The list is walked in place: while a walk of it is under way, components added meanwhile wait for
         // the next walk.
-        TypedList& typed = Typed(std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        TypedList& typed = Typed(std::type_index(typeid(T)), [](Component* c) { return ComponentCast::To<T>(c) != nullptr; });
         ++typed.walking;
         struct Done {
             TypedList& t;
@@ -132,14 +132,14 @@ public:
                 if constexpr (std::is_base_of_v<Component, T>)
                     fn(static_cast<T*>(c));
                 else
-                    fn(dynamic_cast<T*>(c));
+                    fn(ComponentCast::To<T>(c));
             }
     }
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) {
         for (Component* c : Snapshot())
             if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentCast::To<T>(c)) return t;
         return nullptr;
     }
     template <typename T>
@@ -147,7 +147,7 @@ public:
         std::vector<T*> out;
         for (Component* c : Snapshot())
             if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = ComponentCast::To<T>(c)) out.push_back(t);
         return out;
     }
     size_t componentCount() const;

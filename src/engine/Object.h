@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/ComponentCast.h"
 #include "engine/InternedName.h"
 #include "engine/Math.h"
 #include "engine/SmallPointerList.h"
@@ -289,11 +290,12 @@ public:
         AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
         return raw;
     }
+    // Look-ups by type go through ComponentCast (no type names compared once a class has been met).
     template <typename T>
     T* GetComponent() const {
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCast::To<T>(c.get())) return t;
         return nullptr;
     }
     // GetComponent<T>() remembered on the object for one type at a time, for a per-frame walk that asks
@@ -308,14 +310,14 @@ public:
         if constexpr (std::is_base_of_v<Component, T>)
             return static_cast<T*>(const_cast<Component*>(m_memo.found));
         else
-            return dynamic_cast<T*>(const_cast<Component*>(m_memo.found));
+            return ComponentCast::To<T>(const_cast<Component*>(m_memo.found));
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCast::To<T>(c.get())) out.push_back(t);
         return out;
     }
     template <typename T>

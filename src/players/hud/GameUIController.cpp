@@ -38,7 +38,7 @@ void GameUIController::Awake() {
 void GameUIController::Initialize(const std::string& serverName, WorldViewer* viewer, bool tutorialMode,
                                   bool observerMode, bool blockNamingSelf, bool inPrivateServer,
                                   IFeatureCombo* featureCombo, std::function<void()> quitCB) {
-    if (!m_builtLook.recorded()) m_builtLook.Record(gameObject());
+    m_initialized = true;
     m_viewer = engine::Ref<WorldViewer>(viewer);
     m_mode = HudMode{serverName, tutorialMode, observerMode, inPrivateServer};
     m_naming.Initialize(blockNamingSelf);
@@ -123,7 +123,21 @@ void GameUIController::StopListening() {
     m_notices.OnDestroy();
 }
 
+void GameUIController::KeepForReset() {
+    if (m_builtLook.recorded()) return;
+    if (m_initialized) {
+        engine::LogError("GameUIController: a HUD can be kept for a reset only before its first session.");
+        return;
+    }
+    m_builtLook.Record(gameObject());
+    m_idle = true;
+}
+
 void GameUIController::ResetForNextSession() {
+    if (!m_builtLook.recorded()) {
+        engine::LogError("GameUIController: a HUD not kept for a reset was asked to reset; it stays as it is.");
+        return;
+    }
     StopAllRoutines();
     StopListening();
     m_notices.Reset();

@@ -76,6 +76,9 @@ public:
     // rooms and the meters forget the session, every object looks as it was built and the session's callbacks
     // are dropped. The next Initialize binds it to its session and starts it again. Components added during
     // the session go at the end of the frame.
+    // Only a HUD kept for it can be reset: KeepForReset records the tree's look as built (the reset puts it back)
+    // and marks the HUD idle, for a new HUD before its first Initialize. A HUD of a single session records nothing.
+    void KeepForReset();
     void ResetForNextSession();
     // Reset and not initialised since: a HUD that a new session in the scene takes over.
     bool idle() const { return m_idle; }
@@ -112,9 +115,9 @@ private:
     void SettingsButtonClicked();
     void Quit();
 
-    // The tree as built, recorded at the first Initialize; a reset puts it back.
+    // The tree as built, recorded by KeepForReset; a reset puts it back.
     UiTreeLook m_builtLook;
-    bool m_started = false, m_idle = false;
+    bool m_started = false, m_idle = false, m_initialized = false;
     HudMode m_mode;
     engine::Ref<WorldViewer> m_viewer;
     engine::Ref<engine::GameObject> m_settingsController;

@@ -35,6 +35,7 @@ protected:
         EXPECT_NE(o, nullptr);
         if (!o) return nullptr;
         hud = o->GetComponent<game::GameUIController>();
+        if (keepForReset) hud->KeepForReset();
         hud->Initialize("Test server", viewer, tutorial, observer, blockNamingSelf, privateServer, nullptr,
                         [this] { ++quits; });
         Step();
@@ -66,6 +67,8 @@ protected:
 
     game::GameUIController* hud = nullptr;
     int quits = 0;
+    // MakeHud keeps the HUD for a reset (before its first Initialize).
+    bool keepForReset = false;
 };
 
 }  // namespace testsupport

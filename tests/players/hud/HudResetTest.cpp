@@ -7,6 +7,7 @@
 
 #include "core/GameEventManager.h"
 #include "core/GlobalSettingsManager.h"
+#include "engine/Log.h"
 #include "players/hud/HudWorldFixture.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 class HudResetTest : public HudWorldTest {
 protected:
+    HudResetTest() { keepForReset = true; }
     // A session that leaves something in every room: players, names, meters, notices, clicks, the book, the
     // vote dialog, the settings list, speech, extra food, the keyboard.
     void PlayASession() {
@@ -127,6 +129,37 @@ TEST_F(HudResetTest, ResetTwiceAndUnusedAreAlike) {
     Step();
     EndTheSession();
     EXPECT_EQ(hud->Fingerprint(), once) << FirstDifference(hud->Fingerprint(), once);
+}
+
+// A HUD is kept for a reset only on request, before its first session; one that is not (the game's own, which
+// lives and dies with its session) refuses a reset and stays bound to its session.
+TEST_F(HudResetTest, OnlyAHudKeptBeforeItsFirstSessionResets) {
+    struct Case {
+        const char* name;
+        bool keep, keepAfterInitialize;
+        bool resets;
+    };
+    for (const Case c : {Case{"kept before its first session", true, false, true},
+                         Case{"never kept", false, false, false},
+                         Case{"kept only once bound to a session", false, true, false}}) {
+        auto* h = NewHud();
+        ASSERT_TRUE(h) << c.name;
+        if (c.keep) h->KeepForReset();
+        EXPECT_EQ(h->idle(), c.keep) << c.name;
+        engine::LogCapture log;
+        h->Initialize("Test server", viewer, false, false, false, false, nullptr, [] {});
+        if (c.keepAfterInitialize) h->KeepForReset();
+        Step();
+        EXPECT_FALSE(h->idle()) << c.name;
+        const std::string bound = h->Fingerprint();
+        h->ResetForNextSession();
+        EXPECT_EQ(h->idle(), c.resets) << c.name;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), c.resets ? 0u : c.keepAfterInitialize ? 2u : 1u) << c.name;
+        if (!c.resets) {
+            EXPECT_EQ(h->Fingerprint(), bound) << c.name << FirstDifference(h->Fingerprint(), bound);
+        }
+        engine::GameObject::DestroyImmediate(&h->gameObject());
+    }
 }
 
 }  // namespace
