@@ -11,6 +11,12 @@
 #include <emmintrin.h>
 #endif
 
+// Eight pixels at a time where the processor has AVX2 (asked when first needed).
+#if (defined(__SSE2__) || defined(_M_X64)) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ENGINE_TURN_AVX2 1
+#endif
+
 namespace engine {
 
 namespace {
@@ -36,16 +42,110 @@ void SwapRedBlue(uint32_t* px, size_t n) {
     for (; i < n; ++i) px[i] = (px[i] & 0xff00ff00u) | ((px[i] >> 16) & 0xffu) | ((px[i] & 0xffu) << 16);
 }
 
-// The first of row[from..to] that is not 0 (to + 1 for none).
-int FirstSet(const uint32_t* row, int from, int to) {
+// The first of row[from..to] that is not 0 (set) or that is 0 (!set); to + 1 for none.
+template <bool Set>
+int FirstWhere(const uint32_t* row, int from, int to) {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
+    constexpr int kNoneWanted = Set ? 0xffff : 0;  // four pixels none of which is wanted
     while (from + 3 <= to &&
-           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from)), zero)) == 0xffff)
+           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from)), zero)) ==
+               kNoneWanted)
         from += 4;
 #endif
-    while (from <= to && row[from] == 0) ++from;
+    while (from <= to && (row[from] != 0) != Set) ++from;
     return from;
+}
+constexpr auto FirstSet = FirstWhere<true>;
+constexpr auto FirstClear = FirstWhere<false>;
+
+// The numbers of n written pixels of SDL's turn of the numbered sprite (opaque, 1 to count) as the sprite's
+// pixels they name (0 to count - 1); false where one is anything else (a turn that mixes pixels).
+bool NumbersPlain(const uint32_t* px, size_t n, int32_t* to, uint32_t count) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = px[i];
+        if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
+        to[i] = static_cast<int32_t>((v & 0xffffffu) - 1);
+    }
+    return true;
+}
+
+// n pixels of a sprite whose rows are packed, pixel from[i] of src for to[i]; swap: red and blue the other way
+// round.
+void GatherPlain(uint32_t* to, const int32_t* from, size_t n, const uint32_t* src, bool swap) {
+    if (swap) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t p = src[from[i]];
+            to[i] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = src[from[i]];
+    }
+}
+
+#if ENGINE_TURN_AVX2
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+[[gnu::target("avx2")]] bool NumbersWide(const uint32_t* px, size_t n, int32_t* to, uint32_t count) {
+    const __m256i low = _mm256_set1_epi32(0xffffff), one = _mm256_set1_epi32(1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i last = _mm256_set1_epi32(static_cast<int>(count));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i));
+        const __m256i number = _mm256_and_si256(v, low);  // below 2^24: compared as signed
+        const __m256i bad = _mm256_or_si256(
+            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_andnot_si256(low, v), opaque), _mm256_set1_epi32(-1)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(one, number), _mm256_cmpgt_epi32(number, last)));
+        if (!_mm256_testz_si256(bad, bad)) return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_sub_epi32(number, one));
+    }
+    return NumbersPlain(px + i, n - i, to + i, count);
+}
+
+[[gnu::target("avx2")]] bool NumbersAvx2(const uint32_t* px, size_t n, int32_t* to, uint32_t count) {
+    if (n < 8) return NumbersPlain(px, n, to, count);
+    // The last eight again where n is not a whole number of eights (the same pixels give the same numbers).
+    return NumbersWide(px, n / 8 * 8, to, count) && (n % 8 == 0 || NumbersWide(px + n - 8, 8, to + n - 8, count));
+}
+
+[[gnu::target("avx2")]] void GatherWide(uint32_t* to, const int32_t* from, size_t n, const uint32_t* src, bool swap) {
+    // Red and blue of each pixel the other way round, within each 32-bit lane.
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4,
+                                           7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 4);
+        if (swap) p = _mm256_shuffle_epi8(p, order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), p);
+    }
+    GatherPlain(to + i, from + i, n - i, src, swap);
+}
+
+[[gnu::target("avx2")]] void GatherAvx2(uint32_t* to, const int32_t* from, size_t n, const uint32_t* src, bool swap) {
+    if (n < 8) return GatherPlain(to, from, n, src, swap);
+    // The last eight again where n is not a whole number of eights (gathered from src again, not from to).
+    GatherWide(to, from, n / 8 * 8, src, swap);
+    if (n % 8) GatherWide(to + n - 8, from + n - 8, 8, src, swap);
+}
+#endif
+
+bool Numbers(const uint32_t* px, size_t n, int32_t* to, uint32_t count) {
+#if ENGINE_TURN_AVX2
+    if (HaveAvx2()) return NumbersAvx2(px, n, to, count);
+#endif
+    return NumbersPlain(px, n, to, count);
+}
+
+void Gather(uint32_t* to, const int32_t* from, size_t n, const uint32_t* src, bool swap) {
+#if ENGINE_TURN_AVX2
+    if (HaveAvx2()) return GatherAvx2(to, from, n, src, swap);
+#endif
+    GatherPlain(to, from, n, src, swap);
 }
 
 size_t Mix(size_t h, uint64_t v) { return h ^ (std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
@@ -79,17 +179,24 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     const Map& map = MapOf(turn, scaleMode);
     if (!map.usable || !pixels.data) return nullptr;
     std::vector<uint32_t> turned(map.from.size(), 0);
-    const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4;
+    // Rows packed and whole words (as the renderer keeps them): each stretch gathered, red and blue turned round
+    // on the way.
+    const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4 &&
+                        reinterpret_cast<uintptr_t>(pixels.data) % alignof(uint32_t) == 0;
     for (const Map::Span& span : map.spans) {
         const int32_t* from = map.from.data() + span.at;
         uint32_t* to = turned.data() + span.at;
+        if (packed) {
+            Gather(to, from, span.n, reinterpret_cast<const uint32_t*>(pixels.data), pixels.swapRedBlue);
+            continue;
+        }
         for (uint32_t i = 0; i < span.n; ++i) {
             const auto f = static_cast<size_t>(from[i]);
-            const size_t at = packed ? f * 4 : f / static_cast<size_t>(turn.w) * pixels.pitch + f % static_cast<size_t>(turn.w) * 4;
+            const size_t at = f / static_cast<size_t>(turn.w) * pixels.pitch + f % static_cast<size_t>(turn.w) * 4;
             std::memcpy(&to[i], pixels.data + at, 4);
         }
+        if (pixels.swapRedBlue) SwapRedBlue(to, span.n);  // the pixels no turn names stay clear
     }
-    if (pixels.swapRedBlue) SwapRedBlue(turned.data(), turned.size());  // the pixels no turn names stay clear
     Copy copy;
     copy.x = map.x;
     copy.y = map.y;
@@ -206,18 +313,11 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
             const uint32_t* r = row(y);
             const size_t rowAt = static_cast<size_t>(y - y0) * out.w;
             int32_t* to = out.from.data() + rowAt;
-            for (int x = x0; x <= x1;) {
-                if (r[x] == 0) {
-                    ++x;
-                    continue;
-                }
+            for (int x = FirstSet(r, x0, x1); x <= x1; x = FirstSet(r, x, x1)) {
                 // A stretch of numbered pixels: only whole ones (anything else would be a turn that mixes pixels).
                 const int first = x;
-                for (; x <= x1 && r[x] != 0; ++x) {
-                    const uint32_t v = r[x];
-                    if ((v >> 24) != 0xff || (v & 0xffffffu) == 0 || (v & 0xffffffu) > count) return false;
-                    to[x - x0] = static_cast<int32_t>((v & 0xffffffu) - 1);
-                }
+                x = FirstClear(r, x, x1);
+                if (!Numbers(r + first, static_cast<size_t>(x - first), to + (first - x0), count)) return false;
                 out.spans.push_back({static_cast<uint32_t>(rowAt + (first - x0)), static_cast<uint32_t>(x - first)});
             }
         }
