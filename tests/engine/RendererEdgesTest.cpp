@@ -91,7 +91,8 @@ TEST_F(RendererEdgesTest, TilesThatMeetLeaveNoSeamAtFractionalScales) {
 
 // The software renderer keeps scaled copies of turned sprites, and draws those in full colour from kept turned
 // copies with its own loops; what it draws must stay what SDL draws when it is handed the texture itself: the same
-// scene is drawn both ways and every pixel compared, the own way in two frames (the second from kept copies).
+// scene is drawn both ways and every pixel compared, the own way in two frames (the second from kept copies). Two
+// sprites of the same size take the same turns, so the second is made from the turn read for the first.
 TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
     IRenderer& r = *eng().renderer();
     auto* sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
@@ -103,13 +104,28 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         p[2] = static_cast<uint8_t>((x ^ y) * 5);
         p[3] = (x == 0 || y == 0) ? 0 : ((x + y) % 3 == 0 ? 128 : 255);
     });
+    // A second sprite of the same size with other pixels: its turns of the same size, angle, pivot and flip are
+    // the first one's, its pixels its own.
+    Image other = Pattern(37, 23, [](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(255 - y * 9);
+        p[1] = static_cast<uint8_t>(x * 5 + 3);
+        p[2] = static_cast<uint8_t>((x + 2 * y) * 13);
+        p[3] = (x == 36 || y == 22) ? 0 : ((x * y) % 4 == 1 ? 200 : 255);
+    });
     auto tex = r.CreateTexture(img, "atlas");
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32, img.width * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surf, nullptr);
-    SDL_Texture* own = SDL_CreateTextureFromSurface(sdl, surf);
-    SDL_FreeSurface(surf);
+    auto otherTex = r.CreateTexture(other, "other atlas");
+    auto sdlTexture = [&](Image& of) -> SDL_Texture* {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(of.rgba.data(), of.width, of.height, 32, of.width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (!surf) return nullptr;
+        SDL_Texture* made = SDL_CreateTextureFromSurface(sdl, surf);
+        SDL_FreeSurface(surf);
+        return made;
+    };
+    SDL_Texture* own = sdlTexture(img);
+    SDL_Texture* ownOther = sdlTexture(other);
     ASSERT_NE(own, nullptr);
+    ASSERT_NE(ownOther, nullptr);
 
     const Color tint = Color::FromBytes(200, 120, 250, 255), faded = Color::FromBytes(255, 255, 255, 140);
     // Shrunk, enlarged, unscaled, cropped and whole, every pivot and flip; each drawn twice (the second time
@@ -131,6 +147,13 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         {Rect(0, 0, 37, 23), {60.2f, 180.5f}, {37.9f, 23.2f}, {0.5f, 0.5f}, 270.f, false, false, Color::White(), BlendMode::Normal},
         {Rect(0, 0, 37, 23), {-10.5f, -7.5f}, {37.f, 23.f}, {0.5f, 0.5f}, 45.f, false, false, Color::White(), BlendMode::Normal},
         {Rect(3, 2, 20, 15), {300.f, 180.f}, {20.f, 30.f}, {1.4f, -0.3f}, 63.f, false, true, Color::White(), BlendMode::Normal},
+        // The other sprite in turns the first one takes above: whole, scaled and flipped, cropped and scaled.
+        {Rect(0, 0, 37, 23), {160.3f, 140.7f}, {37, 23}, {0.5f, 0.5f}, 33.f, false, false, Color::White(), BlendMode::Normal,
+         false, otherTex.get()},
+        {Rect(0, 0, 37, 23), {420.4f, 170.3f}, {36.6f, 23.9f}, {0.3f, 0.5f}, 200.f, true, false, Color::White(),
+         BlendMode::Normal, false, otherTex.get()},
+        {Rect(3, 2, 20, 15), {180.8f, 300.1f}, {61.7f, 44.2f}, {0.5f, 0.9f}, 12.f, false, false, Color::White(),
+         BlendMode::Normal, false, otherTex.get()},
     };
     int fullColour = 0;
     for (const Case& c : cases) fullColour += c.color == Color::White() && c.blend == BlendMode::Normal;
@@ -151,13 +174,14 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
                                    static_cast<int>(c.src.height)};
                 const SDL_FRect dst{at.x - c.pivot.x * c.size.x, at.y - c.pivot.y * c.size.y, c.size.x, c.size.y};
                 const SDL_FPoint pivot{c.pivot.x * dst.w, c.pivot.y * dst.h};
-                SDL_SetTextureColorMod(own, c.color.R8(), c.color.G8(), c.color.B8());
-                SDL_SetTextureAlphaMod(own, c.color.A8());
-                SDL_SetTextureBlendMode(own, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                                             : c.blend == BlendMode::None   ? SDL_BLENDMODE_NONE
-                                                                            : SDL_BLENDMODE_BLEND);
+                SDL_Texture* drawn = c.texture ? ownOther : own;
+                SDL_SetTextureColorMod(drawn, c.color.R8(), c.color.G8(), c.color.B8());
+                SDL_SetTextureAlphaMod(drawn, c.color.A8());
+                SDL_SetTextureBlendMode(drawn, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                               : c.blend == BlendMode::None   ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND);
                 const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(sdl, own, &src, &dst, c.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
+                SDL_RenderCopyExF(sdl, drawn, &src, &dst, c.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
             }
         }
         r.SetClip(std::nullopt);
@@ -182,6 +206,7 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         EXPECT_EQ(differ, 0) << "frame " << frame;
     }
     SDL_DestroyTexture(own);
+    SDL_DestroyTexture(ownOther);
 }
 
 // A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, on one renderer.
