@@ -170,6 +170,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
 
 void AudioSource::Stop() {
     m_startAt = -1;
+    if (m_voice == 0 && m_oneShots.empty()) return;  // nothing playing (a disabled part's source, mostly)
     if (!Engine::HasCurrent()) return;
     auto* a = Engine::Current().GetService<AudioSystem>();
     if (!a) return;

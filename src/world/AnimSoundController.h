@@ -31,7 +31,6 @@ public:
     void Awake() override;
     void Update() override;
     void ResetInstance() override;
-    void PostReset() override {}
 
     void OnAnimEvent(EAnimType type);
     void OnStepOnFloor(ObjectController* floor);

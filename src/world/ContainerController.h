@@ -31,7 +31,6 @@ public:
     void Awake() override;
     // The slots made so far are reset with it (they came after the instance's resettable parts were counted).
     void ResetInstance() override;
-    void PostReset() override {}
 
     int containCount() const { return m_containCount; }
     int capacity() const { return static_cast<int>(m_slotDescs.size()); }

@@ -13,7 +13,6 @@ public:
     bool slotVert = false;  // the contained object stands turned
 
     void ResetInstance() override;
-    void PostReset() override {}
 
     ObjectController* contained() const;
     // The one way in and out of the slot: places o (or none) and answers what the slot held before.

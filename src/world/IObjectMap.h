@@ -35,7 +35,18 @@ protected:
 
 private:
     friend class ObjectController;
+    // The handle its objects keep to it, made when the first one joins (a handle made from a pointer to this
+    // interface looks up the component behind it).
+    const engine::Ref<IObjectMap>& handle() {
+        if (m_handleOf != this) {  // not made yet (or made for the map this one was copied from)
+            m_handle = engine::Ref<IObjectMap>(this);
+            m_handleOf = this;
+        }
+        return m_handle;
+    }
     std::vector<ObjectController*> m_objectsOfMap;
+    engine::Ref<IObjectMap> m_handle;
+    const IObjectMap* m_handleOf = nullptr;  // the map m_handle was made for
 };
 
 }  // namespace game

@@ -294,7 +294,7 @@ void ObjectController::SetAnimScaler(float s) {
 void ObjectController::SetWorldMap(IObjectMap* map) {
     if (m_map.get() == map) return;
     LeaveMap();
-    m_map = engine::Ref<IObjectMap>(map);
+    m_map = map ? map->handle() : engine::Ref<IObjectMap>();
     if (IObjectMap* now = m_map.get()) {
         m_mapIndex = now->m_objectsOfMap.size();
         now->m_objectsOfMap.push_back(this);

@@ -85,7 +85,6 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
     void ResetInstance() override;
-    void PostReset() override {}
 
     // ---- views
     const ObjectRawData& rawData() const { return *m_data; }

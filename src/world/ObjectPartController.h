@@ -45,7 +45,6 @@ public:
     void Start() override;
     void OnDestroy() override;
     void ResetInstance() override;
-    void PostReset() override {}
 
     engine::SpriteRenderer* renderer() const { return m_renderer.get(); }
     engine::Collider2D* collider() const { return m_collider.get(); }

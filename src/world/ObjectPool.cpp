@@ -9,12 +9,14 @@ namespace game {
 void PooledObject::Awake() {
     m_resetables = gameObject().GetComponentsInChildren<IResetable>(true);
     m_collected = true;
+    m_postResetsKnown = false;
 }
 
 void PooledObject::PartsMade(const engine::GameObject& node) {
     // Not collected yet: the first reuse collects them with the rest.
     if (!m_collected) return;
     for (auto* r : node.GetComponentsInChildren<IResetable>(true)) m_resetables.push_back(r);
+    m_postResetsKnown = false;
 }
 
 void PooledObject::SetInPool(bool inPool) {
@@ -22,7 +24,23 @@ void PooledObject::SetInPool(bool inPool) {
     if (inPool) return;
     if (!m_collected) Awake();
     for (auto* r : m_resetables) r->ResetInstance();
-    for (auto* r : m_resetables) r->PostReset();
+    if (m_postResetsKnown)
+        for (auto* r : m_postResetables) r->PostReset();
+    else
+        PostResetAll();
+}
+
+void PooledObject::PostResetAll() {
+    // Most parts have nothing to do after the others are reset: the base version, which tells that it ran,
+    // stands for those.
+    m_postResetables.clear();
+    for (auto* r : m_resetables) {
+        IResetable::s_basePostResetRan = false;
+        r->PostReset();
+        if (!IResetable::s_basePostResetRan) m_postResetables.push_back(r);
+    }
+    IResetable::s_basePostResetRan = false;
+    m_postResetsKnown = true;
 }
 
 ObjectPool::ObjectPool(std::shared_ptr<const PoolTemplate> srcTemplate) : m_srcTemplate(std::move(srcTemplate)) {}

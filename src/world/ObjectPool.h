@@ -17,7 +17,8 @@ public:
     void Awake() override;
 
     bool inPool() const { return m_inPool; }
-    // false resets the instance: ResetInstance on every resettable component, then PostReset on every one.
+    // false resets the instance: ResetInstance on every resettable component, then PostReset on every one
+    // whose class has it.
     void SetInPool(bool inPool);
     ObjectPool* source() const { return m_source; }
     engine::GameObject* origin() const { return m_origin.get(); }
@@ -27,8 +28,12 @@ public:
 
 private:
     friend class ObjectPool;
+    // PostReset on every resettable component, noting those whose class has it (m_postResetables).
+    void PostResetAll();
     std::vector<IResetable*> m_resetables;
+    std::vector<IResetable*> m_postResetables;  // those with a PostReset of their own, in the same order
     bool m_collected = false;
+    bool m_postResetsKnown = false;  // m_postResetables stands for m_resetables as they are
     bool m_inPool = false;
     ObjectPool* m_source = nullptr;
     engine::Ref<engine::GameObject> m_origin;

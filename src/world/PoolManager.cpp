@@ -1,5 +1,6 @@
 #include "world/PoolManager.h"
 
+#include "engine/ComponentCast.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -76,7 +77,7 @@ PooledObject* MarkerOf(const engine::GameObject& instance) {
     const auto& comps = instance.components();
     for (auto it = comps.rbegin(); it != comps.rend(); ++it)
         if (!(*it)->destroyed())
-            if (auto* po = dynamic_cast<PooledObject*>(it->get())) return po;
+            if (auto* po = engine::ComponentCast::To<PooledObject>(it->get())) return po;
     return nullptr;
 }
 

@@ -27,7 +27,6 @@ public:
     void LateUpdate() override;
     void OnPoseChanged() override { InputChanged(); }
     void ResetInstance() override { SetOrderOverride(false, 0); }
-    void PostReset() override {}
 
     int order() const;
     bool behindPlayer() const { return m_behindPlayer; }

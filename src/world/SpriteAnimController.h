@@ -32,7 +32,6 @@ public:
     void OnBecameInvisible() override;
     // Back to the first pose of the ground animation; nothing to do when nothing moved it since the last reset.
     void ResetInstance() override;
-    void PostReset() override {}
 
     EAnimType activeAnimType() const { return m_activeAnimType; }
     EAnimType prevAnimType() const { return m_prevAnimType; }

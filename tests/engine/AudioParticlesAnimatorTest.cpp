@@ -108,6 +108,27 @@ TEST_F(AudioTest, SourcesPlayForTheirClipsLengthAfterTheirDelay) {
     EXPECT_FALSE(src->isPlaying());
     ASSERT_GE(audio.played().size(), 3u);
     EXPECT_FLOAT_EQ(audio.played().back().volume, 0.5f);
+    // Switched off, a source stops what plays and forgets a start still to come; one that never played has
+    // nothing to stop.
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    src->gameObject().SetActive(false);
+    EXPECT_FALSE(src->isPlaying());
+    src->gameObject().SetActive(true);
+    src->PlayDelayed(0.25f);
+    src->gameObject().SetActive(false);
+    EXPECT_FALSE(src->pendingStart());
+    src->gameObject().SetActive(true);
+    Step(30);
+    EXPECT_FALSE(src->isPlaying()) << "the start cancelled by the switch-off stays cancelled";
+    auto* quiet = GameObject::Create("quiet")->AddComponent<AudioSource>();
+    quiet->clip = clip;
+    quiet->PlayDelayed(0.1f);
+    quiet->SetEnabled(false);
+    EXPECT_FALSE(quiet->pendingStart());
+    quiet->SetEnabled(true);
+    Step(30);
+    EXPECT_FALSE(quiet->isPlaying());
 }
 
 // Through a long session the audio keeps neither every voice that ended nor a record of every sound: a loop

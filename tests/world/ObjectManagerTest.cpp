@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/Log.h"
@@ -205,6 +206,27 @@ TEST_F(ObjectsScene, RecyclingABasketHoldingABasketRecyclesInnerThingsFirst) {
     EXPECT_EQ(order, (std::vector<int>{330, 310, 2921, 2921}));
     EXPECT_EQ(outer->container()->containCount(), 0);
     EXPECT_EQ(inner->container()->containCount(), 0);
+}
+
+TEST_F(ObjectsScene, AReusedObjectJoinsEachMapItIsMadeForAndReadsNoneOnceThatMapIsGone) {
+    auto* other = engine::GameObject::Create("Other")->AddComponent<ObjectBoard>();
+    ObjectController* a = manager->CreateNewObject(33, board, true);
+    ObjectController* b = manager->CreateNewObject(33, other, true);
+    EXPECT_EQ(a->worldMap(), board);
+    EXPECT_EQ(b->worldMap(), other);
+    for (IObjectMap* map : {static_cast<IObjectMap*>(other), static_cast<IObjectMap*>(board), static_cast<IObjectMap*>(other)}) {
+        manager->RecycleObject(b);
+        ASSERT_EQ(manager->CreateNewObject(33, map, true), b);
+        EXPECT_EQ(b->worldMap(), map);
+        const auto& list = map->objectsOfMap();
+        EXPECT_EQ(std::count(list.begin(), list.end(), b), 1);
+    }
+    engine::GameObject::DestroyImmediate(&other->gameObject());
+    EXPECT_EQ(b->worldMap(), nullptr) << "the map's handle reads empty once the map is destroyed";
+    EXPECT_EQ(a->worldMap(), board);
+    manager->RecycleObject(b);
+    ASSERT_EQ(manager->CreateNewObject(33, board, true), b);
+    EXPECT_EQ(b->worldMap(), board);
 }
 
 TEST_F(ObjectsScene, ReuseDropsThePerUseListenersAndRaisesCreation) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -18,6 +20,35 @@ public:
     void ResetInstance() override {
         if (calls) calls->push_back(gameObject().name() + ".reset");
     }
+    void PostReset() override {
+        if (calls) calls->push_back(gameObject().name() + ".post");
+    }
+};
+
+// Resettable parts with and without a PostReset of their own, for the table below.
+class ResetOnly : public engine::Component, public IResetable {
+public:
+    std::vector<std::string>* calls = nullptr;
+    void ResetInstance() override {
+        if (calls) calls->push_back(gameObject().name() + ".reset");
+    }
+};
+class ResetAndPost : public ResetOnly {
+public:
+    void PostReset() override {
+        if (calls) calls->push_back(gameObject().name() + ".post");
+    }
+};
+class InheritsPost : public ResetAndPost {};  // the hook comes from its base class
+class PrivatePost : public ResetOnly {
+    void PostReset() override {  // not public: still an override
+        if (calls) calls->push_back(gameObject().name() + ".post");
+    }
+};
+class OnlyPost : public engine::Component, public IResetable {  // an empty reset, a PostReset
+public:
+    std::vector<std::string>* calls = nullptr;
+    void ResetInstance() override {}
     void PostReset() override {
         if (calls) calls->push_back(gameObject().name() + ".post");
     }
@@ -126,6 +157,74 @@ TEST_F(PoolTest, InstancesDestroyedInsteadOfRecycledAreForgotten) {
     EXPECT_EQ(pools.GetInstance(tmpl), reused) << "a recycled instance is still handed out again";
     pools.Purge();
     EXPECT_FALSE(kept) << "an instance in use is still known to the pool";
+}
+
+TEST_F(PoolTest, EveryPartWithAPostResetIsToldOnceAtEachHandOutAndTheOthersAreNot) {
+    struct Case {
+        const char* name;
+        bool hasPost;
+        std::function<void(engine::GameObject*, std::vector<std::string>*)> add;
+    };
+    const std::vector<Case> cases = {
+        {"own", true, [](engine::GameObject* o, auto* c) { o->AddComponent<ResetAndPost>()->calls = c; }},
+        {"none", false, [](engine::GameObject* o, auto* c) { o->AddComponent<ResetOnly>()->calls = c; }},
+        {"inherited", true, [](engine::GameObject* o, auto* c) { o->AddComponent<InheritsPost>()->calls = c; }},
+        {"none2", false, [](engine::GameObject* o, auto* c) { o->AddComponent<ResetOnly>()->calls = c; }},
+        {"private", true, [](engine::GameObject* o, auto* c) { o->AddComponent<PrivatePost>()->calls = c; }},
+        {"postonly", true, [](engine::GameObject* o, auto* c) { o->AddComponent<OnlyPost>()->calls = c; }},
+    };
+    // The table on one instance: the root holds the first case, each further one a child, one an inactive child.
+    auto parts = std::make_shared<PoolTemplate>("parts", [&](engine::GameObject* parent) {
+        auto* root = engine::GameObject::Create(cases[0].name, parent);
+        cases[0].add(root, &calls);
+        for (size_t i = 1; i < cases.size(); ++i) {
+            auto* o = engine::GameObject::Create(cases[i].name, root);
+            cases[i].add(o, &calls);
+            if (i == 3) o->SetActive(false);
+        }
+        return root;
+    });
+    // Every reset first (OnlyPost records none), then the PostReset of those that have one, in the same order.
+    auto expected = [&] {
+        std::vector<std::string> want;
+        for (auto& c : cases)
+            if (std::string(c.name) != "postonly") want.push_back(std::string(c.name) + ".reset");
+        for (auto& c : cases)
+            if (c.hasPost) want.push_back(std::string(c.name) + ".post");
+        return want;
+    };
+    auto& pools = PoolManager::instance();
+    engine::GameObject* a = nullptr;
+    for (int use = 0; use < 3; ++use) {
+        calls.clear();
+        bool instantiated = false;
+        auto* got = pools.GetInstance(parts, &instantiated);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(instantiated, use == 0);
+        if (use == 0) a = got;
+        EXPECT_EQ(got, a);
+        EXPECT_EQ(calls, expected()) << "hand-out " << use;
+        pools.RecycleInstance(got);
+    }
+    // Parts made later under the instance join it, with or without the hook.
+    auto* late = engine::GameObject::Create("late", a);
+    late->AddComponent<ResetAndPost>()->calls = &calls;
+    auto* lateNone = engine::GameObject::Create("latenone", a);
+    lateNone->AddComponent<ResetOnly>()->calls = &calls;
+    auto* marker = a->GetComponent<PooledObject>();
+    ASSERT_NE(marker, nullptr);
+    marker->PartsMade(*late);
+    marker->PartsMade(*lateNone);
+    for (int use = 0; use < 2; ++use) {
+        calls.clear();
+        ASSERT_EQ(pools.GetInstance(parts), a);
+        std::vector<std::string> want = expected();
+        // The late parts: both reset, only the one with the hook told after.
+        want.insert(want.begin() + 5, {"late.reset", "latenone.reset"});
+        want.push_back("late.post");
+        EXPECT_EQ(calls, want) << "hand-out after the late parts " << use;
+        pools.RecycleInstance(a);
+    }
 }
 
 TEST_F(PoolTest, ADelayedRecycleWaitsItsTime) {

@@ -36,7 +36,6 @@ public:
 
     void Awake() override;
     void ResetInstance() override;
-    void PostReset() override {}
 
     void Display(PlayerBrowserUIController* browser, int playerId, const std::string& playerName, float playerAge,
                  int severity, bool watched);
@@ -68,7 +67,6 @@ public:
     void Awake() override;
     void OnDisable() override;
     void ResetInstance() override;
-    void PostReset() override {}
 
     void Display(PlayerBrowserUIController* browser, const std::string& familyName, const std::vector<int>& ids,
                  bool expanded);
