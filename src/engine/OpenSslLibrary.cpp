@@ -13,9 +13,11 @@ std::once_flag g_loadOnce;
 std::atomic<const OpenSslLibrary*> g_table{nullptr};
 
 void LoadProcessTable() {
-    // libcurl links the same sonames, so a transfer's TLS context and this table share one libssl.
-    static std::unique_ptr<OpenSslLibrary> table = OpenSslLibrary::Load("libcrypto.so.3", "libssl.so.3");
-    g_table.store(table.get(), std::memory_order_release);
+    // libcurl links the same sonames, so a transfer's TLS context and this table share one libssl. The table
+    // is never freed: a transfer's thread may still be checking a certificate through it while the process
+    // runs its exit handlers.
+    static const OpenSslLibrary* const table = OpenSslLibrary::Load("libcrypto.so.3", "libssl.so.3").release();
+    g_table.store(table, std::memory_order_release);
 }
 
 }  // namespace

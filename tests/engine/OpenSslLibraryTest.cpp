@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "engine/Base64.h"
 #include "engine/Log.h"
 
@@ -36,6 +40,28 @@ TEST(OpenSslLibraryTest, ATableFromWrongFilesIsNoneAndSaysWhatIsMissing) {
     unsigned char out[8] = {0};
     EXPECT_EQ(table->EncodeBlock(out, reinterpret_cast<const unsigned char*>("hi!"), 3), 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out)), "aGkh");
+}
+
+// A transfer's thread may be checking a certificate while the process ends: the table outlives the exit
+// handlers (the instrumented build reports a read of it once freed).
+TEST(OpenSslLibraryTest, TheProcessTableOutlivesTheExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> reading{false};
+            if (!engine::OpenSslLibrary::Get()) std::exit(3);
+            std::thread([] {
+                for (;;) {
+                    const engine::OpenSslLibrary* lib = engine::OpenSslLibrary::Get();
+                    volatile auto encode = lib->EncodeBlock;
+                    (void)encode;
+                    reading.store(true);
+                }
+            }).detach();
+            while (!reading.load()) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OpenSslLibraryTest, TheProcessTableServesTheEngineAndItsAbsenceIsAClearError) {
