@@ -397,7 +397,7 @@ private:
     // pose watchers and their count, the flags), working out the world pose (the flags, the parent, the world
     // and local pose), the culling, the draw order and the drawing (the flags, the parent, the world pose,
     // the draw-order fields and the remembered look-up). The rest (names, scene, the list of components, the
-    // flags of activation and destruction) is read when objects are made, changed or looked up by name.
+    // other flags) is read when objects are made, activated, destroyed or looked up by name.
     std::vector<std::shared_ptr<GameObject>> m_children;
     SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
