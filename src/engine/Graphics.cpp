@@ -629,10 +629,12 @@ class DrawOrderBuilder {
 public:
     DrawOrderBuilder() : m_build(NextBuild()) {}
 
+    // The object's walked fields, from its flags to the remembered look-up (at most three cache lines): an
+    // address in each of those lines wherever the object lies.
     static void AskForObject(const GameObject* o) {
-        Prefetch(&o->m_layer);
-        Prefetch(&o->m_worldPosition);
-        Prefetch(&o->m_activeInHierarchy);
+        Prefetch(&o->m_worldKnown);
+        Prefetch(&o->m_drawOrderNode);
+        Prefetch(&o->m_memo.found);
     }
 
     // Room for this many renderers (and some groups) at once.

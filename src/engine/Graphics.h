@@ -14,6 +14,7 @@
 // becameVisibleEvent (and OnBecameVisible on the components of its object); one that left every view (or was
 // switched off) raises becameInvisibleEvent (OnBecameInvisible).
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -112,12 +113,12 @@ public:
     Renderable();
     ~Renderable() override;
 
+    // The fields are laid out without holes (every part of every object has a renderer), those that the
+    // cameras' culling, the draw order, the visibility test and the index read first; then those only drawing
+    // reads (color, blend, properties), beside the fields of the renderer's own class.
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
-    Color color = Color::White();
-    BlendMode blend = BlendMode::Normal;
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
-    MaterialProperties properties;
 
     // World-space bounds, for hit tests and visibility.
     virtual Rect WorldBounds() const = 0;
@@ -156,7 +157,6 @@ private:
         if (!m_visibilityEvents) m_visibilityEvents = std::make_unique<VisibilityEvents>();
         return *m_visibilityEvents;
     }
-    // Laid out without holes: every part of every object has one.
     bool m_visible = false;
     bool m_byBounds = false;      // IndexByBounds
     uint8_t m_place = 0;          // RenderIndex::Place
@@ -168,7 +168,25 @@ private:
     uint32_t m_visibleSlot = 0;   // its place in the list of visible renderers (while visible)
     uint32_t m_pendingSlot = kNotPending;  // its place in the index's list of renderers to place again
     int32_t m_cells[4] = {};      // the grid cells it is in (first x, first y, last x, last y)
+
+public:
+    Color color = Color::White();
+    BlendMode blend = BlendMode::Normal;
+    MaterialProperties properties;
+
+private:
     std::unique_ptr<VisibilityEvents> m_visibilityEvents;
+
+    // The walked fields lie in the renderer's first 152 bytes (the component's own included), and the size
+    // is kept (the renderers' classes add theirs after it).
+    static void CheckLayout() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(Renderable, sortingLayer) == sizeof(Component) &&
+                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 152);
+#pragma GCC diagnostic pop
+        static_assert(sizeof(Renderable) == 192);
+    }
 };
 
 // A field that a renderer's bounds depend on: assigning it tells the renderer. It reads as the value it holds;

@@ -326,7 +326,7 @@ void GameObject::ForgetWorldPoseAndTell() {
         const char* c = reinterpret_cast<const char*>(told[i]);
         Prefetch(c);
         Prefetch(c + sizeof(Component) - 8);
-        Prefetch(c + sizeof(Component) + 96);
+        Prefetch(c + sizeof(Component) + 56);
     };
     const size_t n = told.size();
     for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);

@@ -4,6 +4,7 @@
 // Ownership: a scene owns its root objects, an object owns its children and its components. Cross references
 // between scene objects are weak handles (Ref<T>) that read as none once the target is destroyed. Destroy()
 // is deferred to the end of the frame; DestroyImmediate() takes effect at once.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -391,13 +392,28 @@ private:
     void SetSceneRecursive(Scene* s);
     std::shared_ptr<GameObject> DetachFromOwner();
 
-    // Laid out without holes: a map object is made of several of these.
-    std::string m_name;
-    InternedName m_tag;
-    Scene* m_scene = nullptr;
-    GameObject* m_parent = nullptr;
+    // The fields are laid out without holes (a map object is made of several of these), those that the
+    // per-frame walks read first, in the order of the walks that read them: the pose walk (children, the
+    // pose watchers and their count, the flags), working out the world pose (the flags, the parent, the world
+    // and local pose), the culling, the draw order and the drawing (the flags, the parent, the world pose,
+    // the draw-order fields and the remembered look-up). The rest (names, scene, the list of components, the
+    // other flags) is read when objects are made, activated, destroyed or looked up by name.
     std::vector<std::shared_ptr<GameObject>> m_children;
-    std::vector<std::shared_ptr<Component>> m_components;
+    SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
+    uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
+    mutable bool m_worldKnown = false;
+    bool m_activeInHierarchy = true;
+    int8_t m_layer = 0;
+    bool m_destroyed = false;
+    GameObject* m_parent = nullptr;
+    mutable Vec3 m_worldPosition{};
+    mutable float m_worldRotation = 0;
+    mutable Vec3 m_worldScale{1, 1, 1};
+    float m_localRotation = 0;
+    Vec3 m_localPosition{};
+    Vec3 m_localScale{1, 1, 1};
+    uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
+    uint32_t m_drawOrderBuild = 0;  // the low 32 bits of the build's number
     uint32_t m_componentsVersion = 0;  // counts the changes of m_components (for m_memo)
     mutable uint32_t m_memoVersion = ~0u;  // m_componentsVersion when m_memo was found
     struct Memo {
@@ -405,23 +421,26 @@ private:
         const Component* found = nullptr;  // the component found (destroyed ones are never the answer)
     };
     mutable Memo m_memo;
-    SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
-    float m_localRotation = 0;
-    Vec3 m_localPosition{};
-    Vec3 m_localScale{1, 1, 1};
-    mutable Vec3 m_worldPosition{};
-    mutable float m_worldRotation = 0;
-    mutable Vec3 m_worldScale{1, 1, 1};
-    uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
-    uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
-    uint32_t m_drawOrderBuild = 0;  // the low 32 bits of the build's number
-    int8_t m_layer = 0;
-    mutable bool m_worldKnown = false;
+    // After the names: a component's destructor still reads its object's name.
+    std::string m_name;
+    InternedName m_tag;
+    Scene* m_scene = nullptr;
+    std::vector<std::shared_ptr<Component>> m_components;
     bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
-    bool m_destroyed = false;
     bool m_pendingDestroy = false;
     bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
+
+    // The walked fields above lie in the object's first 152 bytes (in at most three cache lines wherever the
+    // allocator places it), and the object with its shared count fits the allocator's 256-byte class.
+    static void CheckLayout() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(GameObject, m_children) == 16 && offsetof(GameObject, m_parent) == 56);
+        static_assert(offsetof(GameObject, m_worldPosition) == 64 && offsetof(GameObject, m_localScale) == 108);
+        static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 152);
+#pragma GCC diagnostic pop
+        static_assert(sizeof(GameObject) == 232, "a scene object and its shared count: 248 of 256 bytes");
+    }
 };
 
 inline bool Component::isActiveAndEnabled() const {
