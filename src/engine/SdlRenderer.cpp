@@ -838,36 +838,10 @@ private:
             for (int b = r.y0 / kBandRows; b <= (r.y1 - 1) / kBandRows; ++b) m_bandDraws[m_bandNext[b]++] = i;
         }
         for (int b = 0; b < bands; ++b) {
-            const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, m_screen->h);
-            const uint32_t first = m_bandFirst[b], last = m_bandFirst[b + 1];
-            auto within = [&](const QueuedDraw& d) {
-                return PixelRect{d.drawn.x0, std::max(d.drawn.y0, y0), d.drawn.x1, std::min(d.drawn.y1, y1)};
-            };
-            // From the last draw to the first: what of each is not covered by the opaque pixels of those after
-            // it (see CoverBand), then its own opaque pixels covered.
-            m_cover.Start(m_screen->w, y0, y1 - y0);
-            m_seen.resize(last - first);
-            m_pieces.clear();
-            for (uint32_t k = last; k-- > first;) {
+            const int y0 = b * kBandRows, y1 = y0 + kBandRows;
+            for (uint32_t k = m_bandFirst[b]; k < m_bandFirst[b + 1]; ++k) {
                 const QueuedDraw& d = m_queued[m_bandDraws[k]];
-                const PixelRect r = within(d);
-                Seen& seen = m_seen[k - first];
-                seen.first = static_cast<uint32_t>(m_pieces.size());
-                seen.seen = m_cover.Uncovered(d.copyAll ? nullptr : d.runs.get(), d.left, d.top, r, m_pieces);
-                seen.end = static_cast<uint32_t>(m_pieces.size());
-                if (k == first || d.alpha != 255 || seen.seen == CoverBand::Seen::None) continue;
-                if (d.copyAll || d.runs->opaque())
-                    m_cover.Cover(r);
-                else
-                    m_cover.Cover(*d.runs, d.left, d.top, r);
-            }
-            for (uint32_t k = first; k < last; ++k) {
-                const QueuedDraw& d = m_queued[m_bandDraws[k]];
-                const Seen& seen = m_seen[k - first];
-                if (seen.seen == CoverBand::Seen::All)
-                    draw(d, within(d));
-                else
-                    for (uint32_t p = seen.first; p < seen.end; ++p) draw(d, m_pieces[p]);
+                draw(d, PixelRect{d.drawn.x0, std::max(d.drawn.y0, y0), d.drawn.x1, std::min(d.drawn.y1, y1)});
             }
         }
         m_queued.clear();
@@ -1176,14 +1150,6 @@ private:
     };
     std::vector<QueuedDraw> m_queued;
     std::vector<uint32_t> m_bandFirst, m_bandNext, m_bandDraws;
-    // Of a band's draws, what later ones leave seen: all, none, or m_pieces[first, end).
-    struct Seen {
-        uint32_t first, end;
-        CoverBand::Seen seen;
-    };
-    CoverBand m_cover;
-    std::vector<Seen> m_seen;
-    std::vector<PixelRect> m_pieces;
 };
 
 }  // namespace

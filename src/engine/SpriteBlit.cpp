@@ -375,23 +375,15 @@ void RunSprite::Cut() {
     };
     thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
     m_runs.reserve(static_cast<size_t>(m_h) * 2);
-    m_long.clear();
-    m_longFirst.clear();
-    m_longFirst.reserve(static_cast<size_t>(m_h) + 1);
-    m_extent.clear();
-    m_extent.reserve(static_cast<size_t>(m_h));
-    m_wholeRow = {0, m_w};
     for (int y = 0; y < m_h; ++y) {
         const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
-        m_longFirst.push_back(static_cast<uint32_t>(m_long.size()));
         row.clear();
         for (int x = 0; x < m_w;) {
             uint8_t kind = KindOf(px[x]);
             const int end = StretchEnd(px, x + 1, m_w, kind);
             if (kind != kCopy) m_opaque = false;
             const int n = end - x;
-            if (kind == kCopy && n >= kLongOpaque) m_long.push_back({x, n});
             if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
             if (!row.empty() && row.back().kind == kind)
                 row.back().n += n;
@@ -416,28 +408,12 @@ void RunSprite::Cut() {
         }
         for (const Stretch& s : row)
             if (s.kind != kSkip && s.n > 0) m_runs.push_back({s.x, s.n, s.kind == kBlend});
-        const uint32_t a = m_rowFirst.back(), b = static_cast<uint32_t>(m_runs.size());
-        m_extent.push_back(a == b ? Span{0, 0} : Span{m_runs[a].x, m_runs[b - 1].x + m_runs[b - 1].n - m_runs[a].x});
     }
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
-    m_longFirst.push_back(static_cast<uint32_t>(m_long.size()));
-    m_longRows = {0, 0};
-    for (int y = 0; y < m_h; ++y)
-        if (m_longFirst[y] != m_longFirst[y + 1]) {
-            if (m_longRows.first == m_longRows.second) m_longRows.first = y;
-            m_longRows.second = y + 1;
-        }
-    if (m_opaque) {  // every row is one stretch (OpaqueBegin)
-        m_long.clear();
-        m_long.shrink_to_fit();
-        m_longFirst.clear();
-        m_longFirst.shrink_to_fit();
-    }
 }
 
 RunSprite::RunSprite(uint32_t colour, int w, int h)
-    : m_w(std::max(w, 0)), m_h(std::max(h, 0)), m_opaque((colour >> 24) == 255), m_oneColour(true), m_colour(colour),
-      m_wholeRow{0, m_w} {}
+    : m_w(std::max(w, 0)), m_h(std::max(h, 0)), m_opaque((colour >> 24) == 255), m_oneColour(true), m_colour(colour) {}
 
 const uint32_t* RunSprite::pixels() const {
     if (m_oneColour && m_px.empty()) m_px.assign(static_cast<size_t>(m_w) * m_h, m_colour);
@@ -515,70 +491,6 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }
     }
-}
-
-void CoverBand::Start(int width, int y0, int rows) {
-    const size_t words = (static_cast<size_t>(std::max(width, 0)) + 63) / 64;
-    if (words != m_words || rows != m_rows) {
-        m_words = words;
-        m_rows = std::max(rows, 0);
-        m_bits.assign(m_words * static_cast<size_t>(m_rows), 0);
-    } else if (m_box.x0 < m_box.x1) {
-        // Only the words that were covered are cleared.
-        const size_t w0 = static_cast<size_t>(m_box.x0) / 64, w1 = (static_cast<size_t>(m_box.x1) + 63) / 64;
-        for (int y = m_box.y0; y < m_box.y1; ++y) std::fill(Row(y) + w0, Row(y) + w1, uint64_t{0});
-    }
-    m_y0 = y0;
-    m_box = {};
-}
-
-CoverBand::Seen CoverBand::Uncovered(const RunSprite* sprite, int x, int y, const PixelRect& r,
-                                     std::vector<PixelRect>& pieces) const {
-    if (r.x1 <= m_box.x0 || m_box.x1 <= r.x0 || r.y1 <= m_box.y0 || m_box.y1 <= r.y0) return Seen::All;
-    const size_t first = pieces.size();
-    bool all = true;
-    int from = -1;  // the first row of the rows seen so far in a row
-    const RunSprite::Span* extents = sprite ? sprite->RowExtents() : nullptr;
-    for (int sy = r.y0; sy < r.y1; ++sy) {
-        int x0 = r.x0, x1 = r.x1;
-        if (extents) {
-            const RunSprite::Span e = extents[sy - y];
-            x0 = std::max(x0, x + e.x), x1 = std::min(x1, x + e.x + e.n);
-        }
-        const bool hidden = x0 >= x1 || Covered(sy, x0, x1);
-        if (hidden && from >= 0) pieces.push_back({r.x0, from, r.x1, sy});
-        if (hidden) all = false, from = -1;
-        else if (from < 0) from = sy;
-    }
-    if (all) return Seen::All;
-    if (from >= 0) pieces.push_back({r.x0, from, r.x1, r.y1});
-    return pieces.size() == first ? Seen::None : Seen::Part;
-}
-
-void CoverBand::Cover(const PixelRect& r) {
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
-    for (int y = r.y0; y < r.y1; ++y) CoverRow(y, r.x0, r.x1);
-    Boxed(r);
-}
-
-void CoverBand::Cover(const RunSprite& sprite, int x, int y, const PixelRect& r) {
-    const auto [from, to] = sprite.OpaqueRows();
-    bool any = false;
-    for (int sy = std::max(r.y0, y + from), end = std::min(r.y1, y + to); sy < end; ++sy)
-        for (const RunSprite::Span *s = sprite.OpaqueBegin(sy - y), *last = sprite.OpaqueEnd(sy - y); s != last; ++s) {
-            const int a = std::max(x + s->x, r.x0), b = std::min(x + s->x + s->n, r.x1);
-            if (a >= b) continue;
-            CoverRow(sy, a, b);
-            any = true;
-        }
-    if (any) Boxed(r);
-}
-
-void CoverBand::Boxed(const PixelRect& r) {
-    if (m_box.x0 >= m_box.x1)
-        m_box = r;
-    else
-        m_box = {std::min(m_box.x0, r.x0), std::min(m_box.y0, r.y0), std::max(m_box.x1, r.x1), std::max(m_box.y1, r.y1)};
 }
 
 }  // namespace engine

@@ -11,7 +11,6 @@
 // path for every other case (turned, tinted by alpha, additive, off-screen targets, windows).
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -38,27 +37,6 @@ public:
     // Every pixel is opaque.
     bool opaque() const { return m_opaque; }
 
-    // A stretch of a row: pixels [x, x + n).
-    struct Span {
-        int32_t x, n;
-    };
-    // The stretches of row y (0 <= y < height()) of at least kLongOpaque opaque pixels, left to right (a sprite
-    // whose every pixel is opaque: the whole row). A draw that is not faded gives each of their pixels as it is.
-    static constexpr int kLongOpaque = 24;
-    // The stretch of row y from its first pixel that is not transparent to its last (none: n == 0); a sprite of
-    // one colour: the whole row.
-    Span RowExtent(int y) const { return m_oneColour ? m_wholeRow : m_extent[y]; }
-    // Every row's (none for a sprite of one colour).
-    const Span* RowExtents() const { return m_oneColour ? nullptr : m_extent.data(); }
-    // The rows [first, second) that hold every long opaque stretch (none: first == second).
-    std::pair<int, int> OpaqueRows() const { return m_opaque ? std::pair{0, m_h} : m_longRows; }
-    const Span* OpaqueBegin(int y) const {
-        return m_opaque ? &m_wholeRow : m_longFirst.empty() ? nullptr : m_long.data() + m_longFirst[y];
-    }
-    const Span* OpaqueEnd(int y) const {
-        return m_opaque ? &m_wholeRow + 1 : m_longFirst.empty() ? nullptr : m_long.data() + m_longFirst[y + 1];
-    }
-
     // Draws the sprite with its top left corner at (x, y) onto `dst` (4 bytes a pixel, R, G, B, A; rows `pitch`
     // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending). fade below 255:
     // every pixel drawn is faded and blended (BlendFadedOver). swapped: the partly transparent pixels are blended
@@ -82,67 +60,6 @@ private:
     mutable std::vector<uint32_t> m_px;
     std::vector<Run> m_runs;
     std::vector<uint32_t> m_rowFirst;  // the runs of row y are m_runs[m_rowFirst[y] .. m_rowFirst[y + 1])
-    Span m_wholeRow{0, 0};
-    std::vector<Span> m_long;            // see OpaqueBegin: of row y m_long[m_longFirst[y] .. m_longFirst[y + 1])
-    std::vector<uint32_t> m_longFirst;  // (empty for a sprite of one colour: none, or the whole row)
-    std::vector<Span> m_extent;         // see RowExtent
-    std::pair<int, int> m_longRows{0, 0};
-};
-
-// The pixels of a band of screen rows that later draws cover with opaque pixels (a bit each), so that the draws
-// made before them leave those pixels out: a pixel's last opaque copy decides its value whatever lies under it.
-class CoverBand {
-public:
-    // Rows [y0, y0 + rows) of a screen `width` pixels wide, nothing covered.
-    void Start(int width, int y0, int rows);
-    // What of `r` (within the band) stays seen, row by row: a row is left out where it is covered from its first
-    // to its last pixel drawn (those of `sprite` drawn with its top left corner at (x, y), or every pixel of `r`
-    // without one). All of it, none, or part: then the rows seen are appended to `pieces` as rectangles of `r`'s
-    // width.
-    enum class Seen : uint8_t { All, None, Part };
-    Seen Uncovered(const RunSprite* sprite, int x, int y, const PixelRect& r, std::vector<PixelRect>& pieces) const;
-    // Marks the pixels of `r` covered.
-    void Cover(const PixelRect& r);
-    // Marks covered the long opaque stretches (RunSprite::OpaqueBegin) of `sprite` drawn with its top left corner
-    // at (x, y), within `r`.
-    void Cover(const RunSprite& sprite, int x, int y, const PixelRect& r);
-
-private:
-    // The bits of pixels [x0, x1) within their word (x0 < x1, both within one word of 64 pixels).
-    static uint64_t Bits(int x0, int x1) { return (~uint64_t{0} << (x0 & 63)) & (~uint64_t{0} >> (63 - ((x1 - 1) & 63))); }
-    const uint64_t* Row(int y) const { return m_bits.data() + static_cast<size_t>(y - m_y0) * m_words; }
-    uint64_t* Row(int y) { return m_bits.data() + static_cast<size_t>(y - m_y0) * m_words; }
-    // Every pixel of [x0, x1) of row y (x0 < x1).
-    bool Covered(int y, int x0, int x1) const {
-        const uint64_t* row = Row(y);
-        const int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
-        if (w0 == w1) {
-            const uint64_t b = Bits(x0, x1);
-            return (row[w0] & b) == b;
-        }
-        const uint64_t head = ~uint64_t{0} << (x0 & 63), tail = ~uint64_t{0} >> (63 - ((x1 - 1) & 63));
-        if ((row[w0] & head) != head || (row[w1] & tail) != tail) return false;
-        for (int w = w0 + 1; w < w1; ++w)
-            if (row[w] != ~uint64_t{0}) return false;
-        return true;
-    }
-    void CoverRow(int y, int x0, int x1) {
-        uint64_t* row = Row(y);
-        const int w0 = x0 >> 6, w1 = (x1 - 1) >> 6;
-        if (w0 == w1) {
-            row[w0] |= Bits(x0, x1);
-            return;
-        }
-        row[w0] |= ~uint64_t{0} << (x0 & 63);
-        for (int w = w0 + 1; w < w1; ++w) row[w] = ~uint64_t{0};
-        row[w1] |= ~uint64_t{0} >> (63 - ((x1 - 1) & 63));
-    }
-    void Boxed(const PixelRect& r);  // m_box takes in r
-
-    int m_y0 = 0, m_rows = 0;
-    size_t m_words = 0;  // a row's words
-    std::vector<uint64_t> m_bits;
-    PixelRect m_box;  // every covered pixel lies within (empty: none)
 };
 
 // n pixels of src (R, G, B, A bytes) blended over dst as SDL's software blitter blends a source with per-pixel

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -290,101 +289,6 @@ TEST(SpriteBlitTest, ASpriteOfOneColourDrawsAsItsPixelsWould) {
                                          << " at " << at;
                     EXPECT_EQ(std::vector<uint32_t>(one.pixels(), one.pixels() + pixels.size()), pixels);
                 }
-}
-
-// A band of rows covered by random opaque rectangles and sprites' long opaque stretches, each within a random
-// rectangle, asked about random sprites and rectangles: a row it leaves out has every pixel the sprite draws there
-// within what was covered (kept here pixel by pixel), the rows it gives are those not left out, each once and in
-// order, and a row under an opaque rectangle that covers all it draws is left out.
-TEST(SpriteBlitTest, ACoverBandLeavesOutOnlyRowsCoveredWhereTheyDraw) {
-    std::mt19937 rng(41);
-    constexpr int kW = 300, kY0 = 64, kRows = 64;
-    auto sprite = [&](int w, int h) {
-        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w;) {
-                const uint32_t alpha = std::array<uint32_t, 4>{0, 255, 255, 128}[rng() % 4];
-                const int n = 1 + static_cast<int>(rng() % 30);
-                for (int i = 0; i < n && x < w; ++i, ++x) px[static_cast<size_t>(y) * w + x] = (alpha << 24) | (rng() & 0xffffff);
-            }
-        return RunSprite(std::move(px), w, h);
-    };
-    for (int round = 0; round < 40; ++round) {
-        CoverBand band;
-        band.Start(kW, kY0, kRows);
-        std::vector<uint8_t> covered(static_cast<size_t>(kW) * kRows, 0);
-        auto mark = [&](int y, int x0, int x1) {
-            for (int x = std::max(x0, 0); x < std::min(x1, kW); ++x) covered[static_cast<size_t>(y - kY0) * kW + x] = 1;
-        };
-        auto rect = [&] {
-            const int x0 = static_cast<int>(rng() % kW), y0 = kY0 + static_cast<int>(rng() % kRows);
-            return PixelRect{x0, y0, std::min(kW, x0 + 1 + static_cast<int>(rng() % 120)),
-                             std::min(kY0 + kRows, y0 + 1 + static_cast<int>(rng() % 40))};
-        };
-        for (int k = 0; k < 12; ++k) {
-            const PixelRect r = rect();
-            if (rng() % 3 == 0) {
-                band.Cover(r);
-                for (int y = r.y0; y < r.y1; ++y) mark(y, r.x0, r.x1);
-                continue;
-            }
-            const RunSprite s = sprite(1 + static_cast<int>(rng() % 150), 50);
-            const int x = r.x0 - static_cast<int>(rng() % 20), y = r.y0 - static_cast<int>(rng() % 10);
-            const PixelRect within{r.x0, r.y0, std::min(r.x1, x + s.width()), std::min(r.y1, y + s.height())};
-            if (within.x0 >= within.x1 || within.y0 >= within.y1) continue;
-            band.Cover(s, x, y, within);
-            for (int sy = within.y0; sy < within.y1; ++sy)
-                for (const RunSprite::Span *p = s.OpaqueBegin(sy - y); p != s.OpaqueEnd(sy - y); ++p) {
-                    ASSERT_GE(p->n, RunSprite::kLongOpaque);
-                    for (int i = 0; i < p->n; ++i)
-                        ASSERT_EQ(s.pixels()[static_cast<size_t>(sy - y) * s.width() + p->x + i] >> 24, 255u);
-                    mark(sy, std::max(x + p->x, within.x0), std::min(x + p->x + p->n, within.x1));
-                }
-        }
-        // Under a full-width opaque rectangle every row is left out.
-        const PixelRect under{10, kY0 + 5, 60, kY0 + 9};
-        for (int k = 0; k < 30; ++k) {
-            const bool whole = k == 0;
-            const PixelRect r = whole ? under : rect();
-            if (whole) {
-                band.Cover(PixelRect{0, kY0, kW, kY0 + 10});
-                for (int y = kY0; y < kY0 + 10; ++y) mark(y, 0, kW);
-            }
-            const RunSprite s = sprite(r.x1 - r.x0 + static_cast<int>(rng() % 5), r.y1 - r.y0 + 3);
-            const bool asRect = rng() % 4 == 0;
-            std::vector<PixelRect> pieces{{-1, -1, -1, -1}};
-            const CoverBand::Seen seen = band.Uncovered(asRect ? nullptr : &s, r.x0, r.y0 - 1, r, pieces);
-            if (whole) {
-                EXPECT_EQ(seen, CoverBand::Seen::None);
-            }
-            std::vector<bool> given(static_cast<size_t>(r.y1 - r.y0), seen == CoverBand::Seen::All);
-            if (seen == CoverBand::Seen::All) {
-                ASSERT_EQ(pieces.size(), 1u);
-            }
-            int last = r.y0;
-            for (size_t i = 1; i < pieces.size(); ++i) {
-                const PixelRect& p = pieces[i];
-                ASSERT_EQ(p.x0, r.x0);
-                ASSERT_EQ(p.x1, r.x1);
-                ASSERT_GE(p.y0, last);
-                ASSERT_LT(p.y0, p.y1);
-                ASSERT_LE(p.y1, r.y1);
-                for (int y = p.y0; y < p.y1; ++y) given[static_cast<size_t>(y - r.y0)] = true;
-                last = p.y1;
-            }
-            for (int y = r.y0; y < r.y1; ++y) {
-                if (given[static_cast<size_t>(y - r.y0)]) continue;
-                for (int x = r.x0; x < r.x1; ++x) {
-                    const int sx = x - r.x0, sy = y - (r.y0 - 1);
-                    const bool drawn = asRect || (s.pixels()[static_cast<size_t>(sy) * s.width() + sx] >> 24) != 0;
-                    if (drawn) {
-                        ASSERT_TRUE(covered[static_cast<size_t>(y - kY0) * kW + x])
-                            << "round " << round << " row " << y << " pixel " << x << " left out uncovered";
-                    }
-                }
-            }
-        }
-    }
 }
 
 }  // namespace
