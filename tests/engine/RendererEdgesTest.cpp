@@ -401,8 +401,8 @@ TEST_F(RendererEdgesTest, OwnDrawsOverOneAnotherDrawSdlsPixels) {
                                             p[3] = edge < 2          ? 0
                                                    : edge < 5        ? static_cast<uint8_t>(edge * 50)
                                                    : hole            ? 0
-                                                   : x % 13 == 5     ? 90
-                                                   : (x + y) % 17 == 0 ? 254
+                                                   : x % 29 == 5     ? 90
+                                                   : (x + y) % 37 == 0 ? 254
                                                                        : 255;
                                         }),
                                 "body");
@@ -446,6 +446,9 @@ TEST_F(RendererEdgesTest, OwnDrawsOverOneAnotherDrawSdlsPixels) {
         r.Draw(quad(glass.get(), Rect(0, 0, 4, 4), Vec2(20, 170), {200, 60}));
         r.Draw(quad(body.get(), figure, Vec2(30, 180), {48, 40}));
         r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(70, 175), {120, 50}, faded));
+        // Small copies under a figure's opaque stretches: faded over them (which covers nothing), then not.
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(112, 191), {9, 7}));
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(132, 176), {9, 7}));
         r.Draw(quad(body.get(), figure, Vec2(100, 185), {48, 40}, faded));
         r.Draw(quad(body.get(), figure, Vec2(120, 170), {48, 40}));
         // An additive draw (SDL's) between own ones; a copy of a sprite unblended, transparent pixels and all.
