@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -839,49 +838,10 @@ private:
             for (int b = r.y0 / kBandRows; b <= (r.y1 - 1) / kBandRows; ++b) m_bandDraws[m_bandNext[b]++] = i;
         }
         for (int b = 0; b < bands; ++b) {
-            const int y0 = b * kBandRows, y1 = std::min(y0 + kBandRows, m_screen->h);
-            const uint32_t first = m_bandFirst[b], last = m_bandFirst[b + 1];
-            auto within = [&](const QueuedDraw& d) {
-                return PixelRect{d.drawn.x0, std::max(d.drawn.y0, y0), d.drawn.x1, std::min(d.drawn.y1, y1)};
-            };
-            // From the last draw to the first: the rows of each that those after it cover with opaque pixels
-            // (see CoverBand), then its own opaque pixels covered; then the band in order, without those rows.
-            // The copies before the band's first blend lie over other copies alone (ground tiles side by side):
-            // what they would cover is hardly ever there.
-            m_cover.Start(m_screen->w, y0, y1 - y0);
-            m_hidden.resize(last - first);
-            uint32_t firstBlend = first;
-            while (firstBlend < last && m_queued[m_bandDraws[firstBlend]].Copies()) ++firstBlend;
-            for (uint32_t k = last; k-- > first;) {
+            const int y0 = b * kBandRows, y1 = y0 + kBandRows;
+            for (uint32_t k = m_bandFirst[b]; k < m_bandFirst[b + 1]; ++k) {
                 const QueuedDraw& d = m_queued[m_bandDraws[k]];
-                const bool rowsWhole = d.copyAll || d.runs->opaque() || !d.runs->RowCovers();
-                CoverBand::Covers covers = CoverBand::Covers::Nothing;
-                if (k > firstBlend && d.alpha == 255)
-                    covers = d.Copies() ? CoverBand::Covers::Whole
-                             : rowsWhole ? CoverBand::Covers::Nothing
-                                         : CoverBand::Covers::Stretches;
-                m_hidden[k - first] =
-                    m_cover.Walk(rowsWhole ? nullptr : d.runs->RowCovers(), d.left, d.top, within(d), covers);
-            }
-            for (uint32_t k = first; k < last; ++k) {
-                const QueuedDraw& d = m_queued[m_bandDraws[k]];
-                const PixelRect r = within(d);
-                uint64_t hidden = m_hidden[k - first];
-                if (!hidden) {
-                    draw(d, r);
-                    continue;
-                }
-                // Each stretch of rows seen: from the lowest row not hidden to the next one hidden.
-                for (int from = 0, rows = r.y1 - r.y0; from < rows;) {
-                    const uint64_t seen = ~hidden & (~uint64_t{0} << from);
-                    if (!seen) break;
-                    from = std::countr_zero(seen);
-                    if (from >= rows) break;
-                    const uint64_t after = hidden & (~uint64_t{0} << from);
-                    const int to = after ? std::min(std::countr_zero(after), rows) : rows;
-                    draw(d, PixelRect{r.x0, r.y0 + from, r.x1, r.y0 + to});
-                    from = to;
-                }
+                draw(d, PixelRect{d.drawn.x0, std::max(d.drawn.y0, y0), d.drawn.x1, std::min(d.drawn.y1, y1)});
             }
         }
         m_queued.clear();
@@ -1187,13 +1147,9 @@ private:
         PixelRect drawn;  // within the clip of its time
         uint8_t alpha;
         bool copyAll, swapped;
-        // Every pixel of its rectangle given as it is.
-        bool Copies() const { return alpha == 255 && (copyAll || runs->opaque()); }
     };
     std::vector<QueuedDraw> m_queued;
     std::vector<uint32_t> m_bandFirst, m_bandNext, m_bandDraws;
-    CoverBand m_cover;              // see DrawQueued
-    std::vector<uint64_t> m_hidden;  // of each of a band's draws, the rows left out (CoverBand::Walk)
 };
 
 }  // namespace

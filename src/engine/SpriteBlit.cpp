@@ -375,19 +375,15 @@ void RunSprite::Cut() {
     };
     thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
     m_runs.reserve(static_cast<size_t>(m_h) * 2);
-    m_rowCovers.clear();
-    m_rowCovers.reserve(static_cast<size_t>(m_h));
     for (int y = 0; y < m_h; ++y) {
         const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
-        RowCover cover{0, 0, 0, 0};
         row.clear();
         for (int x = 0; x < m_w;) {
             uint8_t kind = KindOf(px[x]);
             const int end = StretchEnd(px, x + 1, m_w, kind);
             if (kind != kCopy) m_opaque = false;
             const int n = end - x;
-            if (kind == kCopy && n >= kLongOpaque && n > cover.c1 - cover.c0) cover.c0 = x, cover.c1 = end;
             if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
             if (!row.empty() && row.back().kind == kind)
                 row.back().n += n;
@@ -412,9 +408,6 @@ void RunSprite::Cut() {
         }
         for (const Stretch& s : row)
             if (s.kind != kSkip && s.n > 0) m_runs.push_back({s.x, s.n, s.kind == kBlend});
-        const uint32_t a = m_rowFirst.back(), b = static_cast<uint32_t>(m_runs.size());
-        if (a != b) cover.x0 = m_runs[a].x, cover.x1 = m_runs[b - 1].x + m_runs[b - 1].n;
-        m_rowCovers.push_back(cover);
     }
     m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
 }
@@ -498,105 +491,6 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }
     }
-}
-
-void CoverBand::Start(int width, int y0, int rows) {
-    const size_t words = (static_cast<size_t>(std::max(width, 0)) + 63) / 64 + 2;  // two to spare: see AllCovered
-    rows = std::clamp(rows, 0, kMaxRows);
-    if (words != m_words || rows != m_rows) {
-        m_words = words;
-        m_rows = rows;
-        m_bits.assign(m_words * static_cast<size_t>(m_rows), 0);
-    } else if (m_box.x0 < m_box.x1) {
-        // Only the words that were covered are cleared.
-        const size_t w0 = static_cast<size_t>(m_box.x0) / 64, w1 = (static_cast<size_t>(m_box.x1) + 63) / 64;
-        for (int y = m_box.y0; y < m_box.y1; ++y) std::fill(Row(y) + w0, Row(y) + w1, uint64_t{0});
-    }
-    m_y0 = y0;
-    m_box = {};
-}
-
-namespace {
-
-// Whether every pixel of [x0, x1) (x0 < x1) of the row is covered: up to 56 bits at a time, read as the eight
-// bytes from the one of x0 (each row has a word to spare at its end).
-inline bool AllCovered(const uint8_t* row, int x0, int x1) {
-    for (;; x0 += 56) {
-        const int n = std::min(x1 - x0, 56);
-        uint64_t v;
-        std::memcpy(&v, row + (x0 >> 3), 8);
-        const uint64_t want = ((uint64_t{1} << n) - 1) << (x0 & 7);
-        if ((v & want) != want) return false;
-        if (x1 - x0 <= 56) return true;
-    }
-}
-
-inline void CoverStretch(uint8_t* row, int x0, int x1) {
-    for (;; x0 += 56) {
-        const int n = std::min(x1 - x0, 56);
-        uint64_t v;
-        std::memcpy(&v, row + (x0 >> 3), 8);
-        v |= ((uint64_t{1} << n) - 1) << (x0 & 7);
-        std::memcpy(row + (x0 >> 3), &v, 8);
-        if (x1 - x0 <= 56) return;
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The rows of CoverBand::Walk, each kind of draw in a loop of its own.
-template <bool Check, bool Rows, CoverBand::Covers What>
-uint64_t WalkRows(uint8_t* row, size_t pitch, const RunSprite::RowCover* c, int x, const PixelRect& r) {
-    uint64_t hidden = 0;
-    for (int i = 0, n = r.y1 - r.y0; i < n; ++i, row += pitch) {
-        if constexpr (Check) {
-            int x0 = r.x0, x1 = r.x1;
-            if constexpr (Rows) x0 = std::max(x0, x + c[i].x0), x1 = std::min(x1, x + c[i].x1);
-            if (x0 >= x1 || AllCovered(row, x0, x1)) {
-                hidden |= uint64_t{1} << i;
-                continue;  // what it would cover is covered
-            }
-        }
-        if constexpr (What == CoverBand::Covers::Whole) {
-            CoverStretch(row, r.x0, r.x1);
-        } else if constexpr (What == CoverBand::Covers::Stretches) {
-            const int c0 = std::max(r.x0, x + c[i].c0), c1 = std::min(r.x1, x + c[i].c1);
-            if (c0 < c1) CoverStretch(row, c0, c1);
-        }
-    }
-    return hidden;
-}
-
-}  // namespace
-
-uint64_t CoverBand::Walk(const RunSprite::RowCover* rows, int x, int y, const PixelRect& r, Covers covers) {
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) return 0;
-    const bool check = !(r.x1 <= m_box.x0 || m_box.x1 <= r.x0 || r.y1 <= m_box.y0 || m_box.y1 <= r.y0);
-    if (!check && covers == Covers::Nothing) return 0;
-    if (!rows && covers == Covers::Stretches) covers = Covers::Nothing;  // no stretches known
-    auto* row = reinterpret_cast<uint8_t*>(Row(r.y0));
-    const size_t pitch = m_words * 8;
-    const RunSprite::RowCover* c = rows ? rows + (r.y0 - y) : nullptr;
-    uint64_t hidden = 0;
-    if (covers == Covers::Whole)
-        hidden = check ? WalkRows<true, false, Covers::Whole>(row, pitch, c, x, r)
-                       : WalkRows<false, false, Covers::Whole>(row, pitch, c, x, r);
-    else if (covers == Covers::Stretches)
-        hidden = check ? WalkRows<true, true, Covers::Stretches>(row, pitch, c, x, r)
-                       : WalkRows<false, true, Covers::Stretches>(row, pitch, c, x, r);
-    else
-        hidden = c ? WalkRows<true, true, Covers::Nothing>(row, pitch, c, x, r)
-                   : WalkRows<true, false, Covers::Nothing>(row, pitch, c, x, r);
-    if (covers != Covers::Nothing) {
-        if (m_box.x0 >= m_box.x1)
-            m_box = r;
-        else
-            m_box = {std::min(m_box.x0, r.x0), std::min(m_box.y0, r.y0), std::max(m_box.x1, r.x1),
-                     std::max(m_box.y1, r.y1)};
-    }
-    return hidden;
 }
 
 }  // namespace engine

@@ -37,16 +37,6 @@ public:
     // Every pixel is opaque.
     bool opaque() const { return m_opaque; }
 
-    // Of a row: the stretch from its first pixel that is not transparent to its last, [x0, x1), and its longest
-    // stretch of at least kLongOpaque opaque pixels, [c0, c1) (either empty when it starts at or after its end). A
-    // draw that is not faded gives each pixel of that stretch as it is.
-    struct RowCover {
-        int32_t x0, x1, c0, c1;
-    };
-    static constexpr int kLongOpaque = 24;
-    // Every row's (height() of them); none for a sprite of one colour (its rows are whole, and opaque or not).
-    const RowCover* RowCovers() const { return m_oneColour ? nullptr : m_rowCovers.data(); }
-
     // Draws the sprite with its top left corner at (x, y) onto `dst` (4 bytes a pixel, R, G, B, A; rows `pitch`
     // bytes apart), within `clip` only. copyAll: every pixel is copied as it is (no blending). fade below 255:
     // every pixel drawn is faded and blended (BlendFadedOver). swapped: the partly transparent pixels are blended
@@ -70,31 +60,6 @@ private:
     mutable std::vector<uint32_t> m_px;
     std::vector<Run> m_runs;
     std::vector<uint32_t> m_rowFirst;  // the runs of row y are m_runs[m_rowFirst[y] .. m_rowFirst[y + 1])
-    std::vector<RowCover> m_rowCovers;  // see RowCovers
-};
-
-// The pixels of a band of up to 64 screen rows that later draws cover with opaque pixels (a bit each), so that
-// the draws made before them leave out the rows covered: a pixel's last opaque copy decides its value whatever
-// lies under it.
-class CoverBand {
-public:
-    static constexpr int kMaxRows = 64;
-    // Rows [y0, y0 + rows) of a screen `width` pixels wide, nothing covered.
-    void Start(int width, int y0, int rows);
-    // What a draw covers: nothing, every pixel of its rectangle, or its rows' long opaque stretches.
-    enum class Covers : uint8_t { Nothing, Whole, Stretches };
-    // A draw within `r` (inside the band) of the rows `rows` (RunSprite::RowCovers) with the sprite's top left
-    // corner at (x, y), or of every pixel of `r` when `rows` is none: the rows of `r` covered from their first to
-    // their last pixel drawn, as bits (bit i: row r.y0 + i), then what the draw covers marked covered.
-    uint64_t Walk(const RunSprite::RowCover* rows, int x, int y, const PixelRect& r, Covers covers);
-
-private:
-    uint64_t* Row(int y) { return m_bits.data() + static_cast<size_t>(y - m_y0) * m_words; }
-
-    int m_y0 = 0, m_rows = 0;
-    size_t m_words = 0;  // a row's words
-    std::vector<uint64_t> m_bits;
-    PixelRect m_box;  // every covered pixel lies within (empty: none)
 };
 
 // n pixels of src (R, G, B, A bytes) blended over dst as SDL's software blitter blends a source with per-pixel

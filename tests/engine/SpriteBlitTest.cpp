@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -290,82 +289,6 @@ TEST(SpriteBlitTest, ASpriteOfOneColourDrawsAsItsPixelsWould) {
                                          << " at " << at;
                     EXPECT_EQ(std::vector<uint32_t>(one.pixels(), one.pixels() + pixels.size()), pixels);
                 }
-}
-
-// Random draws walked through a band of rows from the last to the first, covering nothing, their whole rectangle
-// or their rows' long opaque stretches: a row left out has every pixel its sprite draws within what the walks
-// before it covered (kept here pixel by pixel, with each row's longest opaque stretch found here), and under a
-// rectangle covered from edge to edge every row is left out.
-TEST(SpriteBlitTest, ACoverBandLeavesOutOnlyRowsCoveredWhereTheyDraw) {
-    std::mt19937 rng(41);
-    constexpr int kW = 300, kY0 = 64, kRows = 64;
-    auto sprite = [&](int w, int h) {
-        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w;) {
-                const uint32_t alpha = std::array<uint32_t, 4>{0, 255, 255, 128}[rng() % 4];
-                const int n = 1 + static_cast<int>(rng() % 40);
-                for (int i = 0; i < n && x < w; ++i, ++x) px[static_cast<size_t>(y) * w + x] = (alpha << 24) | (rng() & 0xffffff);
-            }
-        return RunSprite(std::move(px), w, h);
-    };
-    int left = 0;
-    for (int round = 0; round < 60; ++round) {
-        CoverBand band;
-        band.Start(kW, kY0, kRows);
-        std::vector<uint8_t> covered(static_cast<size_t>(kW) * kRows, 0);
-        auto at = [&](int y, int x) -> uint8_t& { return covered[static_cast<size_t>(y - kY0) * kW + x]; };
-        for (int k = 0; k < 40; ++k) {
-            const int x0 = static_cast<int>(rng() % kW), y0 = kY0 + static_cast<int>(rng() % kRows);
-            PixelRect r{x0, y0, std::min(kW, x0 + 1 + static_cast<int>(rng() % 150)),
-                        std::min(kY0 + kRows, y0 + 1 + static_cast<int>(rng() % 50))};
-            const bool edgeToEdge = k == 39;
-            if (edgeToEdge) r = {0, kY0 + 3, kW, kY0 + 20};
-            const RunSprite s = sprite(r.x1 - r.x0 + static_cast<int>(rng() % 9), r.y1 - r.y0 + static_cast<int>(rng() % 4));
-            const int x = r.x0 - static_cast<int>(rng() % 5), y = r.y0 - static_cast<int>(rng() % 3);
-            r.x1 = std::min(r.x1, x + s.width()), r.y1 = std::min(r.y1, y + s.height());
-            const bool whole = edgeToEdge || rng() % 4 == 0;
-            const auto covers = edgeToEdge          ? CoverBand::Covers::Nothing
-                                : whole && rng() % 2 ? CoverBand::Covers::Whole
-                                : rng() % 3 == 0     ? CoverBand::Covers::Nothing
-                                : whole              ? CoverBand::Covers::Whole
-                                                     : CoverBand::Covers::Stretches;
-            if (k == 38) {  // a rectangle covered from edge to edge under the last walk
-                ASSERT_EQ(band.Walk(nullptr, 0, kY0, PixelRect{0, kY0, kW, kY0 + 30}, CoverBand::Covers::Whole) & 1, 0u);
-                for (int yy = kY0; yy < kY0 + 30; ++yy)
-                    for (int xx = 0; xx < kW; ++xx) at(yy, xx) = 1;
-                continue;
-            }
-            const uint64_t hidden = band.Walk(whole ? nullptr : s.RowCovers(), x, y, r, covers);
-            if (edgeToEdge) {
-                EXPECT_EQ(hidden, (uint64_t{1} << (r.y1 - r.y0)) - 1);
-            }
-            for (int sy = r.y0; sy < r.y1; ++sy) {
-                const uint32_t* row = s.pixels() + static_cast<size_t>(sy - y) * s.width();
-                if (hidden >> (sy - r.y0) & 1) {
-                    ++left;
-                    for (int sx = r.x0; sx < r.x1; ++sx)
-                        if (whole || row[sx - x] >> 24) {
-                            ASSERT_TRUE(at(sy, sx)) << "round " << round << " row " << sy << " pixel " << sx;
-                        }
-                }
-                if (covers == CoverBand::Covers::Whole) {
-                    for (int sx = r.x0; sx < r.x1; ++sx) at(sy, sx) = 1;
-                } else if (covers == CoverBand::Covers::Stretches) {
-                    int best = 0, bestAt = 0;
-                    for (int sx = 0; sx < s.width();) {
-                        int end = sx;
-                        while (end < s.width() && row[end] >> 24 == 255) ++end;
-                        if (end - sx > best) best = end - sx, bestAt = sx;
-                        sx = std::max(end, sx + 1);
-                    }
-                    if (best >= RunSprite::kLongOpaque)
-                        for (int sx = std::max(r.x0, x + bestAt); sx < std::min(r.x1, x + bestAt + best); ++sx) at(sy, sx) = 1;
-                }
-            }
-        }
-    }
-    EXPECT_GT(left, 500) << "rows left out";
 }
 
 }  // namespace
