@@ -406,6 +406,118 @@ TEST_F(RendererEdgesTest, OwnBlitsDrawSdlsPixels) {
         }
 }
 
+// Own draws over one another in every way, across the screen's bands of 64 rows: sprites with long and short
+// opaque stretches, soft edges and holes covering one another whole and in part, covered by opaque copies (tiles,
+// a sprite of one colour, an unblended copy of a sprite with transparent pixels, tinted ones, silhouettes, turned
+// ones), and draws that must not cover what lies under them (translucent, faded, additive, of one translucent
+// colour), some through changes of the clip: with the own loops every pixel is SDL's alone.
+TEST_F(RendererEdgesTest, OwnDrawsOverOneAnotherDrawSdlsPixels) {
+    IRenderer& r = *eng().renderer();
+    ASSERT_EQ(r.backEndName(), "software");
+    if (!OwnLoopsExpected() && !r.SetOwnSpriteBlits(true)) GTEST_SKIP() << "SDL blends otherwise here";
+    // A figure: a clear border, a soft edge, opaque stretches long and short, half-transparent stripes, a hole.
+    auto body = r.CreateTexture(Pattern(48, 40,
+                                        [](int x, int y, uint8_t* p) {
+                                            p[0] = static_cast<uint8_t>(x * 5 + 7);
+                                            p[1] = static_cast<uint8_t>(y * 6);
+                                            p[2] = static_cast<uint8_t>((x * y) ^ 0x35);
+                                            const int edge = std::min({x, y, 47 - x, 39 - y});
+                                            const bool hole = y % 9 == 4 && x > 20 && x < 27;
+                                            p[3] = edge < 2          ? 0
+                                                   : edge < 5        ? static_cast<uint8_t>(edge * 50)
+                                                   : hole            ? 0
+                                                   : x % 29 == 5     ? 90
+                                                   : (x + y) % 37 == 0 ? 254
+                                                                       : 255;
+                                        }),
+                                "body");
+    auto solid = r.CreateTexture(Pattern(9, 7,
+                                         [](int x, int y, uint8_t* p) {
+                                             for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(x * 29 + y * 13 + c * 70);
+                                             p[3] = 255;
+                                         }),
+                                 "solid");
+    auto shade = r.CreateTexture(Pattern(4, 4, [](int, int, uint8_t* p) { p[0] = 16, p[1] = 20, p[2] = 24, p[3] = 255; }),
+                                 "shade");
+    auto glass = r.CreateTexture(Pattern(4, 4, [](int, int, uint8_t* p) { p[0] = 200, p[1] = 40, p[2] = 90, p[3] = 100; }),
+                                 "glass");
+    const Color white = Color::White(), tint = Color::FromBytes(200, 120, 250, 255),
+                faded = Color::FromBytes(255, 255, 255, 140);
+    auto quad = [](const Texture* t, Rect src, Vec2 at, Vec2 size, Color c = Color::White(),
+                   BlendMode b = BlendMode::Normal) {
+        return QuadOf({src, {}, size, {0, 0}, 0, false, false, c, b}, t, at);
+    };
+    const Rect figure(0, 0, 48, 40);
+    auto scene = [&](bool own, int variant) {
+        EXPECT_EQ(r.SetOwnSpriteBlits(own), own);
+        r.BeginFrame(Color::FromBytes(30, 60, 90, 255));
+        if (variant == 1) r.FillRect(Rect(-1, -1, 700, 400), Color::FromBytes(40, 90, 20, 255));
+        // Opaque tiles over the screen (some left out in the second variant).
+        for (int ty = 0; ty < 17; ++ty)
+            for (int tx = 0; tx < 21; ++tx)
+                if (variant != 1 || (tx + ty) % 4 != 0)
+                    r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(tx * 31.f, ty * 22.f - 5), {31, 22}));
+        // Figures over the tiles and over each other along the rows, across the bands' edges (64, 128, ...).
+        for (int i = 0; i < 14; ++i) {
+            DrawQuad q = quad(body.get(), figure, Vec2(10.f + i * 21, 30.f + i * 7.f), {48, 40});
+            q.flipX = i % 3 == 1;
+            if (i % 4 == 3) q.size = {96, 80};
+            r.Draw(q);
+        }
+        // An opaque colour over several figures whole and others in part, figures over it in part.
+        r.Draw(quad(shade.get(), Rect(0, 0, 4, 4), Vec2(60, 50), {150, 90}));
+        for (int i = 0; i < 5; ++i) r.Draw(quad(body.get(), figure, Vec2(40.f + i * 40, 100.f + i * 5.f), {48, 40}));
+        // Translucent colour and a faded opaque copy: neither covers; figures over and under them.
+        r.Draw(quad(glass.get(), Rect(0, 0, 4, 4), Vec2(20, 170), {200, 60}));
+        r.Draw(quad(body.get(), figure, Vec2(30, 180), {48, 40}));
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(70, 175), {120, 50}, faded));
+        // Small copies under a figure's opaque stretches: faded over them (which covers nothing), then not.
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(112, 191), {9, 7}));
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(132, 176), {9, 7}));
+        r.Draw(quad(body.get(), figure, Vec2(100, 185), {48, 40}, faded));
+        r.Draw(quad(body.get(), figure, Vec2(120, 170), {48, 40}));
+        // An additive draw (SDL's) between own ones; a copy of a sprite unblended, transparent pixels and all.
+        r.Draw(quad(body.get(), figure, Vec2(250, 170), {48, 40}, white, BlendMode::Additive));
+        r.Draw(quad(body.get(), figure, Vec2(240, 160), {72, 60}, white, BlendMode::None));
+        r.Draw(quad(body.get(), figure, Vec2(260, 180), {48, 40}));
+        // Tinted figures and a silhouette over figures; a turned figure (a turned copy) over them, and under one.
+        for (int i = 0; i < 4; ++i) {
+            DrawQuad q = quad(body.get(), figure, Vec2(330.f + i * 25, 40.f + i * 12.f), {48, 40}, i % 2 ? tint : white);
+            q.silhouette = i == 2;
+            r.Draw(q);
+        }
+        DrawQuad turned = quad(body.get(), figure, Vec2(360, 70), {48, 40});
+        turned.pivot = {0.5f, 0.5f};
+        turned.rotation = 25;
+        r.Draw(turned);
+        r.Draw(quad(body.get(), figure, Vec2(370, 90), {48, 40}));
+        // Through a clip: an opaque copy cut by it over figures, figures cut by it under later ones.
+        r.SetClip(Rect(420, 100, 150, 90));
+        for (int i = 0; i < 4; ++i) r.Draw(quad(body.get(), figure, Vec2(400.f + i * 30, 90.f + i * 20.f), {48, 40}));
+        r.Draw(quad(solid.get(), Rect(0, 0, 9, 7), Vec2(450, 120), {140, 100}));
+        r.SetClip(Rect(380, 60, 120, 200));
+        r.Draw(quad(body.get(), figure, Vec2(440, 110), {96, 80}));
+        r.SetClip(std::nullopt);
+        r.Draw(quad(body.get(), figure, Vec2(480, 150), {48, 40}));
+        // Off the screen's edges, one row high, and a last layer over the bottom band's edge.
+        r.Draw(quad(body.get(), figure, Vec2(-20, -12), {48, 40}));
+        r.Draw(quad(body.get(), figure, Vec2(610, 330), {48, 40}));
+        r.Draw(quad(body.get(), Rect(0, 10, 48, 1), Vec2(100, 255), {48, 1}));
+        for (int i = 0; i < 8; ++i) r.Draw(quad(body.get(), figure, Vec2(90.f + i * 9, 240.f + i * 4), {48, 40}));
+        r.EndFrame();
+        Image shot;
+        EXPECT_TRUE(r.ReadPixels(shot));
+        return shot;
+    };
+    for (int variant = 0; variant < 2; ++variant)
+        for (int frame = 0; frame < 2; ++frame) {  // the second frame from the copies kept
+            const Image theirs = scene(false, variant), ours = scene(true, variant);
+            ASSERT_EQ(ours.width, theirs.width);
+            ASSERT_EQ(ours.height, theirs.height);
+            EXPECT_EQ(ours.rgba, theirs.rgba) << "variant " << variant << " frame " << frame;
+        }
+}
+
 // A window drawn by SDL's software renderer (SDL's dummy video driver gives windows a surface of blue, green, red
 // and an unused byte, as X11 does) draws into the window's surface with the own loops: the same pixels as SDL
 // alone there, and as the headless screen (also through a target drawn over the screen); after the window is
