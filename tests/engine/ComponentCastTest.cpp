@@ -32,12 +32,12 @@ struct ViaB : virtual IA {};
 
 class Plain : public Component {};
 class Derived : public Plain {
-    char pad[40] = {};
+    [[maybe_unused]] char pad[40] = {};
 };
 class WithA : public Component, public IA {};
 // Its interfaces lie after the component part.
 class WithAB : public Plain, public IA, public IB {
-    char pad[24] = {};
+    [[maybe_unused]] char pad[24] = {};
 };
 // Its interface lies before the component part.
 class BFirst : public IB, public Component {};
