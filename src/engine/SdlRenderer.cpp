@@ -995,11 +995,9 @@ private:
     bool OwnFadeHere(uint8_t fade) {
         if (m_ownFades != OwnFades::Unchecked) return m_ownFades == OwnFades::Yes;
         const uint32_t screen = m_screen->format->format, copies = CopyFormat();
-        if (!m_firstFade) m_firstFade = fade;
-        if (fade == *m_firstFade) return OwnBlitsMatchSdl(screen, copies, fade);  // known after its first check
-        m_ownFades = OwnBlitsMatchSdl(screen, copies, *m_firstFade) && OwnFadesMatchSdl(screen, copies)
-                         ? OwnFades::Yes
-                         : OwnFades::No;
+        if (!m_firstFade) m_firstFade = FirstFade{fade, OwnBlitsMatchSdl(screen, copies, fade)};
+        if (fade == m_firstFade->fade) return m_firstFade->own;
+        m_ownFades = m_firstFade->own && OwnFadesMatchSdl(screen, copies) ? OwnFades::Yes : OwnFades::No;
         return m_ownFades == OwnFades::Yes;
     }
 
@@ -1108,7 +1106,12 @@ private:
     bool m_ownBlits = false;  // see DrawOwn
     enum class OwnFades : uint8_t { No, Unchecked, Yes };
     OwnFades m_ownFades = OwnFades::No;  // faded sprites too (DrawOwn; OwnFadeHere)
-    std::optional<uint8_t> m_firstFade;  // the fade checked alone while the spread is unchecked
+    // The fade checked alone while the spread is unchecked, and its answer.
+    struct FirstFade {
+        uint8_t fade;
+        bool own;
+    };
+    std::optional<FirstFade> m_firstFade;
     bool m_windowSurface = false;  // see UseWindowSurface
     bool m_bgrScreen = false;      // the screen's bytes are blue, green, red (and alpha or unused)
     uint32_t m_screenFormat = SDL_PIXELFORMAT_RGBA32;
