@@ -9,6 +9,7 @@
 
 #include "engine/Audio.h"
 #include "engine/FrameRateCounter.h"
+#include "engine/HeapTrim.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 
@@ -158,6 +159,10 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
     int frames = 0;
     auto last = std::chrono::steady_clock::now();
     FrameRateCounter frameRate;
+    // Freed heap pages go back to the system after a scene loads and then every few seconds (see HeapTrim.h).
+    HeapTrimSchedule heapTrim;
+    Subscription trimOnLoad =
+        eng.scenes().sceneLoadedEvent().Subscribe([&heapTrim](const std::string&) { heapTrim.SceneLoaded(); });
     while (!eng.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         // Platform events reach the input service, which reads them in the before-frame hook; closing the
@@ -173,6 +178,8 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
         }
         eng.Frame(delta);
         ++frames;
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (heapTrim.CheckDue(now) && heapTrim.WorthTrimming(HeapFreeBytes())) TrimHeap();
         if (m_options.fps) {
             const auto done = std::chrono::steady_clock::now();
             const double work = std::chrono::duration<double>(done - frameStart).count();
@@ -201,6 +208,7 @@ int App::Run(const std::string& firstScene, const Setup& setup) {
 }
 
 int RunClient(int argc, char** argv, const App::Setup& setup, const std::string& defaultScene) {
+    SetClientAllocatorSettings();
     std::string error;
     auto opts = LaunchOptions::Parse(argc, argv, error);
     if (!opts) {
