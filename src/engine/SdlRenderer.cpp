@@ -124,9 +124,10 @@ bool OnlySoftwareGlHere() {
 }
 
 // The headless screen's pixels, zero at first: mapped fresh (the kernel's zero pages) and, where the kernel keeps
-// large pages for the asking, in 2 MiB pages, so that the first frame that covers the screen takes a few page
-// faults instead of one for every 4 KiB (a 1280 x 720 screen is 3.5 MiB; SDL's own surface would be zeroed
-// again by hand, page by page).
+// large pages for the asking, in 2 MiB pages as far as the screen fills them, so that the first frame that covers
+// the screen takes few page faults instead of one for every 4 KiB (SDL's own surface would be zeroed again by
+// hand, page by page). The rest is left in small pages: a large page for it would keep up to 2 MiB resident that
+// no pixel uses (a 1280 x 720 screen is 3.5 MiB: one large page and 1.5 MiB of small ones, not 4 MiB).
 class ScreenPixels {
 public:
     explicit ScreenPixels(size_t bytes) {
@@ -141,7 +142,7 @@ public:
         const auto at = reinterpret_cast<uintptr_t>(p);
         m_pixels = reinterpret_cast<void*>((at + kLarge - 1) & ~(kLarge - 1));
 #ifdef MADV_HUGEPAGE
-        madvise(m_pixels, (bytes + kLarge - 1) & ~(kLarge - 1), MADV_HUGEPAGE);
+        if (const size_t whole = bytes & ~(kLarge - 1)) madvise(m_pixels, whole, MADV_HUGEPAGE);
 #endif
     }
     ~ScreenPixels() {
