@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <new>
 #include <vector>
 #include <mutex>
@@ -57,7 +58,16 @@ struct CurlLibrary {
 
 private:
     static const CurlLibrary* Load() {
+        // libcurl brings GnuTLS with its RTMP library, and GnuTLS initialises itself as it loads (its algorithms,
+        // its random generator, the system's priority settings: 0.6 MB resident) though the client speaks only
+        // HTTP and HTTPS, through OpenSSL. The variable GnuTLS reads for that is set only while the library
+        // loads, so that nothing the client starts later inherits it; the RTMP and LDAP libraries initialise
+        // GnuTLS themselves before they use it. The library loads with the first request, made at the start on
+        // the main thread (headless no other thread runs then; in a window only the sound device's).
+        const bool setSkip = !getenv("GNUTLS_NO_IMPLICIT_INIT");
+        if (setSkip) setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
         LoadedLibrary curl("libcurl.so.4", "http: libcurl", true);
+        if (setSkip) unsetenv("GNUTLS_NO_IMPLICIT_INIT");
         static CurlLibrary lib;
         auto find = [&](auto& fn, const char* name) { curl.Find(fn, name); };
         find(lib.global_init, "curl_global_init");
