@@ -34,7 +34,7 @@ public:
     }
     SDL_Texture* tex = nullptr;
     SDL_Texture* shape = nullptr;  // white with the texture's alpha, made on first use
-    std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape
+    std::vector<uint8_t> alpha;    // the texture's alpha, kept for the shape (when `pixels` do not hold it)
     bool opaque = false;           // every pixel's alpha is 255
     bool oneColour = false;        // every pixel is the same (shades, panels, backgrounds)
     uint64_t serial = 0;           // names its pixels among the kept turned copies (never given twice)
@@ -53,7 +53,9 @@ public:
         uint64_t serial = 0;               // a copy for turning: names its pixels among the turned copies
         std::vector<uint32_t> turnPixels;  // and keeps them (w x h, in SDL's layout of the scaled copy)
     };
-    SDL_Surface* pixels = nullptr;  // the texture's pixels (software back end)
+    // The texture's pixels (software back end): the very pixels of SDL's texture where SDL lets them be
+    // reached, else a copy.
+    SDL_Surface* pixels = nullptr;
     std::vector<Sized> sized;
 };
 
@@ -237,24 +239,28 @@ public:
         t->name = name;
         t->serial = ++m_serials;
         if (!m_renderer || image.empty()) return t;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                            image.height, 32, image.width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
-        if (s) {
-            t->tex = SDL_CreateTextureFromSurface(m_renderer, s);
-            SDL_FreeSurface(s);
-            if (t->tex) SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+        const size_t count = static_cast<size_t>(image.width) * image.height;
+        if (m_software) t->pixels = SharedPixels(*t, image);
+        if (!t->tex) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                                image.height, 32, image.width * 4,
+                                                                SDL_PIXELFORMAT_RGBA32);
+            if (s) {
+                t->tex = SDL_CreateTextureFromSurface(m_renderer, s);
+                SDL_FreeSurface(s);
+            }
         }
-        t->alpha.resize(static_cast<size_t>(image.width) * image.height);
+        if (t->tex) SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
         bool opaque = true;
-        for (size_t i = 0; i < t->alpha.size(); ++i) {
-            t->alpha[i] = image.rgba[i * 4 + 3];
-            opaque = opaque && t->alpha[i] == 255;
+        for (size_t i = 0; i < count; ++i) opaque = opaque && image.rgba[i * 4 + 3] == 255;
+        if (!t->pixels) {
+            t->alpha.resize(count);
+            for (size_t i = 0; i < count; ++i) t->alpha[i] = image.rgba[i * 4 + 3];
         }
         t->opaque = opaque;
         const auto* px = reinterpret_cast<const uint32_t*>(image.rgba.data());
-        t->oneColour = std::all_of(px, px + t->alpha.size(), [first = px[0]](uint32_t p) { return p == first; });
-        if (m_software && t->tex) {
+        t->oneColour = std::all_of(px, px + count, [first = px[0]](uint32_t p) { return p == first; });
+        if (m_software && t->tex && !t->pixels) {
             t->pixels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
             if (t->pixels) {
                 for (int y = 0; y < image.height; ++y)
@@ -265,6 +271,43 @@ public:
             }
         }
         return t;
+    }
+
+    // SDL's software back end keeps a texture's pixels in a surface of its own, which a texture that may be
+    // locked hands out as they are (the same memory at every lock, never moved until the texture goes). A texture
+    // made that way, in the layout of a copy made from the image (SDL's choice for it as well), is filled once,
+    // and its pixels serve the renderer's own blits too: one copy of each texture's pixels instead of two, and
+    // its alpha read from them (the texture's memory 4 bytes a pixel, not 9). Where the pixels cannot be reached
+    // so: null, and the texture and a copy are made as before.
+    SDL_Surface* SharedPixels(SdlTexture& t, const Image& image) {
+        SDL_Texture* tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                             image.width, image.height);
+        if (!tex) return nullptr;
+        void* px = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &px, &pitch) != 0) {
+            SDL_DestroyTexture(tex);
+            return nullptr;
+        }
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(px) + static_cast<size_t>(y) * pitch,
+                        image.rgba.data() + static_cast<size_t>(y) * image.width * 4,
+                        static_cast<size_t>(image.width) * 4);
+        SDL_UnlockTexture(tex);
+        void* again = nullptr;
+        int againPitch = 0;
+        const bool same = SDL_LockTexture(tex, nullptr, &again, &againPitch) == 0 && again == px && againPitch == pitch;
+        if (again) SDL_UnlockTexture(tex);
+        SDL_Surface* view = same ? SDL_CreateRGBSurfaceWithFormatFrom(px, image.width, image.height, 32, pitch,
+                                                                      SDL_PIXELFORMAT_RGBA32)
+                                 : nullptr;
+        if (!view) {
+            SDL_DestroyTexture(tex);
+            return nullptr;
+        }
+        SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_NONE);
+        t.tex = tex;
+        return view;
     }
 
     void BeginFrame(Color clear) override {
@@ -1072,9 +1115,17 @@ private:
 
     // The texture's shape in white (the texture itself when its pixels are not known, as for targets).
     SDL_Texture* Shape(SdlTexture& t) {
-        if (t.shape || t.alpha.empty()) return t.shape ? t.shape : t.tex;
-        std::vector<uint8_t> px(t.alpha.size() * 4, 255);
-        for (size_t i = 0; i < t.alpha.size(); ++i) px[i * 4 + 3] = t.alpha[i];
+        if (t.shape || (t.alpha.empty() && !t.pixels)) return t.shape ? t.shape : t.tex;
+        std::vector<uint8_t> px(static_cast<size_t>(t.width) * t.height * 4, 255);
+        if (!t.alpha.empty()) {
+            for (size_t i = 0; i < t.alpha.size(); ++i) px[i * 4 + 3] = t.alpha[i];
+        } else {
+            for (int y = 0; y < t.height; ++y) {
+                const auto* row =
+                    static_cast<const uint8_t*>(t.pixels->pixels) + static_cast<size_t>(y) * t.pixels->pitch;
+                for (int x = 0; x < t.width; ++x) px[(static_cast<size_t>(y) * t.width + x) * 4 + 3] = row[x * 4 + 3];
+            }
+        }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), t.width, t.height, 32, t.width * 4,
                                                             SDL_PIXELFORMAT_RGBA32);
         if (s) {

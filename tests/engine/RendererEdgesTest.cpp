@@ -29,6 +29,20 @@ Image Pattern(int w, int h, F pixel) {
     return img;
 }
 
+// The pixels of two screens of the same size that differ, and those of the second that are not the background.
+struct Compared {
+    int differ = 0, drawn = 0;
+};
+Compared Compare(const Image& ours, const Image& theirs, Color background) {
+    Compared c;
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x) {
+            if (ours.PixelAt(x, y) != theirs.PixelAt(x, y)) ++c.differ;
+            if (theirs.PixelAt(x, y) != background) ++c.drawn;
+        }
+    return c;
+}
+
 // A draw of a scene that is drawn two ways and compared.
 struct Case {
     Rect src;
@@ -196,17 +210,78 @@ TEST_F(RendererEdgesTest, TurnedSpritesMatchSdlsOwnTurning) {
         EXPECT_EQ(r.turnedCopiesDrawn(), 2 * fullColour) << "frame " << frame;
         ASSERT_EQ(ours.width, theirs.width);
         ASSERT_EQ(ours.height, theirs.height);
-        int differ = 0, drawn = 0;
-        for (int y = 0; y < ours.height; ++y)
-            for (int x = 0; x < ours.width; ++x) {
-                if (ours.PixelAt(x, y) != theirs.PixelAt(x, y)) ++differ;
-                if (theirs.PixelAt(x, y) != Color::FromBytes(30, 60, 90, 255)) ++drawn;
-            }
-        EXPECT_GT(drawn, 10000);
-        EXPECT_EQ(differ, 0) << "frame " << frame;
+        const Compared compared = Compare(ours, theirs, Color::FromBytes(30, 60, 90, 255));
+        EXPECT_GT(compared.drawn, 10000);
+        EXPECT_EQ(compared.differ, 0) << "frame " << frame;
     }
     SDL_DestroyTexture(own);
     SDL_DestroyTexture(ownOther);
+}
+
+// A turned silhouette is the sprite's shape in white (its alpha, read from the texture's own pixels), tinted and
+// turned as SDL turns that shape: whole and cropped, scaled, flipped, tinted, faded, added.
+TEST_F(RendererEdgesTest, TurnedSilhouettesAreTheSpritesShapeTurnedBySdl) {
+    IRenderer& r = *eng().renderer();
+    auto* sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
+    ASSERT_NE(sdl, nullptr);
+    auto alphaAt = [](int x, int y) { return static_cast<uint8_t>(x == 0 || y == 0 ? 0 : (x * 13 + y * 7) % 256); };
+    Image img = Pattern(29, 19, [&](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x * 9);
+        p[1] = static_cast<uint8_t>(y * 5);
+        p[2] = 77;
+        p[3] = alphaAt(x, y);
+    });
+    Image shape = Pattern(29, 19, [&](int x, int y, uint8_t* p) {
+        p[0] = p[1] = p[2] = 255;
+        p[3] = alphaAt(x, y);
+    });
+    auto tex = r.CreateTexture(img, "silhouetted");
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(shape.rgba.data(), shape.width, shape.height, 32,
+                                                           shape.width * 4, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surf, nullptr);
+    SDL_Texture* theirShape = SDL_CreateTextureFromSurface(sdl, surf);
+    SDL_FreeSurface(surf);
+    ASSERT_NE(theirShape, nullptr);
+    const Color red = Color::FromBytes(250, 20, 30, 255), faded = Color::FromBytes(255, 255, 255, 120);
+    const Case cases[] = {
+        {Rect(0, 0, 29, 19), {80.3f, 70.6f}, {29, 19}, {0.5f, 0.5f}, 30.f, false, false, Color::White(), BlendMode::Normal, true},
+        {Rect(2, 3, 20, 12), {200.5f, 90.2f}, {45.2f, 30.7f}, {0.2f, 0.8f}, -65.f, true, false, red, BlendMode::Normal, true},
+        {Rect(0, 0, 29, 19), {320.1f, 110.9f}, {15.4f, 9.1f}, {0.5f, 0.5f}, 135.f, false, true, faded, BlendMode::Normal, true},
+        {Rect(5, 1, 24, 18), {440.7f, 130.4f}, {33.f, 40.f}, {0.f, 1.f}, 90.f, true, true, red, BlendMode::Additive, true},
+    };
+    auto drawScene = [&](bool direct) {
+        r.BeginFrame(Color::FromBytes(40, 50, 60, 255));
+        sdl = static_cast<SDL_Renderer*>(r.nativeRenderer());
+        for (const Case& c : cases) {
+            if (!direct) {
+                r.Draw(QuadOf(c, tex.get(), c.center));
+                continue;
+            }
+            const SDL_Rect src{static_cast<int>(c.src.x), static_cast<int>(c.src.y), static_cast<int>(c.src.width),
+                               static_cast<int>(c.src.height)};
+            const SDL_FRect dst{c.center.x - c.pivot.x * c.size.x, c.center.y - c.pivot.y * c.size.y, c.size.x,
+                                c.size.y};
+            const SDL_FPoint pivot{c.pivot.x * dst.w, c.pivot.y * dst.h};
+            SDL_SetTextureColorMod(theirShape, c.color.R8(), c.color.G8(), c.color.B8());
+            SDL_SetTextureAlphaMod(theirShape, c.color.A8());
+            SDL_SetTextureBlendMode(theirShape,
+                                    c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(sdl, theirShape, &src, &dst, c.rotation, &pivot, static_cast<SDL_RendererFlip>(flip));
+        }
+        r.EndFrame();
+        Image shot;
+        EXPECT_TRUE(r.ReadPixels(shot));
+        return shot;
+    };
+    const Image theirs = drawScene(true);
+    const Image ours = drawScene(false);
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    const Compared compared = Compare(ours, theirs, Color::FromBytes(40, 50, 60, 255));
+    EXPECT_GT(compared.drawn, 1500);
+    EXPECT_EQ(compared.differ, 0);
+    SDL_DestroyTexture(theirShape);
 }
 
 // A scene of every kind of unturned draw the renderer's own loops take, among draws SDL keeps, on one renderer.
