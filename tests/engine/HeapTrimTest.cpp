@@ -5,6 +5,15 @@
 #include <memory>
 #include <vector>
 
+// The free bytes are glibc's allocator's: a build with AddressSanitizer has an allocator of its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_TRIM_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TRIM_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 using engine::HeapTrimSchedule;
@@ -47,7 +56,7 @@ TEST(HeapTrimTest, FreedBlocksCountAsFreeAndATrimKeepsTheBlocksInUse) {
     }
     const size_t before = engine::HeapFreeBytes();
     for (size_t i = 0; i < blocks.size(); i += 2) blocks[i].reset();  // every other block: holes below the top
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(HEAP_TRIM_OWN_ALLOCATOR)
     EXPECT_GE(engine::HeapFreeBytes(), before + 128 * 16 * 1024 / 2);
 #else
     (void)before;
