@@ -14,7 +14,7 @@ void ObjectPartController::Awake() {
         m_initialMPB = r->properties;
     }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
-    m_collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
+    m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
     const engine::Vec3 lp = gameObject().localPosition();
     m_origLocalPos = {lp.x, lp.y};
     ObjectController* obj = m_mainObj.get();
@@ -134,18 +134,20 @@ void ObjectPartController::LeaveColliderWaiting() {
 void ObjectPartController::MakeCollider() {
     if (!m_colliderWaits || destroyed()) return;
     m_colliderWaits = false;
-    m_collider = engine::Ref<engine::Collider2D>(gameObject().AddComponentBefore<engine::Collider2D>(*this, m_colliderOn));
+    gameObject().AddComponentBefore<engine::Collider2D>(*this, m_colliderOn);
+    m_colliderMade = true;
 }
 
 bool ObjectPartController::colliderEnabled() const {
     if (m_colliderWaits) return m_colliderOn;
-    auto* c = m_collider.get();
+    auto* c = m_colliderMade ? GetComponent<engine::Collider2D>() : nullptr;
     return c && c->enabled();
 }
 
 void ObjectPartController::SetColliderEnabled(bool on) {
     if (m_colliderWaits) m_colliderOn = on;
-    else if (auto* c = m_collider.get()) c->SetEnabled(on);
+    else if (m_colliderMade)
+        if (auto* c = GetComponent<engine::Collider2D>()) c->SetEnabled(on);
 }
 
 void ObjectPartController::BecameVisible() {

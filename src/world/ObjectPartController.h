@@ -52,10 +52,10 @@ public:
     // every query as one made with the part.
     engine::Collider2D* collider() {
         if (m_colliderWaits) MakeCollider();
-        return m_collider.get();
+        return m_colliderMade ? GetComponent<engine::Collider2D>() : nullptr;
     }
     // Whether it has a collider, made or waiting, and whether that collider is (or would stand) enabled.
-    bool hasCollider() const { return m_colliderWaits || m_collider.get(); }
+    bool hasCollider() const { return m_colliderWaits || m_colliderMade; }
     bool colliderEnabled() const;
     // Made with its object (ObjectTemplate), just after Engine::ReserveSerial took the collider's place: the
     // collider is made there when first needed.
@@ -106,7 +106,6 @@ private:
     // Laid out without holes: most parts of every object have one.
     int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
-    engine::Ref<engine::Collider2D> m_collider;
     engine::Ref<ObjectController> m_mainObj;
     engine::Ref<ObjectController> m_poseListener;
     engine::Vec2 m_origLocalPos{};
@@ -121,6 +120,7 @@ private:
     bool m_marked = true;
     bool m_colliderWaits = false;  // its collider is made on first need (in its reserved place)
     bool m_colliderOn = true;      // meanwhile, the state the collider would stand in
+    bool m_colliderMade = false;   // its node has its collider (found there when needed)
 };
 
 }  // namespace game

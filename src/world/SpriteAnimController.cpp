@@ -17,10 +17,11 @@ void SpriteAnimController::Awake() {
     m_reset.valid = false;
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     m_sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
-    m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
+    const ObjectPartController* part = GetComponent<ObjectPartController>();
+    m_partOfArm = part && part->isPartOfArm;
     if (auto* obj = m_mainObj.get()) {
         obj->AddClockReader();
-        m_hearsArms = m_objectPart && m_objectPart->isPartOfArm;
+        m_hearsArms = m_partOfArm;
         m_listening = true;
         obj->AddAnimListener(this);
     }
@@ -70,8 +71,7 @@ bool SpriteAnimController::FrozenArm() const { return FrozenArmOf(m_mainObj.get(
 
 bool SpriteAnimController::FrozenArmOf(const ObjectController* obj) const {
     if (!obj || !obj->armsFrozen()) return false;
-    auto* part = m_objectPart.get();
-    return part && part->isPartOfArm;
+    return m_partOfArm;
 }
 
 void SpriteAnimController::ResetInstance() {

@@ -86,13 +86,13 @@ private:
     const SpriteAnimData* m_prevAnimData = nullptr;
     const SpriteAnimData* m_rotAnimData = nullptr;
     engine::Ref<ObjectController> m_mainObj;
-    engine::Ref<ObjectPartController> m_objectPart;
     engine::Ref<engine::SpriteRenderer> m_sprite;
     ResetMark m_reset;
     void RendererVisibilityChanged();
     bool m_visible = true;
     bool m_listening = false;        // told by its object
     bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
+    bool m_partOfArm = false;        // its part's arm mark as it woke (authored, never changed)
     bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
     bool m_rendererVisible = false;  // its renderer's visibility as last told
 };
