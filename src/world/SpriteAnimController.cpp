@@ -83,8 +83,8 @@ void SpriteAnimController::ResetInstance() {
 
 bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const {
     const ResetMark& m = m_reset;
-    if (!m.valid || m.mainObj != obj || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
-        m.activeData != m_activeAnimData || m.prevData != m_prevAnimData)
+    if (!m.valid || m.hadObj != (obj != nullptr) || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
+        m.activeData != IndexOf(m_activeAnimData) || m.prevData != IndexOf(m_prevAnimData))
         return false;
     // Compared as the engine compares a new pose with the old one (equal values are not written again).
     if (!(gameObject().localPosition() == m.position) || !(gameObject().localRotation() == m.rotation)) return false;
@@ -108,9 +108,9 @@ void SpriteAnimController::FullReset(ObjectController* obj, const engine::Sprite
     m.alpha = r ? r->color.a : 1;
     m.active = m_activeAnimType;
     m.prev = m_prevAnimType;
-    m.activeData = m_activeAnimData;
-    m.prevData = m_prevAnimData;
-    m.mainObj = obj;
+    m.activeData = IndexOf(m_activeAnimData);
+    m.prevData = IndexOf(m_prevAnimData);
+    m.hadObj = obj != nullptr;
     m.frozen = FrozenArmOf(obj);
     m.valid = true;
 }
