@@ -29,16 +29,21 @@ void ObjectPartController::OnDestroy() {
     m_rendererSubs.reset();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
-    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
+    if (m_tellsPose)
+        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
 }
 
 void ObjectPartController::TellPoseTo(ObjectController* obj) {
-    m_poseListener = engine::Ref<ObjectController>(obj);
-    WatchPose(obj != nullptr);
+    // Only its own object tells it (ObjectController::RefreshLowestPartWatch), possibly while this part is not
+    // yet awake: the object is then the one its Awake finds.
+    if (obj && !m_mainObj.get()) m_mainObj = engine::Ref<ObjectController>(obj);
+    m_tellsPose = obj != nullptr;
+    WatchPose(m_tellsPose);
 }
 
 void ObjectPartController::OnPoseChanged() {
-    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
+    if (m_tellsPose)
+        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
 }
 
 void ObjectPartController::Start() {

@@ -107,7 +107,6 @@ private:
     int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
     engine::Ref<ObjectController> m_mainObj;
-    engine::Ref<ObjectController> m_poseListener;
     engine::Vec2 m_origLocalPos{};
     engine::MaterialProperties m_initialMPB;
     std::unique_ptr<engine::SubscriptionSet> m_rendererSubs;  // a drawing proxy's visibility events (most have none)
@@ -118,9 +117,10 @@ private:
     // Its layers, its renderer's properties or mask may stand otherwise than unhighlighted (only this class
     // changes them on a part): a reset then unhighlights it, else it has nothing to undo there.
     bool m_marked = true;
-    bool m_colliderWaits = false;  // its collider is made on first need (in its reserved place)
-    bool m_colliderOn = true;      // meanwhile, the state the collider would stand in
-    bool m_colliderMade = false;   // its node has its collider (found there when needed)
+    bool m_colliderWaits : 1 = false;  // its collider is made on first need (in its reserved place)
+    bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
+    bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
+    bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
 };
 
 }  // namespace game
