@@ -102,7 +102,8 @@ protected:
     // Every hit test over the late set and the same over the other: points and boxes from right to left
     // and top to bottom over each object (so that a collider made by an early query meets, in a later one,
     // neighbours made before it or still waiting), with three layer masks.
-    void ExpectSameHits(const std::string& when) {
+    // Answers how many of the late set's queries hit something.
+    int ExpectSameHits(const std::string& when) {
         SCOPED_TRACE(when);
         static const uint32_t masks[] = {0xffffffffu, engine::Layers::Mask({"Objects", "Highlighted"}),
                                          engine::Layers::Mask({"Objects"})};
@@ -115,18 +116,20 @@ protected:
                     for (uint32_t mask : masks) {
                         const std::string a = Names(engine::Physics2D::OverlapPointAll(p, mask), late);
                         const std::string b = Names(engine::Physics2D::OverlapPointAll(p + delta, mask), whole);
-                        ASSERT_EQ(a, b) << "point " << p.x << " " << p.y;
+                        EXPECT_EQ(a, b) << "point " << p.x << " " << p.y;
+                        if (a != b) return hit;
                         const std::string c = Names(engine::Physics2D::OverlapBoxAll(p, {0.5f, 0.5f}, mask), late);
                         const std::string d =
                             Names(engine::Physics2D::OverlapBoxAll(p + delta, {0.5f, 0.5f}, mask), whole);
-                        ASSERT_EQ(c, d) << "box " << p.x << " " << p.y;
+                        EXPECT_EQ(c, d) << "box " << p.x << " " << p.y;
+                        if (c != d) return hit;
                         compared += 2;
                         hit += !a.empty() + !c.empty();
                     }
                 }
         }
         EXPECT_GT(compared, 0);
-        (void)hit;
+        return hit;
     }
     // The roads that make every collider of an object: a box over all, merged bounds, the parts' colliders,
     // a look-up below each object.
@@ -193,7 +196,7 @@ TEST_F(LateCollidersTest, ACollidersMadeLateAnswersEveryQueryAsOneMadeWithItsPar
         EXPECT_EQ(CollidersMade(late), 0u);
         EXPECT_GT(CollidersMade(whole), 0u);
         Step();
-        ExpectSameHits("made");
+        EXPECT_GT(ExpectSameHits("made"), 100);
         for (auto& [what, step] : c.steps) {
             for (size_t i = 0; i < late.objs.size(); ++i) {
                 step(late.objs[i]);
@@ -206,7 +209,7 @@ TEST_F(LateCollidersTest, ACollidersMadeLateAnswersEveryQueryAsOneMadeWithItsPar
         // Out of every view the parts cannot be hit; back in view they can.
         camera->SetPosition({home.x + 500, home.y, home.z});
         Step();
-        ExpectSameHits("out of view");
+        EXPECT_EQ(ExpectSameHits("out of view"), 0);
         camera->SetPosition(home);
         Step();
         ExpectSameHits("back in view");
