@@ -177,7 +177,7 @@ void Engine::SetLive(Component* c, bool on) {
 }
 
 void Engine::RegisterComponent(Component* c) {
-    c->m_serial = ++m_nextSerial;
+    if (c->m_serial == 0) c->m_serial = ++m_nextSerial;  // else reserved for it (ReserveSerial)
     c->m_order = std::clamp(c->executionOrder(), -kOrderLimit, kOrderLimit);
     if (auto known = m_classHooks.find(std::type_index(typeid(*c))); known != m_classHooks.end())
         c->m_baseHooks |= known->second;

@@ -154,6 +154,8 @@ public:
 
     // ---- used by the scene model
     void RegisterComponent(Component* c);
+    // Takes the next serial for a component made later in that place (GameObject::AddComponentBefore).
+    uint64_t ReserveSerial() { return ++m_nextSerial; }
     // The component's OnEnable ran (on) or its OnDisable (off).
     void SetLive(Component* c, bool on);
     // The component's skipped per-frame hooks changed (Component::SkipFrameHook): bit is the hook.

@@ -291,6 +291,19 @@ public:
         AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
         return raw;
     }
+    // A component made late where it would have stood in the engine's order had it been made at once: just
+    // before `next`, a component of this object whose making Engine::ReserveSerial() preceded for it.
+    // enabled: its state as it comes (OnEnable runs only when it comes enabled).
+    template <typename T>
+    T* AddComponentBefore(const Component& next, bool enabled) {
+        auto c = std::make_shared<T>();
+        Component* base = c.get();
+        base->m_serial = next.m_serial - 1;
+        base->m_enabled = enabled;
+        T* raw = c.get();
+        AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
+        return raw;
+    }
     // Look-ups by type go through ComponentCast (no type names compared once a class has been met).
     template <typename T>
     T* GetComponent() const {

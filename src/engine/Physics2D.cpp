@@ -5,12 +5,14 @@
 
 namespace engine {
 
+Rect Collider2D::RendererBounds(const GameObject& o) {
+    if (auto* r = o.GetComponent<Renderable>()) return r->WorldBounds();
+    return Rect(o.position().x, o.position().y, 0, 0);
+}
+
 Rect Collider2D::WorldBounds() const {
     const GameObject& o = gameObject();
-    if (size.x == 0 && size.y == 0) {
-        if (auto* r = o.GetComponent<Renderable>()) return r->WorldBounds();
-        return Rect(o.position().x, o.position().y, 0, 0);
-    }
+    if (size.x == 0 && size.y == 0) return RendererBounds(o);
     const Vec3 s = o.lossyScale();
     const Vec3 c = o.TransformPoint(Vec3(offset, 0));
     const float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
@@ -18,13 +20,18 @@ Rect Collider2D::WorldBounds() const {
 }
 
 namespace {
-bool Touches(const Rect& a, const Rect& b) {
-    return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
-}
+Physics2D::LateColliders* g_late = nullptr;
 }  // namespace
+
+void Physics2D::SetLateColliders(LateColliders* late) { g_late = late; }
+
+void Physics2D::MakeLateColliders(const GameObject& root, bool includeInactive) {
+    if (g_late) g_late->MakeBelow(root, includeInactive);
+}
 
 std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, uint32_t layerMask) {
     const Rect box(center.x - size.x / 2, center.y - size.y / 2, size.x, size.y);
+    if (g_late) g_late->MakeTouching(box, layerMask);
     std::vector<Collider2D*> hits;
     Engine::Current().ForEachActive<Collider2D>([&](Collider2D* c) {
         if (!((layerMask >> (c->gameObject().layer() & 31)) & 1u)) return;
@@ -39,6 +46,7 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, uint32_t layerMa
 
 std::optional<Rect> Physics2D::MergedBounds(const GameObject& root, bool includeInactive) {
     std::optional<Rect> out;
+    MakeLateColliders(root, includeInactive);
     for (Collider2D* c : root.GetComponentsInChildren<Collider2D>(includeInactive)) {
         if (!c->enabled()) continue;
         Rect b = c->WorldBounds();

@@ -28,6 +28,7 @@ ObjectController* PreviewPerson::Make(WorldMap* world, int objectId, engine::Gam
     go.SetLocalScale({1, 1, 1});
     // The bounds of every part, those of each age set too.
     obj->MakeWaitingParts();
+    engine::Physics2D::MakeLateColliders(go, true);
     for (auto* c : go.GetComponentsInChildren<engine::Collider2D>(true)) c->SetEnabled(true);
     if (auto bounds = engine::Physics2D::MergedBounds(go, true)) {
         size = {bounds->width, bounds->height};

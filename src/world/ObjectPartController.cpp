@@ -1,5 +1,6 @@
 #include "world/ObjectPartController.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "world/ObjectController.h"
 
@@ -13,7 +14,7 @@ void ObjectPartController::Awake() {
         m_initialMPB = r->properties;
     }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
-    m_collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
+    m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
     const engine::Vec3 lp = gameObject().localPosition();
     m_origLocalPos = {lp.x, lp.y};
     ObjectController* obj = m_mainObj.get();
@@ -28,16 +29,21 @@ void ObjectPartController::OnDestroy() {
     m_rendererSubs.reset();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
-    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
+    if (m_tellsPose)
+        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
 }
 
 void ObjectPartController::TellPoseTo(ObjectController* obj) {
-    m_poseListener = engine::Ref<ObjectController>(obj);
-    WatchPose(obj != nullptr);
+    // Only its own object tells it (ObjectController::RefreshLowestPartWatch), possibly while this part is not
+    // yet awake: the object is then the one its Awake finds.
+    if (obj && !m_mainObj.get()) m_mainObj = engine::Ref<ObjectController>(obj);
+    m_tellsPose = obj != nullptr;
+    WatchPose(m_tellsPose);
 }
 
 void ObjectPartController::OnPoseChanged() {
-    if (auto* obj = m_poseListener.get()) obj->SortInputsChanged();
+    if (m_tellsPose)
+        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
 }
 
 void ObjectPartController::Start() {
@@ -102,6 +108,53 @@ void ObjectPartController::RendererVisibilityChanged() {
     else BecameInvisible();
 }
 
+namespace {
+
+// The waiting colliders of parts, made before each query that could find them.
+class WaitingColliders final : public engine::Physics2D::LateColliders {
+public:
+    void MakeTouching(const engine::Rect& box, uint32_t layerMask) override {
+        engine::Engine::Current().ForEachActive<ObjectPartController>([&](ObjectPartController* p) {
+            if (!p->colliderWaiting() || !p->colliderEnabled()) return;
+            const engine::GameObject& o = p->gameObject();
+            if (!((layerMask >> (o.layer() & 31)) & 1u)) return;
+            if (engine::Physics2D::Touches(engine::Collider2D::RendererBounds(o), box)) p->MakeCollider();
+        });
+    }
+    void MakeBelow(const engine::GameObject& root, bool includeInactive) override {
+        for (auto* p : root.GetComponentsInChildren<ObjectPartController>(includeInactive))
+            if (p->colliderWaiting()) p->MakeCollider();
+    }
+};
+
+}  // namespace
+
+void ObjectPartController::LeaveColliderWaiting() {
+    static WaitingColliders waiting;
+    static const bool told = (engine::Physics2D::SetLateColliders(&waiting), true);
+    (void)told;
+    m_colliderWaits = true;
+}
+
+void ObjectPartController::MakeCollider() {
+    if (!m_colliderWaits || destroyed()) return;
+    m_colliderWaits = false;
+    gameObject().AddComponentBefore<engine::Collider2D>(*this, m_colliderOn);
+    m_colliderMade = true;
+}
+
+bool ObjectPartController::colliderEnabled() const {
+    if (m_colliderWaits) return m_colliderOn;
+    auto* c = m_colliderMade ? GetComponent<engine::Collider2D>() : nullptr;
+    return c && c->enabled();
+}
+
+void ObjectPartController::SetColliderEnabled(bool on) {
+    if (m_colliderWaits) m_colliderOn = on;
+    else if (m_colliderMade)
+        if (auto* c = GetComponent<engine::Collider2D>()) c->SetEnabled(on);
+}
+
 void ObjectPartController::BecameVisible() {
     m_partEnabled = true;
     ApplyCollidable();
@@ -110,13 +163,12 @@ void ObjectPartController::BecameVisible() {
 
 void ObjectPartController::BecameInvisible() {
     m_partEnabled = false;
-    if (auto* c = m_collider.get()) c->SetEnabled(false);
+    SetColliderEnabled(false);
 }
 
 void ObjectPartController::ApplyCollidable() {
-    auto* c = m_collider.get();
     auto* obj = m_mainObj.get();
-    if (c) c->SetEnabled(obj && obj->collidable() && m_partEnabled);
+    SetColliderEnabled(obj && obj->collidable() && m_partEnabled);
 }
 
 void ObjectPartController::ResetInstance() {
@@ -127,7 +179,7 @@ void ObjectPartController::ResetInstance() {
     if (obj && m_marked) Unhighlight(r);
     const bool visible = !r || r->isVisible();
     m_partEnabled = visible;
-    if (auto* c = m_collider.get()) c->SetEnabled(visible && obj && obj->collidable());
+    SetColliderEnabled(visible && obj && obj->collidable());
     if (visible && obj && obj->highlightId() != 0)
         OnHighlighted(obj->highlightId(), engine::Layers::LayerToName(gameObject().layer()));
 }

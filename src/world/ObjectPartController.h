@@ -47,7 +47,21 @@ public:
     void ResetInstance() override;
 
     engine::SpriteRenderer* renderer() const { return m_renderer.get(); }
-    engine::Collider2D* collider() const { return m_collider.get(); }
+    // Its collider, made now if it was left waiting (LeaveColliderWaiting): the hit tests make the waiting
+    // colliders they could find first (engine::Physics2D::LateColliders), so a collider made late answers
+    // every query as one made with the part.
+    engine::Collider2D* collider() {
+        if (m_colliderWaits) MakeCollider();
+        return m_colliderMade ? GetComponent<engine::Collider2D>() : nullptr;
+    }
+    // Whether it has a collider, made or waiting, and whether that collider is (or would stand) enabled.
+    bool hasCollider() const { return m_colliderWaits || m_colliderMade; }
+    bool colliderEnabled() const;
+    // Made with its object (ObjectTemplate), just after Engine::ReserveSerial took the collider's place: the
+    // collider is made there when first needed.
+    void LeaveColliderWaiting();
+    bool colliderWaiting() const { return m_colliderWaits; }
+    void MakeCollider();
     ObjectController* mainObj() const;
     bool hide() const;
     void SetHide(bool hide);
@@ -79,6 +93,7 @@ private:
     void OnAging(float oldAge, float newAge);
     void OnHighlighted(int id, const std::string& layerOverride);
     void ApplyCollidable();
+    void SetColliderEnabled(bool on);
     void BecameVisible();
     void BecameInvisible();
     void WatchRenderer();
@@ -91,9 +106,7 @@ private:
     // Laid out without holes: most parts of every object have one.
     int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
-    engine::Ref<engine::Collider2D> m_collider;
     engine::Ref<ObjectController> m_mainObj;
-    engine::Ref<ObjectController> m_poseListener;
     engine::Vec2 m_origLocalPos{};
     engine::MaterialProperties m_initialMPB;
     std::unique_ptr<engine::SubscriptionSet> m_rendererSubs;  // a drawing proxy's visibility events (most have none)
@@ -104,6 +117,10 @@ private:
     // Its layers, its renderer's properties or mask may stand otherwise than unhighlighted (only this class
     // changes them on a part): a reset then unhighlights it, else it has nothing to undo there.
     bool m_marked = true;
+    bool m_colliderWaits : 1 = false;  // its collider is made on first need (in its reserved place)
+    bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
+    bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
+    bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
 };
 
 }  // namespace game

@@ -344,12 +344,17 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, con
         sr->sortingLayer = ObjectsLayer();
         sr->sortingOrder = p.order;
         sr->color = p.color;
-        if (p.collider) go->AddComponent<engine::Collider2D>();
     }
+    const bool collider = p.collider && !p.sprite.empty();
+    const bool lateCollider = collider && p.colliderLate && p.isPart;
+    if (collider && !lateCollider) go->AddComponent<engine::Collider2D>();
     if (p.isPart) {
+        // The place of its collider, made on first need, is the one just before the part controller.
+        if (lateCollider) engine::Engine::Current().ReserveSerial();
         auto* part = go->AddComponent<ObjectPartController>();
         static_cast<PartFields&>(*part) = p;
         part->originalPos = p.pos;
+        if (lateCollider) part->LeaveColliderWaiting();
     }
     if (p.anims) go->AddComponent<SpriteAnimController>()->SetData(p.anims);
     if (p.premium) go->AddComponent<PremiumVisualController>();

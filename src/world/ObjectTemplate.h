@@ -41,6 +41,9 @@ struct PartDesc : PartFields {
     bool active = true;
     bool isPart = false;
     bool collider = true;
+    // A part's collider is made when a query first needs it (ObjectPartController::collider), in the place
+    // it would have had; false makes it with the part.
+    bool colliderLate = true;
     std::shared_ptr<const std::vector<SpriteAnimData>> anims;  // shared by the instances' animators; null: none
     // Looks switched by the piece's surroundings or wear (node names within this node's subtree).
     struct SideSwitch {

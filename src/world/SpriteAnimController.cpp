@@ -17,10 +17,11 @@ void SpriteAnimController::Awake() {
     m_reset.valid = false;
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     m_sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
-    m_objectPart = engine::Ref<ObjectPartController>(GetComponent<ObjectPartController>());
+    const ObjectPartController* part = GetComponent<ObjectPartController>();
+    m_partOfArm = part && part->isPartOfArm;
     if (auto* obj = m_mainObj.get()) {
         obj->AddClockReader();
-        m_hearsArms = m_objectPart && m_objectPart->isPartOfArm;
+        m_hearsArms = m_partOfArm;
         m_listening = true;
         obj->AddAnimListener(this);
     }
@@ -70,8 +71,7 @@ bool SpriteAnimController::FrozenArm() const { return FrozenArmOf(m_mainObj.get(
 
 bool SpriteAnimController::FrozenArmOf(const ObjectController* obj) const {
     if (!obj || !obj->armsFrozen()) return false;
-    auto* part = m_objectPart.get();
-    return part && part->isPartOfArm;
+    return m_partOfArm;
 }
 
 void SpriteAnimController::ResetInstance() {
@@ -83,8 +83,8 @@ void SpriteAnimController::ResetInstance() {
 
 bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const {
     const ResetMark& m = m_reset;
-    if (!m.valid || m.mainObj != obj || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
-        m.activeData != m_activeAnimData || m.prevData != m_prevAnimData)
+    if (!m.valid || m.hadObj != (obj != nullptr) || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
+        m.activeData != IndexOf(m_activeAnimData) || m.prevData != IndexOf(m_prevAnimData))
         return false;
     // Compared as the engine compares a new pose with the old one (equal values are not written again).
     if (!(gameObject().localPosition() == m.position) || !(gameObject().localRotation() == m.rotation)) return false;
@@ -108,9 +108,9 @@ void SpriteAnimController::FullReset(ObjectController* obj, const engine::Sprite
     m.alpha = r ? r->color.a : 1;
     m.active = m_activeAnimType;
     m.prev = m_prevAnimType;
-    m.activeData = m_activeAnimData;
-    m.prevData = m_prevAnimData;
-    m.mainObj = obj;
+    m.activeData = IndexOf(m_activeAnimData);
+    m.prevData = IndexOf(m_prevAnimData);
+    m.hadObj = obj != nullptr;
     m.frozen = FrozenArmOf(obj);
     m.valid = true;
 }

@@ -2,6 +2,7 @@
 // Turns the object's animation clocks into a part's local offset, rotation and alpha every frame: sine
 // oscillations, a steady spin, a rocking sway, a pulsing alpha, optional work-and-pause cycles, and a blend from
 // the previous animation type's pose to the new one.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,12 +67,16 @@ private:
         float rotation = 0;
         float alpha = 1;
         EAnimType active = EAnimType::endAnimType, prev = EAnimType::ground;
-        const SpriteAnimData* activeData = nullptr;
-        const SpriteAnimData* prevData = nullptr;
-        const ObjectController* mainObj = nullptr;
+        // The records by their place in data() (IndexOf; SetData drops the mark).
+        int16_t activeData = -1;
+        int16_t prevData = -1;
+        bool hadObj = false;  // its object was alive (the object is the one it woke under, or none)
         bool frozen = false;
         bool valid = false;
     };
+    int16_t IndexOf(const SpriteAnimData* d) const {
+        return d ? static_cast<int16_t>(d - data().data()) : int16_t{-1};
+    }
     bool StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const;
     void FullReset(ObjectController* obj, const engine::SpriteRenderer* r);
     bool FrozenArmOf(const ObjectController* obj) const;  // FrozenArm with its object read already
@@ -86,13 +91,13 @@ private:
     const SpriteAnimData* m_prevAnimData = nullptr;
     const SpriteAnimData* m_rotAnimData = nullptr;
     engine::Ref<ObjectController> m_mainObj;
-    engine::Ref<ObjectPartController> m_objectPart;
     engine::Ref<engine::SpriteRenderer> m_sprite;
     ResetMark m_reset;
     void RendererVisibilityChanged();
     bool m_visible = true;
     bool m_listening = false;        // told by its object
     bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
+    bool m_partOfArm = false;        // its part's arm mark as it woke (authored, never changed)
     bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
     bool m_rendererVisible = false;  // its renderer's visibility as last told
 };

@@ -541,6 +541,7 @@ ObjectController* TransitionPreviewController::CreatePreviewObject(int objectId,
     go.SetLocalScale({1, 1, 1});
     // The bounds of every part, those of each age set too.
     obj->MakeWaitingParts();
+    engine::Physics2D::MakeLateColliders(go, true);
     for (auto* c : go.GetComponentsInChildren<engine::Collider2D>(true)) c->SetEnabled(true);
     if (auto bounds = engine::Physics2D::MergedBounds(go)) {
         wdSize = {bounds->width, bounds->height};

@@ -1,5 +1,6 @@
-// A person's age sets made when its age first shows them: every road that a person takes must look and answer
-// the same as a person whose parts were all made at once (the template with nothing left waiting).
+// A person's age sets made when its age first shows them, and its parts' colliders when a query first needs
+// them: every road that a person takes must look and answer the same as a person whose parts were all made at
+// once (the template with nothing left waiting).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,7 +26,10 @@ protected:
     // The person's template with every part made at once.
     std::shared_ptr<ObjectTemplate> AllAtOnce(int id) {
         auto copy = std::make_shared<ObjectTemplate>(*manager->GetTemplate(id));
-        copy->ForEachPart([](PartDesc& p) { p.madeWithAge = false; });
+        copy->ForEachPart([](PartDesc& p) {
+            p.madeWithAge = false;
+            p.colliderLate = false;
+        });
         return copy;
     }
     // The same person both ways, side by side on the board.
@@ -67,7 +71,11 @@ protected:
             out += " r" + std::to_string(r->enabled()) + " o" + std::to_string(r->sortingOrder) + " m" +
                    std::to_string(static_cast<int>(r->maskInteraction)) + " h" +
                    std::to_string(r->properties.GetFloat("_HighlightId"));
-        if (auto* c = o.GetComponent<engine::Collider2D>()) out += " c" + std::to_string(c->enabled());
+        // A collider still waiting (made on first need) by the state it would stand in.
+        if (auto* part = o.GetComponent<ObjectPartController>(); part && part->colliderWaiting())
+            out += " c" + std::to_string(part->colliderEnabled());
+        else if (auto* c = o.GetComponent<engine::Collider2D>())
+            out += " c" + std::to_string(c->enabled());
         out += "\n";
         for (auto& ch : o.children()) Describe(*ch, out);
     }
