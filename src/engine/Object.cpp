@@ -300,6 +300,33 @@ private:
 }  // namespace
 
 struct PoseWalk {
+    // Asks for the memory that the walk below o reads, a level of the tree at a time: the lists of children and
+    // of watchers of every object on a level together, then every child's fields together. Walked depth first
+    // (Forget), each object with children would wait for its list and then for its first child, one after the
+    // other; asked for so, the walk waits for about two loads a level.
+    static void AskAhead(GameObject& o) {
+        thread_local std::vector<GameObject*> level, next;
+        level.assign(1, &o);
+        while (!level.empty()) {
+            for (GameObject* x : level) {
+                if (!x->m_children.empty()) Prefetch(x->m_children.data());
+                Prefetch(x->m_ownPoseWatchers.begin());
+            }
+            next.clear();
+            for (GameObject* x : level)
+                for (const auto& ch : x->m_children) {
+                    Prefetch(&ch->m_poseWatchers);
+                    Prefetch(&ch->m_children);
+                    Prefetch(&ch->m_ownPoseWatchers);
+                    next.push_back(ch.get());
+                }
+            // The ones the walk goes into (Forget, or ForgetWorldPose below a known pose).
+            level.clear();
+            for (GameObject* x : next)
+                if (x->m_poseWatchers != 0 || x->m_worldKnown) level.push_back(x);
+        }
+    }
+
     // Forgets the world poses at and below o, gathering the watchers there.
     static void Forget(GameObject& o, Watchers& told) {
         o.m_worldKnown = false;
@@ -320,6 +347,7 @@ struct PoseWalk {
 
 void GameObject::ForgetWorldPoseAndTell() {
     Watchers told;
+    if (!m_children.empty()) PoseWalk::AskAhead(*this);
     PoseWalk::Forget(*this, told);
     // A watcher's flags and class, and for a renderer the fields its hook reads (past the component's own).
     auto ask = [&told](size_t i) {
