@@ -305,26 +305,37 @@ struct PoseWalk {
     // (Forget), each object with children would wait for its list and then for its first child, one after the
     // other; asked for so, the walk waits for about two loads a level.
     static void AskAhead(GameObject& o) {
-        thread_local std::vector<GameObject*> level, next;
-        level.assign(1, &o);
-        while (!level.empty()) {
-            for (GameObject* x : level) {
-                if (!x->m_children.empty()) Prefetch(x->m_children.data());
-                Prefetch(x->m_ownPoseWatchers.begin());
+        // The objects met, a level after another (on the stack; past its room the rest is not asked for).
+        constexpr size_t kRoom = 256;  // a dressed person's figure holds about 40
+        GameObject* met[kRoom];
+        met[0] = &o;
+        size_t first = 0, end = 1;
+        while (first < end) {
+            for (size_t i = first; i < end; ++i) {
+                if (!met[i]->m_children.empty()) Prefetch(met[i]->m_children.data());
+                Prefetch(met[i]->m_ownPoseWatchers.begin());
             }
-            next.clear();
-            for (GameObject* x : level)
-                for (const auto& ch : x->m_children) {
+            size_t next = end;
+            for (size_t i = first; i < end && next < kRoom; ++i)
+                for (const auto& ch : met[i]->m_children) {
+                    if (next == kRoom) break;
                     Prefetch(&ch->m_poseWatchers);
                     Prefetch(&ch->m_children);
                     Prefetch(&ch->m_ownPoseWatchers);
-                    next.push_back(ch.get());
+                    met[next++] = ch.get();
                 }
             // The ones the walk goes into (Forget, or ForgetWorldPose below a known pose).
-            level.clear();
-            for (GameObject* x : next)
-                if (x->m_poseWatchers != 0 || x->m_worldKnown) level.push_back(x);
+            size_t kept = end;
+            for (size_t i = end; i < next; ++i)
+                if (met[i]->m_poseWatchers != 0 || met[i]->m_worldKnown) met[kept++] = met[i];
+            first = end;
+            end = kept;
         }
+        // The list is this pass's only result besides the asking: kept, so that the compiler keeps the pass
+        // (GCC drops a loop that only asks).
+#if defined(__GNUC__)
+        asm volatile("" : : "r"(met) : "memory");
+#endif
     }
 
     // Forgets the world poses at and below o, gathering the watchers there.
