@@ -366,6 +366,9 @@ void GameObject::ForgetWorldPoseAndTell() {
         Prefetch(c);
         Prefetch(c + sizeof(Component) - 8);
         Prefetch(c + sizeof(Component) + 56);
+#if defined(__GNUC__)
+        asm volatile("" : : "r"(c) : "memory");
+#endif
     };
     const size_t n = told.size();
     for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);
