@@ -300,6 +300,44 @@ private:
 }  // namespace
 
 struct PoseWalk {
+    // Asks for the memory that the walk below o reads, a level of the tree at a time: the lists of children and
+    // of watchers of every object on a level together, then every child's fields together. Walked depth first
+    // (Forget), each object with children would wait for its list and then for its first child, one after the
+    // other; asked for so, the walk waits for about two loads a level.
+    static void AskAhead(GameObject& o) {
+        // The objects met, a level after another (on the stack; past its room the rest is not asked for).
+        constexpr size_t kRoom = 256;  // a dressed person's figure holds about 40
+        GameObject* met[kRoom];
+        met[0] = &o;
+        size_t first = 0, end = 1;
+        while (first < end) {
+            for (size_t i = first; i < end; ++i) {
+                if (!met[i]->m_children.empty()) Prefetch(met[i]->m_children.data());
+                Prefetch(met[i]->m_ownPoseWatchers.begin());
+            }
+            size_t next = end;
+            for (size_t i = first; i < end && next < kRoom; ++i)
+                for (const auto& ch : met[i]->m_children) {
+                    if (next == kRoom) break;
+                    Prefetch(&ch->m_poseWatchers);
+                    Prefetch(&ch->m_children);
+                    Prefetch(&ch->m_ownPoseWatchers);
+                    met[next++] = ch.get();
+                }
+            // The ones the walk goes into (Forget, or ForgetWorldPose below a known pose).
+            size_t kept = end;
+            for (size_t i = end; i < next; ++i)
+                if (met[i]->m_poseWatchers != 0 || met[i]->m_worldKnown) met[kept++] = met[i];
+            first = end;
+            end = kept;
+        }
+        // The list is this pass's only result besides the asking: kept, so that the compiler keeps the pass
+        // (GCC drops a loop that only asks).
+#if defined(__GNUC__)
+        asm volatile("" : : "r"(met) : "memory");
+#endif
+    }
+
     // Forgets the world poses at and below o, gathering the watchers there.
     static void Forget(GameObject& o, Watchers& told) {
         o.m_worldKnown = false;
@@ -320,6 +358,7 @@ struct PoseWalk {
 
 void GameObject::ForgetWorldPoseAndTell() {
     Watchers told;
+    if (!m_children.empty()) PoseWalk::AskAhead(*this);
     PoseWalk::Forget(*this, told);
     // A watcher's flags and class, and for a renderer the fields its hook reads (past the component's own).
     auto ask = [&told](size_t i) {
@@ -327,6 +366,9 @@ void GameObject::ForgetWorldPoseAndTell() {
         Prefetch(c);
         Prefetch(c + sizeof(Component) - 8);
         Prefetch(c + sizeof(Component) + 56);
+#if defined(__GNUC__)
+        asm volatile("" : : "r"(c) : "memory");
+#endif
     };
     const size_t n = told.size();
     for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);

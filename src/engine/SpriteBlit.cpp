@@ -69,7 +69,7 @@ void BlendOverPlain(uint32_t* dst, const uint32_t* src, size_t n) {
 namespace {
 
 // Blends four pixels at a time while four are left: pixels of alpha 0 and 255 are taken from dst and src, the
-// others from mix(source, screen) of one half (two pixels in 16-bit lanes). Returns the pixels done.
+// others from mix(source, screen) of the four pixels as they lie. Returns the pixels done.
 template <typename Mix>
 ENGINE_BLIT_INLINE size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t n, Mix mix) {
     const __m128i zero = _mm_setzero_si128();
@@ -86,9 +86,7 @@ ENGINE_BLIT_INLINE size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t 
         if (_mm_movemask_epi8(full) == 0xffff) {
             out = s;
         } else {
-            const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-            out = _mm_packus_epi16(lo, hi);
+            out = mix(s, d);
             out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
             out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
         }
@@ -97,8 +95,11 @@ ENGINE_BLIT_INLINE size_t BlendFours(uint32_t* dst, const uint32_t* src, size_t 
     return i;
 }
 
-// Each 16-bit lane's alpha, from the alpha lane of its pixel.
-inline __m128i AlphaLanes(__m128i s16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff); }
+// Each pixel's alpha in both of its 16-bit lanes.
+inline __m128i AlphaPairs(__m128i s) {
+    const __m128i a = _mm_srli_epi32(s, 24);
+    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
 
 }  // namespace
 #endif
@@ -108,15 +109,18 @@ namespace {
 // The blends below, inlined into the runs' loop (a call per run was a good part of a short run's cost).
 ENGINE_BLIT_INLINE void BlendOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
-    // Every product fits its lane (at most 255 * 255). The alpha lane takes 255 in place of the source channel.
-    const __m128i lanes255 = _mm_set1_epi16(255);
-    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const size_t i = BlendFours(dst, src, n, [&](__m128i s16, __m128i d16) {
-        const __m128i a = AlphaLanes(s16);
-        const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
-        const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(lanes255, a)), 8);
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(from, a), 8), kept);
+    // The pixels stay as they lie: red and blue in the 16-bit lanes of one word, green and alpha in those of
+    // another. A channel c shifted into its lane's high byte and taken by the high half of its product with an
+    // alpha gives (c * alpha) >> 8 exactly (c * 256 * alpha >> 16); the alpha lane takes 255 in place of the
+    // source channel.
+    const size_t i = BlendFours(dst, src, n, [](__m128i s, __m128i d) {
+        const __m128i highBytes = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+        const __m128i a = AlphaPairs(s);
+        const __m128i rest = _mm_xor_si128(a, _mm_set1_epi32(0x00ff00ff));  // 255 - alpha
+        const __m128i rb = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), a), _mm_mulhi_epu16(_mm_slli_epi16(d, 8), rest));
+        const __m128i from = _mm_and_si128(_mm_or_si128(s, _mm_set1_epi32(static_cast<int>(0xff000000u))), highBytes);
+        const __m128i ga = _mm_add_epi16(_mm_mulhi_epu16(from, a), _mm_mulhi_epu16(_mm_and_si128(d, highBytes), rest));
+        return _mm_or_si128(rb, _mm_slli_epi16(ga, 8));
     });
     BlendOverPlain(dst + i, src + i, n - i);
 #else
@@ -162,17 +166,19 @@ namespace {
 
 ENGINE_BLIT_INLINE void BlendSwappedOverRun(uint32_t* dst, const uint32_t* src, size_t n) {
 #if ENGINE_BLIT_SSE2
-    // Each sum s * a + d * (256 - a) stays below 65536. The alpha lane takes 256 in place of the source channel
-    // and 255 - a as the screen's weight, so that it gives a + ((255 - a) * d >> 8).
-    const __m128i lanes256 = _mm_set1_epi16(256);
-    const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
-    const __m128i alphaLane = _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0);
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const size_t i = BlendFours(dst, src, n, [&](__m128i s16, __m128i d16) {
-        const __m128i a = AlphaLanes(s16);
-        const __m128i from = _mm_or_si128(_mm_and_si128(s16, colourLanes), alphaLane);
-        const __m128i weight = _mm_sub_epi16(_mm_sub_epi16(lanes256, a), alphaOne);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(from, a), _mm_mullo_epi16(d16, weight)), 8);
+    // The pixels stay as they lie (as in BlendOverRun). Each sum s * a + d * (256 - a) stays below 65536. The
+    // alpha lane takes 256 in place of the source channel and 255 - a as the screen's weight, so that it gives
+    // a + ((255 - a) * d >> 8); that sum's high byte is green's and alpha's place as it is.
+    const size_t i = BlendFours(dst, src, n, [](__m128i s, __m128i d) {
+        const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+        const __m128i a = AlphaPairs(s);
+        const __m128i weight = _mm_sub_epi16(_mm_set1_epi32(0x01000100), a);
+        const __m128i rb = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, lowBytes), a), _mm_mullo_epi16(_mm_and_si128(d, lowBytes), weight)), 8);
+        const __m128i from = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(s, 8), _mm_set1_epi32(0xff)), _mm_set1_epi32(0x01000000));
+        const __m128i ga = _mm_add_epi16(_mm_mullo_epi16(from, a),
+                                         _mm_mullo_epi16(_mm_srli_epi16(d, 8), _mm_sub_epi16(weight, _mm_set1_epi32(0x00010000))));
+        return _mm_or_si128(rb, _mm_and_si128(ga, _mm_set1_epi32(static_cast<int>(0xff00ff00u))));
     });
     BlendSwappedOverPlain(dst + i, src + i, n - i);
 #else
@@ -190,31 +196,43 @@ bool HaveAvx2() {
     return have;
 }
 
-ENGINE_BLIT_AVX2_INLINE __m256i AlphaLanes8(__m256i s16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+// One pixel's alpha in both of its 16-bit lanes, eight pixels.
+ENGINE_BLIT_AVX2_INLINE __m256i AlphaPairs8(__m256i s) {
+    const __m256i toLanes = _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3,
+                                             -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
+    return _mm256_shuffle_epi8(s, toLanes);
 }
 
-// One half of eight pixels in 16-bit lanes blended as BlendOver's (or BlendSwappedOver's) four are.
+// Eight pixels blended as BlendOverRun's (or BlendSwappedOverRun's) four are, as they lie.
 template <bool Swapped>
-ENGINE_BLIT_AVX2_INLINE __m256i Mix8(__m256i s16, __m256i d16) {
-    const __m256i a = AlphaLanes8(s16);
-    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+ENGINE_BLIT_AVX2_INLINE __m256i Mix8(__m256i s, __m256i d) {
+    const __m256i a = AlphaPairs8(s);
     if constexpr (Swapped) {
-        const __m256i alphaLane = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
-        const __m256i alphaOne = _mm256_set_epi16(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
-        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
-        const __m256i weight = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), alphaOne);
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(from, a), _mm256_mullo_epi16(d16, weight)), 8);
+        const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
+        const __m256i weight = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), a);
+        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), a),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), weight)),
+                                             8);
+        const __m256i from = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(s, 8), _mm256_set1_epi32(0xff)),
+                                             _mm256_set1_epi32(0x01000000));
+        const __m256i ga = _mm256_add_epi16(
+            _mm256_mullo_epi16(from, a),
+            _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), _mm256_sub_epi16(weight, _mm256_set1_epi32(0x00010000))));
+        return _mm256_or_si256(rb, _mm256_and_si256(ga, _mm256_set1_epi32(static_cast<int>(0xff00ff00u))));
     } else {
-        const __m256i alphaLane = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
-        const __m256i from = _mm256_or_si256(_mm256_and_si256(s16, colourLanes), alphaLane);
-        const __m256i kept = _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), 8);
-        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(from, a), 8), kept);
+        const __m256i highBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+        const __m256i rest = _mm256_xor_si256(a, _mm256_set1_epi32(0x00ff00ff));
+        const __m256i rb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a),
+                                            _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), rest));
+        const __m256i from =
+            _mm256_and_si256(_mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u))), highBytes);
+        const __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(from, a),
+                                            _mm256_mulhi_epu16(_mm256_and_si256(d, highBytes), rest));
+        return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
     }
 }
 
-// Blends eight pixels at a time while eight are left, as BlendFours does four (the unpacking and packing work
-// within each half of the register, so the pixels come back in their order). Returns the pixels done.
+// Blends eight pixels at a time while eight are left, as BlendFours does four. Returns the pixels done.
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, size_t n) {
     const __m256i zero = _mm256_setzero_si256();
@@ -231,9 +249,7 @@ ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, s
             continue;
         }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i lo = Mix8<Swapped>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = Mix8<Swapped>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        __m256i out = _mm256_packus_epi16(lo, hi);
+        __m256i out = Mix8<Swapped>(s, d);
         out = _mm256_blendv_epi8(out, s, full);
         out = _mm256_blendv_epi8(out, d, none);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
@@ -272,14 +288,14 @@ namespace {
 
 // Rows sy0 to sy1 of a sprite drawn whole (no clip across them) with its top left corner at (x, y): each run
 // copied or blended as it is. The same loop twice, four or eight pixels at a time.
-#define ENGINE_BLIT_WHOLE_ROWS(OVER, SWAPPED)                                                            \
+#define ENGINE_BLIT_WHOLE_ROWS(COPY, OVER, SWAPPED)                                                      \
     for (int64_t sy = sy0; sy < sy1; ++sy) {                                                             \
         const uint32_t* from = px + static_cast<size_t>(sy) * w;                                         \
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;      \
         for (const RunT *run = runs + rowFirst[sy], *end = runs + rowFirst[sy + 1]; run != end; ++run) { \
             const auto n = static_cast<size_t>(run->n);                                                  \
             if (!run->blend)                                                                             \
-                std::memcpy(to + run->x, from + run->x, n * 4);                                          \
+                COPY(to + run->x, from + run->x, n);                                                     \
             else if (swapped)                                                                            \
                 SWAPPED(to + run->x, from + run->x, n);                                                  \
             else                                                                                         \
@@ -290,7 +306,8 @@ namespace {
 template <typename RunT>
 void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w, uint8_t* dst, size_t pitch,
                int x, int y, int64_t sy0, int64_t sy1, bool swapped) {
-    ENGINE_BLIT_WHOLE_ROWS(BlendOverRun, BlendSwappedOverRun)
+    auto copy = [](uint32_t* to, const uint32_t* from, size_t n) { std::memcpy(to, from, n * 4); };
+    ENGINE_BLIT_WHOLE_ROWS(copy, BlendOverRun, BlendSwappedOverRun)
 }
 
 #if ENGINE_BLIT_AVX2
@@ -303,11 +320,31 @@ ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, si
         BlendOverRun(dst + i, src + i, n - i);
 }
 
+// n pixels copied eight at a time, the last eight (or four) again where n is not a whole number of them: a
+// copy run is a few dozen pixels, which a call of memcpy took longer to dispatch than to copy.
+ENGINE_BLIT_AVX2_INLINE void CopyRunWide(uint32_t* to, const uint32_t* from, size_t n) {
+    if (n >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+        if (i < n)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 8)));
+    } else if (n >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4)));
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 template <typename RunT>
 [[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
                                            uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
                                            bool swapped) {
-    ENGINE_BLIT_WHOLE_ROWS(BlendRunWide<false>, BlendRunWide<true>)
+    auto copy = [](uint32_t* to, const uint32_t* from, size_t n) { std::memcpy(to, from, n * 4); };
+    ENGINE_BLIT_WHOLE_ROWS(copy, BlendRunWide<false>, BlendRunWide<true>)
 }
 #endif
 #undef ENGINE_BLIT_WHOLE_ROWS
@@ -358,13 +395,13 @@ inline int StretchEnd(const uint32_t* row, int x, int w, uint8_t kind) {
 }  // namespace
 
 // Each row in stretches of one kind. A copy or a skip costs a call and a run of its own, a blend of the same
-// pixels gives them alike (alpha 255 gives the source, 0 the screen) four at a time: opaque stretches shorter
+// pixels gives them alike (alpha 255 gives the source, 0 the screen) several at a time: opaque stretches shorter
 // than kLongCopy and transparent ones inside the row shorter than kLongSkip are blended with their neighbours.
-// Each blend run then takes up to three pixels from the stretches beside it (never another blend run: those are
-// kept apart by a long copy or skip, or the row's edge) so that its length is a whole number of fours and the
-// blend has no tail of single pixels.
+// Each blend run then takes up to seven pixels from the stretches beside it (never another blend run: those are
+// kept apart by a long copy or skip, or the row's edge) so that its length is a whole number of eights where it
+// can (the blend's widest step), and the blend has no tail of four or of single pixels.
 void RunSprite::Cut() {
-    constexpr int kLongCopy = 16, kLongSkip = 16, kLanes = 4;
+    constexpr int kLongCopy = 16, kLongSkip = 16, kLanes = 8;
     m_opaque = true;
     m_runs.clear();
     m_rowFirst.clear();
