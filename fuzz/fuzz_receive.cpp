@@ -18,6 +18,7 @@
 // stream's words.
 //
 //   bash scripts/fuzz.sh [seconds] receive
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 
 #include "core/FrameCounter.h"
 #include "core/PreUpdateManager.h"
+#include "core/services/LocalRecordsManager.h"
 #include "net/RecvState.h"
 #include "session/GameController.h"
 #include "session/GameScene.h"
@@ -43,6 +45,7 @@
 #include "support/FuzzHarness.h"
 #include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
+#include "world/ObjectManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
 
@@ -137,6 +140,7 @@ struct Session {
             std::fprintf(stderr, "fuzz_receive: the game scene lacks its managers\n");
             std::abort();
         }
+        WarmCatalogue();
         // The scene's own session goes, like every later one; what stays is the scene a session starts in.
         cameraHome = viewer->gameObject().position();
         End();
@@ -147,6 +151,27 @@ struct Session {
             std::abort();
         }
         hudAsBuilt = hud->Fingerprint();
+    }
+
+    // The catalogue met in full before the first input: every id up to the last original one looked up (a
+    // kind's template, or the absence of one, is kept for the run) and one instance of each kind, used stage
+    // and variant made and put back in its pool. Otherwise each input that meets a kind first keeps what it
+    // loaded, and libFuzzer, seeing more allocations than frees, runs it a second time to look for a leak.
+    void WarmCatalogue() {
+        auto* objects = game::ObjectManager::singleton();
+        if (!objects || !objects->EnsureLoaded()) {
+            std::fprintf(stderr, "fuzz_receive: the game scene has no object catalogue\n");
+            std::abort();
+        }
+        const auto& info = *objects->factoryInfo();
+        const int lastId = std::max(objects->usedObjectIds().empty() ? 0 : objects->usedObjectIds().back(),
+                                    objects->variantObjIds().empty() ? 0 : objects->variantObjIds().back());
+        for (int id = 1; id <= std::max(lastId, info.originalMaxId); ++id) {
+            if (id > info.originalMaxId && id <= info.dummyIdBeforeStart()) continue;
+            if (id <= info.originalMaxId && !objects->GetTemplate(id)) continue;
+            if (auto* object = objects->CreateNewObject(id, map)) objects->RecycleObject(object);
+        }
+        eng.Step();
     }
 
     // The interface is a root of the scene (a walk of every component costs more than the input).
@@ -198,6 +223,11 @@ struct Session {
         map->Execute(origin);
         map->Reset();
         game::FrameCounter::Reset();
+        // The device's record of played lives goes with the session: kept, each input whose self player has
+        // another id than the last one recorded would add a life and store the whole list again, so the list
+        // would grow over the run, such an input costing more than the last and keeping what it added.
+        eng.prefs().DeleteKey(game::LocalRecordsManager::kPlayedLifeKeysTag);
+        game::LocalRecordsManager::ResetInstance();
         sockets->last.reset();
         viewer->SetTrackTarget(nullptr, false);
         viewer->gameObject().SetPosition(cameraHome);
