@@ -190,6 +190,7 @@ private:
     bool m_enabledCalled : 1 = false;  // OnEnable called and OnDisable not yet
     bool m_watchingPose : 1 = false;
     bool m_startedRoutines : 1 = false;  // a routine was started by it (only then is there one to stop)
+    bool m_registered : 1 = false;  // known to the engine (from its adding to its destruction)
     int m_order = 0;          // executionOrder() when registered
     uint64_t m_serial = 0;
 };

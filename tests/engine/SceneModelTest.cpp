@@ -363,6 +363,55 @@ TEST_F(SceneModelTest, ComponentsOfOneTypeAreWalkedInUpdateOrder) {
     EXPECT_EQ(eng().componentCount(), 5u);
 }
 
+// The look-ups by type walk the loaded scenes: every scene, every depth, whatever the hierarchy's order, and
+// the answer comes in update order (execution order, then order of adding) as the engine's walks meet them.
+TEST_F(SceneModelTest, LookupsByTypeFindEveryComponentInUpdateOrder) {
+    auto names = [&](bool includeInactive) {
+        std::vector<std::string> out;
+        for (Marker* m : eng().FindObjectsOfType<Marker>(includeInactive)) out.push_back(m->name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    auto* root = GameObject::Create("root");
+    auto* leaf = GameObject::Create("leaf", GameObject::Create("mid", root));
+    // Added in an order that is neither the hierarchy's nor the execution order's.
+    leaf->AddComponent<Marker>();
+    root->AddComponent<OtherMarker>(3);
+    auto* kept = GameObject::Create("kept");
+    kept->AddComponent<OtherMarker>(-2);
+    GameObject::DontDestroyOnLoad(kept);
+    auto* hidden = GameObject::Create("hidden", leaf);
+    hidden->AddComponent<Marker>();
+    hidden->SetActive(false);
+    auto* off = GameObject::Create("off");
+    off->AddComponent<OtherMarker>(3)->SetEnabled(false);
+    auto* moved = GameObject::Create("moved");
+    moved->AddComponent<OtherMarker>(-2);
+    moved->SetParent(leaf);
+    EXPECT_EQ(names(false), (Names{"kept", "moved", "leaf", "root"}));
+    EXPECT_EQ(names(true), (Names{"kept", "moved", "leaf", "hidden", "root", "off"}));
+    EXPECT_EQ(eng().FindObjectOfType<Marker>(), kept->GetComponent<Marker>()) << "the first in update order";
+    EXPECT_EQ(eng().FindObjectOfType<Probe>(true), nullptr);
+    const size_t all = eng().componentCount();
+    // A list of one type made now holds the same components in the same order.
+    Names walked;
+    eng().ForEachActive<Marker>([&](Marker* m) { walked.push_back(m->name()); });
+    EXPECT_EQ(walked, names(false));
+    // Destroyed: found until the end of the frame (a component) or gone at once (an object).
+    GameObject::DestroyComponent(moved->GetComponent<Marker>());
+    GameObject::DestroyImmediate(hidden);
+    EXPECT_EQ(names(true), (Names{"kept", "moved", "leaf", "root", "off"}));
+    Step();
+    EXPECT_EQ(names(true), (Names{"kept", "leaf", "root", "off"}));
+    EXPECT_EQ(eng().componentCount(), all - 2);
+    // A scene load leaves the persistent ones.
+    eng().scenes().Register("next", [](Scene&) { GameObject::Create("fresh")->AddComponent<Marker>(); });
+    EXPECT_TRUE(eng().scenes().LoadScene("next"));
+    Step();
+    EXPECT_EQ(names(true), (Names{"kept", "fresh"}));
+    EXPECT_EQ(eng().componentCount(), all - 5 + 1);
+}
+
 namespace {
 
 // Logs only its LateUpdate: a class without the other per-frame hooks.
