@@ -73,6 +73,10 @@ void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
 
 size_t Engine::componentCount() const { return m_componentCount; }
 
+size_t Engine::frameWalkEntries() const {
+    return m_phases[kEarlyPhase].size() + m_phases[kUpdatePhase].size() + m_phases[kLatePhase].size();
+}
+
 namespace {
 bool EntryLess(int order, uint64_t serial, int otherOrder, uint64_t otherSerial) {
     return order != otherOrder ? order < otherOrder : serial < otherSerial;
@@ -195,7 +199,8 @@ void Engine::RegisterComponent(Component* c) {
 }
 
 void Engine::AddToPhases(Component* c) {
-    m_phases[kStartPhase].Add(c);
+    // A class that keeps the base Start has nothing to start.
+    if (!(c->m_baseHooks & Component::kStartHook)) m_phases[kStartPhase].Add(c);
     const uint8_t off = c->m_baseHooks;  // skipped hooks keep their place (ComponentList::Entry::skipped)
     if (!(off & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
     if (!(off & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
@@ -441,7 +446,7 @@ void Engine::ProcessDestroys() {
         for (auto& cref : comps) {
             Component* c = cref.get();
             if (!c) continue;
-            auto keep = c->shared_from_this();
+            auto keep = c->SharedSelf();
             StopRoutinesOf(c);
             if (c->m_enabledCalled) {
                 c->MarkEnabled(false);

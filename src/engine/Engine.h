@@ -151,6 +151,9 @@ public:
     }
     // The components registered and not destroyed.
     size_t componentCount() const;
+    // The entries of the per-frame update walks (EarlyUpdate, Update, LateUpdate): a component is in the walk
+    // of a hook its class has (a skipped hook keeps its entry, so that putting it back costs nothing).
+    size_t frameWalkEntries() const;
 
     // ---- used by the scene model
     void RegisterComponent(Component* c);

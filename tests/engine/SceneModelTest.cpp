@@ -525,6 +525,22 @@ private:
     bool m_skipAtAwake;
 };
 
+// Runs the action it points to (when there is one) from each LateUpdate.
+struct WalkHook : Component {
+    std::function<void()>* action = nullptr;
+    void LateUpdate() override {
+        if (*action) (*action)();
+    }
+};
+
+// The LateUpdate lines of Skippers "s0" to "s<count-1>" for which runs holds.
+std::vector<std::string> SkipperLates(int count, const std::function<bool(int)>& runs) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        if (runs(i)) out.push_back("s" + std::to_string(i) + ":late");
+    return out;
+}
+
 // Runs an action once, from its Update or its LateUpdate.
 class Trigger : public Component {
 public:
@@ -613,21 +629,10 @@ TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
     // by one that runs before them all.
     std::vector<Skipper*> s;
     std::function<void()> duringWalk;
-    struct Hook : Component {
-        std::function<void()>* action = nullptr;
-        void LateUpdate() override {
-            if (*action) (*action)();
-        }
-    };
-    GameObject::Create("hook")->AddComponent<Hook>()->action = &duringWalk;
+    GameObject::Create("hook")->AddComponent<WalkHook>()->action = &duringWalk;
     for (int i = 0; i < 150; ++i)
         s.push_back(GameObject::Create("s")->AddComponent<Skipper>("s" + std::to_string(i), i % 3 == 0));
-    auto expected = [&](const std::function<bool(int)>& runs) {
-        std::vector<std::string> out;
-        for (int i = 0; i < 150; ++i)
-            if (runs(i)) out.push_back("s" + std::to_string(i) + ":late");
-        return out;
-    };
+    auto expected = [](const std::function<bool(int)>& runs) { return SkipperLates(150, runs); };
     trace.clear();
     Step();
     EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0; }));
@@ -645,6 +650,31 @@ TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
     trace.clear();
     Step();
     EXPECT_EQ(trace, expected([](int) { return true; }));
+}
+
+TEST_F(SceneModelTest, AClassWithoutAHookHoldsNoPlaceInItsWalk) {
+    // A component joins only the walks of the hooks its class has, from the moment it is added (a skipped hook
+    // keeps its place), and leaves them when it is destroyed.
+    std::function<void()> duringWalk;
+    GameObject::Create("hook")->AddComponent<WalkHook>()->action = &duringWalk;
+    Step();
+    const size_t base = eng().frameWalkEntries();
+    for (int i = 0; i < 10; ++i) GameObject::Create("plain")->AddComponent<Marker>();
+    EXPECT_EQ(eng().frameWalkEntries(), base) << "no per-frame hook: in no walk";
+    std::vector<Skipper*> s;
+    for (int i = 0; i < 150; ++i)
+        s.push_back(GameObject::Create("s")->AddComponent<Skipper>("s" + std::to_string(i), i % 3 == 0));
+    EXPECT_EQ(eng().frameWalkEntries(), base + 150) << "LateUpdate only: in that walk alone";
+    auto expected = [](const std::function<bool(int)>& runs) { return SkipperLates(150, runs); };
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0; }));
+    duringWalk = [&] { s[6]->Skip(false); };
+    GameObject::DestroyImmediate(&s[3]->gameObject());
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0 || i == 6; }));
+    EXPECT_EQ(eng().frameWalkEntries(), base + 149);
 }
 
 namespace {
