@@ -71,7 +71,11 @@ void Engine::SetRenderer(std::unique_ptr<IRenderer> r) {
     m_resources.SetRenderer(m_renderer.get());
 }
 
-size_t Engine::componentCount() const { return m_components.size(); }
+size_t Engine::componentCount() const { return m_componentCount; }
+
+size_t Engine::frameWalkEntries() const {
+    return m_phases[kEarlyPhase].size() + m_phases[kUpdatePhase].size() + m_phases[kLatePhase].size();
+}
 
 namespace {
 bool EntryLess(int order, uint64_t serial, int otherOrder, uint64_t otherSerial) {
@@ -181,8 +185,8 @@ void Engine::RegisterComponent(Component* c) {
     c->m_order = std::clamp(c->executionOrder(), -kOrderLimit, kOrderLimit);
     if (auto known = m_classHooks.find(std::type_index(typeid(*c))); known != m_classHooks.end())
         c->m_baseHooks |= known->second;
-    m_components.Add(c);
-    m_dirty = true;
+    c->m_registered = true;
+    ++m_componentCount;
     for (auto& [type, list] : m_typed)
         if (list.matches(c)) {
             list.members.Add(c);
@@ -195,7 +199,8 @@ void Engine::RegisterComponent(Component* c) {
 }
 
 void Engine::AddToPhases(Component* c) {
-    m_phases[kStartPhase].Add(c);
+    // A class that keeps the base Start has nothing to start.
+    if (!(c->m_baseHooks & Component::kStartHook)) m_phases[kStartPhase].Add(c);
     const uint8_t off = c->m_baseHooks;  // skipped hooks keep their place (ComponentList::Entry::skipped)
     if (!(off & Component::kEarlyHook)) m_phases[kEarlyPhase].Add(c);
     if (!(off & Component::kUpdateHook)) m_phases[kUpdatePhase].Add(c);
@@ -242,11 +247,9 @@ void Engine::FlushPendingAdds() {
 }
 
 void Engine::UnregisterComponent(Component* c) {
-    if (!m_components.Remove(c)) return;
-    m_dirty = true;
-    // The list of all components is otherwise compacted only when it is read whole: components made and
-    // destroyed through a session would leave their holes behind.
-    if (m_components.holes > 32 && m_components.holes * 4 > m_components.items.size()) m_components.Compact();
+    if (!c->m_registered) return;
+    c->m_registered = false;
+    --m_componentCount;
     for (auto& [type, list] : m_typed)
         if (list.members.Remove(c)) list.dirty = true;
     for (auto& phase : m_phases) phase.Remove(c);
@@ -256,15 +259,27 @@ void Engine::UnregisterComponent(Component* c) {
         if (pc == c) pc = nullptr;
 }
 
-const std::vector<Component*>& Engine::Snapshot() {
-    if (m_dirty) {
-        m_components.Compact();
-        m_sorted.clear();
-        m_sorted.reserve(m_components.items.size());
-        for (auto& e : m_components.items) m_sorted.push_back(e.c);
-        m_dirty = false;
-    }
-    return m_sorted;
+namespace {
+// Every component of the objects from o down, in no particular order.
+void CollectComponents(const GameObject& o, std::vector<Component*>& out, bool includeInactive,
+                       bool (*matches)(Component*)) {
+    if (o.destroyed() || (!includeInactive && !o.activeInHierarchy())) return;
+    for (auto& c : o.components())
+        if (!c->destroyed() && (includeInactive || c->isActiveAndEnabled()) && matches(c.get())) out.push_back(c.get());
+    for (auto& ch : o.children()) CollectComponents(*ch, out, includeInactive, matches);
+}
+}  // namespace
+
+std::vector<Component*> Engine::Matching(bool includeInactive, bool (*matches)(Component*)) {
+    std::vector<Component*> out;
+    for (Scene* s : m_scenes.loadedScenes())
+        for (auto& r : s->roots()) CollectComponents(*r, out, includeInactive, matches);
+    // Only registered ones (a component is registered as it is added, so this drops none in practice).
+    std::erase_if(out, [](const Component* c) { return !c->m_registered; });
+    std::sort(out.begin(), out.end(), [](const Component* a, const Component* b) {
+        return EntryLess(a->m_order, a->m_serial, b->m_order, b->m_serial);
+    });
+    return out;
 }
 
 const std::vector<Component*>& Engine::OfType(std::type_index type, bool (*matches)(Component*)) {
@@ -276,8 +291,8 @@ Engine::TypedList& Engine::Typed(std::type_index type, bool (*matches)(Component
     TypedList& list = it->second;
     if (made) {
         list.matches = matches;
-        for (auto& e : m_components.items)
-            if (e.c && matches(e.c)) list.members.items.push_back(e);
+        for (Component* c : Matching(true, matches))
+            list.members.items.push_back(ComponentList::Entry{c, c->m_serial, c->m_order, 0, 0});
     }
     if (list.dirty && list.walking == 0) {
         list.members.Compact();
@@ -431,7 +446,7 @@ void Engine::ProcessDestroys() {
         for (auto& cref : comps) {
             Component* c = cref.get();
             if (!c) continue;
-            auto keep = c->shared_from_this();
+            auto keep = c->SharedSelf();
             StopRoutinesOf(c);
             if (c->m_enabledCalled) {
                 c->MarkEnabled(false);

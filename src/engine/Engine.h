@@ -135,22 +135,25 @@ public:
                     fn(ComponentCast::To<T>(c));
             }
     }
+    // The first (in update order) / every component of type T in the loaded scenes. Found by a walk of the
+    // scenes (the engine keeps no list of all components): for look-ups made when things are set up.
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) {
-        for (Component* c : Snapshot())
-            if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = ComponentCast::To<T>(c)) return t;
-        return nullptr;
+        const auto found = Matching(includeInactive, [](Component* c) { return ComponentCast::To<T>(c) != nullptr; });
+        return found.empty() ? nullptr : ComponentCast::To<T>(found.front());
     }
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
         std::vector<T*> out;
-        for (Component* c : Snapshot())
-            if (c && !c->m_destroyed && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = ComponentCast::To<T>(c)) out.push_back(t);
+        for (Component* c : Matching(includeInactive, [](Component* c) { return ComponentCast::To<T>(c) != nullptr; }))
+            out.push_back(ComponentCast::To<T>(c));
         return out;
     }
+    // The components registered and not destroyed.
     size_t componentCount() const;
+    // The entries of the per-frame update walks (EarlyUpdate, Update, LateUpdate): a component is in the walk
+    // of a hook its class has (a skipped hook keeps its entry, so that putting it back costs nothing).
+    size_t frameWalkEntries() const;
 
     // ---- used by the scene model
     void RegisterComponent(Component* c);
@@ -217,7 +220,9 @@ private:
     static constexpr uint8_t kPhaseHook[kPhaseCount] = {0, Component::kEarlyHook, Component::kUpdateHook,
                                                         Component::kLateHook};
     const std::vector<Component*>& OfType(std::type_index type, bool (*matches)(Component*));
-    const std::vector<Component*>& Snapshot();
+    // The registered components that match (active and enabled ones only unless includeInactive) in the
+    // loaded scenes, by execution order and then serial, as the engine's walks order them.
+    std::vector<Component*> Matching(bool includeInactive, bool (*matches)(Component*));
     void AddToPhases(Component* c);
     void FlushPendingAdds();
     void RunPhase(Phase phase, const char* name, void (Component::*hook)());
@@ -235,9 +240,7 @@ private:
     std::unique_ptr<IRenderer> m_renderer;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
 
-    ComponentList m_components;
-    std::vector<Component*> m_sorted;  // m_components without holes
-    bool m_dirty = true;
+    size_t m_componentCount = 0;  // registered and not yet unregistered
     std::unordered_map<std::type_index, TypedList> m_typed;
     ComponentList m_phases[kPhaseCount];
     // Per class: the per-frame hooks it was found not to have, so that its new components skip those walks.

@@ -177,15 +177,15 @@ public:
 private:
     std::unique_ptr<VisibilityEvents> m_visibilityEvents;
 
-    // The walked fields lie in the renderer's first 152 bytes (the component's own included), and the size
+    // The walked fields lie in the renderer's first 136 bytes (the component's own included), and the size
     // is kept (the renderers' classes add theirs after it).
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static_assert(offsetof(Renderable, sortingLayer) == sizeof(Component) &&
-                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 152);
+                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 136);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(Renderable) == 192);
+        static_assert(sizeof(Renderable) == 176);
     }
 };
 

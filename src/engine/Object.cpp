@@ -74,7 +74,7 @@ std::shared_ptr<RoutineState> Component::StartRoutine(Routine routine) {
         return nullptr;
     }
     state->owner = this;
-    state->ownerWeak = weak_from_this();
+    state->ownerWeak = SharedSelf();
     m_startedRoutines = true;
     auto& eng = Engine::Current();
     eng.AddRoutine(state);

@@ -87,7 +87,7 @@ private:
     uintptr_t m_bits = 0;  // the target's address; its destroyed flag's distance from it in the top 16 bits
 };
 
-class Component : public std::enable_shared_from_this<Component> {
+class Component {
 public:
     virtual ~Component();
 
@@ -139,7 +139,11 @@ public:
     bool watchingPose() const { return m_watchingPose; }
     virtual void OnPoseChanged() {}
 
-    Ref<Component> ref() { return Ref<Component>(shared_from_this()); }
+    Ref<Component> ref() { return Ref<Component>(SharedSelf()); }
+    // The shared pointer its object holds: none before the component is added or once it has left its
+    // object. A component keeps no weak pointer to itself (16 bytes in each of the many made); its object's
+    // short list of components is searched instead.
+    std::shared_ptr<Component> SharedSelf() const;
 
 protected:
     // For a component whose per-frame hook has nothing to do for a while: skip (true) takes it off that
@@ -155,18 +159,27 @@ private:
     friend struct PoseWalk;
     template <typename T>
     friend class Ref;
-    // The hooks found not overridden (m_baseHooks): the per-frame ones as their base versions run, OnEnable
-    // and OnDisable when the component is added (activation then passes over what would do nothing).
-    enum : uint8_t { kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4, kEnableHook = 8, kDisableHook = 16 };
-    // kEnableHook and kDisableHook for a class that keeps the base OnEnable and OnDisable. A hook that cannot be
-    // named from here (an override that is not public) counts as overridden.
+    // The hooks found not overridden (m_baseHooks): when the component is added, those its class keeps as
+    // Component has them (its walks and activation then pass over what would do nothing), and the per-frame
+    // ones of other classes as their base versions run.
+    enum : uint8_t {
+        kEarlyHook = 1, kUpdateHook = 2, kLateHook = 4, kEnableHook = 8, kDisableHook = 16, kStartHook = 32
+    };
+    // The bits of the hooks that class T keeps as Component has them. A hook that cannot be named from here (an
+    // override that is not public) counts as overridden.
+    template <typename Member>
+    static constexpr uint8_t BitIfBase(uint8_t bit) {
+        return std::is_same_v<Member, void (Component::*)()> ? bit : 0;
+    }
     template <typename T>
-    static constexpr uint8_t EnableHooksNotOverridden() {
+    static constexpr uint8_t HooksNotOverridden() {
         uint8_t bits = 0;
-        if constexpr (requires { &T::OnEnable; })
-            if constexpr (std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>) bits |= kEnableHook;
-        if constexpr (requires { &T::OnDisable; })
-            if constexpr (std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>) bits |= kDisableHook;
+        if constexpr (requires { &T::OnEnable; }) bits |= BitIfBase<decltype(&T::OnEnable)>(kEnableHook);
+        if constexpr (requires { &T::OnDisable; }) bits |= BitIfBase<decltype(&T::OnDisable)>(kDisableHook);
+        if constexpr (requires { &T::Start; }) bits |= BitIfBase<decltype(&T::Start)>(kStartHook);
+        if constexpr (requires { &T::EarlyUpdate; }) bits |= BitIfBase<decltype(&T::EarlyUpdate)>(kEarlyHook);
+        if constexpr (requires { &T::Update; }) bits |= BitIfBase<decltype(&T::Update)>(kUpdateHook);
+        if constexpr (requires { &T::LateUpdate; }) bits |= BitIfBase<decltype(&T::LateUpdate)>(kLateHook);
         return bits;
     }
     // In one of the engine's per-frame walks (most components are in none).
@@ -190,9 +203,13 @@ private:
     bool m_enabledCalled : 1 = false;  // OnEnable called and OnDisable not yet
     bool m_watchingPose : 1 = false;
     bool m_startedRoutines : 1 = false;  // a routine was started by it (only then is there one to stop)
+    bool m_registered : 1 = false;  // known to the engine (from its adding to its destruction)
     int m_order = 0;          // executionOrder() when registered
     uint64_t m_serial = 0;
 };
+
+// Every object has several components, and the walks read their first line.
+static_assert(sizeof(Component) == 48, "a component's own fields: 48 bytes");
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
@@ -288,7 +305,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
+        AttachComponent(std::move(c), Component::HooksNotOverridden<T>());
         return raw;
     }
     // A component made late where it would have stood in the engine's order had it been made at once: just
@@ -381,7 +398,7 @@ private:
         for (auto* t : GetComponents<T>()) out.push_back(t);
         for (auto& ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
-    // baseHooks: the hooks the component's class leaves as they are (Component::kEnableHook, kDisableHook).
+    // baseHooks: the hooks the component's class leaves as they are (Component::HooksNotOverridden).
     void AttachComponent(std::shared_ptr<Component> c, uint8_t baseHooks);
     // The world pose of this object and every one below it is to be worked out again. A known pose implies
     // the parent's is known too, so the walk stops at the first object whose pose is not known.
@@ -456,6 +473,13 @@ private:
     }
 };
 
+inline std::shared_ptr<Component> Component::SharedSelf() const {
+    if (!m_gameObject) return nullptr;
+    for (auto& c : m_gameObject->m_components)
+        if (c.get() == this) return c;
+    return nullptr;
+}
+
 inline bool Component::isActiveAndEnabled() const {
     return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();
 }
@@ -496,13 +520,13 @@ Ref<T>::Ref(T* p) {
     } else if constexpr (std::is_base_of_v<Component, T>) {
         // p is already the component's own address as a T: the count is shared with it, no cast to look up.
         auto* c = static_cast<Component*>(p);
-        m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
+        m_ptr = std::shared_ptr<T>(c->SharedSelf(), p);
         dead = &c->m_destroyed;
     } else {
         // Interfaces implemented by components: the owning component, found once, gives the count and the flag.
         auto* c = dynamic_cast<Component*>(p);
         if (!c) return;
-        m_ptr = std::shared_ptr<T>(c->shared_from_this(), p);
+        m_ptr = std::shared_ptr<T>(c->SharedSelf(), p);
         dead = &c->m_destroyed;
     }
     if (m_ptr.expired()) return;

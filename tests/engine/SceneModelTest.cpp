@@ -363,6 +363,55 @@ TEST_F(SceneModelTest, ComponentsOfOneTypeAreWalkedInUpdateOrder) {
     EXPECT_EQ(eng().componentCount(), 5u);
 }
 
+// The look-ups by type walk the loaded scenes: every scene, every depth, whatever the hierarchy's order, and
+// the answer comes in update order (execution order, then order of adding) as the engine's walks meet them.
+TEST_F(SceneModelTest, LookupsByTypeFindEveryComponentInUpdateOrder) {
+    auto names = [&](bool includeInactive) {
+        std::vector<std::string> out;
+        for (Marker* m : eng().FindObjectsOfType<Marker>(includeInactive)) out.push_back(m->name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    auto* root = GameObject::Create("root");
+    auto* leaf = GameObject::Create("leaf", GameObject::Create("mid", root));
+    // Added in an order that is neither the hierarchy's nor the execution order's.
+    leaf->AddComponent<Marker>();
+    root->AddComponent<OtherMarker>(3);
+    auto* kept = GameObject::Create("kept");
+    kept->AddComponent<OtherMarker>(-2);
+    GameObject::DontDestroyOnLoad(kept);
+    auto* hidden = GameObject::Create("hidden", leaf);
+    hidden->AddComponent<Marker>();
+    hidden->SetActive(false);
+    auto* off = GameObject::Create("off");
+    off->AddComponent<OtherMarker>(3)->SetEnabled(false);
+    auto* moved = GameObject::Create("moved");
+    moved->AddComponent<OtherMarker>(-2);
+    moved->SetParent(leaf);
+    EXPECT_EQ(names(false), (Names{"kept", "moved", "leaf", "root"}));
+    EXPECT_EQ(names(true), (Names{"kept", "moved", "leaf", "hidden", "root", "off"}));
+    EXPECT_EQ(eng().FindObjectOfType<Marker>(), kept->GetComponent<Marker>()) << "the first in update order";
+    EXPECT_EQ(eng().FindObjectOfType<Probe>(true), nullptr);
+    const size_t all = eng().componentCount();
+    // A list of one type made now holds the same components in the same order.
+    Names walked;
+    eng().ForEachActive<Marker>([&](Marker* m) { walked.push_back(m->name()); });
+    EXPECT_EQ(walked, names(false));
+    // Destroyed: found until the end of the frame (a component) or gone at once (an object).
+    GameObject::DestroyComponent(moved->GetComponent<Marker>());
+    GameObject::DestroyImmediate(hidden);
+    EXPECT_EQ(names(true), (Names{"kept", "moved", "leaf", "root", "off"}));
+    Step();
+    EXPECT_EQ(names(true), (Names{"kept", "leaf", "root", "off"}));
+    EXPECT_EQ(eng().componentCount(), all - 2);
+    // A scene load leaves the persistent ones.
+    eng().scenes().Register("next", [](Scene&) { GameObject::Create("fresh")->AddComponent<Marker>(); });
+    EXPECT_TRUE(eng().scenes().LoadScene("next"));
+    Step();
+    EXPECT_EQ(names(true), (Names{"kept", "fresh"}));
+    EXPECT_EQ(eng().componentCount(), all - 5 + 1);
+}
+
 namespace {
 
 // Logs only its LateUpdate: a class without the other per-frame hooks.
@@ -476,6 +525,22 @@ private:
     bool m_skipAtAwake;
 };
 
+// Runs the action it points to (when there is one) from each LateUpdate.
+struct WalkHook : Component {
+    std::function<void()>* action = nullptr;
+    void LateUpdate() override {
+        if (*action) (*action)();
+    }
+};
+
+// The LateUpdate lines of Skippers "s0" to "s<count-1>" for which runs holds.
+std::vector<std::string> SkipperLates(int count, const std::function<bool(int)>& runs) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        if (runs(i)) out.push_back("s" + std::to_string(i) + ":late");
+    return out;
+}
+
 // Runs an action once, from its Update or its LateUpdate.
 class Trigger : public Component {
 public:
@@ -564,21 +629,10 @@ TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
     // by one that runs before them all.
     std::vector<Skipper*> s;
     std::function<void()> duringWalk;
-    struct Hook : Component {
-        std::function<void()>* action = nullptr;
-        void LateUpdate() override {
-            if (*action) (*action)();
-        }
-    };
-    GameObject::Create("hook")->AddComponent<Hook>()->action = &duringWalk;
+    GameObject::Create("hook")->AddComponent<WalkHook>()->action = &duringWalk;
     for (int i = 0; i < 150; ++i)
         s.push_back(GameObject::Create("s")->AddComponent<Skipper>("s" + std::to_string(i), i % 3 == 0));
-    auto expected = [&](const std::function<bool(int)>& runs) {
-        std::vector<std::string> out;
-        for (int i = 0; i < 150; ++i)
-            if (runs(i)) out.push_back("s" + std::to_string(i) + ":late");
-        return out;
-    };
+    auto expected = [](const std::function<bool(int)>& runs) { return SkipperLates(150, runs); };
     trace.clear();
     Step();
     EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0; }));
@@ -596,6 +650,31 @@ TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
     trace.clear();
     Step();
     EXPECT_EQ(trace, expected([](int) { return true; }));
+}
+
+TEST_F(SceneModelTest, AClassWithoutAHookHoldsNoPlaceInItsWalk) {
+    // A component joins only the walks of the hooks its class has, from the moment it is added (a skipped hook
+    // keeps its place), and leaves them when it is destroyed.
+    std::function<void()> duringWalk;
+    GameObject::Create("hook")->AddComponent<WalkHook>()->action = &duringWalk;
+    Step();
+    const size_t base = eng().frameWalkEntries();
+    for (int i = 0; i < 10; ++i) GameObject::Create("plain")->AddComponent<Marker>();
+    EXPECT_EQ(eng().frameWalkEntries(), base) << "no per-frame hook: in no walk";
+    std::vector<Skipper*> s;
+    for (int i = 0; i < 150; ++i)
+        s.push_back(GameObject::Create("s")->AddComponent<Skipper>("s" + std::to_string(i), i % 3 == 0));
+    EXPECT_EQ(eng().frameWalkEntries(), base + 150) << "LateUpdate only: in that walk alone";
+    auto expected = [](const std::function<bool(int)>& runs) { return SkipperLates(150, runs); };
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0; }));
+    duringWalk = [&] { s[6]->Skip(false); };
+    GameObject::DestroyImmediate(&s[3]->gameObject());
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i % 3 != 0 || i == 6; }));
+    EXPECT_EQ(eng().frameWalkEntries(), base + 149);
 }
 
 namespace {
