@@ -318,7 +318,7 @@ public:
         base->m_serial = next.m_serial - 1;
         base->m_enabled = enabled;
         T* raw = c.get();
-        AttachComponent(std::move(c), Component::EnableHooksNotOverridden<T>());
+        AttachComponent(std::move(c), Component::HooksNotOverridden<T>());
         return raw;
     }
     // Look-ups by type go through ComponentCast (no type names compared once a class has been met).
