@@ -231,7 +231,7 @@ struct Session {
         sockets->last.reset();
         viewer->SetTrackTarget(nullptr, false);
         viewer->gameObject().SetPosition(cameraHome);
-        eng.Step();  // what was destroyed at the end of a frame goes
+        eng.RunDeferredDestroys();  // what waits for the end of a frame to be destroyed goes, without a frame
     }
 
     engine::Engine& eng;

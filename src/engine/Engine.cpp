@@ -356,7 +356,10 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         }
         if (go) ResumeRoutine(*r);
     }
-    // Forget finished routines that are not executing.
+    ForgetFinishedRoutines();
+}
+
+void Engine::ForgetFinishedRoutines() {
     m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),
                                     [](const std::shared_ptr<RoutineState>& r) { return !r->running() && !r->executing; }),
                      m_routines.end());
@@ -532,6 +535,17 @@ void Engine::Frame(float delta) {
     split(m_times.endOfFrame);
     m_times.total = lap - frameStart;
     m_lastTimes = m_times;
+}
+
+void Engine::RunDeferredDestroys() {
+    if (m_inFrame) {
+        LogError("RunDeferredDestroys called within a frame: the frame's end runs them");
+        return;
+    }
+    ProcessDestroys();
+    m_graveyard.clear();
+    // The routines of what went (stopped with it) are let go too, as the next frame's routine pass would.
+    ForgetFinishedRoutines();
 }
 
 void Engine::Step(int n) {

@@ -100,6 +100,12 @@ public:
     void Step(int n = 1);
     // Frames until pred holds, at most maxFrames; true when it held.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames = 600);
+    // What the end of a frame does with what was marked for destruction, without a frame: the objects and
+    // components given to Destroy go (their OnDisable and OnDestroy as at a frame's end, and whatever those
+    // mark goes too), and the destroyed objects held till the frame's end and the routines stopped with what
+    // went are let go. No phase runs, the clock stays and no routine resumes. Outside a frame only: within one
+    // it logs an error and does nothing.
+    void RunDeferredDestroys();
 
     void Quit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }
@@ -228,6 +234,8 @@ private:
     void RunPhase(Phase phase, const char* name, void (Component::*hook)());
     void RunStarts();
     void ResumeRoutines(bool endOfFrame);
+    // The routines that finished or were stopped, and are not executing, leave the list.
+    void ForgetFinishedRoutines();
     void ProcessDestroys();
 
     EngineConfig m_config;

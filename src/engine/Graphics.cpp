@@ -462,6 +462,22 @@ public:
         }
     }
 
+    // A renderer switched off or destroyed leaves the list at once: its handle would keep its memory until the
+    // next visibility pass.
+    void Release(Renderable& r) {
+        const uint32_t slot = r.m_visibleSlot;
+        if (slot < m_visibleRaw.size() && m_visibleRaw[slot] == &r) {
+            m_visible[slot].reset();
+            m_visibleRaw[slot] = nullptr;
+        }
+    }
+
+    size_t held() const {
+        size_t n = 0;
+        for (const Renderable* r : m_visibleRaw) n += r ? 1 : 0;
+        return n;
+    }
+
     void Update(Vec2Int screen) {
         auto& eng = Engine::Current();
         const uint64_t pass = RenderPass::Current();
@@ -551,7 +567,17 @@ void Renderable::OnPoseChanged() {
 
 void Renderable::OnEnable() { BoundsInputChanged(); }
 
-void Renderable::OnDisable() { RenderWorld::SetVisible(*this, false); }
+void Renderable::OnDisable() {
+    if (m_visible && Engine::HasCurrent())
+        if (auto* world = Engine::Current().GetService<RenderWorld>()) world->Release(*this);
+    RenderWorld::SetVisible(*this, false);
+}
+
+size_t VisibleListHandles() {
+    if (!Engine::HasCurrent()) return 0;
+    auto* world = Engine::Current().GetService<RenderWorld>();
+    return world ? world->held() : 0;
+}
 
 void UpdateVisibility(Vec2Int screen) {
     SplitTimer timer(&FrameTimes::visibility);

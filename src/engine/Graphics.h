@@ -352,5 +352,8 @@ std::vector<Renderable*> SortedRenderersUnder(const GameObject& root);
 void RenderCameras(IRenderer& renderer);
 // The visibility test alone (frames without a renderer): the screen size is the view's.
 void UpdateVisibility(Vec2Int screen);
+// The renderers that the list of visible renderers holds a handle to (a handle keeps its renderer's memory):
+// those seen by the last visibility pass, less those switched off or destroyed since, which leave it at once.
+size_t VisibleListHandles();
 
 }  // namespace engine

@@ -481,6 +481,74 @@ TEST_F(GraphicsTest, VisibilityCallbacksKeepTheOrderOfAddingAcrossCells) {
     for (auto* o : objs) GameObject::DestroyImmediate(o);  // told while the log lives
 }
 
+struct DestroysInUpdate : Component {
+    GameObject* target = nullptr;
+    void Update() override {
+        GameObject::DestroyImmediate(target);
+        target = nullptr;
+    }
+};
+
+// A renderer switched off or destroyed leaves the list of visible renderers at once (its handle there would
+// keep its memory until the next pass), told as ever: once, when it goes; an object destroyed within a frame
+// is not drawn in it.
+TEST_F(GraphicsTest, ARendererSwitchedOffOrDestroyedLeavesTheVisibleListAtOnce) {
+    std::vector<std::string> log;
+    std::map<std::string, SpriteRenderer*> r;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        r[name] = Add(name, nullptr, "Default", 0, {0.3f * static_cast<float>(r.size()) - 0.6f, 0, 0});
+        r[name]->gameObject().AddComponent<NamedVisibilityProbe>()->log = &log;
+    }
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"+a", "+b", "+c", "+d", "+e"}));
+    EXPECT_EQ(VisibleListHandles(), 5u);
+    log.clear();
+    r["a"]->SetEnabled(false);
+    EXPECT_EQ(VisibleListHandles(), 4u);
+    GameObject::DestroyImmediate(&r["b"]->gameObject());
+    EXPECT_EQ(VisibleListHandles(), 3u);
+    GameObject::Destroy(&r["c"]->gameObject());
+    EXPECT_EQ(VisibleListHandles(), 3u) << "there until destroyed";
+    eng().RunDeferredDestroys();
+    EXPECT_EQ(VisibleListHandles(), 2u);
+    r["d"]->gameObject().SetActive(false);
+    EXPECT_EQ(VisibleListHandles(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"-a", "-b", "-c", "-d"}));
+    EXPECT_FALSE(r["a"]->isVisible());
+    EXPECT_FALSE(r["d"]->isVisible());
+    log.clear();
+    Step();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"e"}));
+    // Back on: told and listed at the next pass, as a renderer coming into view.
+    r["a"]->SetEnabled(true);
+    r["d"]->gameObject().SetActive(true);
+    EXPECT_TRUE(log.empty());
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"+a", "+d"}));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"a", "d", "e"}));
+    EXPECT_EQ(VisibleListHandles(), 3u);
+    // Off and on again between two passes: told it left, then that it came back.
+    log.clear();
+    r["a"]->SetEnabled(false);
+    r["a"]->SetEnabled(true);
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"-a", "+a"}));
+    EXPECT_EQ(VisibleListHandles(), 3u);
+    // Destroyed within a frame, before the drawing: not drawn, told once.
+    log.clear();
+    GameObject::Create("destroyer")->AddComponent<DestroysInUpdate>()->target = &r["e"]->gameObject();
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"-e"}));
+    EXPECT_EQ(DrawnNames(), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(VisibleListHandles(), 2u);
+    Step();
+    EXPECT_EQ(log.size(), 1u);
+    GameObject::DestroyImmediate(&r["a"]->gameObject());  // told while the log lives
+    GameObject::DestroyImmediate(&r["d"]->gameObject());
+    EXPECT_EQ(VisibleListHandles(), 0u);
+}
+
 // The draw order of random nests of sorting groups (some switched off, some sharing layer and order, at
 // depths) is the order of the renderers' keys: a step for each enclosing active group, outermost first, then
 // the renderer's own, compared step by step (layer, order, depth farther first, then the place of the first

@@ -144,6 +144,103 @@ TEST_F(SceneModelTest, WeakHandlesReadNoneOnceDestroyed) {
     EXPECT_EQ(ro.get(), nullptr);
 }
 
+// What a frame's end does with what was marked for destruction, run alone: the marked objects and components go
+// with their OnDisable and OnDestroy (and what those mark goes too), the objects destroyed at once are let go,
+// no phase runs and the clock stays. Within a frame it does nothing, and the frame's end destroys as ever.
+class DestroyerOnDestroy : public Probe {
+public:
+    using Probe::Probe;
+    GameObject* next = nullptr;
+    void OnDestroy() override {
+        Probe::OnDestroy();
+        GameObject::Destroy(next);
+    }
+};
+class DestroysWithinItsUpdate : public Component {
+public:
+    GameObject* target = nullptr;
+    bool stillThere = false;
+    void Update() override {
+        if (!target) return;
+        GameObject::Destroy(target);
+        Engine::Current().RunDeferredDestroys();
+        stillThere = static_cast<bool>(Ref<GameObject>(target));
+        target = nullptr;
+    }
+};
+
+// Sets its flag when the routine's frame goes (the routine's state let go).
+struct FrameGone {
+    bool* gone;
+    ~FrameGone() { *gone = true; }
+};
+Routine WaitsLong(bool& gone) {
+    FrameGone guard{&gone};
+    co_await Seconds(1000);
+}
+
+TEST_F(SceneModelTest, DeferredDestroysRunWithoutAFrame) {
+    auto* a = GameObject::Create("a");
+    a->AddComponent<DestroyerOnDestroy>("a");
+    auto* b = GameObject::Create("b");
+    b->AddComponent<Probe>("b");
+    static_cast<DestroyerOnDestroy*>(a->GetComponent<Probe>())->next = b;
+    auto* c = GameObject::Create("c");
+    auto* cp = c->AddComponent<Probe>("c");
+    auto* kept = GameObject::Create("kept");
+    kept->AddComponent<Probe>("kept");
+    bool routineGone = false;
+    struct Host : Component {};
+    auto* host = c->AddComponent<Host>();
+    host->StartRoutine(WaitsLong(routineGone));
+    auto* gone = GameObject::Create("gone");
+    std::weak_ptr<GameObject> goneMemory = gone->shared_from_this();
+    Step();
+    trace.clear();
+    const int64_t frames = eng().time().frameCount();
+    Ref<GameObject> ra(a), rb(b), rc(c);
+    Ref<Probe> rcp(cp);
+    GameObject::Destroy(a);
+    GameObject::DestroyComponent(cp);
+    GameObject::DestroyImmediate(gone);
+    EXPECT_FALSE(goneMemory.expired()) << "held till the frame's end";
+    GameObject::DestroyComponent(host);
+    EXPECT_FALSE(routineGone);
+    eng().RunDeferredDestroys();
+    EXPECT_TRUE(routineGone) << "a routine of a destroyed component goes with it";
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:disable", "a:destroy", "c:disable", "c:destroy", "b:disable",
+                                               "b:destroy"}));
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rb);
+    EXPECT_TRUE(rc);
+    EXPECT_FALSE(rcp);
+    EXPECT_EQ(c->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(goneMemory.expired());
+    EXPECT_EQ(eng().time().frameCount(), frames);
+    trace.clear();
+    eng().RunDeferredDestroys();  // nothing left: nothing runs
+    EXPECT_TRUE(trace.empty());
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"kept:early", "kept:update", "kept:late"}));
+
+    // Within a frame: an error, and the frame's own end destroys.
+    auto* target = GameObject::Create("target");
+    target->AddComponent<Probe>("target");
+    auto* d = GameObject::Create("d")->AddComponent<DestroysWithinItsUpdate>();
+    Ref<GameObject> rt(target);
+    Step();
+    trace.clear();
+    d->target = target;
+    LogCapture cap;
+    Step();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "RunDeferredDestroys called within a frame"));
+    EXPECT_FALSE(rt);
+    const std::vector<std::string> endOfFrame = {"target:disable", "target:destroy"};
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(trace.end() - 2, trace.end()), endOfFrame);
+    EXPECT_TRUE(d->stillThere);
+}
+
 struct IMarked {
     virtual ~IMarked() = default;
     virtual int mark() const = 0;
