@@ -320,25 +320,6 @@ ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, si
         BlendOverRun(dst + i, src + i, n - i);
 }
 
-// n pixels copied eight at a time, the last eight (or four) again where n is not a whole number of them: a
-// copy run is a few dozen pixels, which a call of memcpy took longer to dispatch than to copy.
-ENGINE_BLIT_AVX2_INLINE void CopyRunWide(uint32_t* to, const uint32_t* from, size_t n) {
-    if (n >= 8) {
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-        if (i < n)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + n - 8),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 8)));
-    } else if (n >= 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4)));
-    } else {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    }
-}
-
 template <typename RunT>
 [[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
                                            uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
