@@ -76,7 +76,7 @@ void RagdollSpeechController::Refresh() {
 
 void RagdollSpeechController::SetHeadWdPosition(engine::Vec3 p) {
     if (!m_textController) return;
-    auto* camera = engine::Engine::Current().FindObjectOfType<engine::Camera>();
+    auto* camera = engine::Engine::Current().FirstActive<engine::Camera>();
     auto* canvas = engine::ui::CanvasOf(&m_textController->gameObject());
     if (!camera || !canvas) return;
     const engine::Vec2 screen = camera->WorldToScreen({p.x, p.y + 0.5f}, engine::ui::Canvas::ScreenSize());

@@ -141,6 +141,15 @@ public:
                     fn(ComponentCast::To<T>(c));
             }
     }
+    // The first active and enabled component of type T in update order, from the kind's own list as
+    // ForEachActive keeps it: for a look-up made every frame (the camera an overlay follows).
+    template <typename T>
+    T* FirstActive() {
+        TypedList& typed = Typed(std::type_index(typeid(T)), [](Component* c) { return ComponentCast::To<T>(c) != nullptr; });
+        for (Component* c : typed.flat)
+            if (c && !c->m_destroyed && c->isActiveAndEnabled()) return ComponentCast::To<T>(c);
+        return nullptr;
+    }
     // The first (in update order) / every component of type T in the loaded scenes. Found by a walk of the
     // scenes (the engine keeps no list of all components): for look-ups made when things are set up.
     template <typename T>

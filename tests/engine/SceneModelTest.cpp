@@ -494,6 +494,13 @@ TEST_F(SceneModelTest, LookupsByTypeFindEveryComponentInUpdateOrder) {
     Names walked;
     eng().ForEachActive<Marker>([&](Marker* m) { walked.push_back(m->name()); });
     EXPECT_EQ(walked, names(false));
+    // The first active one from the kind's own list is the first that the walk of the scenes finds.
+    EXPECT_EQ(eng().FirstActive<Marker>(), kept->GetComponent<Marker>());
+    EXPECT_EQ(eng().FirstActive<Probe>(), nullptr);
+    kept->GetComponent<Marker>()->SetEnabled(false);
+    EXPECT_EQ(eng().FirstActive<Marker>(), moved->GetComponent<Marker>());
+    EXPECT_EQ(eng().FirstActive<Marker>(), eng().FindObjectOfType<Marker>());
+    kept->GetComponent<Marker>()->SetEnabled(true);
     // Destroyed: found until the end of the frame (a component) or gone at once (an object).
     GameObject::DestroyComponent(moved->GetComponent<Marker>());
     GameObject::DestroyImmediate(hidden);
@@ -501,6 +508,10 @@ TEST_F(SceneModelTest, LookupsByTypeFindEveryComponentInUpdateOrder) {
     Step();
     EXPECT_EQ(names(true), (Names{"kept", "leaf", "root", "off"}));
     EXPECT_EQ(eng().componentCount(), all - 2);
+    eng().FindObjectOfType<Marker>()->SetEnabled(false);
+    EXPECT_EQ(eng().FirstActive<Marker>(), leaf->GetComponent<Marker>());
+    EXPECT_EQ(eng().FirstActive<Marker>(), eng().FindObjectOfType<Marker>());
+    kept->GetComponent<Marker>()->SetEnabled(true);
     // A scene load leaves the persistent ones.
     eng().scenes().Register("next", [](Scene&) { GameObject::Create("fresh")->AddComponent<Marker>(); });
     EXPECT_TRUE(eng().scenes().LoadScene("next"));
