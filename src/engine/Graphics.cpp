@@ -561,11 +561,20 @@ void Renderable::BoundsInputChanged() {
 }
 
 void Renderable::OnPoseChanged() {
-    // Look-ups test activity on what they find, so a stale place of an inactive renderer is never read.
-    if (isActiveAndEnabled()) BoundsInputChanged();
+    // Look-ups test activity on what they find, so a stale place of an inactive renderer is never read. One
+    // that is off stops watching at the first change it hears (OnEnable watches again): the pose walks of a
+    // figure then pass over the parts that are off (other poses, clothes not worn) without visiting them.
+    // Stopping at once in OnDisable would cost every activation change a count up the parents.
+    if (isActiveAndEnabled())
+        BoundsInputChanged();
+    else
+        WatchPose(false);
 }
 
-void Renderable::OnEnable() { BoundsInputChanged(); }
+void Renderable::OnEnable() {
+    if (m_byBounds && !watchingPose()) WatchPose(true);
+    BoundsInputChanged();
+}
 
 void Renderable::OnDisable() {
     if (m_visible && Engine::HasCurrent())

@@ -133,7 +133,7 @@ public:
 
     // Pose watching: while watched, OnPoseChanged runs whenever the world pose of this component's object may
     // have changed (its own or a parent's local pose changed, or its parent did, unless both parents stand at
-    // rest at the origin as a pool's parking root does), whether or not the pose was read since the last change. The hook should only note the change (the hierarchy must not change in it);
+    // rest at the origin as a pool's parking root does), whether or not the pose was read since the last change. The hook should only note the change (the hierarchy must not change in it; it may stop watching);
     // a destroyed component is no longer told.
     void WatchPose(bool watch);
     bool watchingPose() const { return m_watchingPose; }

@@ -373,6 +373,21 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
              far->gameObject().SetPosition({-2, 0, 0});
          }},
         {"switched on in view", [&] { far->SetEnabled(true); }},
+        // One that is off leaves the pose walks at the first move it hears of, and joins them again when on.
+        {"switched off and moved twice, out of view and back",
+         [&] {
+             far->SetEnabled(false);
+             far->gameObject().SetPosition({-30, 0, 0});
+             EXPECT_FALSE(far->watchingPose());
+             far->gameObject().SetPosition({-2.5f, 0, 0});
+         }},
+        {"switched on, then moved out of view",
+         [&] {
+             far->SetEnabled(true);
+             EXPECT_TRUE(far->watchingPose());
+             far->gameObject().SetPosition({40, 0, 0});
+         }},
+        {"moved back into view", [&] { far->gameObject().SetPosition({-2, 0, 0}); }},
         {"its object off while its parent carries it out of view",
          [&] {
              child->gameObject().SetActive(false);
@@ -385,6 +400,17 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
              holder->SetLocalPosition({0, 0, 0});
          }},
         {"its object on in view", [&] { child->gameObject().SetActive(true); }},
+        {"its parent carries it out of view once on again", [&] { holder->SetLocalPosition({0, -30, 0}); }},
+        {"its object off while its parent turns and carries it back",
+         [&] {
+             child->gameObject().SetActive(false);
+             holder->SetLocalRotation(90);
+             holder->SetLocalPosition({0, 0, 0});
+         }},
+        {"its object on, then its parent turns back", [&] {
+             child->gameObject().SetActive(true);
+             holder->SetLocalRotation(0);
+         }},
         {"moved under another parent", [&] { mover->gameObject().SetParent(holder, false); }},
         {"that parent moves it away", [&] { holder->SetLocalPosition({0, 50, 0}); }},
         {"the camera follows it", [&] { cam->gameObject().SetPosition({0, 50, 0}); }},
