@@ -58,6 +58,7 @@ void SpriteAnimController::RendererVisibilityChanged() {
     if (!m_watchesRenderer || !r || r->isVisible() == m_rendererVisible) return;
     m_rendererVisible = r->isVisible();
     m_visible = m_rendererVisible;
+    RefreshUpdateHook();
 }
 
 const SpriteAnimData* SpriteAnimController::LastOfType(EAnimType type) const {
@@ -79,6 +80,7 @@ void SpriteAnimController::ResetInstance() {
     auto* r = m_sprite.get();
     if (!StandsAsReset(obj, r)) FullReset(obj, r);
     m_visible = !r || r->isVisible() || !r->sprite;
+    RefreshUpdateHook();
 }
 
 bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const {
@@ -113,6 +115,7 @@ void SpriteAnimController::FullReset(ObjectController* obj, const engine::Sprite
     m.hadObj = obj != nullptr;
     m.frozen = FrozenArmOf(obj);
     m.valid = true;
+    RefreshUpdateHook();
 }
 
 void SpriteAnimController::SwitchType(EAnimType type) {
@@ -122,6 +125,7 @@ void SpriteAnimController::SwitchType(EAnimType type) {
     if (FrozenArm()) type = EAnimType::moving;
     m_activeAnimType = type;
     m_activeAnimData = LastOfType(type);
+    RefreshUpdateHook();
 }
 
 float SpriteAnimController::EvalRecordTime(const SpriteAnimData* d, float clock) {

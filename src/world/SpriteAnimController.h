@@ -94,6 +94,9 @@ private:
     engine::Ref<engine::SpriteRenderer> m_sprite;
     ResetMark m_reset;
     void RendererVisibilityChanged();
+    // Update has nothing to do while the part is not seen or animates freely: it then leaves the engine's walk
+    // (and comes back in its place), so that the walk passes over it.
+    void RefreshUpdateHook() { SkipFrameHook(FrameHook::Update, !m_visible || m_activeAnimType == EAnimType::free); }
     bool m_visible = true;
     bool m_listening = false;        // told by its object
     bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
