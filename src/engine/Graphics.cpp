@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -639,17 +640,15 @@ Vec2 Camera::WorldToViewport(Vec2 world, Vec2Int screen) const {
 
 namespace {
 
-struct SortStep {
-    int layer, order;
-    float z;
-    size_t tie;
-};
-
-bool StepLess(const SortStep& a, const SortStep& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.z != b.z) return a.z > b.z;
-    return a.tie < b.tie;
+// A step's sorting layer, order and depth as two words that compare as the step does: the layer (and the group
+// the step sorts in) first, then the order, then the depth, the greater first (-0 and +0 alike).
+uint64_t LayerWord(uint32_t group, int layer) {
+    return (static_cast<uint64_t>(group) << 32) | (static_cast<uint32_t>(layer) ^ 0x80000000u);
+}
+uint64_t OrderAndDepthWord(int order, float z) {
+    uint32_t bits = std::bit_cast<uint32_t>(z == 0 ? 0.f : z);
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;  // ascending with z
+    return (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) | ~bits;
 }
 
 }  // namespace
@@ -675,21 +674,23 @@ public:
     // Room for this many renderers (and some groups) at once.
     void Reserve(size_t renderers) { m_entries.reserve(renderers + renderers / 4 + 16); }
 
-    // index: the renderer's place in the walk (ties go to the lower).
+    // index: the renderer's place in the walk (ties go to the lower; a walk holds fewer than 2^32).
     void Add(Renderable* r, size_t index) {
         const uint32_t node = NodeOf(r->gameObjectPtr(), index);
-        m_entries.push_back({node, {LayerIndex(r->sortingLayer), r->sortingOrder,
-                                    r->gameObject().position().z, index},
-                             0, r});
+        m_entries.push_back({LayerWord(node, LayerIndex(r->sortingLayer)),
+                             OrderAndDepthWord(r->sortingOrder, r->gameObject().position().z),
+                             static_cast<uint32_t>(index), 0, r});
     }
 
     std::vector<Renderable*> Sorted() {
         std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.parent != b.parent ? a.parent < b.parent : StepLess(a.step, b.step);
+            if (a.layerWord != b.layerWord) return a.layerWord < b.layerWord;
+            if (a.orderWord != b.orderWord) return a.orderWord < b.orderWord;
+            return a.tie < b.tie;
         });
         // Where the members of each group start (group 0: none).
         std::vector<uint32_t> begin(m_nodes + 2, 0);
-        for (const Entry& e : m_entries) ++begin[e.parent + 1];
+        for (const Entry& e : m_entries) ++begin[e.parent() + 1];
         for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
         std::vector<Renderable*> out;
         out.reserve(m_entries.size() - m_nodes);
@@ -713,12 +714,14 @@ public:
     }
 
 private:
-    // A renderer (r) or a group (node) placed among the members of group `parent`.
+    // A renderer (r) or a group (node) placed among the members of group `parent` by its step: the words
+    // (LayerWord, with the parent in its high half, and OrderAndDepthWord), then the tie.
     struct Entry {
-        uint32_t parent;
-        SortStep step;
+        uint64_t layerWord, orderWord;
+        uint32_t tie;
         uint32_t node;
         Renderable* r;
+        uint32_t parent() const { return static_cast<uint32_t>(layerWord >> 32); }
     };
     struct Step {
         GameObject* object;
@@ -748,8 +751,9 @@ private:
         for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
             if (it->group) {
                 const uint32_t made = ++m_nodes;
-                m_entries.push_back(
-                    {node, {it->layer, it->group->sortingOrder, it->object->position().z, index}, made, nullptr});
+                m_entries.push_back({LayerWord(node, it->layer),
+                                     OrderAndDepthWord(it->group->sortingOrder, it->object->position().z),
+                                     static_cast<uint32_t>(index), made, nullptr});
                 node = made;
             }
             it->object->m_drawOrderBuild = m_build;

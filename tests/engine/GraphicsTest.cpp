@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -587,23 +589,33 @@ TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    for (int round = 0; round < 20; ++round) {
+    // Depths and orders of every sign and size, -0 beside +0 (the same depth), many of them alike.
+    const float depths[] = {-1, 0, 1, -1, 0, 1, -0.0f, 2.5f, -1e-3f, 1e6f};
+    const int orders[] = {0, 1, 2, 0, 1, 2, -1, -40000, 70000, std::numeric_limits<int>::min()};
+    for (int round = 0; round < 40; ++round) {
         auto* root = GameObject::Create("root" + std::to_string(round));
+        if (round % 4 == 1) {
+            // At a depth of -0: so are the objects below it whose own depths are -0 all the way up.
+            root->SetLocalPosition({0, 0, 1});
+            root->SetLocalPosition({0, 0, -0.0f});
+        }
         std::vector<GameObject*> objs{root};
+        // Half the rounds keep to the first few values (more ties).
+        const uint32_t spread = round % 2 == 0 ? 3 : 10;
         for (int i = 0; i < 60; ++i) {
             auto* o = GameObject::Create("o" + std::to_string(i), objs[next(static_cast<uint32_t>(objs.size()))]);
-            o->SetLocalPosition({0, 0, static_cast<float>(next(3)) - 1});
+            o->SetLocalPosition({0, 0, depths[next(spread)]});
             objs.push_back(o);
             if (next(3) == 0) {
                 auto* g = o->AddComponent<SortingGroup>();
                 g->sortingLayer = layers[next(3)];
-                g->sortingOrder = static_cast<int>(next(3));
+                g->sortingOrder = orders[next(spread)];
                 if (next(5) == 0) g->SetEnabled(false);
             }
             if (next(3) != 0) {
                 auto* r = o->AddComponent<SpriteRenderer>();
                 r->sortingLayer = layers[next(3)];
-                r->sortingOrder = static_cast<int>(next(3));
+                r->sortingOrder = orders[next(spread)];
             }
         }
         // The keys, and their order.
@@ -642,6 +654,22 @@ TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
         std::vector<Renderable*> want;
         for (auto& k : keyed) want.push_back(k.second);
         EXPECT_EQ(SortedRenderersUnder(*root), want) << "round " << round;
+        GameObject::DestroyImmediate(root);
+    }
+    // A depth of -0 is the depth 0: the walk's order decides, whichever comes first.
+    for (const bool negativeFirst : {true, false}) {
+        auto* root = GameObject::Create("zeros");
+        root->SetLocalPosition({0, 0, 1});
+        root->SetLocalPosition({0, 0, -0.0f});
+        std::vector<Renderable*> want;
+        for (const float z : {negativeFirst ? -0.0f : 0.0f, negativeFirst ? 0.0f : -0.0f}) {
+            auto* o = GameObject::Create("at", root);
+            o->SetLocalPosition({0, 0, 1});
+            o->SetLocalPosition({0, 0, z});
+            want.push_back(o->AddComponent<SpriteRenderer>());
+        }
+        ASSERT_NE(std::signbit(want[0]->gameObject().position().z), std::signbit(want[1]->gameObject().position().z));
+        EXPECT_EQ(SortedRenderersUnder(*root), want);
         GameObject::DestroyImmediate(root);
     }
 }
