@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/ComponentCast.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -58,19 +59,22 @@ Affine CanvasToScreenMap(const Canvas& c) {
     return {k, 0, 0, -k, o.x, o.y};
 }
 
-// Walks the elements of a canvas in drawing order, calling fn with each graphic and the clip above it.
+// Walks the elements of a canvas in drawing order, calling fn with each graphic and the clip above it. fn only
+// reads (a hit test changes nothing), so the lists of components and children are walked where they lie.
 template <typename Fn>
 void WalkHits(GameObject* obj, std::optional<Rect> clip, bool blocks, const Affine& toScreen, Fn& fn) {
     if (!obj->activeInHierarchy()) return;
     if (auto* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
-    for (auto* gr : obj->GetComponents<Graphic>())
-        if (gr->enabled() && blocks) fn(gr, clip);
+    if (blocks)
+        for (const auto& c : obj->components())
+            if (!c->destroyed())
+                if (auto* gr = ComponentCast::To<Graphic>(c.get()); gr && gr->enabled()) fn(gr, clip);
     if (auto* m = obj->GetComponent<RectMask2D>(); m && m->enabled()) {
         UiDrawContext ctx;
         ctx.toScreen = toScreen;
         if (auto* rt = obj->GetComponent<RectTransform>()) clip = IntersectClip(clip, ctx.ScreenBounds(*rt));
     }
-    for (auto& ch : std::vector<std::shared_ptr<GameObject>>(obj->children())) WalkHits(ch.get(), clip, blocks, toScreen, fn);
+    for (const auto& ch : obj->children()) WalkHits(ch.get(), clip, blocks, toScreen, fn);
 }
 
 }  // namespace
