@@ -683,15 +683,26 @@ public:
     }
 
     std::vector<Renderable*> Sorted() {
-        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            if (a.layerWord != b.layerWord) return a.layerWord < b.layerWord;
-            if (a.orderWord != b.orderWord) return a.orderWord < b.orderWord;
-            return a.tie < b.tie;
-        });
-        // Where the members of each group start (group 0: none).
+        // The members of each group together (group 0: none), each group's then sorted on their own: the same
+        // order as one sort of every entry (the group is the first key), for fewer comparisons (most groups
+        // hold a few).
         std::vector<uint32_t> begin(m_nodes + 2, 0);
         for (const Entry& e : m_entries) ++begin[e.parent() + 1];
         for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
+        {
+            std::vector<Entry> grouped(m_entries.size());
+            std::vector<uint32_t> at(begin.begin(), begin.end() - 1);
+            for (const Entry& e : m_entries) grouped[at[e.parent()]++] = e;
+            m_entries.swap(grouped);
+        }
+        for (size_t g = 0; g + 1 < begin.size(); ++g)
+            if (begin[g + 1] - begin[g] > 1)
+                std::sort(m_entries.begin() + begin[g], m_entries.begin() + begin[g + 1],
+                          [](const Entry& a, const Entry& b) {
+                              if (a.layerWord != b.layerWord) return a.layerWord < b.layerWord;
+                              if (a.orderWord != b.orderWord) return a.orderWord < b.orderWord;
+                              return a.tie < b.tie;
+                          });
         std::vector<Renderable*> out;
         out.reserve(m_entries.size() - m_nodes);
         struct Range {
