@@ -592,16 +592,16 @@ TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
     // Depths and orders of every sign and size, -0 beside +0 (the same depth), many of them alike.
     const float depths[] = {-1, 0, 1, -1, 0, 1, -0.0f, 2.5f, -1e-3f, 1e6f};
     const int orders[] = {0, 1, 2, 0, 1, 2, -1, -40000, 70000, std::numeric_limits<int>::min()};
-    for (int round = 0; round < 40; ++round) {
-        auto* root = GameObject::Create("root" + std::to_string(round));
-        if (round % 4 == 1) {
+    for (int nest = 0; nest < 40; ++nest) {
+        auto* root = GameObject::Create("root" + std::to_string(nest));
+        if (nest % 4 == 1) {
             // At a depth of -0: so are the objects below it whose own depths are -0 all the way up.
             root->SetLocalPosition({0, 0, 1});
             root->SetLocalPosition({0, 0, -0.0f});
         }
         std::vector<GameObject*> objs{root};
-        // Half the rounds keep to the first few values (more ties).
-        const uint32_t spread = round % 2 == 0 ? 3 : 10;
+        // Every other nest keeps to the first few values (more ties).
+        const uint32_t spread = nest % 2 == 0 ? 3 : 10;
         for (int i = 0; i < 60; ++i) {
             auto* o = GameObject::Create("o" + std::to_string(i), objs[next(static_cast<uint32_t>(objs.size()))]);
             o->SetLocalPosition({0, 0, depths[next(spread)]});
@@ -653,7 +653,7 @@ TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
         });
         std::vector<Renderable*> want;
         for (auto& k : keyed) want.push_back(k.second);
-        EXPECT_EQ(SortedRenderersUnder(*root), want) << "round " << round;
+        EXPECT_EQ(SortedRenderersUnder(*root), want) << "nest " << nest;
         GameObject::DestroyImmediate(root);
     }
     // A depth of -0 is the depth 0: the walk's order decides, whichever comes first.
