@@ -96,13 +96,19 @@ private:
     void RendererVisibilityChanged();
     // Update has nothing to do while the part is not seen or animates freely: it then leaves the engine's walk
     // (and comes back in its place), so that the walk passes over it.
-    void RefreshUpdateHook() { SkipFrameHook(FrameHook::Update, !m_visible || m_activeAnimType == EAnimType::free); }
+    void RefreshUpdateHook() {
+        const bool skip = !m_visible || m_activeAnimType == EAnimType::free;
+        if (skip == m_updateSkipped) return;
+        m_updateSkipped = skip;
+        SkipFrameHook(FrameHook::Update, skip);
+    }
     bool m_visible = true;
     bool m_listening = false;        // told by its object
     bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
     bool m_partOfArm = false;        // its part's arm mark as it woke (authored, never changed)
     bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
     bool m_rendererVisible = false;  // its renderer's visibility as last told
+    bool m_updateSkipped = false;    // off the update walk (RefreshUpdateHook)
 };
 
 }  // namespace game
