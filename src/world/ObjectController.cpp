@@ -61,6 +61,11 @@ void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, co
     block->parts.push_back({&part, engine::Ref<engine::GameObject>(parent), place});
 }
 
+bool ObjectController::RoleOnWake(float from, float to) const {
+    const WaitingParts* w = waitingParts();
+    return !w || !w->told || (m_age >= from && m_age < to);
+}
+
 bool ObjectController::anyPartWaiting() const {
     const WaitingParts* w = waitingParts();
     return w && !w->parts.empty();
