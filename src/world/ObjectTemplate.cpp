@@ -203,7 +203,10 @@ bool HasFoot(const PartDesc& p) {
 //   instance is made at an age out of its range (ObjectTemplate::Instantiate with an age);
 // - what hangs below it either follows its age too or takes no role, draws in front of players, switches
 //   no looks, plays no sound and does not change with uses;
-// - it is neither the object's lowest part (its draw order reads that one) nor one of its shadows;
+// - it is neither the object's lowest part (its draw order reads that one: the last part in hierarchy order
+//   at the lowest height, as ObjectController::Awake finds it) nor one of its shadows; a part at the lowest
+//   height may wait when the lowest part is a later sibling at exactly its height (a person's feet of every age
+//   stand on the same line: the adult's, the last, is the lowest part);
 // - or it is an age-offset node with nothing but such parts below it (it moves only while its part shows).
 struct AgeMarks {
     struct Placed {
@@ -212,11 +215,13 @@ struct AgeMarks {
     };
     std::vector<Placed> placed;
     float lowestY = std::numeric_limits<float>::max();
+    const PartDesc* lowest = nullptr;  // the object's lowest part
+    bool lowestOnRoot = false;         // a child of the visual root
     float lowestBody = std::numeric_limits<float>::max();
     bool anyBody = false;
     std::vector<const PartDesc*> ranged;  // the age-ranged parts with a role
 
-    void Place(std::vector<PartDesc>& parts, engine::Vec2 origin, float rot, engine::Vec2 scale) {
+    void Place(std::vector<PartDesc>& parts, engine::Vec2 origin, float rot, engine::Vec2 scale, bool onRoot = true) {
         for (auto& p : parts) {
             const float r = rot * engine::kDeg2Rad;
             const engine::Vec2 local{p.pos.x * scale.x, p.pos.y * scale.y};
@@ -224,6 +229,10 @@ struct AgeMarks {
                                   origin.y + local.x * std::sin(r) + local.y * std::cos(r)};
             if (p.isPart) {
                 placed.push_back({&p, at.y});
+                if (at.y <= lowestY) {
+                    lowest = &p;
+                    lowestOnRoot = onRoot;
+                }
                 lowestY = std::min(lowestY, at.y);
                 if (p.isBody) {
                     anyBody = true;
@@ -231,8 +240,13 @@ struct AgeMarks {
                 }
                 if (p.ageRanged() && RoleOf(p) != Role::None) ranged.push_back(&p);
             }
-            Place(p.children, at, rot + p.rot, {scale.x * p.scale.x, scale.y * p.scale.y});
+            Place(p.children, at, rot + p.rot, {scale.x * p.scale.x, scale.y * p.scale.y}, false);
         }
+    }
+    // A part of the visual root at exactly the height of the lowest part, a later sibling: its node stands at
+    // the same height, and the lowest part stays the later one with it or without it.
+    bool BesideLowest(const PartDesc& p, bool top) const {
+        return top && lowestOnRoot && lowest != &p && p.pos.y == lowest->pos.y && p.rot == 0 && lowest->rot == 0;
     }
     float YOf(const PartDesc& p) const {
         for (auto& q : placed)
@@ -246,7 +260,7 @@ struct AgeMarks {
             return false;
         if (p.isPart) {
             constexpr float kMargin = 1e-3f;
-            if (!(YOf(p) > lowestY + kMargin)) return false;
+            if (!(YOf(p) > lowestY + kMargin) && !BesideLowest(p, top)) return false;
             if (top && anyBody && p.pos.y < lowestBody && !HasFoot(p)) return false;
             const Role role = RoleOf(p);
             if (p.ageRanged()) {

@@ -205,6 +205,10 @@ TEST_F(PersonAgeSetsTest, OnlyTheSetsOfTheAgesShownAreMade) {
     EXPECT_EQ(adultMade.find("head_baby"), std::string::npos) << adultMade;
     EXPECT_EQ(adultMade.find("body_child"), std::string::npos) << adultMade;
     EXPECT_NE(adultMade.find("body_adult"), std::string::npos) << adultMade;
+    // Its feet of every age stand on one line: only the adult's, the lowest part, is made.
+    EXPECT_EQ(adultMade.find("front_foot_baby"), std::string::npos) << adultMade;
+    EXPECT_EQ(adultMade.find("front_foot_child"), std::string::npos) << adultMade;
+    EXPECT_NE(adultMade.find("front_foot_adult"), std::string::npos) << adultMade;
     Step();
     ExpectSame(adult, "an adult from its record");
     const auto lateBounds = engine::Physics2D::MergedBounds(p.late->gameObject(), true);
