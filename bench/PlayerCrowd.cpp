@@ -71,7 +71,6 @@ void PlayerCrowd::AddPlayers(int count) {
         const int id = 1000 + i;
         const int x = -6 + (i % 10) * 1;
         const int y = -4 + (i / 10) % 8;
-        auto* p = m_players->CreatePlayer(id, kPersons[i % 6], m_map);
         auto s = std::make_shared<game::PlayerStatusUpdate>();
         s->id = id;
         s->displayId = kPersons[i % 6];
@@ -80,6 +79,8 @@ void PlayerCrowd::AddPlayers(int count) {
         s->actionTargetX = x;
         s->actionTargetY = y;
         s->age = 20 + float(i % 40);
+        // Made as the client makes a player for its first status: its person knows the status's age.
+        auto* p = m_players->CreatePlayer(id, kPersons[i % 6], m_map, s->age);
         s->invAgeRate = 60;
         s->lastSpeed = 3;
         s->doneMoving = s->forced = true;

@@ -12,8 +12,8 @@
 // Commit numbers each record and applies it at once when it is ready and nothing waits before it, else
 // queues it; the queue drains from the front at the pre-update event while the front record is ready.
 // A derived class that overrides OnEnable/OnDisable calls the base's.
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "core/DeferrableChange.h"
 #include "core/PreUpdateManager.h"
@@ -50,8 +50,7 @@ public:
             out.reset();
             return false;
         }
-        out = std::move(m_pendings.front());
-        m_pendings.pop_front();
+        out = m_pendings.pop_front();
         return true;
     }
 
@@ -59,10 +58,8 @@ public:
     // its error ends this stream's drain for the frame.
     void PreUpdate() {
         while (!m_pendings.empty()) {
-            auto& front = m_pendings.front();
-            if (!front->IsReady(self(), false)) return;
-            auto change = std::move(front);
-            m_pendings.pop_front();
+            if (!m_pendings.front()->IsReady(self(), false)) return;
+            auto change = m_pendings.pop_front();
             change->Execute(self());
         }
     }
@@ -87,7 +84,35 @@ protected:
 private:
     T& self() { return static_cast<T&>(*this); }
 
-    std::deque<std::shared_ptr<Change>> m_pendings;
+    // The records waiting, first in first out. Most streams (every player, every map) hold none or one at a
+    // time: an empty queue holds no block (a deque holds two from its start, some 580 bytes).
+    class Queue {
+    public:
+        bool empty() const { return m_head == m_items.size(); }
+        size_t size() const { return m_items.size() - m_head; }
+        const std::shared_ptr<Change>& front() const { return m_items[m_head]; }
+        void push_back(std::shared_ptr<Change> c) { m_items.push_back(std::move(c)); }
+        std::shared_ptr<Change> pop_front() {
+            std::shared_ptr<Change> out = std::move(m_items[m_head++]);
+            if (m_head == m_items.size()) {
+                // All taken: the room of a long queue goes, a short one's stays for the next record.
+                if (m_items.capacity() > kKeptRoom) m_items = {};
+                else m_items.clear();
+                m_head = 0;
+            } else if (m_head >= kKeptRoom && m_head * 2 >= m_items.size()) {
+                m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_head));
+                m_head = 0;
+            }
+            return out;
+        }
+
+    private:
+        static constexpr size_t kKeptRoom = 8;
+        std::vector<std::shared_ptr<Change>> m_items;
+        size_t m_head = 0;  // the front's place in m_items
+    };
+
+    Queue m_pendings;
     int m_counter = 0;
     engine::Subscription m_preUpdate;
 };

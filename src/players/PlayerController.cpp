@@ -482,8 +482,10 @@ void PlayerController::ApplyDyingLook(DyingReason) {
             slot = res.LoadSprite(path, shown.pivot, shown.pixelsPerUnit);
             if (!slot) engine::LogError(std::string("Missing sprite ") + path);
         };
-        load(m_yellowHeadSprite, kYellowHeadSprite, head);
-        load(m_yellowBodySprite, kYellowBodySprite, body);
+        if (!m_sick) m_sick = std::make_unique<SickLook>();
+        SickLook& sick = *m_sick;
+        load(sick.yellowHead, kYellowHeadSprite, head);
+        load(sick.yellowBody, kYellowBodySprite, body);
         auto swapIn = [](ObjectPartController* part, std::optional<engine::Sprite>& yellow,
                          std::optional<engine::Sprite>& normal, engine::Ref<engine::SpriteRenderer>& where) {
             if (!part || !part->renderer() || !yellow) return;
@@ -494,15 +496,16 @@ void PlayerController::ApplyDyingLook(DyingReason) {
             }
             part->renderer()->sprite = yellow;
         };
-        swapIn(head, m_yellowHeadSprite, m_normalHeadSprite, m_sickHeadRenderer);
-        swapIn(body, m_yellowBodySprite, m_normalBodySprite, m_sickBodyRenderer);
-    } else {
+        swapIn(head, sick.yellowHead, sick.normalHead, sick.headRenderer);
+        swapIn(body, sick.yellowBody, sick.normalBody, sick.bodyRenderer);
+    } else if (m_sick) {
         // The normal sprites go back on the parts that showed the sickness (the age may have changed the
         // current parts meanwhile).
-        if (auto* r = m_sickHeadRenderer.get()) r->sprite = m_normalHeadSprite;
-        if (auto* r = m_sickBodyRenderer.get()) r->sprite = m_normalBodySprite;
-        m_sickHeadRenderer.reset();
-        m_sickBodyRenderer.reset();
+        SickLook& sick = *m_sick;
+        if (auto* r = sick.headRenderer.get()) r->sprite = sick.normalHead;
+        if (auto* r = sick.bodyRenderer.get()) r->sprite = sick.normalBody;
+        sick.headRenderer.reset();
+        sick.bodyRenderer.reset();
     }
     engine::GameObject* headNode = head ? &head->gameObject() : nullptr;
     engine::GameObject* splat = headNode ? headNode->FindChild(kSnowballSplatName) : nullptr;

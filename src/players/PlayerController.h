@@ -260,8 +260,13 @@ private:
     bool m_heldYum = false;
     int m_yumBonusStore = 0;
     int m_curseLevel = 0;
-    std::optional<engine::Sprite> m_yellowHeadSprite, m_yellowBodySprite, m_normalHeadSprite, m_normalBodySprite;
-    engine::Ref<engine::SpriteRenderer> m_sickHeadRenderer, m_sickBodyRenderer;
+    // The look of a sickness (made when one first shows): the yellow sprites, and the parts that show them
+    // with the sprites they showed before.
+    struct SickLook {
+        std::optional<engine::Sprite> yellowHead, yellowBody, normalHead, normalBody;
+        engine::Ref<engine::SpriteRenderer> headRenderer, bodyRenderer;
+    };
+    std::unique_ptr<SickLook> m_sick;
     bool m_floorRoutineStarted = false;
     float m_bareSpeed = 0;  // the speed of a player without a person object
 

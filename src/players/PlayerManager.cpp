@@ -45,9 +45,9 @@ void PlayerManager::SetSelfFamilyLanguage(const std::string& language) {
 
 // ---------------------------------------------------------------- creation
 
-PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldMap* map) {
+PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldMap* map, std::optional<float> age) {
     auto* objects = ObjectManager::singleton();
-    ObjectController* person = objects ? objects->CreateNewObject(objectId, map, false) : nullptr;
+    ObjectController* person = objects ? objects->CreateNewObject(objectId, map, false, age) : nullptr;
     engine::GameObject* node = nullptr;
     if (person) {
         node = &person->gameObject();

@@ -63,7 +63,9 @@ public:
     HomeMarkerStack& homeMarkers() { return m_homeMarkers; }
     const std::vector<GraveInfo>& graveInfos() const { return m_graveInfos; }
 
-    PlayerController* CreatePlayer(int playerId, int objectId, WorldMap* map);
+    // age: the age of the player's record, which its person is told as soon as it stands (it then makes only
+    // the age sets that age shows); none: the person starts at age 0.
+    PlayerController* CreatePlayer(int playerId, int objectId, WorldMap* map, std::optional<float> age = std::nullopt);
     PlayerController* GetRealPlayer(int id) const;
     PlayerPlaceholder* GetPlaceholder(int id) const;
     PlayerPlaceholder* GetOrCreatePlaceholder(int id, WorldMap* map);

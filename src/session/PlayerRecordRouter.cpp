@@ -22,9 +22,8 @@ void PlayerRecordRouter::RouteStatus(int playerId, std::shared_ptr<PlayerStatusU
             players->GetOrCreatePlaceholder(playerId, m_map.map())->Commit(update);
             return;
         }
-        p = players->CreatePlayer(playerId, update->displayId, m_map.map());
+        p = players->CreatePlayer(playerId, update->displayId, m_map.map(), update->age);
         p->gameObject().SetPosition({float(dest.x), float(dest.y), 0});
-        if (ObjectController* person = p->ownObject()) person->SetCurrentAge(update->age);
     }
     if ((!p->isSelfPlayer() || players->isObserver()) && p->speed() > 0 && !update->forced)
         p->TryTruncatePathToServerDest(update->destX, update->destY);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -37,11 +38,13 @@ float RoundHalfEven(float v) { return std::nearbyint(v); }
 struct ObjectController::WaitingParts {
     struct Part {
         const PartDesc* desc;
-        engine::Ref<engine::GameObject> parent;
-        size_t place;
+        uint32_t place;   // among its template siblings
+        uint32_t parent;  // in parents
     };
     std::shared_ptr<const ObjectTemplate> from;  // keeps the descriptions alive
     std::vector<Part> parts;
+    // The nodes they hang from (a person's few: its visual root and some part nodes), each once.
+    std::vector<engine::Ref<engine::GameObject>> parents;
     // What the parts made at once heard that a part made later is told: the highlight's layer, and the
     // animation type before the current one.
     std::string layerOverride;
@@ -58,7 +61,15 @@ void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, co
     auto& block = bodyParts().waiting;
     if (!block) block = std::make_unique<WaitingParts>();
     if (!block->from) block->from = std::move(from);
-    block->parts.push_back({&part, engine::Ref<engine::GameObject>(parent), place});
+    uint32_t slot = 0;
+    while (slot < block->parents.size() && block->parents[slot].get() != parent) ++slot;
+    if (slot == block->parents.size()) block->parents.emplace_back(parent);
+    block->parts.push_back({&part, static_cast<uint32_t>(place), slot});
+}
+
+bool ObjectController::RoleOnWake(float from, float to) const {
+    const WaitingParts* w = waitingParts();
+    return !w || !w->told || (m_age >= from && m_age < to);
 }
 
 bool ObjectController::anyPartWaiting() const {
@@ -92,12 +103,12 @@ void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::Gam
         }
         const WaitingParts::Part part = waiting[i];
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
-        engine::GameObject* parent = part.parent.get();
+        engine::GameObject* parent = w->parents[part.parent].get();
         if (!parent) continue;
         // In its template place among the parts made: after those before it, less the ones still waiting.
         size_t ahead = 0;
         for (auto& other : waiting)
-            if (other.parent.get() == parent && other.place < part.place) ++ahead;
+            if (other.parent == part.parent && other.place < part.place) ++ahead;
         engine::GameObject* node = ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead));
         made.push_back(node);
     }

@@ -209,6 +209,9 @@ public:
     // Makes every part still waiting, for a look over all of them (the bounds of every age set at once).
     void MakeWaitingParts();
     bool anyPartWaiting() const;
+    // Whether a part whose age range [from, to) starts below 0 takes its role as it wakes: as a baby's part
+    // made with its object does, before any age was told; once one was (a part made late), only in range.
+    bool RoleOnWake(float from, float to) const;
 
     engine::GameObject* behindPlayerProxies() const { return m_behindPlayer ? m_behindPlayer->node.get() : nullptr; }
 

@@ -229,7 +229,7 @@ ObjectManager::Prototype* ObjectManager::FindOrBuildPrototype(int objectId, cons
     return &store.emplace(objectId, std::move(p)).first->second;
 }
 
-ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, bool pooling) {
+ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, bool pooling, std::optional<float> age) {
     if (!EnsureLoaded()) return nullptr;
     const IdInfo info = Classify(objectId);
     std::shared_ptr<ObjectTemplate> source;
@@ -245,10 +245,12 @@ ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, 
     }
     if (!source) return nullptr;
     bool instantiated = true;
-    engine::GameObject* go = pooling ? PoolManager::instance().GetInstance(source, &instantiated) : source->Instantiate(nullptr);
+    engine::GameObject* go =
+        pooling ? PoolManager::instance().GetInstance(source, &instantiated) : source->Instantiate(nullptr, age);
     if (!go) return nullptr;
     auto* obj = go->GetComponent<ObjectController>();
     if (!obj) return nullptr;
+    if (pooling && age) obj->SetCurrentAge(*age);
     if (source->overridenId > 0) obj->SetOverridenId(source->overridenId);
     obj->SetWorldMap(map);
     objectCreatedEvent.Raise(obj, instantiated);

@@ -44,7 +44,10 @@ public:
     const std::vector<int32_t>* naturalObjIds() const { return m_factoryInfo ? &m_factoryInfo->naturalObjIds : nullptr; }
     const ObjectFactoryInfo* factoryInfo() const { return m_factoryInfo ? &*m_factoryInfo : nullptr; }
 
-    ObjectController* CreateNewObject(int objectId, IObjectMap* map, bool pooling = true);
+    // age: the age the object is first told, as soon as it stands (a person made for a player record); a
+    // person made at once at its age makes only the age sets that age shows.
+    ObjectController* CreateNewObject(int objectId, IObjectMap* map, bool pooling = true,
+                                      std::optional<float> age = std::nullopt);
     void RecycleObject(ObjectController* obj);
     // The kind behind any id; -1 (and a log line) for an id that names nothing.
     int GetOriginalObjectId(int objectId);

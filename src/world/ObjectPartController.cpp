@@ -20,7 +20,7 @@ void ObjectPartController::Awake() {
     ObjectController* obj = m_mainObj.get();
     if (!obj) return;
     m_hearsAging = ageRanged();
-    if (!m_hearsAging || ageStart < 0) SetCurrentBodyPart();
+    if (!m_hearsAging || (ageStart < 0 && obj->RoleOnWake(ageStart, ageEnd))) SetCurrentBodyPart();
     obj->AddPartListener(this);
 }
 

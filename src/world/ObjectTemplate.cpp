@@ -198,11 +198,15 @@ bool HasFoot(const PartDesc& p) {
 // Which of a person's parts can wait for the age that shows them. A part out of its age range stands
 // inactive from the first age its object is told; one that is never in range is never shown, registers no
 // role and hears nothing that outlasts it, so making it late is the same as making it at once when:
-// - its age range starts at 0 or later (a part whose range starts below 0 takes its role when it wakes),
-//   and no other part of the same role has an overlapping range (the one told last would win);
+// - no other part of the same role has an overlapping range (the one told last would win); a part whose
+//   range starts below 0 (a baby's) takes its role when it wakes, so it is made with the instance unless the
+//   instance is made at an age out of its range (ObjectTemplate::Instantiate with an age);
 // - what hangs below it either follows its age too or takes no role, draws in front of players, switches
 //   no looks, plays no sound and does not change with uses;
-// - it is neither the object's lowest part (its draw order reads that one) nor one of its shadows;
+// - it is neither the object's lowest part (its draw order reads that one: the last part in hierarchy order
+//   at the lowest height, as ObjectController::Awake finds it) nor one of its shadows; a part at the lowest
+//   height may wait when the lowest part is a later sibling at exactly its height (a person's feet of every age
+//   stand on the same line: the adult's, the last, is the lowest part);
 // - or it is an age-offset node with nothing but such parts below it (it moves only while its part shows).
 struct AgeMarks {
     struct Placed {
@@ -211,11 +215,13 @@ struct AgeMarks {
     };
     std::vector<Placed> placed;
     float lowestY = std::numeric_limits<float>::max();
+    const PartDesc* lowest = nullptr;  // the object's lowest part
+    bool lowestOnRoot = false;         // a child of the visual root
     float lowestBody = std::numeric_limits<float>::max();
     bool anyBody = false;
     std::vector<const PartDesc*> ranged;  // the age-ranged parts with a role
 
-    void Place(std::vector<PartDesc>& parts, engine::Vec2 origin, float rot, engine::Vec2 scale) {
+    void Place(std::vector<PartDesc>& parts, engine::Vec2 origin, float rot, engine::Vec2 scale, bool onRoot = true) {
         for (auto& p : parts) {
             const float r = rot * engine::kDeg2Rad;
             const engine::Vec2 local{p.pos.x * scale.x, p.pos.y * scale.y};
@@ -223,6 +229,10 @@ struct AgeMarks {
                                   origin.y + local.x * std::sin(r) + local.y * std::cos(r)};
             if (p.isPart) {
                 placed.push_back({&p, at.y});
+                if (at.y <= lowestY) {
+                    lowest = &p;
+                    lowestOnRoot = onRoot;
+                }
                 lowestY = std::min(lowestY, at.y);
                 if (p.isBody) {
                     anyBody = true;
@@ -230,8 +240,13 @@ struct AgeMarks {
                 }
                 if (p.ageRanged() && RoleOf(p) != Role::None) ranged.push_back(&p);
             }
-            Place(p.children, at, rot + p.rot, {scale.x * p.scale.x, scale.y * p.scale.y});
+            Place(p.children, at, rot + p.rot, {scale.x * p.scale.x, scale.y * p.scale.y}, false);
         }
+    }
+    // A part of the visual root at exactly the height of the lowest part, a later sibling: its node stands at
+    // the same height, and the lowest part stays the later one with it or without it.
+    bool BesideLowest(const PartDesc& p, bool top) const {
+        return top && lowestOnRoot && lowest != &p && p.pos.y == lowest->pos.y && p.rot == 0 && lowest->rot == 0;
     }
     float YOf(const PartDesc& p) const {
         for (auto& q : placed)
@@ -245,11 +260,10 @@ struct AgeMarks {
             return false;
         if (p.isPart) {
             constexpr float kMargin = 1e-3f;
-            if (!(YOf(p) > lowestY + kMargin)) return false;
+            if (!(YOf(p) > lowestY + kMargin) && !BesideLowest(p, top)) return false;
             if (top && anyBody && p.pos.y < lowestBody && !HasFoot(p)) return false;
             const Role role = RoleOf(p);
             if (p.ageRanged()) {
-                if (p.ageStart < 0) return false;
                 for (const PartDesc* q : ranged)
                     if (q != &p && role != Role::None && RoleOf(*q) == role && q->ageStart < p.ageEnd &&
                         p.ageStart < q->ageEnd)
@@ -311,6 +325,12 @@ const engine::InternedName& ObjectsLayer() {
 struct AgePartSink {
     ObjectController* obj = nullptr;
     std::shared_ptr<const ObjectTemplate> from;
+    float firstAge = 0;  // the age the instance is first told (0 when made with none or with one not finite)
+
+    // A baby's part is made with the instance when its first age shows it: it takes its role as it wakes.
+    bool Waits(const PartDesc& p) const {
+        return p.madeWithAge && !(p.madeFrom < 0 && firstAge >= p.madeFrom && firstAge < p.madeTo);
+    }
 };
 
 // A part made late: placed at a sibling index, its components woken once its subtree stands (as an
@@ -324,7 +344,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, con
 
 void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, const AgePartSink* sink) {
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (sink && parts[k].madeWithAge) sink->obj->WaitForAge(sink->from, parts[k], parent, k);
+        if (sink && sink->Waits(parts[k])) sink->obj->WaitForAge(sink->from, parts[k], parent, k);
         else BuildPart(parts[k], parent, sink);
     }
 }
@@ -487,6 +507,10 @@ engine::GameObject* ObjectTemplate::MakeAgePart(const PartDesc& part, engine::Ga
 }
 
 engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) const {
+    return Instantiate(parent, std::nullopt);
+}
+
+engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std::optional<float> age) const {
     auto* root = engine::GameObject::Create(name(), parent);
     root->SetActive(false);
     root->SetLayer(engine::Layers::NameToLayer("Objects"));
@@ -508,7 +532,8 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     // A person's age sets wait for the age that shows them (only while the template can be kept alive).
     AgePartSink sink;
     if (data->person)
-        if (auto owner = weak_from_this().lock()) sink = {obj, std::shared_ptr<const ObjectTemplate>(owner, this)};
+        if (auto owner = weak_from_this().lock())
+            sink = {obj, std::shared_ptr<const ObjectTemplate>(owner, this), age && std::isfinite(*age) ? *age : 0};
     BuildParts(parts, visual, sink.obj ? &sink : nullptr);
     if (data->numSlots > 0) {
         // The slots' nodes are made as things go in (ContainerController::slot).
@@ -521,6 +546,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
     if (expansion != EExpansionType::None) root->AddComponent<ObjectExpansionController>()->expansion_type = expansion;
     // Active in itself; under an inactive parent it stays inactive in its hierarchy until the parent is active.
     root->SetActive(true);
+    if (age) obj->SetCurrentAge(*age);
     return root;
 }
 

@@ -68,7 +68,8 @@ struct PartDesc : PartFields {
     std::vector<PartDesc> children;
     // A person's part, with what hangs below it, made only when the person's age first falls within
     // [madeFrom, madeTo): until then it would stand inactive and never act on what it is told. Worked out when
-    // the template is read, for the parts whose late making nothing can tell apart.
+    // the template is read, for the parts whose late making nothing can tell apart. A range from below 0 (a
+    // baby's part) is made with the instance unless its first age lies outside it.
     bool madeWithAge = false;
     float madeFrom = 0, madeTo = 0;
 };
@@ -88,6 +89,9 @@ public:
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
 
     engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
+    // An instance told the age given as soon as it stands (a person made for a player record, which carries
+    // its age): the age sets that this age does not show, a baby's among them, wait until an age shows them.
+    engine::GameObject* Instantiate(engine::GameObject* parent, std::optional<float> age) const;
     // Makes a part left to be made with the age (madeWithAge), with its subtree, as the child of parent at the
     // sibling index given; its components wake once the subtree stands.
     static engine::GameObject* MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling);

@@ -149,6 +149,41 @@ TEST_F(ChangeStreamTest, FailingRecordIsLostEndsItsStreamsDrainButNotTheOtherLis
     EXPECT_EQ(target->applied, (std::vector<std::string>{"hold", "after"}));
 }
 
+TEST_F(ChangeStreamTest, ALongQueueDrainedInPiecesWhileRecordsComeKeepsItsOrder) {
+    std::vector<std::shared_ptr<Probe>> probes;
+    auto commit = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            probes.push_back(std::make_shared<Probe>("r" + std::to_string(probes.size()), false));
+            target->Commit(probes.back());
+        }
+    };
+    auto firstNames = [&](size_t n) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < n; ++i) names.push_back(probes[i]->name);
+        return names;
+    };
+    // Records committed, how many of the first are then ready, and after the drain how many applied and wait.
+    struct Piece {
+        int committed;
+        size_t readyUpTo, applied, waiting;
+    };
+    const Piece pieces[] = {{40, 10, 10, 30}, {5, 33, 33, 12}, {0, 34, 34, 11}, {30, 60, 60, 15}, {0, 75, 75, 0}};
+    for (const Piece& piece : pieces) {
+        commit(piece.committed);
+        for (size_t i = 0; i < piece.readyUpTo; ++i) probes[i]->ready = true;
+        Step();
+        EXPECT_EQ(target->applied, firstNames(piece.applied));
+        EXPECT_EQ(target->pendingCount(), piece.waiting);
+        EXPECT_EQ(target->pendingCommitId(), piece.waiting ? static_cast<int>(piece.applied) + 1 : 0);
+    }
+    // Nothing waits: a ready record applies at once, and one that is not waits alone.
+    target->Commit(std::make_shared<Probe>("now", true));
+    EXPECT_EQ(target->applied.back(), "now");
+    target->Commit(std::make_shared<Probe>("later", false));
+    EXPECT_EQ(target->pendingCount(), 1u);
+    EXPECT_EQ(target->pendingCommitId(), 77);
+}
+
 TEST_F(ChangeStreamTest, TryDequeueHandsOutQueuedRecordsInOrderWithoutAskingReadiness) {
     target->Commit(std::make_shared<Probe>("p1", false));
     target->Commit(std::make_shared<Probe>("p2", false));

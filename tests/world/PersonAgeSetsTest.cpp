@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Physics2D.h"
@@ -37,14 +38,16 @@ protected:
         ObjectController* late = nullptr;
         ObjectController* whole = nullptr;
     };
-    Pair Make(int id, bool pooled = false) {
+    // age: made for a record that carries it (told as soon as it stands); the whole one is told it after.
+    Pair Make(int id, bool pooled = false, std::optional<float> age = std::nullopt) {
         Pair p;
-        p.late = manager->CreateNewObject(id, board, pooled);
+        p.late = manager->CreateNewObject(id, board, pooled, age);
         auto whole = AllAtOnce(id);
         kept.push_back(whole);
         engine::GameObject* go = pooled ? PoolManager::instance().GetInstance(whole, nullptr) : whole->Instantiate(nullptr);
         p.whole = go->GetComponent<ObjectController>();
         p.whole->SetWorldMap(board);
+        if (age) p.whole->SetCurrentAge(*age);
         board->Put(p.late, {0, 0});
         board->Put(p.whole, {3, 0});
         return p;
@@ -139,11 +142,16 @@ TEST_F(PersonAgeSetsTest, APersonMadeLateLooksAsOneMadeWhole) {
                o->GetComponent<ClothingController>()->ChangeClothing(0, &hat);
            }},
           {"20", age(20)}, {"60", age(60)}}},
+        {"every part made for a look over all, then a baby again",
+         {{"all", [](ObjectController* o) { o->MakeWaitingParts(); }}, {"1", age(1)}, {"14", age(14)}}},
     };
-    for (int id : {19, 347}) {
+    // Made with no age (told 0 at its start), or for a record of an adult, a baby or a child.
+    const std::optional<float> firstAges[] = {std::nullopt, 30.f, 1.f, 8.f};
+    for (int id : {19, 347})
+    for (std::optional<float> first : firstAges) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(id) + ": " + c.name);
-            const Pair p = Make(id);
+            SCOPED_TRACE(std::to_string(id) + ": " + c.name + (first ? ", made at " + std::to_string(*first) : ""));
+            const Pair p = Make(id, false, first);
             Step();
             ExpectSame(p, "made");
             for (auto& [what, step] : c.steps) {
@@ -190,6 +198,19 @@ TEST_F(PersonAgeSetsTest, OnlyTheSetsOfTheAgesShownAreMade) {
     for (auto& ch : p.whole->visualRoot()->children()) wholeOrder += ch->name() + " ";
     EXPECT_EQ(lateOrder, wholeOrder);
     ExpectSame(p, "all made");
+    // Made for a record of an adult, it makes neither a baby's set nor a child's.
+    const Pair adult = Make(347, false, 30.f);
+    const std::string adultMade = names(adult.late);
+    EXPECT_EQ(adultMade.find("body_baby"), std::string::npos) << adultMade;
+    EXPECT_EQ(adultMade.find("head_baby"), std::string::npos) << adultMade;
+    EXPECT_EQ(adultMade.find("body_child"), std::string::npos) << adultMade;
+    EXPECT_NE(adultMade.find("body_adult"), std::string::npos) << adultMade;
+    // Its feet of every age stand on one line: only the adult's, the lowest part, is made.
+    EXPECT_EQ(adultMade.find("front_foot_baby"), std::string::npos) << adultMade;
+    EXPECT_EQ(adultMade.find("front_foot_child"), std::string::npos) << adultMade;
+    EXPECT_NE(adultMade.find("front_foot_adult"), std::string::npos) << adultMade;
+    Step();
+    ExpectSame(adult, "an adult from its record");
     const auto lateBounds = engine::Physics2D::MergedBounds(p.late->gameObject(), true);
     const auto wholeBounds = engine::Physics2D::MergedBounds(p.whole->gameObject(), true);
     ASSERT_TRUE(lateBounds && wholeBounds);

@@ -232,7 +232,7 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandUnhighlightedAsANewOnesAfterAnyUse)
         {"not collidable", [](ObjectController* o) { o->SetCollidable(false); }},
         {"shown a while", [this](ObjectController*) { Step(3); }},
         {"nothing again", [](ObjectController*) {}},
-    }, looks, 10);
+    }, looks, 9);  // a new person's parts: the baby's set, the shadow, the adult's foot (the lowest part)
 }
 
 }  // namespace

@@ -130,9 +130,8 @@ void DemoController::RecvPlayerStatusUpdate(int playerId, std::shared_ptr<Player
     const int id = playerId < -1 ? -playerId : playerId;
     PlayerController* p = players->GetRealPlayer(id);
     if (!p) {
-        p = players->CreatePlayer(id, update->displayId, map());
+        p = players->CreatePlayer(id, update->displayId, map(), update->age);
         if (!p) return;
-        if (auto* own = p->ownObject()) own->SetCurrentAge(update->age);
     }
     p->Commit(std::move(update));
 }

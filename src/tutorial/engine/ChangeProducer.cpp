@@ -435,12 +435,11 @@ PlayerController* ChangeProducer::SpawnPlayer(int playerId, Vec2 vector2, HumanG
     s->heldYum = false;
 
     WorldMap* m = map();
-    PlayerController* player = m ? tp::CreatePlayer(playerId, displayId, *m) : nullptr;
+    PlayerController* player = m ? tp::CreatePlayer(playerId, displayId, *m, float(age)) : nullptr;
     if (!player) {
         engine::LogError("tutorial: player " + std::to_string(playerId) + " could not be made");
         return nullptr;
     }
-    if (ObjectController* person = tp::PersonObject(*player)) person->SetCurrentAge(float(age));
     CommitStatus(*player, std::move(s));
     processor().RecvPlayerFoodUpdate(Food(kSpawnFood, kSpawnFood, 0));
     return player;

@@ -28,13 +28,13 @@ bool VisualFlipped(const PlayerController& p) {
 ClothingController* Clothing(const PlayerController& p) { return p.clothing(); }
 PlayerController* HeldPlayer(const PlayerController& p) { return p.heldPlayer(); }
 
-PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map) {
+PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map, float age) {
     auto* mgr = PlayerManager::singleton();
     if (!mgr) {
         engine::LogError("no player registry in the scene");
         return nullptr;
     }
-    return mgr->CreatePlayer(playerId, objectId, &map);
+    return mgr->CreatePlayer(playerId, objectId, &map, age);
 }
 
 void SetPathToDest(PlayerController& p, const std::vector<engine::Vec2Int>& path) {

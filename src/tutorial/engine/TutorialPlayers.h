@@ -32,8 +32,9 @@ ObjectController* HeldObject(const PlayerController& p);
 ClothingController* Clothing(const PlayerController& p);
 PlayerController* HeldPlayer(const PlayerController& p);
 
-// A new player with the id and the person object on the map, registered (the first one is the self player).
-PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map);
+// A new player with the id and the person object on the map, registered (the first one is the self player),
+// its person told the age given as soon as it stands.
+PlayerController* CreatePlayer(int playerId, int objectId, WorldMap& map, float age);
 // Gives the player a local walking path (grid cells, first its own cell).
 void SetPathToDest(PlayerController& p, const std::vector<engine::Vec2Int>& path);
 
