@@ -4,13 +4,13 @@
 // first byte sets the piece sizes.
 //
 // The scene is made once, and with it the in-game interface (made ahead of the scene's session, kept for a
-// reset). Each input starts a session (a new controller
-// connects on a new socket, in one frame, and takes over the interface) and ends it before it returns (its
-// controller goes at once, with the handlers it added; the interface is reset to its state as built; the
-// players, the creatures and the map are emptied), so that an input costs its own messages and not the
-// catalogue, the pools, the interface and the scene, what it leaves allocated is its own for the leak check,
-// and two checks after it find anything of it still active in the scene or left in the interface (its
-// fingerprint: objects, flags, texts, poses, the rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
+// reset). Each input starts a session (a new controller connects on a new socket, started without a frame, and
+// takes over the interface) and ends it before it returns (its controller goes at once, with the handlers it
+// added; the interface is reset to its state as built; the players, the creatures and the map are emptied), so
+// that an input costs its own messages and not the catalogue, the pools, the interface and the scene, what it
+// leaves allocated is its own for the leak check, and two checks after it find anything of it still active in
+// the scene or left in the interface (its fingerprint, compared by its key: objects, flags, texts, poses, the
+// rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
 // over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
 // one whole frame after the last lets the world, the players and the interface take in what came. The end
 // screens are not registered: a session that ends stays in the scene until the input is done. The seeds
@@ -151,6 +151,7 @@ struct Session {
             std::abort();
         }
         hudAsBuilt = hud->Fingerprint();
+        hudKeyAsBuilt = hud->FingerprintKeyOf();
     }
 
     // The catalogue met in full before the first input: every id up to the last original one looked up (a
@@ -189,10 +190,12 @@ struct Session {
         return n;
     }
 
-    // A new controller starts the next session and connects, in one frame.
+    // A new controller starts the next session and connects: its start (and the starts of what it adds) without
+    // a frame, as nothing of the session can run before its first bytes but the deadline's watch and the
+    // interface's first look, which the frame after the last piece runs alike.
     void Begin() {
         engine::GameObject::Create("GameController")->AddComponent<game::GameController>();
-        eng.Step();
+        eng.RunPendingStarts();
     }
 
     // Everything the session made goes at once: the controller with its in-game interface and the handlers it
@@ -244,8 +247,11 @@ struct Session {
     game::WorldViewer* viewer = nullptr;
     engine::Vec3 cameraHome{};
     SceneCount empty;
-    // The kept interface as its first reset left it (a reset interface is as a new one: HudResetTest).
+    // The kept interface as its first reset left it (a reset interface is as a new one: HudResetTest): its
+    // fingerprint, and the fingerprint's key, which each input's is compared with (the text only when the keys
+    // differ).
     std::string hudAsBuilt;
+    game::FingerprintKey::Value hudKeyAsBuilt;
 };
 
 // The first line where two fingerprints differ.
@@ -304,10 +310,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         std::abort();
     }
-    if (const std::string now = session->Hud() ? session->Hud()->Fingerprint() : std::string(); now != session->hudAsBuilt) {
-        std::fprintf(stderr, "fuzz_receive: the reset left the interface unlike its state as built\n");
-        ReportDifference(session->hudAsBuilt, now);
-        std::abort();
+    auto* hud = session->Hud();
+    if (!hud || !(hud->FingerprintKeyOf() == session->hudKeyAsBuilt)) {
+        if (const std::string now = hud ? hud->Fingerprint() : std::string(); now != session->hudAsBuilt) {
+            std::fprintf(stderr, "fuzz_receive: the reset left the interface unlike its state as built\n");
+            ReportDifference(session->hudAsBuilt, now);
+            std::abort();
+        }
     }
     return 0;
 }

@@ -548,6 +548,15 @@ void Engine::RunDeferredDestroys() {
     ForgetFinishedRoutines();
 }
 
+void Engine::RunPendingStarts() {
+    if (m_inFrame) {
+        LogError("RunPendingStarts called within a frame: the frame runs them");
+        return;
+    }
+    RunStarts();
+    RunStarts();
+}
+
 void Engine::Step(int n) {
     for (int i = 0; i < n; ++i) Frame(m_config.fixedDelta);
 }

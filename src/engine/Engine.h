@@ -106,6 +106,10 @@ public:
     // went are let go. No phase runs, the clock stays and no routine resumes. Outside a frame only: within one
     // it logs an error and does nothing.
     void RunDeferredDestroys();
+    // The starts a frame would run first, without a frame: every component waiting for its Start gets it, and
+    // so do those that these starts add (as the frame's second start pass does). No phase runs, the clock stays
+    // and no routine resumes. Outside a frame only: within one it logs an error and does nothing.
+    void RunPendingStarts();
 
     void Quit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }

@@ -69,6 +69,7 @@ public:
     void SetCommandHandler(ICommandHandler* handler) { m_commandHandler = handler; }
     IGestureHandler* gestureHandler() const { return m_gestureHandler; }
     ICommandHandler* commandHandler() const { return m_commandHandler; }
+    HighlightController* highlightController() const { return m_highlightController.get(); }
 
     // ---- the interface's text and mode operations
     void NameSelf(const std::string& givenName, const std::string& familyName, const std::string& speech);

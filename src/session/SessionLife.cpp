@@ -72,6 +72,16 @@ void SessionLife::Destroy() {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     m_connection.reset();
     GlobalSettingsManager::instance().useCamSizeOverride = false;
+    // The interaction layer outlives the session in the scene: it keeps no handle to the session's command
+    // sender, gesture handler or highlight (a press after the end would reach a sender that is gone).
+    if (auto* interaction = InteractionManager::singleton()) {
+        if (m_cmdController && interaction->commandHandler() == m_cmdController) interaction->SetCommandHandler(nullptr);
+        if (m_gestures && interaction->gestureHandler() == m_gestures) interaction->SetGestureHandler(nullptr);
+        if (interaction->highlightController() == m_highlight.get()) interaction->SetHighlightContoller(nullptr);
+    }
+    m_gestures = nullptr;
+    m_highlight.reset();
+    m_cmdController = nullptr;
 }
 
 void SessionLife::ResetSessionState() {
@@ -160,8 +170,8 @@ bool SessionLife::CheckTicket() {
 
 namespace {
 
-// The scene's world parts sit on its root objects (the world scene makes them there): looked for there before
-// the walk of every component.
+// The scene's world parts and its interaction layer sit on its root objects (the scene makes them there): looked
+// for there before the walk of every component (which would pass every pooled object too).
 template <typename T>
 T* FindWorldPart() {
     auto& eng = engine::Engine::Current();
@@ -498,8 +508,7 @@ void SessionLife::OnTargetPlayerUpdate(bool success, int oldPlayerId, int newPla
 // ---- the interaction layer
 
 void SessionLife::InstallInteraction() {
-    auto& eng = engine::Engine::Current();
-    auto* interaction = eng.FindObjectOfType<InteractionManager>(true);
+    auto* interaction = FindWorldPart<InteractionManager>();
     if (!interaction) {
         engine::LogError("GameController: the scene has no InteractionManager");
         return;
@@ -507,6 +516,7 @@ void SessionLife::InstallInteraction() {
     auto& holder = interaction->gameObject();
     if (!holder.GetComponent<InputController>()) holder.AddComponent<InputController>();
     auto* highlight = holder.AddComponent<HighlightController>();
+    m_highlight = engine::Ref<HighlightController>(highlight);
     if (auto* viewer = m_worldViewer.get()) {
         highlight->SetViewer(viewer);
         interaction->SetViewer(viewer);
@@ -514,12 +524,13 @@ void SessionLife::InstallInteraction() {
     interaction->SetHighlightContoller(highlight);
     // An observer's handler commands nothing: its taps only find what the interface shows.
     if (m_observerMode) {
-        interaction->SetGestureHandler(holder.AddComponent<ObserverGestureController>());
+        m_gestures = holder.AddComponent<ObserverGestureController>();
     } else {
         auto* gestures = holder.AddComponent<GestureController>();
         gestures->SetWorldMap(m_map.map());
-        interaction->SetGestureHandler(gestures);
+        m_gestures = gestures;
     }
+    interaction->SetGestureHandler(m_gestures);
     AnalyticsUtils::OnGameStarted(m_observerMode ? "observer" : "normal play");
     if (m_cmdController) interaction->SetCommandHandler(m_cmdController);
 }

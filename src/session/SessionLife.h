@@ -27,6 +27,8 @@ namespace game {
 
 class CommandController;
 class GameUIController;
+class HighlightController;
+class IGestureHandler;
 class IRemoteIOHandle;
 class IServerMessageProcessor;
 class MapRecordRouter;
@@ -115,6 +117,9 @@ private:
     NoticeRouter& m_notices;
 
     CommandController* m_cmdController = nullptr;
+    // What the session installed on the interaction layer (released when it ends).
+    IGestureHandler* m_gestures = nullptr;
+    engine::Ref<HighlightController> m_highlight;
     std::unique_ptr<ServerMessageParser> m_parser;
     std::shared_ptr<IRemoteIOHandle> m_connection;
     std::string m_serverId, m_lineageId;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string>
@@ -239,6 +240,54 @@ TEST_F(SceneModelTest, DeferredDestroysRunWithoutAFrame) {
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(trace.end() - 2, trace.end()), endOfFrame);
     EXPECT_TRUE(d->stillThere);
+}
+
+// Adds a component of its own at its start.
+class AddsAtStart : public Probe {
+public:
+    using Probe::Probe;
+    void Start() override {
+        Probe::Start();
+        gameObject().AddComponent<Probe>("added");
+    }
+};
+class StartsWithinItsUpdate : public Component {
+public:
+    void Update() override { Engine::Current().RunPendingStarts(); }
+};
+
+TEST_F(SceneModelTest, PendingStartsRunWithoutAFrame) {
+    auto* a = GameObject::Create("a");
+    a->AddComponent<AddsAtStart>("a");
+    auto* hidden = GameObject::Create("hidden");
+    hidden->AddComponent<Probe>("hidden");
+    hidden->SetActive(false);
+    trace.clear();
+    const int64_t frames = eng().time().frameCount();
+    const double time = eng().time().time();
+    eng().RunPendingStarts();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:start", "added:awake", "added:enable", "added:start"}))
+        << "what a start adds starts too; an inactive object's components wait";
+    EXPECT_EQ(eng().time().frameCount(), frames);
+    EXPECT_EQ(eng().time().time(), time);
+    trace.clear();
+    eng().RunPendingStarts();  // nothing left: nothing runs
+    EXPECT_TRUE(trace.empty());
+    Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:early", "added:early", "a:update", "added:update", "a:late",
+                                               "added:late"}))
+        << "the next frame starts nothing again";
+
+    // Within a frame: an error, and the frame's own start passes run what waits.
+    GameObject::Create("s")->AddComponent<StartsWithinItsUpdate>();
+    Step();
+    trace.clear();
+    GameObject::Create("late")->AddComponent<Probe>("late");
+    LogCapture cap;
+    Step();
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "RunPendingStarts called within a frame"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "late:start"), 1);
 }
 
 struct IMarked {

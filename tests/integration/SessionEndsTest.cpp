@@ -13,6 +13,7 @@
 #include "core/GlobalSettingsManager.h"
 #include "session/ProcessWideState.h"
 #include "lobby/GameServerManager.h"
+#include "players/InteractionManager.h"
 #include "players/PlayerDeathInfoManager.h"
 #include "privateservers/PrivateServerManager.h"
 #include "engine/Log.h"
@@ -82,6 +83,25 @@ TEST_F(SessionEndsTest, QuittingKeepsTheExtraFoodAndEndsAsManuallyQuit) {
     EXPECT_EQ(loaded, std::vector<std::string>{"death"});
     EXPECT_EQ(PlayerDeathInfoManager::instance().deathReason, EDeathReason::ManuallyQuit);
     EXPECT_EQ(settings.extraPlayBenefitItems.size(), 2u);
+}
+
+// The interaction layer stays in the scene when the session's controller goes: it keeps no handle to the
+// command sender, the gesture handler or the highlight that went with the session (a press or a clip played
+// after the end would reach a command sender that is gone).
+TEST_F(SessionEndsTest, TheInteractionLayerKeepsNothingOfASessionThatWent) {
+    auto* s = Connected();
+    ASSERT_TRUE(s);
+    auto* interaction = InteractionManager::singleton();
+    ASSERT_TRUE(interaction);
+    EXPECT_TRUE(interaction->commandHandler());
+    EXPECT_TRUE(interaction->gestureHandler());
+    EXPECT_TRUE(interaction->highlightController());
+    engine::GameObject::DestroyImmediate(&s->gameObject());
+    EXPECT_EQ(interaction->commandHandler(), nullptr);
+    EXPECT_EQ(interaction->gestureHandler(), nullptr);
+    EXPECT_EQ(interaction->highlightController(), nullptr);
+    interaction->PlayCustomAnimation("a clip");  // reaches no command sender
+    Step();
 }
 
 TEST_F(SessionEndsTest, ForcedShutdownClearsTheExtraFood) {

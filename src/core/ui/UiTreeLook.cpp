@@ -46,6 +46,7 @@ struct UiTreeLook::ObjectLook {
     engine::Vec3 position, scale;
     float rotation = 0;
     std::vector<engine::Ref<engine::GameObject>> children;
+    std::vector<const void*> childAddresses;
     std::vector<ComponentLook> components;
 };
 
@@ -109,7 +110,10 @@ void UiTreeLook::Record(engine::GameObject& root) {
         look.position = o.localPosition();
         look.rotation = o.localRotation();
         look.scale = o.localScale();
-        for (const auto& child : o.children()) look.children.emplace_back(child.get());
+        for (const auto& child : o.children()) {
+            look.children.emplace_back(child.get());
+            look.childAddresses.push_back(child.get());
+        }
         for (const auto& c : o.components()) {
             ComponentLook cl;
             cl.ref = engine::Ref<engine::Component>(c.get());
@@ -156,6 +160,19 @@ bool UiTreeLook::Kept(const engine::GameObject& o) const { return m_kept.count(&
 
 bool UiTreeLook::Kept(const engine::Component& c) const { return m_kept.count(&c) != 0; }
 
+// Whether the object has just the recorded children and components, in their recorded order: compared by address,
+// which no other object or component can have taken (each look's handle keeps its target's memory).
+bool UiTreeLook::AsRecorded(const engine::GameObject& o, const ObjectLook& look) {
+    const auto& children = o.children();
+    const auto& components = o.components();
+    if (children.size() != look.childAddresses.size() || components.size() != look.components.size()) return false;
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].get() != look.childAddresses[i]) return false;
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i].get() != look.components[i].address) return false;
+    return true;
+}
+
 void UiTreeLook::RemoveAdded(engine::GameObject& o) const {
     std::vector<engine::GameObject*> added;
     for (const auto& child : o.children())
@@ -163,7 +180,6 @@ void UiTreeLook::RemoveAdded(engine::GameObject& o) const {
     for (auto* child : added) engine::GameObject::DestroyImmediate(child);
     for (const auto& c : o.components())
         if (!c->destroyed() && !Kept(*c)) engine::GameObject::DestroyComponent(c.get());
-    for (const auto& child : o.children()) RemoveAdded(*child);
 }
 
 void UiTreeLook::Restore() {
@@ -173,12 +189,18 @@ void UiTreeLook::Restore() {
         for (auto& cl : look.components)
             if (!cl.ref) m_kept.erase(cl.address);
     }
-    if (auto* root = m_objects.front().ref.get()) RemoveAdded(*root);
+    // What was made under the kept objects goes (with whatever it holds), parents before children; an object
+    // with just its recorded children and components, in order, is passed at once.
+    for (auto& look : m_objects)
+        if (auto* o = look.ref.get(); o && !AsRecorded(*o, look)) RemoveAdded(*o);
     for (auto& look : m_objects) {
         auto* o = look.ref.get();
         if (!o) continue;
-        for (size_t i = 0; i < look.children.size(); ++i)
+        for (size_t i = 0; i < look.children.size(); ++i) {
+            const auto& now = o->children();
+            if (i < now.size() && now[i].get() == look.childAddresses[i]) continue;  // in its place already
             if (auto* child = look.children[i].get(); child && child->parent() == o) child->SetSiblingIndex(int(i));
+        }
         o->SetLocalPositionAndRotation(look.position, look.rotation);
         o->SetLocalScale(look.scale);
         for (auto& cl : look.components) {
@@ -228,50 +250,66 @@ void UiTreeLook::Restore() {
 
 namespace {
 
-void Line(std::string& out, const char* format, auto... values) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    out += buffer;
-}
-
-void Describe(const engine::GameObject& o, int depth, std::string& out) {
+template <typename Sink>
+void Describe(const engine::GameObject& o, int depth, Sink& out) {
     if (o.destroyed() || o.pendingDestroy()) return;
     const auto p = o.localPosition(), s = o.localScale();
-    Line(out, "%*s%s active=%d pos=%g,%g,%g rot=%g scale=%g,%g\n", depth * 2, "", o.name().c_str(), int(o.activeSelf()),
-         p.x, p.y, p.z, o.localRotation(), s.x, s.y);
+    out.Line("%*s", depth * 2, "");
+    out.Text(o.name());
+    out.Line(" active=%d pos=%g,%g,%g rot=%g scale=%g,%g\n", int(o.activeSelf()), p.x, p.y, p.z, o.localRotation(),
+             s.x, s.y);
     for (const auto& c : o.components()) {
         if (c->destroyed()) continue;
         const uint32_t k = KindOf(*c);
         const engine::Component& component = *c;
-        Line(out, "%*s  [%s] enabled=%d", depth * 2, "", typeid(component).name(), int(c->enabled()));
+        out.Line("%*s  [%s] enabled=%d", depth * 2, "", typeid(component).name(), int(c->enabled()));
         if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))
-            Line(out, " rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
-                 r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x,
-                 r->sizeDelta.y);
+            out.Line(" rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
+                     r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y,
+                     r->sizeDelta.x, r->sizeDelta.y);
         if (auto* g = As<ui::Graphic>(c.get(), k, kGraphic))
-            Line(out, " color=%g,%g,%g,%g tint=%g,%g,%g,%g raycast=%d", g->color.r, g->color.g, g->color.b, g->color.a,
-                 g->tint.r, g->tint.g, g->tint.b, g->tint.a, int(g->raycastTarget));
-        if (auto* t = As<ui::Text>(c.get(), k, kText)) Line(out, " size=%d text=", t->fontSize), out += t->text;
-        if (auto* i = As<ui::Image>(c.get(), k, kImage))
-            Line(out, " fill=%g sprite=%s", i->fillAmount, i->sprite ? std::string(i->sprite->name).c_str() : "-");
-        if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) Line(out, " interactable=%d", int(s->interactable));
-        if (auto* b = As<ui::Button>(c.get(), k, kButton)) Line(out, " clickListeners=%zu", b->onClick().listenerCount());
+            out.Line(" color=%g,%g,%g,%g tint=%g,%g,%g,%g raycast=%d", g->color.r, g->color.g, g->color.b,
+                     g->color.a, g->tint.r, g->tint.g, g->tint.b, g->tint.a, int(g->raycastTarget));
+        if (auto* t = As<ui::Text>(c.get(), k, kText)) out.Line(" size=%d text=", t->fontSize), out.Text(t->text);
+        if (auto* i = As<ui::Image>(c.get(), k, kImage)) {
+            out.Line(" fill=%g sprite=", i->fillAmount);
+            out.Text(i->sprite ? std::string_view(i->sprite->name.str()) : std::string_view("-"));
+        }
+        if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) out.Line(" interactable=%d", int(s->interactable));
+        if (auto* b = As<ui::Button>(c.get(), k, kButton)) out.Line(" clickListeners=%zu", b->onClick().listenerCount());
         if (auto* t = As<ui::Toggle>(c.get(), k, kToggle))
-            Line(out, " on=%d changeListeners=%zu", int(t->isOn()), t->onValueChanged().listenerCount());
+            out.Line(" on=%d changeListeners=%zu", int(t->isOn()), t->onValueChanged().listenerCount());
         if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup))
-            Line(out, " alpha=%g interactable=%d blocks=%d", g->alpha, int(g->interactable), int(g->blocksRaycasts));
-        if (auto* a = As<engine::Animator>(c.get(), k, kAnimator)) Line(out, " state=%s", a->currentState().c_str());
-        out += '\n';
+            out.Line(" alpha=%g interactable=%d blocks=%d", g->alpha, int(g->interactable), int(g->blocksRaycasts));
+        if (auto* a = As<engine::Animator>(c.get(), k, kAnimator)) {
+            out.Text(" state=");
+            out.Text(a->currentState());
+        }
+        out.Char('\n');
     }
     for (const auto& child : o.children()) Describe(*child, depth + 1, out);
 }
 
 }  // namespace
 
+template <typename Sink>
+void UiTreeLook::Describe(const engine::GameObject& root, Sink& sink) {
+    game::Describe(root, 0, sink);
+}
+template void UiTreeLook::Describe(const engine::GameObject&, FingerprintText&);
+template void UiTreeLook::Describe(const engine::GameObject&, FingerprintKey&);
+
 std::string UiTreeLook::Fingerprint(const engine::GameObject& root) {
     std::string out;
-    Describe(root, 0, out);
+    FingerprintText text(out);
+    Describe(root, text);
     return out;
+}
+
+FingerprintKey::Value UiTreeLook::FingerprintKeyOf(const engine::GameObject& root) {
+    FingerprintKey key;
+    Describe(root, key);
+    return key.value();
 }
 
 }  // namespace game

@@ -6,14 +6,92 @@
 // every property its recorded value; animators start again from their default state with no parameter set.
 //
 // Fingerprint() describes a tree in the same terms, with the listener counts of its buttons and toggles, as
-// one text: two trees that look and answer alike have the same fingerprint.
+// one text: two trees that look and answer alike have the same fingerprint. FingerprintKeyOf() takes the same
+// description as the raw values the text is made of, hashed without formatting them: two trees with equal keys
+// have equal fingerprints (but for a 128-bit hash's collision), and a key that differs is worth the text (which
+// may still be equal where it rounds two values alike) to be told what differs.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/Object.h"
 
 namespace game {
+
+// Where a fingerprint is written: as text, one printf-formatted line piece at a time.
+class FingerprintText {
+public:
+    explicit FingerprintText(std::string& out) : m_out(out) {}
+    template <typename... V>
+    void Line(const char* format, V... values) {
+        char buffer[512];
+        const int n = std::snprintf(buffer, sizeof buffer, format, values...);
+        if (n < 0) return;
+        if (size_t(n) < sizeof buffer) {
+            m_out.append(buffer, size_t(n));
+            return;
+        }
+        std::string longer(size_t(n) + 1, '\0');
+        std::snprintf(longer.data(), longer.size(), format, values...);
+        m_out.append(longer.data(), size_t(n));
+    }
+    void Text(std::string_view text) { m_out += text; }
+    void Char(char c) { m_out += c; }
+
+private:
+    std::string& m_out;
+};
+
+// A fingerprint's key: the raw values the text is made of (each piece's format by address, as a format is a
+// literal of the code; numbers as their bits; texts with their lengths), hashed into 128 bits as they come, with
+// nothing formatted or stored.
+class FingerprintKey {
+public:
+    struct Value {
+        uint64_t a = 0xcbf29ce484222325ull, b = 0x6a09e667f3bcc908ull;
+        bool operator==(const Value&) const = default;
+    };
+    template <typename... V>
+    void Line(const char* format, V... values) {
+        Mix(reinterpret_cast<uintptr_t>(format));
+        (Put(values), ...);
+    }
+    void Text(std::string_view text) {
+        Mix(text.size());
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            Mix(word);
+        }
+        uint64_t tail = 0;
+        for (int shift = 0; i < text.size(); ++i, shift += 8) tail |= uint64_t(uint8_t(text[i])) << shift;
+        Mix(tail);
+    }
+    void Char(char c) { Mix(uint8_t(c)); }
+    Value value() const { return m_value; }
+
+private:
+    void Put(const char* text) { Text(text ? std::string_view(text) : std::string_view()); }
+    template <typename T>
+    void Put(T value) {
+        static_assert(std::is_arithmetic_v<T> && sizeof(T) <= 8, "a fingerprint's values are numbers and texts");
+        uint64_t word = 0;
+        std::memcpy(&word, &value, sizeof value);
+        Mix(word);
+    }
+    void Mix(uint64_t word) {
+        m_value.a = (m_value.a ^ word) * 0x100000001b3ull;
+        m_value.b += word * 0x9e3779b97f4a7c15ull;
+        m_value.b = ((m_value.b << 31) | (m_value.b >> 33)) * 0xbf58476d1ce4e5b9ull;
+    }
+    Value m_value;
+};
 
 class UiTreeLook {
 public:
@@ -27,10 +105,15 @@ public:
     void Restore();
 
     static std::string Fingerprint(const engine::GameObject& root);
+    static FingerprintKey::Value FingerprintKeyOf(const engine::GameObject& root);
+    template <typename Sink>
+    static void Describe(const engine::GameObject& root, Sink& sink);
 
 private:
     struct ComponentLook;
     struct ObjectLook;
+    static bool AsRecorded(const engine::GameObject& o, const ObjectLook& look);
+    // Destroys the object's children and components that were not recorded (its children's are theirs).
     void RemoveAdded(engine::GameObject& o) const;
     bool Kept(const engine::GameObject& o) const;
     bool Kept(const engine::Component& c) const;

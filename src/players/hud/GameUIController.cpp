@@ -164,27 +164,26 @@ void GameUIController::ResetForNextSession() {
     ListenToSession();
 }
 
-std::string GameUIController::Fingerprint() const {
-    std::string out = UiTreeLook::Fingerprint(gameObject());
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "mode=%s,%d,%d,%d viewer=%d combo=%d quit=%d settings=%d subs=%zu players=%zu/%zu naming=%d,%d,%s,%d "
-                  "keyboard=%d tokens=%d clicked=%d,%d book=%d vote=%d browser=%d popup=%d line=%d extras=%zu picker=%d\n",
-                  m_mode.serverName.c_str(), int(m_mode.tutorial), int(m_mode.observer), int(m_mode.privateServer),
-                  int(bool(m_viewer)), int(m_featureCombo != nullptr), int(bool(m_quitSessionCB)),
-                  int(bool(m_settingsController)), m_subs.size(), m_playerSubs.playerCount(), m_playerSubs.size(),
-                  int(m_naming.namingAction()), int(m_naming.blocksNamingSelf()), m_naming.cachedFamilyName().c_str(),
-                  int(m_naming.directChild()), int(m_naming.currentKeyboard() != nullptr), m_vote.curseTokens(),
-                  m_vote.clickedPlayerId(), int(m_vote.clickedPlayerCause()), int(m_objectInfo.bookMade()),
-                  int(m_vote.cursePlayerController() != nullptr), int(m_observerControls.playerBrowser() != nullptr),
-                  int(m_notices.notificationController() != nullptr), int(m_notices.topMessages() != nullptr),
-                  m_meters.extraItems().size(), int(bool(m_clipButton.customAnimPicker)));
-    out += line;
+template <typename Sink>
+void GameUIController::WriteFingerprint(Sink& out) const {
+    UiTreeLook::Describe(gameObject(), out);
+    out.Text("mode=");
+    out.Text(m_mode.serverName);
+    out.Line(",%d,%d,%d viewer=%d combo=%d quit=%d settings=%d subs=%zu players=%zu/%zu naming=%d,%d,",
+             int(m_mode.tutorial), int(m_mode.observer), int(m_mode.privateServer), int(bool(m_viewer)),
+             int(m_featureCombo != nullptr), int(bool(m_quitSessionCB)), int(bool(m_settingsController)),
+             m_subs.size(), m_playerSubs.playerCount(), m_playerSubs.size(), int(m_naming.namingAction()),
+             int(m_naming.blocksNamingSelf()));
+    out.Text(m_naming.cachedFamilyName());
+    out.Line(",%d keyboard=%d tokens=%d clicked=%d,%d book=%d vote=%d browser=%d popup=%d line=%d extras=%zu "
+             "picker=%d\n",
+             int(m_naming.directChild()), int(m_naming.currentKeyboard() != nullptr), m_vote.curseTokens(),
+             m_vote.clickedPlayerId(), int(m_vote.clickedPlayerCause()), int(m_objectInfo.bookMade()),
+             int(m_vote.cursePlayerController() != nullptr), int(m_observerControls.playerBrowser() != nullptr),
+             int(m_notices.notificationController() != nullptr), int(m_notices.topMessages() != nullptr),
+             m_meters.extraItems().size(), int(bool(m_clipButton.customAnimPicker)));
     // The listeners on what the HUD hears: the scene's events, the registry's and the interaction layer's.
-    auto count = [&out, &line](const char* name, size_t n) {
-        std::snprintf(line, sizeof line, " %s=%zu", name, n);
-        out += line;
-    };
+    auto count = [&out](const char* name, size_t n) { out.Line(" %s=%zu", name, n); };
     if (auto* e = GameEventManager::singleton()) {
         count("apocalypse", e->apocalypseEvent().listenerCount());
         count("notification", e->notificationEvent().listenerCount());
@@ -217,8 +216,20 @@ std::string GameUIController::Fingerprint() const {
     if (auto* slip = m_meters.hungerSlipController.get())
         count("slip", size_t(slip->currState()) * 10 + size_t(slip->nextState())), count("slipPlaying", slip->isPlaying());
     if (auto* speeches = m_speech.playerSpeechesController.get()) count("speeches", speeches->panelCount());
-    out += '\n';
+    out.Char('\n');
+}
+
+std::string GameUIController::Fingerprint() const {
+    std::string out;
+    FingerprintText text(out);
+    WriteFingerprint(text);
     return out;
+}
+
+FingerprintKey::Value GameUIController::FingerprintKeyOf() const {
+    FingerprintKey key;
+    WriteFingerprint(key);
+    return key.value();
 }
 
 engine::Routine GameUIController::CheckToHideWaitingPanel(int32_t tick) {

@@ -85,6 +85,9 @@ public:
     // What tells one HUD from another: the look of its tree (UiTreeLook), the rooms' state and the listener
     // counts of the events it hears. A HUD reset after a session has the fingerprint of a new one.
     std::string Fingerprint() const;
+    // The fingerprint's key (UiTreeLook::FingerprintKeyOf): far cheaper to take and compare; equal keys mean equal
+    // fingerprints.
+    FingerprintKey::Value FingerprintKeyOf() const;
 
     // ---- the rooms
     HudNotices& notices() { return m_notices; }
@@ -104,6 +107,8 @@ public:
     PlayerSubscriptions& playerSubscriptions() { return m_playerSubs; }
 
 private:
+    template <typename Sink>
+    void WriteFingerprint(Sink& out) const;
     engine::Routine CheckToHideWaitingPanel(int32_t tick);
     // The session's notices, from the scene's events.
     void ListenToSession();

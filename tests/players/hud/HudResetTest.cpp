@@ -3,11 +3,14 @@
 // again, is as a new one started alike.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/GameEventManager.h"
 #include "core/GlobalSettingsManager.h"
 #include "engine/Log.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "players/hud/HudWorldFixture.h"
 
 namespace {
@@ -102,6 +105,7 @@ TEST_P(HudResetNextModeTest, AResetHudIsAsANewOne) {
     game::FrameCounter::Tick();
     Step(2);
     EXPECT_EQ(used->Fingerprint(), fresh->Fingerprint()) << FirstDifference(used->Fingerprint(), fresh->Fingerprint());
+    EXPECT_TRUE(used->FingerprintKeyOf() == fresh->FingerprintKeyOf()) << "equal fingerprints, equal keys";
     EXPECT_NE(afterSession, fresh->Fingerprint()) << "the session showed in the fingerprint";
     EXPECT_FALSE(Active("WaitingPanel")) << "the restarted HUD hides its waiting panel after the first frame";
     if (mode.observer) return;
@@ -129,6 +133,47 @@ TEST_F(HudResetTest, ResetTwiceAndUnusedAreAlike) {
     Step();
     EndTheSession();
     EXPECT_EQ(hud->Fingerprint(), once) << FirstDifference(hud->Fingerprint(), once);
+}
+
+// Whatever a session could leave behind changes the fingerprint's key as it changes the fingerprint: a value,
+// a flag, a text, an object or component more, a listener more, a room's state. Each is undone before the next.
+TEST_F(HudResetTest, ALeftoverChangesTheFingerprintAndItsKey) {
+    EndTheSession();
+    const std::string asBuilt = hud->Fingerprint();
+    const game::FingerprintKey::Value keyAsBuilt = hud->FingerprintKeyOf();
+    auto* settings = Find("SettingsButton");
+    ASSERT_TRUE(settings);
+    auto* button = settings->GetComponent<engine::ui::Button>();
+    ASSERT_TRUE(button);
+    auto* text = hud->gameObject().GetComponentInChildren<engine::ui::Text>(true);
+    ASSERT_TRUE(text);
+    struct Case {
+        const char* name;
+        std::function<void()> leave, undo;
+    };
+    const engine::Vec3 at = settings->localPosition();
+    const std::string words = text->text;
+    engine::Subscription listener;
+    engine::GameObject* extra = nullptr;
+    const Case cases[] = {
+        {"a position a little off", [&] { settings->SetLocalPosition(at + engine::Vec3{0.001f, 0, 0}); },
+         [&] { settings->SetLocalPosition(at); }},
+        {"an object switched off", [&] { settings->SetActive(false); }, [&] { settings->SetActive(true); }},
+        {"a text", [&] { text->text = words + "!"; }, [&] { text->text = words; }},
+        {"an object more", [&] { extra = engine::GameObject::Create("Leftover", settings); },
+         [&] { engine::GameObject::DestroyImmediate(extra); }},
+        {"a click listener more", [&] { listener = button->onClick().Subscribe([] {}); }, [&] { listener.Reset(); }},
+        {"curse tokens", [&] { game::GameEventManager::singleton()->curseTokenUpdateEvent().Raise(3); },
+         [&] { EndTheSession(); }},
+    };
+    for (const Case& c : cases) {
+        c.leave();
+        EXPECT_NE(hud->Fingerprint(), asBuilt) << c.name;
+        EXPECT_FALSE(hud->FingerprintKeyOf() == keyAsBuilt) << c.name;
+        c.undo();
+        EXPECT_EQ(hud->Fingerprint(), asBuilt) << c.name << FirstDifference(hud->Fingerprint(), asBuilt);
+        EXPECT_TRUE(hud->FingerprintKeyOf() == keyAsBuilt) << c.name;
+    }
 }
 
 // A HUD is kept for a reset only on request, before its first session; one that is not (the game's own, which
