@@ -304,6 +304,12 @@ TEST_F(InstanceTest, TheProxiesArePlacedInTheControllersPlaceWhichWaitsInNoWalkO
     const auto all = engine::Engine::Current().FindObjectsOfType<engine::Component>(true);
     const auto at = [&](const engine::Component* c) { return std::find(all.begin(), all.end(), c) - all.begin(); };
     EXPECT_EQ(at(placer) + 1, at(fence));
+    // Both groups find their object: the proxies' group above its node, the object's own group on it.
+    auto* proxiesSort = proxies->GetComponent<SortingOrderController>();
+    ASSERT_NE(proxiesSort, nullptr);
+    EXPECT_EQ(proxiesSort->worldMap(), fence->worldMap());
+    EXPECT_EQ(fence->sortController()->worldMap(), fence->worldMap());
+    EXPECT_NE(fence->worldMap(), nullptr);
 
     // Through a slide the proxies are drawn at the cell: each frame where their part is, less the slide's
     // offset left.
