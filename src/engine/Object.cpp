@@ -544,7 +544,7 @@ void GameObject::DestroyNow() {
     m_destroyed = true;
     RefreshActiveInHierarchy();
     auto& eng = Engine::Current();
-    auto comps = m_components;
+    const std::vector<std::shared_ptr<Component>> comps = m_components;
     for (auto& c : comps) {
         if (c->m_destroyed) continue;
         eng.StopRoutinesOf(c.get());

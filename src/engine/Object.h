@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ComponentCast.h"
+#include "engine/ComponentList.h"
 #include "engine/InternedName.h"
 #include "engine/Math.h"
 #include "engine/SmallPointerList.h"
@@ -371,7 +372,7 @@ public:
             if (auto* t = o->GetComponent<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
+    const ComponentList& components() const { return m_components; }
     // Destroys one component at the end of the frame.
     static void DestroyComponent(Component* c);
 
@@ -455,13 +456,14 @@ private:
     std::string m_name;
     InternedName m_tag;
     Scene* m_scene = nullptr;
-    std::vector<std::shared_ptr<Component>> m_components;
+    ComponentList m_components;  // up to three in place
     bool m_activeSelf = true;
     bool m_pendingDestroy = false;
     bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
 
     // The walked fields above lie in the object's first 152 bytes (in at most three cache lines wherever the
-    // allocator places it), and the object with its shared count fits the allocator's 256-byte class.
+    // allocator places it), and the object with its shared count and three components in place fits the
+    // allocator's 288-byte class (256 with a block of its own for the list of components, 80 bytes for three).
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -469,7 +471,7 @@ private:
         static_assert(offsetof(GameObject, m_worldPosition) == 64 && offsetof(GameObject, m_localScale) == 108);
         static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 152);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(GameObject) == 232, "a scene object and its shared count: 248 of 256 bytes");
+        static_assert(sizeof(GameObject) == 264, "a scene object and its shared count: 280 of 288 bytes");
     }
 };
 

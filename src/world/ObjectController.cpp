@@ -139,7 +139,11 @@ void ObjectController::SetDefinition(std::shared_ptr<const ObjectRawData> data,
 void ObjectController::Awake() {
     if (!m_data) m_data = std::make_shared<ObjectRawData>();
     engine::GameObject* visual = m_visualOnRoot ? &gameObject() : gameObject().FindChild("Parts");
-    m_visualRoot = engine::Ref<engine::GameObject>(visual);
+    m_visualIsRoot = visual == &gameObject();
+    if (!m_visualIsRoot && visual)
+        seldom().visualNode = engine::Ref<engine::GameObject>(visual);
+    else if (m_seldom)
+        m_seldom->visualNode.reset();
     if (visual) m_visualScale = visual->localScale();
     m_sortController = engine::Ref<SortingOrderController>(gameObject().GetComponentInChildren<SortingOrderController>(true));
     m_parts = visual ? visual->GetComponentsInChildren<ObjectPartController>(true) : std::vector<ObjectPartController*>{};
@@ -198,9 +202,9 @@ void ObjectController::Awake() {
 
     // Its draw orders read the lowest part's pose: the part tells of its moves (the visual root and the
     // object's own node are watched by the sorting order controller itself).
-    m_lowestPartController.reset();
+    m_lowestIsPart = false;
     for (auto* p : m_parts)
-        if (&p->gameObject() == m_lowestPart.get()) m_lowestPartController = engine::Ref<ObjectPartController>(p);
+        if (&p->gameObject() == m_lowestPart.get()) m_lowestIsPart = true;
     RefreshLowestPartWatch();
 
     m_anySpriteBehindPlayer = false;
@@ -210,8 +214,6 @@ void ObjectController::Awake() {
     m_switchClothingControllers.assign(gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false));
     m_switchPremiumControllers.assign(gameObject().GetComponentsInChildren<PremiumVisualController>(false));
     for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
-    // LateUpdate only places the draw proxies of parts drawn behind players: none yet.
-    if (!m_behindPlayer) SkipFrameHook(FrameHook::LateUpdate, true);
     // Parts animated from the clocks, also those not awake yet (inactive ones wake later).
     if (waitingAnims || gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
     RefreshUpdateHook();
@@ -229,15 +231,16 @@ void ObjectController::Update() {
         if (AdvanceSlide(dt)) PlaceNode();
         else m_forceSnapOnce = false;
     }
-    if (!m_animStack.empty()) {
-        TimedAnim& top = *m_animStack.back();
+    if (!animStackEmpty()) {
+        auto& stack = m_seldom->animStack;
+        TimedAnim& top = *stack.back();
         const double now = engine::GetTime().time();
         if (top.startTime < 0) {
             top.startTime = now;
             ChangeAnimType(top.type);
         } else if (now - top.startTime >= top.duration - 1e-6) {
-            m_animStack.pop_back();
-            if (m_animStack.size() == 1) SetAnimationType(m_animStack.back()->type);
+            stack.pop_back();
+            if (stack.size() == 1) SetAnimationType(stack.back()->type);
         }
     }
     if (!m_animPaused && !stepCounted) {
@@ -253,7 +256,7 @@ void ObjectController::Update() {
 }
 
 bool ObjectController::NeedsUpdate() const {
-    return m_moveSpeed > 0 || m_forceSnapOnce || !m_animStack.empty() ||
+    return m_moveSpeed > 0 || m_forceSnapOnce || !animStackEmpty() ||
            (!m_animPaused && (m_clockReaders || m_animBlend > 0.001f));
 }
 
@@ -307,7 +310,7 @@ void ObjectController::SetWorldMap(IObjectMap* map) {
     LeaveMap();
     m_map = map ? map->handle() : engine::Ref<IObjectMap>();
     if (IObjectMap* now = m_map.get()) {
-        m_mapIndex = now->m_objectsOfMap.size();
+        m_mapIndex = static_cast<uint32_t>(now->m_objectsOfMap.size());
         now->m_objectsOfMap.push_back(this);
     }
     SortInputsChanged();
@@ -325,6 +328,22 @@ void ObjectController::LeaveMap() {
     }
 }
 
+namespace {
+
+// On the node of an object's behind-player proxies: places them after the frame's updates.
+class BehindPlayerPlacer final : public engine::Component {
+public:
+    engine::Ref<ObjectController> owner;
+    void LateUpdate() override {
+        if (auto* o = owner.get(); o && o->isActiveAndEnabled()) o->PlaceBehindPlayerProxies();
+    }
+};
+
+}  // namespace
+
+// Every map object has one: with its shared count it fits the allocator's 448-byte class.
+static_assert(sizeof(ObjectController) <= 424);
+
 ObjectController::~ObjectController() { LeaveMap(); }
 
 void ObjectController::OnDestroy() {
@@ -335,7 +354,8 @@ void ObjectController::OnDestroy() {
 }
 
 void ObjectController::RefreshLowestPartWatch() {
-    auto* part = m_lowestPartController.get();
+    engine::GameObject* lowest = m_lowestIsPart ? m_lowestPart.get() : nullptr;
+    auto* part = lowest ? lowest->GetComponent<ObjectPartController>() : nullptr;
     if (!part) return;
     auto* own = m_sortController.get();
     auto* proxies = behindPlayerSort();
@@ -348,11 +368,11 @@ void ObjectController::SortInputsChanged() {
     if (auto* s = behindPlayerSort()) s->InputChanged();
 }
 
-void ObjectController::LateUpdate() {
-    engine::GameObject* proxies = m_behindPlayer ? m_behindPlayer->node.get() : nullptr;
+void ObjectController::PlaceBehindPlayerProxies() {
+    engine::GameObject* proxies = behindPlayerProxies();
     if (!proxies) return;
     proxies->SetLocalPosition({0, 0, 0});
-    for (auto& [proxyRef, part] : m_behindPlayer->proxiesToOriginals) {
+    for (auto& [proxyRef, part] : behindPlayer()->proxiesToOriginals) {
         engine::GameObject* proxy = proxyRef.get();
         if (!proxy || !part || part->destroyed()) continue;
         proxy->SetPosition(part->gameObject().position());
@@ -380,7 +400,7 @@ void ObjectController::ResetInstance() {
         w->layerOverride.clear();
     }
     m_currAnimTime = m_prevAnimTime = m_rotAnimTime = m_animBlend = 0;
-    m_animStack.clear();
+    ClearAnimStack();
     m_armsFrozen = false;
     m_animPaused = false;
     m_animScaler = 1;
@@ -403,7 +423,7 @@ void ObjectController::ResetInstance() {
 ContainerController* ObjectController::container() const { return GetComponent<ContainerController>(); }
 
 bool ObjectController::visualFlipped() const {
-    auto* v = m_visualRoot.get();
+    auto* v = visualRoot();
     return v && v->localScale().x < 0;
 }
 
@@ -532,18 +552,19 @@ void ObjectController::ChangeAnimType(EAnimType type) {
 
 void ObjectController::SetAnimationType(EAnimType type) {
     ChangeAnimType(type);
-    m_animStack.clear();
+    ClearAnimStack();
     RefreshUpdateHook();
 }
 
 void ObjectController::StackAnimation(EAnimType type, float duration) {
-    if (m_animStack.empty()) m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{m_currAnimType, -1, -1}));
-    m_animStack.push_back(std::make_unique<TimedAnim>(TimedAnim{type, duration, -1}));
+    auto& stack = seldom().animStack;
+    if (stack.empty()) stack.push_back(std::make_unique<TimedAnim>(TimedAnim{m_currAnimType, -1, -1}));
+    stack.push_back(std::make_unique<TimedAnim>(TimedAnim{type, duration, -1}));
     RefreshUpdateHook();
 }
 
 void ObjectController::SetVisualFlipped(bool flip) {
-    auto* v = m_visualRoot.get();
+    auto* v = visualRoot();
     if (!v) return;
     const bool locked = m_data->noFlip ||
                         (m_data->permanent && (m_data->blocksWalking || m_data->behindPlayer || m_anySpriteBehindPlayer));
@@ -649,29 +670,34 @@ void ObjectController::WearMode(bool wear) {
 
 engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartController* part) {
     if (!part) return nullptr;
-    if (!m_behindPlayer || !m_behindPlayer->node) {
+    auto& behind = seldom().behindPlayer;
+    if (!behind || !behind->node) {
         auto* node = engine::GameObject::Create("BehindPlayerProxies", &gameObject());
         node->SetLayer(engine::Layers::NameToLayer("Objects"));
         auto* sort = node->AddComponent<SortingOrderController>();  // their sorting group
         sort->SetBehindPlayer(true);
-        if (!m_behindPlayer) m_behindPlayer = std::make_unique<BehindPlayer>();
-        m_behindPlayer->node = engine::Ref<engine::GameObject>(node);
-        m_behindPlayer->sort = engine::Ref<SortingOrderController>(sort);
-        SkipFrameHook(FrameHook::LateUpdate, false);
+        if (!behind) behind = std::make_unique<BehindPlayer>();
+        behind->node = engine::Ref<engine::GameObject>(node);
+        behind->sort = engine::Ref<SortingOrderController>(sort);
+        // The proxies follow their parts after the frame's updates, in this object's place among the
+        // LateUpdates when the template reserved it (no object controller waits in that walk for them).
+        auto* placer = m_proxyPlacerReserved ? node->AddComponentBefore<BehindPlayerPlacer>(*this, true)
+                                             : node->AddComponent<BehindPlayerPlacer>();
+        placer->owner = engine::Ref<ObjectController>(this);
         RefreshLowestPartWatch();
     }
-    auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), m_behindPlayer->node.get());
+    auto* proxy = engine::GameObject::Create("Proxy_" + part->gameObject().name(), behind->node.get());
     proxy->SetLayer(engine::Layers::NameToLayer("Objects"));
     auto* r = proxy->AddComponent<engine::SpriteRenderer>();
     proxy->SetPosition(part->gameObject().position());
     proxy->SetRotation(part->gameObject().rotation());
     proxy->SetLocalScale(part->gameObject().localScale());
-    m_behindPlayer->proxiesToOriginals.emplace_back(engine::Ref<engine::GameObject>(proxy), part);
+    behind->proxiesToOriginals.emplace_back(engine::Ref<engine::GameObject>(proxy), part);
     return r;
 }
 
 void ObjectController::SetPartTreeEnabled(ObjectPartController* part, bool enable) {
-    auto* visual = m_visualRoot.get();
+    auto* visual = visualRoot();
     if (!part || !visual) return;
     engine::GameObject* node = &part->gameObject();
     while (node->parent() && node->parent() != visual) node = node->parent();
@@ -740,7 +766,15 @@ ObjectPartController* ObjectController::currentFrontHand() const { return BodyPa
 
 int ObjectController::highlightId() const { return m_highlightId; }
 
-engine::GameObject* ObjectController::visualRoot() const { return m_visualRoot.get(); }
+engine::GameObject* ObjectController::visualRoot() const {
+    if (m_visualIsRoot) return gameObject().destroyed() ? nullptr : &gameObject();
+    return m_seldom ? m_seldom->visualNode.get() : nullptr;
+}
+
+const std::vector<std::unique_ptr<ObjectController::TimedAnim>>& ObjectController::animStack() const {
+    static const std::vector<std::unique_ptr<TimedAnim>> none;
+    return m_seldom ? m_seldom->animStack : none;
+}
 
 ObjectPartController* ObjectController::currentHead() const { return BodyPart(&BodyParts::head); }
 SortingOrderController* ObjectController::sortController() const { return m_sortController.get(); }

@@ -76,13 +76,19 @@ public:
     // The part tree hangs on this object's own node, which is then its visual root (no "Parts" node): the
     // mirroring is this node's, kept through ClearRootScale and ReconcileFlipState.
     void SetVisualOnRoot(bool onRoot) { m_visualOnRoot = onRoot; }
+    // The engine's serial just before this component's was reserved (Engine::ReserveSerial) for the
+    // component that places the behind-player proxies, made with the first proxy: it then runs its LateUpdate
+    // where this object's own would have run.
+    void SetProxyPlacerReserved() { m_proxyPlacerReserved = true; }
+    // After the frame's updates: the draw proxies of the parts drawn behind players follow their parts
+    // (the proxies' node carries the component that calls it).
+    void PlaceBehindPlayerProxies();
     bool visualOnRoot() const { return m_visualOnRoot; }
 
     // ---- lifecycle
     void Awake() override;
     void Start() override;
     void Update() override;
-    void LateUpdate() override;
     void OnDestroy() override;
     void ResetInstance() override;
 
@@ -149,7 +155,7 @@ public:
     void SetDebugSnapFlag(bool) {}
     const std::vector<ObjectPartController*>& parts() const { return m_parts; }
     const engine::SmallPointerList<ObjectPartController>& shadows() const { return m_shadows; }
-    const std::vector<std::unique_ptr<TimedAnim>>& animStack() const { return m_animStack; }
+    const std::vector<std::unique_ptr<TimedAnim>>& animStack() const;
 
     // ---- operations
     void SetCurrentAge(float age);
@@ -213,7 +219,10 @@ public:
     // made with its object does, before any age was told; once one was (a part made late), only in range.
     bool RoleOnWake(float from, float to) const;
 
-    engine::GameObject* behindPlayerProxies() const { return m_behindPlayer ? m_behindPlayer->node.get() : nullptr; }
+    engine::GameObject* behindPlayerProxies() const {
+        BehindPlayer* b = behindPlayer();
+        return b ? b->node.get() : nullptr;
+    }
 
     // One of the inputs of this object's draw orders changed (its age, its map or the map's window, the pose
     // of its lowest part): its sorting order controllers recompute at the next LateUpdate.
@@ -272,24 +281,40 @@ private:
     void SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren);
     std::unique_ptr<BodyParts> m_bodyParts;
     engine::Ref<SortingOrderController> m_sortController;
-    engine::Ref<engine::GameObject> m_visualRoot;
-    engine::Ref<engine::GameObject> m_lowestPart;
-    engine::Ref<ObjectPartController> m_lowestPartController;  // the part of m_lowestPart, if it is one
-    engine::SmallPointerList<ObjectSwitchClothingController> m_switchClothingControllers;
-    engine::SmallPointerList<PremiumVisualController> m_switchPremiumControllers;
-    std::vector<std::unique_ptr<TimedAnim>> m_animStack;
     // The drawing proxies of the parts drawn behind players (made with the first one).
     struct BehindPlayer {
         engine::Ref<SortingOrderController> sort;
         engine::Ref<engine::GameObject> node;
         std::vector<std::pair<engine::Ref<engine::GameObject>, ObjectPartController*>> proxiesToOriginals;
     };
-    SortingOrderController* behindPlayerSort() const { return m_behindPlayer ? m_behindPlayer->sort.get() : nullptr; }
-    std::unique_ptr<BehindPlayer> m_behindPlayer;
+    // The visual root when it is not this object's own node (a "Parts" node), the stack of timed animations
+    // and the behind-player proxies: made with the first of them (most objects on the map have their parts
+    // on their root, never stack an animation and draw nothing behind players).
+    struct Seldom {
+        engine::Ref<engine::GameObject> visualNode;
+        std::vector<std::unique_ptr<TimedAnim>> animStack;
+        std::unique_ptr<BehindPlayer> behindPlayer;
+    };
+    BehindPlayer* behindPlayer() const { return m_seldom ? m_seldom->behindPlayer.get() : nullptr; }
+    SortingOrderController* behindPlayerSort() const {
+        BehindPlayer* b = behindPlayer();
+        return b ? b->sort.get() : nullptr;
+    }
+    Seldom& seldom() {
+        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
+        return *m_seldom;
+    }
+    bool animStackEmpty() const { return !m_seldom || m_seldom->animStack.empty(); }
+    void ClearAnimStack() {
+        if (m_seldom) m_seldom->animStack.clear();
+    }
+    std::unique_ptr<Seldom> m_seldom;
+    engine::Ref<engine::GameObject> m_lowestPart;
+    engine::SmallPointerList<ObjectSwitchClothingController> m_switchClothingControllers;
+    engine::SmallPointerList<PremiumVisualController> m_switchPremiumControllers;
     engine::SmallPointerList<ObjectPartController> m_shadows;
     std::shared_ptr<const std::vector<RootAnimData>> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
-    size_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     std::vector<ObjectPartController*> m_parts;
     std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
     engine::ListenerPointers<ObjectPartController> m_partListeners;
@@ -310,6 +335,7 @@ private:
     float m_animScaler = 1;
     int m_highlightId = 0;
     int m_overridenId = -1;
+    uint32_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
     bool m_hideLegs = false;
     bool m_premiumLook = false;
     bool m_forceSnapOnce = false;
@@ -320,6 +346,9 @@ private:
     bool m_clockReaders = false;
     bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
     bool m_visualOnRoot = false;
+    bool m_visualIsRoot : 1 = false;    // the visual root found when waking is this object's own node
+    bool m_lowestIsPart : 1 = false;    // m_lowestPart carries one of the parts (its ObjectPartController)
+    bool m_proxyPlacerReserved : 1 = false;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@ namespace game {
 
 void PooledObject::Awake() {
     m_resetables = gameObject().GetComponentsInChildren<IResetable>(true);
+    m_resetables.shrink_to_fit();
     m_collected = true;
     m_postResetsKnown = false;
 }
@@ -16,6 +17,7 @@ void PooledObject::PartsMade(const engine::GameObject& node) {
     // Not collected yet: the first reuse collects them with the rest.
     if (!m_collected) return;
     for (auto* r : node.GetComponentsInChildren<IResetable>(true)) m_resetables.push_back(r);
+    m_resetables.shrink_to_fit();
     m_postResetsKnown = false;
 }
 
@@ -64,7 +66,6 @@ engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
     engine::GameObject* clone = m_srcTemplate->Instantiate(nullptr);
     if (!clone) return nullptr;
     auto* po = clone->AddComponent<PooledObject>();
-    po->m_origin = engine::Ref<engine::GameObject>(clone);
     po->m_source = this;
     po->SetInPool(false);
     if (m_instances.size() >= m_forgetAt) ForgetDestroyed();  // (none is parked now: the loop above took them all)

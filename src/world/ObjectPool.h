@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/SmallPointerList.h"
 #include "world/IResetable.h"
 #include "world/PoolTemplate.h"
 
@@ -21,7 +22,11 @@ public:
     // whose class has it.
     void SetInPool(bool inPool);
     ObjectPool* source() const { return m_source; }
-    engine::GameObject* origin() const { return m_origin.get(); }
+    // The instance: the node this marker is on (none once it is destroyed).
+    engine::GameObject* origin() const {
+        engine::GameObject* node = gameObjectPtr();
+        return node && !node->destroyed() ? node : nullptr;
+    }
     const std::vector<IResetable*>& resetables() const { return m_resetables; }
     // Parts made later under the instance (a person's age set) are reset with it from now on.
     void PartsMade(const engine::GameObject& node);
@@ -30,13 +35,12 @@ private:
     friend class ObjectPool;
     // PostReset on every resettable component, noting those whose class has it (m_postResetables).
     void PostResetAll();
-    std::vector<IResetable*> m_resetables;
-    std::vector<IResetable*> m_postResetables;  // those with a PostReset of their own, in the same order
+    std::vector<IResetable*> m_resetables;  // its room kept to what it holds (every pooled instance has one)
+    engine::SmallPointerList<IResetable> m_postResetables;  // those with a PostReset of their own, in the same order
     bool m_collected = false;
     bool m_postResetsKnown = false;  // m_postResetables stands for m_resetables as they are
     bool m_inPool = false;
     ObjectPool* m_source = nullptr;
-    engine::Ref<engine::GameObject> m_origin;
 };
 
 class ObjectPool {

@@ -514,7 +514,11 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std:
     auto* root = engine::GameObject::Create(name(), parent);
     root->SetActive(false);
     root->SetLayer(engine::Layers::NameToLayer("Objects"));
+    // The serial before the object controller's is kept for the component that places its behind-player
+    // proxies, should it get any: it then takes the controller's place among the LateUpdates.
+    engine::Engine::Current().ReserveSerial();
     auto* obj = root->AddComponent<ObjectController>();
+    obj->SetProxyPlacerReserved();
     obj->SetDefinition(data, rootAnims);
     obj->SetOverridenId(overridenId);
     // The object's sorting group sits on its visual root, so that its behind-player proxies (a sibling of the

@@ -11,25 +11,38 @@
 
 namespace game {
 
+// Every map object has one: with its shared count it fits the allocator's 112-byte class.
+static_assert(sizeof(SortingOrderController) <= 88);
+
 SortingOrderController::SortingOrderController() {
     static const engine::InternedName objects("Objects");
     sortingLayer = objects;
 }
 
 void SortingOrderController::Awake() {
-    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    ObjectController* obj = GetComponentInParent<ObjectController>();
+    m_mainObjOnNode = obj && &obj->gameObject() == &gameObject();
+    if (obj && !m_mainObjOnNode)
+        seldom().mainObjAbove = engine::Ref<ObjectController>(obj);
+    else if (m_seldom)
+        m_seldom->mainObjAbove.reset();
     WatchPose(!m_overriden);
 }
 
 void SortingOrderController::Start() {
-    auto* obj = m_mainObj.get();
+    auto* obj = mainObj();
     if (obj && obj->rawData().floor) sortingLayer = "Floor";
+}
+
+ObjectController* SortingOrderController::mainObj() const {
+    if (m_mainObjOnNode) return GetComponent<ObjectController>();
+    return m_seldom ? m_seldom->mainObjAbove.get() : nullptr;
 }
 
 int SortingOrderController::order() const { return sortingOrder; }
 
 IObjectMap* SortingOrderController::worldMap() const {
-    auto* obj = m_mainObj.get();
+    auto* obj = mainObj();
     return obj ? obj->worldMap() : nullptr;
 }
 
@@ -40,7 +53,7 @@ void SortingOrderController::SetOrderOverride(bool enable, int order) {
     InputChanged();
     // A fixed order reads no pose: the poses are watched again when it is taken off.
     WatchPose(!enable);
-    if (auto* obj = m_mainObj.get()) obj->RefreshLowestPartWatch();
+    if (auto* obj = mainObj()) obj->RefreshLowestPartWatch();
 }
 
 namespace {
@@ -69,7 +82,7 @@ int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, f
 }
 
 void SortingOrderController::Recompute() {
-    auto* obj = m_mainObj.get();
+    auto* obj = mainObj();
     IObjectMap* map = worldMap();
     if (!obj || !map) return;
     const ObjectRawData& data = obj->rawData();
@@ -77,8 +90,8 @@ void SortingOrderController::Recompute() {
     if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));
     else if (data.behindPlayer || m_behindPlayer) bonus = -(map->dimension() / 2);
     float y = obj->lowestWdPosY();
-    if (m_mainPlayer) {
-        ObjectController* held = (*m_mainPlayer)();
+    if (mainPlayer()) {
+        ObjectController* held = m_seldom->heldObject();
         if (held && held->rawData().rideable) y = std::min(y, held->lowestWdPosY());
     }
     sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);
@@ -86,7 +99,7 @@ void SortingOrderController::Recompute() {
 
 void SortingOrderController::LateUpdate() {
     // Off the walk until an input changes (a change later in this walk brings it back for the next frame).
-    if (!m_mainPlayer) SkipFrameHook(FrameHook::LateUpdate, true);
+    if (!mainPlayer()) SkipFrameHook(FrameHook::LateUpdate, true);
     if (!m_overriden) Recompute();
 }
 

@@ -41,10 +41,7 @@ public:
     engine::SortingGroup* group() { return this; }
     // When the object is a player's body: what the player holds (its rideable mount lowers the order's row).
     void SetMainPlayer(std::function<ObjectController*()> heldObject) {
-        if (heldObject)
-            m_mainPlayer = std::make_unique<std::function<ObjectController*()>>(std::move(heldObject));
-        else
-            m_mainPlayer.reset();
+        if (heldObject || m_seldom) seldom().heldObject = std::move(heldObject);
         InputChanged();
     }
 
@@ -55,10 +52,23 @@ public:
     void InputChanged() { SkipFrameHook(FrameHook::LateUpdate, false); }
 
 private:
-    engine::Ref<ObjectController> m_mainObj;
+    // The object whose order this is: its controller on this node (most often) or above it.
+    ObjectController* mainObj() const;
+    // The controller found above this node (a "Parts" node's group, the behind-player proxies' group) and
+    // what a player's body holds: made with the first of them.
+    struct Seldom {
+        engine::Ref<ObjectController> mainObjAbove;
+        std::function<ObjectController*()> heldObject;  // players' bodies only
+    };
+    Seldom& seldom() {
+        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
+        return *m_seldom;
+    }
+    bool mainPlayer() const { return m_seldom && m_seldom->heldObject; }
+    std::unique_ptr<Seldom> m_seldom;
     bool m_overriden = false;
     bool m_behindPlayer = false;
-    std::unique_ptr<std::function<ObjectController*()>> m_mainPlayer;  // players' bodies only
+    bool m_mainObjOnNode = false;  // the object's controller is on this node (found there when needed)
 };
 
 }  // namespace game

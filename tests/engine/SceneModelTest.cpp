@@ -1220,3 +1220,77 @@ TEST_F(SceneModelTest, StartsRunOnceInTheFirstFrameTheirObjectIsActive) {
     Step(2);
     EXPECT_TRUE(trace.empty());
 }
+
+namespace {
+class Numbered : public Component {
+public:
+    explicit Numbered(int n) : number(n) {}
+    int number;
+};
+class OtherNumbered : public Numbered {
+public:
+    using Numbered::Numbered;
+};
+}  // namespace
+
+TEST_F(SceneModelTest, AnObjectsComponentsKeepTheirOrderInPlaceAndInABlockOfTheirOwn) {
+    // Up to three components lie in the object itself, more in a block: over a table of counts, destroyed
+    // places and components added after, the list, the look-ups and the handles stay as a plain list's.
+    struct Case {
+        int count;
+        std::vector<int> destroyed;  // places among the first count
+        int addedAfter;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, 1}, {1, {0}, 0}, {2, {1}, 2}, {3, {}, 0}, {3, {0, 2}, 3}, {4, {3}, 0},
+        {4, {0, 1, 2}, 1}, {5, {1, 4}, 4}, {9, {0, 3, 4, 8}, 6}, {7, {0, 1, 2, 3, 4, 5, 6}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("count " + std::to_string(c.count) + ", added after " + std::to_string(c.addedAfter));
+        auto* o = GameObject::Create("listed");
+        std::vector<Numbered*> made;
+        std::vector<Ref<Numbered>> handles;
+        for (int i = 0; i < c.count; ++i) {
+            made.push_back(i % 2 ? o->AddComponent<OtherNumbered>(i) : o->AddComponent<Numbered>(i));
+            handles.emplace_back(made.back());
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < c.count; ++i)
+            if (std::find(c.destroyed.begin(), c.destroyed.end(), i) == c.destroyed.end()) expected.push_back(i);
+        for (int i : c.destroyed) GameObject::DestroyComponent(made[i]);
+        Step();
+        for (int i = 0; i < c.addedAfter; ++i) {
+            o->AddComponent<Numbered>(100 + i);
+            expected.push_back(100 + i);
+        }
+        std::vector<int> listed;
+        for (auto& comp : o->components()) listed.push_back(static_cast<Numbered*>(comp.get())->number);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(o->components().size(), expected.size());
+        std::vector<int> found;
+        for (auto* n : o->GetComponents<Numbered>()) found.push_back(n->number);
+        EXPECT_EQ(found, expected);
+        auto* first = o->GetComponent<Numbered>();
+        EXPECT_EQ(first ? first->number : -1, expected.empty() ? -1 : expected.front());
+        std::vector<int> others;
+        for (auto* n : o->GetComponents<OtherNumbered>()) others.push_back(n->number);
+        std::vector<int> odd;
+        for (int n : expected)
+            if (n < 100 && n % 2) odd.push_back(n);
+        EXPECT_EQ(others, odd);
+        for (int i = 0; i < c.count; ++i) {
+            const bool gone = std::find(c.destroyed.begin(), c.destroyed.end(), i) != c.destroyed.end();
+            EXPECT_EQ(handles[i].get() == nullptr, gone) << "handle " << i;
+            if (!gone) {
+                EXPECT_EQ(handles[i]->number, i);
+            }
+        }
+        // A handle made now shares the count the object holds.
+        if (!expected.empty()) {
+            Ref<Component> last(o->components().rbegin()->get());
+            EXPECT_EQ(last.lock().get(), o->components()[o->components().size() - 1].get());
+        }
+        GameObject::DestroyImmediate(o);
+        for (auto& h : handles) EXPECT_EQ(h.get(), nullptr);
+    }
+}

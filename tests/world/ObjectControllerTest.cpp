@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/ComponentCast.h"
 #include "engine/Engine.h"
 #include "world/ContainerController.h"
 #include "world/GridCells.h"
@@ -280,6 +282,49 @@ TEST_F(InstanceTest, APartDrawnBehindPlayersDrawsThroughAProxyAtTheCell) {
     Step();
     EXPECT_TRUE(sort->overriden());
     EXPECT_EQ(sort->order(), 0);
+}
+
+TEST_F(InstanceTest, TheProxiesArePlacedInTheControllersPlaceWhichWaitsInNoWalkOfLateUpdate) {
+    // An object controller joins the walk of Update alone: placing the behind-player proxies after the frame's
+    // updates is the work of a component on the proxies' node, made with them.
+    const size_t base = engine::Engine::Current().frameWalkEntries();
+    engine::GameObject::Create("bare")->AddComponent<ObjectController>();
+    EXPECT_EQ(engine::Engine::Current().frameWalkEntries(), base + 1);
+
+    ObjectController* fence = board->Place(622, {0, 0});
+    Step();
+    engine::GameObject* proxies = fence->behindPlayerProxies();
+    ASSERT_NE(proxies, nullptr);
+    // The placer stands just before the controller in the engine's order (the serial kept for it), so that
+    // the LateUpdates run in the order they ran when the controller placed the proxies itself.
+    engine::Component* placer = nullptr;
+    for (auto& c : proxies->components())
+        if (!engine::ComponentCast::To<SortingOrderController>(c.get())) placer = c.get();
+    ASSERT_NE(placer, nullptr);
+    const auto all = engine::Engine::Current().FindObjectsOfType<engine::Component>(true);
+    const auto at = [&](const engine::Component* c) { return std::find(all.begin(), all.end(), c) - all.begin(); };
+    EXPECT_EQ(at(placer) + 1, at(fence));
+    // Both groups find their object: the proxies' group above its node, the object's own group on it.
+    auto* proxiesSort = proxies->GetComponent<SortingOrderController>();
+    ASSERT_NE(proxiesSort, nullptr);
+    EXPECT_EQ(proxiesSort->worldMap(), fence->worldMap());
+    EXPECT_EQ(fence->sortController()->worldMap(), fence->worldMap());
+    EXPECT_NE(fence->worldMap(), nullptr);
+
+    // Through a slide the proxies are drawn at the cell: each frame where their part is, less the slide's
+    // offset left.
+    engine::GameObject* rails = fence->gameObject().FindDescendant("rails");
+    engine::GameObject* proxy = proxies->FindChild("Proxy_rails");
+    ASSERT_NE(proxy, nullptr);
+    fence->SnapToGridPosition(2, 1);
+    for (int frame = 0; frame < 50; ++frame) {
+        Step();
+        const engine::Vec3 part = rails->position();
+        const engine::Vec2 left = fence->posOffset();
+        EXPECT_NEAR(proxy->position().x, part.x - left.x, 1e-5f) << "frame " << frame;
+        EXPECT_NEAR(proxy->position().y, part.y - left.y, 1e-5f) << "frame " << frame;
+    }
+    EXPECT_FLOAT_EQ(fence->gameObject().localPosition().x, 2);
 }
 
 TEST(SortingOrderTest, TheWorkedExample) {
