@@ -316,6 +316,7 @@ void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, i
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
     const size_t i = BlendEights<Swapped>(dst, src, n);
+    if (i == n) return;  // most runs are whole eights (see Cut)
     if constexpr (Swapped)
         BlendSwappedOverRun(dst + i, src + i, n - i);
     else
