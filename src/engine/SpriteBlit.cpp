@@ -240,14 +240,16 @@ ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, s
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i sa = _mm256_and_si256(s, alphaBytes);
-        const __m256i none = _mm256_cmpeq_epi32(sa, zero);
-        if (_mm256_movemask_epi8(none) == -1) continue;
-        const __m256i full = _mm256_cmpeq_epi32(sa, alphaBytes);
-        if (_mm256_movemask_epi8(full) == -1) {
+        // Eight clear pixels (no alpha bit set) are skipped, eight opaque ones (every alpha bit set) copied: two
+        // tests of the pixels as they are (about two thirds of a crowd's blended eights are one or the other).
+        if (_mm256_testz_si256(s, alphaBytes)) continue;
+        if (_mm256_testc_si256(s, alphaBytes)) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
             continue;
         }
+        const __m256i sa = _mm256_and_si256(s, alphaBytes);
+        const __m256i none = _mm256_cmpeq_epi32(sa, zero);
+        const __m256i full = _mm256_cmpeq_epi32(sa, alphaBytes);
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         __m256i out = Mix8<Swapped>(s, d);
         out = _mm256_blendv_epi8(out, s, full);
@@ -314,6 +316,7 @@ void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, i
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
     const size_t i = BlendEights<Swapped>(dst, src, n);
+    if (i == n) return;  // most runs are whole eights (see Cut)
     if constexpr (Swapped)
         BlendSwappedOverRun(dst + i, src + i, n - i);
     else
