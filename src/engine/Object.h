@@ -152,6 +152,7 @@ protected:
     // back during that same walk, the hook runs in it if its place is still ahead, as if it had never left.
     enum class FrameHook : uint8_t { EarlyUpdate = 1, Update = 2, LateUpdate = 4 };
     void SkipFrameHook(FrameHook hook, bool skip);
+    bool frameHookSkipped(FrameHook hook) const { return (m_skippedHooks & static_cast<uint8_t>(hook)) != 0; }
 
 private:
     friend class GameObject;

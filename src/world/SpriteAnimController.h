@@ -98,9 +98,7 @@ private:
     // (and comes back in its place), so that the walk passes over it.
     void RefreshUpdateHook() {
         const bool skip = !m_visible || m_activeAnimType == EAnimType::free;
-        if (skip == m_updateSkipped) return;
-        m_updateSkipped = skip;
-        SkipFrameHook(FrameHook::Update, skip);
+        if (skip != frameHookSkipped(FrameHook::Update)) SkipFrameHook(FrameHook::Update, skip);
     }
     bool m_visible = true;
     bool m_listening = false;        // told by its object
@@ -108,7 +106,6 @@ private:
     bool m_partOfArm = false;        // its part's arm mark as it woke (authored, never changed)
     bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
     bool m_rendererVisible = false;  // its renderer's visibility as last told
-    bool m_updateSkipped = false;    // off the update walk (RefreshUpdateHook)
 };
 
 }  // namespace game
