@@ -66,9 +66,10 @@ struct RenderPass {
     static const Rect& Bounds(Renderable& r) {
         // Renderers placed in the index by their bounds keep them up to date between passes.
         if (r.m_place == kPlacedInGrid && r.m_pendingSlot == Renderable::kNotPending) return r.m_bounds;
-        if (r.m_boundsPass != Current()) {
+        const auto pass = static_cast<uint32_t>(Current());
+        if (r.m_boundsPass != pass) {
             r.m_bounds = r.WorldBounds();
-            r.m_boundsPass = Current();
+            r.m_boundsPass = pass;
         }
         return r.m_bounds;
     }
@@ -447,8 +448,8 @@ public:
     static void SetVisible(Renderable& r, bool visible) {
         if (r.m_visible == visible) return;
         r.m_visible = visible;
-        if (r.m_visibilityEvents)
-            (visible ? r.m_visibilityEvents->becameVisible : r.m_visibilityEvents->becameInvisible).Raise();
+        if (auto* events = r.visibilityEventsIfAny())
+            (visible ? events->becameVisible : events->becameInvisible).Raise();
         if (r.destroyed()) return;
         for (auto& c : std::vector<std::shared_ptr<Component>>(r.gameObject().components())) {
             if (c->destroyed()) continue;
@@ -481,7 +482,7 @@ public:
 
     void Update(Vec2Int screen) {
         auto& eng = Engine::Current();
-        const uint64_t pass = RenderPass::Current();
+        const auto pass = static_cast<uint32_t>(RenderPass::Current());
         std::vector<Rect> views;
         std::vector<Camera*> cams;
         eng.ForEachActive<Camera>([&](Camera* c) {
@@ -547,8 +548,34 @@ Renderable::Renderable() {
     if (Engine::HasCurrent()) RenderWorld::Get().index().Add(*this);
 }
 
+namespace {
+
+// The visibility events of the renderers that have a listener, by renderer.
+template <typename Events>
+std::unordered_map<const Renderable*, std::unique_ptr<Events>>& VisibilityEventsTable() {
+    static std::unordered_map<const Renderable*, std::unique_ptr<Events>> table;
+    return table;
+}
+
+}  // namespace
+
 Renderable::~Renderable() {
     if (m_index) m_index->Forget(*this);
+    if (m_hasVisibilityEvents) VisibilityEventsTable<VisibilityEvents>().erase(this);
+}
+
+Renderable::VisibilityEvents& Renderable::visibilityEvents() {
+    auto& slot = VisibilityEventsTable<VisibilityEvents>()[this];
+    if (!slot) slot = std::make_unique<VisibilityEvents>();
+    m_hasVisibilityEvents = true;
+    return *slot;
+}
+
+Renderable::VisibilityEvents* Renderable::visibilityEventsIfAny() const {
+    if (!m_hasVisibilityEvents) return nullptr;
+    auto& table = VisibilityEventsTable<VisibilityEvents>();
+    auto it = table.find(this);
+    return it == table.end() ? nullptr : it->second.get();
 }
 
 void Renderable::IndexByBounds() {

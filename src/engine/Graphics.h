@@ -93,7 +93,7 @@ private:
     std::unique_ptr<Maps> m_maps;
 };
 
-enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
+enum class SpriteMaskInteraction : uint8_t { None, VisibleInsideMask, VisibleOutsideMask };
 
 // What a renderer is drawn with. silhouette: the shape of the sprite filled with that colour.
 struct RenderContext {
@@ -115,10 +115,11 @@ public:
 
     // The fields are laid out without holes (every part of every object has a renderer), those that the
     // cameras' culling, the draw order, the visibility test and the index read first; then those only drawing
-    // reads (color, blend, properties), beside the fields of the renderer's own class.
+    // reads (color, properties), beside the fields of the renderer's own class. The mask interaction shares
+    // the flags' word below.
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
-    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+    BlendMode blend = BlendMode::Normal;
 
     // World-space bounds, for hit tests and visibility.
     virtual Rect WorldBounds() const = 0;
@@ -153,16 +154,23 @@ private:
     struct VisibilityEvents {
         Event<> becameVisible, becameInvisible;
     };
-    VisibilityEvents& visibilityEvents() {
-        if (!m_visibilityEvents) m_visibilityEvents = std::make_unique<VisibilityEvents>();
-        return *m_visibilityEvents;
-    }
+    // Kept beside the renderers, by address, with the first listener: a flag says whether there is one.
+    VisibilityEvents& visibilityEvents();
+    VisibilityEvents* visibilityEventsIfAny() const;
     bool m_visible = false;
-    bool m_byBounds = false;      // IndexByBounds
+    bool m_byBounds : 1 = false;  // IndexByBounds
+    bool m_hasVisibilityEvents : 1 = false;
     uint8_t m_place = 0;          // RenderIndex::Place
+
+public:
+    SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
+
+private:
     uint32_t m_foundMark = 0;     // the last look-up of the index that found it (RenderIndex::Find)
-    uint64_t m_seenInPass = 0;    // the last drawing pass that found it in a view
-    uint64_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds
+    // The drawing passes are told apart by their low 32 bits (at 60 frames a second they come round again
+    // after more than two years of frames).
+    uint32_t m_seenInPass = 0;    // the last drawing pass that found it in a view
+    uint32_t m_boundsPass = 0;    // the drawing pass that worked out m_bounds
     Rect m_bounds;
     RenderIndex* m_index = nullptr;  // the index that knows it
     uint32_t m_visibleSlot = 0;   // its place in the list of visible renderers (while visible)
@@ -171,21 +179,20 @@ private:
 
 public:
     Color color = Color::White();
-    BlendMode blend = BlendMode::Normal;
     MaterialProperties properties;
 
 private:
-    std::unique_ptr<VisibilityEvents> m_visibilityEvents;
-
-    // The walked fields lie in the renderer's first 136 bytes (the component's own included), and the size
-    // is kept (the renderers' classes add theirs after it).
+    // The walked fields lie in the renderer's first 128 bytes (the component's own included), and the size
+    // is kept (the renderers' classes add theirs after it: a sprite renderer with its shared count fits the
+    // allocator's 256-byte class).
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static_assert(offsetof(Renderable, sortingLayer) == sizeof(Component) &&
-                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 136);
+                      offsetof(Renderable, maskInteraction) == sizeof(Component) + 19 &&
+                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 128);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(Renderable) == 176);
+        static_assert(sizeof(Renderable) == 152);
     }
 };
 
@@ -265,6 +272,10 @@ public:
     BoundsInput<bool> flipX{this, false}, flipY{this, false};
     Rect WorldBounds() const override;
     void Render(const RenderContext& ctx) override;
+
+private:
+    // Every part of every object has one: with its shared count it fits the allocator's 256-byte class.
+    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 232); }
 };
 
 // A polyline through world points (not moved by its object's pose) whose width goes evenly from startWidth at
