@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -48,12 +49,12 @@ public:
         Entry* e = end();
         Entry* out = std::move(last, e, first);
         DestroyEntries(out, static_cast<size_t>(e - out));
-        m_size -= static_cast<uint32_t>(e - out);
+        m_size -= static_cast<uint16_t>(e - out);
         return first;
     }
 
 private:
-    static constexpr uint32_t kInPlace = 3;
+    static constexpr uint16_t kInPlace = 3;
     bool onHeap() const { return m_cap > kInPlace; }
     Entry* data() { return onHeap() ? m_heap : std::launder(reinterpret_cast<Entry*>(m_in)); }
     const Entry* data() const { return onHeap() ? m_heap : std::launder(reinterpret_cast<const Entry*>(m_in)); }
@@ -62,10 +63,11 @@ private:
     }
     void Grow() {
         // As a vector would grow from four (the sizes the allocator handed out before the entries in place).
-        const uint32_t cap = onHeap() ? m_cap * 2 : 4;
+        if (m_cap >= kMaxCap) throw std::length_error("an object holds at most 32768 components");
+        const uint16_t cap = onHeap() ? static_cast<uint16_t>(m_cap * 2) : uint16_t{4};
         Entry* block = std::allocator<Entry>().allocate(cap);
         Entry* old = data();
-        for (uint32_t i = 0; i < m_size; ++i) {
+        for (uint16_t i = 0; i < m_size; ++i) {
             ::new (static_cast<void*>(block + i)) Entry(std::move(old[i]));
             old[i].~Entry();
         }
@@ -78,8 +80,10 @@ private:
         alignas(Entry) unsigned char m_in[kInPlace * sizeof(Entry)];
         Entry* m_heap;
     };
-    uint32_t m_size = 0;
-    uint32_t m_cap = kInPlace;
+    // 16-bit counts: the list ends 4 bytes short of its alignment, room for its object's flags after it.
+    static constexpr uint16_t kMaxCap = 0x8000;
+    uint16_t m_size = 0;
+    uint16_t m_cap = kInPlace;
 };
 
 }  // namespace engine

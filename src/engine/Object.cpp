@@ -95,11 +95,11 @@ void PackFailed() {
     std::abort();
 }
 
-GameObject::GameObject(std::string name) : m_name(std::move(name)) {}
+GameObject::GameObject(ObjectName name) : m_name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
-GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
-    auto obj = std::make_shared<GameObject>(name);
+GameObject* GameObject::Create(ObjectName name, GameObject* parent) {
+    auto obj = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = obj.get();
     if (parent) {
         raw->m_parent = parent;
@@ -115,8 +115,8 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     return raw;
 }
 
-GameObject* GameObject::CreateInScene(const std::string& name, Scene& scene) {
-    auto obj = std::make_shared<GameObject>(name);
+GameObject* GameObject::CreateInScene(ObjectName name, Scene& scene) {
+    auto obj = std::make_shared<GameObject>(std::move(name));
     GameObject* raw = obj.get();
     raw->m_scene = &scene;
     scene.m_roots.push_back(std::move(obj));
@@ -208,7 +208,7 @@ bool NegativeZero(float v) { return v == 0 && std::signbit(v); }
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == m_parent) return;
     if (parent && parent->IsChildOf(this)) {
-        LogError("cannot parent '" + m_name + "' under its own descendant");
+        LogError("cannot parent '" + m_name.str() + "' under its own descendant");
         return;
     }
     const bool wasActive = activeInHierarchy();

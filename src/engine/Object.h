@@ -16,6 +16,7 @@
 #include "engine/ComponentList.h"
 #include "engine/InternedName.h"
 #include "engine/Math.h"
+#include "engine/ObjectName.h"
 #include "engine/SmallPointerList.h"
 
 namespace engine {
@@ -215,17 +216,18 @@ static_assert(sizeof(Component) == 48, "a component's own fields: 48 bytes");
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:
-    explicit GameObject(std::string name = "GameObject");
+    explicit GameObject(ObjectName name = ObjectName("GameObject"));
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
     // Makes a new object, a root of the active scene, or a child of parent.
-    static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
-    static GameObject* CreateInScene(const std::string& name, Scene& scene);
+    // A name of the code's or the data's (a literal, an InternedName) is shared; any other is the object's own.
+    static GameObject* Create(ObjectName name, GameObject* parent = nullptr);
+    static GameObject* CreateInScene(ObjectName name, Scene& scene);
 
-    const std::string& name() const { return m_name; }
-    void SetName(std::string n) { m_name = std::move(n); }
+    const std::string& name() const { return m_name.str(); }
+    void SetName(ObjectName n) { m_name = std::move(n); }
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = static_cast<int8_t>(layer); }  // 0 to 31, -1 for none
     const std::string& tag() const { return m_tag; }
@@ -454,17 +456,17 @@ private:
     };
     mutable Memo m_memo;
     // After the names: a component's destructor still reads its object's name.
-    std::string m_name;
+    ObjectName m_name;
     InternedName m_tag;
     Scene* m_scene = nullptr;
-    ComponentList m_components;  // up to three in place
+    [[no_unique_address]] ComponentList m_components;  // up to three in place; the flags below in its tail
     bool m_activeSelf = true;
     bool m_pendingDestroy = false;
     bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
 
     // The walked fields above lie in the object's first 152 bytes (in at most three cache lines wherever the
     // allocator places it), and the object with its shared count and three components in place fits the
-    // allocator's 288-byte class (256 with a block of its own for the list of components, 80 bytes for three).
+    // allocator's 256-byte class.
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -472,7 +474,7 @@ private:
         static_assert(offsetof(GameObject, m_worldPosition) == 64 && offsetof(GameObject, m_localScale) == 108);
         static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 152);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(GameObject) == 264, "a scene object and its shared count: 280 of 288 bytes");
+        static_assert(sizeof(GameObject) == 232, "a scene object and its shared count: 248 of 256 bytes");
     }
 };
 

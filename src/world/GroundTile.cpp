@@ -43,8 +43,8 @@ void GroundTile::Awake() { m_renderer = GetComponentInChildren<engine::SpriteRen
 
 engine::GameObject* GroundTile::Build(engine::GameObject* parent) {
     const TileTemplate& t = Template();
-    auto* tile = engine::GameObject::Create(t.name, parent);
-    auto* child = engine::GameObject::Create(t.renderer, tile);
+    auto* tile = engine::GameObject::Create(engine::InternedName(t.name), parent);
+    auto* child = engine::GameObject::Create(engine::InternedName(t.renderer), tile);
     auto* sr = child->AddComponent<engine::SpriteRenderer>();
     sr->sortingLayer = t.sortingLayer;
     tile->AddComponent<GroundTile>();

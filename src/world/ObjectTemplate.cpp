@@ -351,7 +351,8 @@ void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, 
 
 engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
                               const LatePart* late) {
-    auto* go = engine::GameObject::Create(p.name.empty() ? "Part" : p.name, parent);
+    // The data's names are shared by every object made from them.
+    auto* go = engine::GameObject::Create(engine::InternedName(p.name.empty() ? std::string_view("Part") : p.name), parent);
     if (late) go->SetSiblingIndex(late->sibling);
     go->SetActive(p.active && !late);
     go->SetLayer(engine::Layers::NameToLayer("Objects"));
@@ -511,7 +512,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) cons
 }
 
 engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std::optional<float> age) const {
-    auto* root = engine::GameObject::Create(name(), parent);
+    auto* root = engine::GameObject::Create(engine::InternedName(name()), parent);
     root->SetActive(false);
     root->SetLayer(engine::Layers::NameToLayer("Objects"));
     // The serial before the object controller's is kept for the component that places its behind-player

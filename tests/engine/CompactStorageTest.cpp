@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/InternedName.h"
+#include "engine/ListenerPointers.h"
+#include "engine/ObjectName.h"
 #include "engine/SmallPointerList.h"
 
 using namespace engine;
@@ -19,7 +21,96 @@ std::vector<int> Values(const SmallPointerList<int>& list) {
     return out;
 }
 
+// The listeners a walk tells, in its order.
+std::vector<int> Told(ListenerPointers<int>& list, const std::function<void(int&)>& during = {}) {
+    std::vector<int> out;
+    list.ForEach([&](int& v) {
+        out.push_back(v);
+        if (during) during(v);
+    });
+    return out;
+}
+
 }  // namespace
+
+// One listener in place, more in a block: walks tell them in the order they joined, through every change of
+// form, also when listeners join, leave or are cleared during a walk (those that join are told from the next
+// walk on, those that leave are not told again).
+TEST(ListenerPointersTest, WalksTellTheListenersInOrderThroughEveryChangeOfItsForm) {
+    int a = 1, b = 2, c = 3, d = 4, e = 5;
+    ListenerPointers<int> list;
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        std::function<void(int&)> during;  // run as each listener is told by the checking walk
+        std::vector<int> toldThen;         // what that walk told
+        std::vector<int> after;            // what the next walk tells
+    };
+    const std::vector<Step> steps = {
+        {"none", [] {}, {}, {}, {}},
+        {"one in place", [&] { list.Add(&a); }, {}, {1}, {1}},
+        {"no listener is none", [&] { list.Add(nullptr); }, {}, {1}, {1}},
+        {"a second moves both to a block", [&] { list.Add(&b); }, {}, {1, 2}, {1, 2}},
+        {"more than the block held", [&] { list.Add(&c), list.Add(&d), list.Add(&e); }, {}, {1, 2, 3, 4, 5},
+         {1, 2, 3, 4, 5}},
+        {"one in the middle leaves", [&] { list.Remove(&c); }, {}, {1, 2, 4, 5}, {1, 2, 4, 5}},
+        {"one that is not there", [&] { list.Remove(&c); }, {}, {1, 2, 4, 5}, {1, 2, 4, 5}},
+        {"the next leaves while the first is told", [] {},
+         [&](int& v) {
+             if (v == 1) list.Remove(&b);
+         },
+         {1, 4, 5}, {1, 4, 5}},
+        {"two join while the walk goes (told from the next walk)", [] {},
+         [&](int& v) {
+             if (v == 4) list.Add(&c), list.Add(&b);
+         },
+         {1, 4, 5}, {1, 4, 5, 3, 2}},
+        {"all cleared during a walk", [] {}, [&](int& v) {
+             if (v == 4) list.Clear();
+         },
+         {1, 4}, {}},
+        {"one after the clear", [&] { list.Add(&e); }, {}, {5}, {5}},
+        {"each leaves while it is told", [&] { list.Add(&a); }, [&](int& v) { list.Remove(&v); }, {5, 1}, {}},
+        {"two again, then cleared", [&] { list.Add(&a), list.Add(&b), list.Clear(); }, {}, {}, {}},
+        {"one in place, another joins as it is told (the block is made under the walk)", [&] { list.Add(&c); },
+         [&](int& v) {
+             if (v == 3) list.Add(&d);
+         },
+         {3}, {3, 4}},
+        {"the first leaves the block", [&] { list.Remove(&c); }, {}, {4}, {4}},
+    };
+    for (const auto& s : steps) {
+        s.apply();
+        EXPECT_EQ(Told(list, s.during), s.toldThen) << s.what;
+        EXPECT_EQ(Told(list), s.after) << s.what;
+        EXPECT_EQ(list.size(), s.after.size()) << s.what;
+    }
+}
+
+// A name of the code or the data shares its text with every object named so; a name made at run time is the
+// holder's own, copied with it and freed with it. Both read and compare as their text.
+TEST(ObjectNameTest, SharedNamesAndOwnNamesReadAsTheirText) {
+    const ObjectName literal("Parts"), interned(InternedName(std::string("Pa") + "rts"));
+    EXPECT_EQ(&literal.str(), &InternedName("Parts").str());
+    EXPECT_EQ(&interned.str(), &literal.str());
+    const ObjectName own(std::string("Player ") + std::to_string(42));
+    EXPECT_EQ(own.str(), "Player 42");
+    EXPECT_TRUE(own == "Player 42");
+    EXPECT_FALSE(own == "Player 4");
+    ObjectName copy(own);
+    EXPECT_EQ(copy.str(), "Player 42");
+    EXPECT_NE(&copy.str(), &own.str());
+    ObjectName moved(std::move(copy));
+    EXPECT_EQ(moved.str(), "Player 42");
+    moved = literal;
+    EXPECT_EQ(&moved.str(), &literal.str());
+    moved = ObjectName(std::string("a name of its own, longer than fits in place"));
+    EXPECT_EQ(moved.str(), "a name of its own, longer than fits in place");
+    EXPECT_EQ(ObjectName(std::string()).str(), "");
+    EXPECT_EQ(ObjectName().str(), "");
+    const std::string& text = own;
+    EXPECT_EQ(text, "Player 42");
+}
 
 // The list keeps the order of adding through every change between none, one in place and a block of its own.
 TEST(SmallPointerListTest, KeepsTheOrderThroughEveryChangeOfItsForm) {
