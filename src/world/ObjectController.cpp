@@ -145,7 +145,12 @@ void ObjectController::Awake() {
     else if (m_seldom)
         m_seldom->visualNode.reset();
     if (visual) m_visualScale = visual->localScale();
-    m_sortController = engine::Ref<SortingOrderController>(gameObject().GetComponentInChildren<SortingOrderController>(true));
+    auto* sort = gameObject().GetComponentInChildren<SortingOrderController>(true);
+    m_sortOnNode = sort && &sort->gameObject() == &gameObject();
+    if (sort && !m_sortOnNode)
+        seldom().sortController = engine::Ref<SortingOrderController>(sort);
+    else if (m_seldom)
+        m_seldom->sortController.reset();
     m_parts = visual ? visual->GetComponentsInChildren<ObjectPartController>(true) : std::vector<ObjectPartController*>{};
     WaitingParts* waiting = waitingParts();
     if (waiting) waiting->awake = true;
@@ -211,9 +216,13 @@ void ObjectController::Awake() {
     for (auto* p : m_parts)
         if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
 
-    m_switchClothingControllers.assign(gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false));
-    m_switchPremiumControllers.assign(gameObject().GetComponentsInChildren<PremiumVisualController>(false));
-    for (auto* p : m_switchPremiumControllers) p->UpdateVisual(false);
+    auto clothing = gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false);
+    auto premium = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
+    if (!clothing.empty() || !premium.empty() || m_seldom) {
+        seldom().switchClothingControllers.assign(clothing);
+        seldom().switchPremiumControllers.assign(premium);
+    }
+    for (auto* p : premium) p->UpdateVisual(false);
     // Parts animated from the clocks, also those not awake yet (inactive ones wake later).
     if (waitingAnims || gameObject().GetComponentInChildren<SpriteAnimController>(true)) m_clockReaders = true;
     RefreshUpdateHook();
@@ -357,14 +366,14 @@ void ObjectController::RefreshLowestPartWatch() {
     engine::GameObject* lowest = m_lowestIsPart ? m_lowestPart.get() : nullptr;
     auto* part = lowest ? lowest->GetComponent<ObjectPartController>() : nullptr;
     if (!part) return;
-    auto* own = m_sortController.get();
+    auto* own = sortController();
     auto* proxies = behindPlayerSort();
     const bool read = (own && !own->overriden()) || (proxies && !proxies->overriden());
     part->TellPoseTo(read ? this : nullptr);
 }
 
 void ObjectController::SortInputsChanged() {
-    if (auto* s = m_sortController.get()) s->InputChanged();
+    if (auto* s = sortController()) s->InputChanged();
     if (auto* s = behindPlayerSort()) s->InputChanged();
 }
 
@@ -417,7 +426,9 @@ void ObjectController::ResetInstance() {
         m_events->aboutToDecayEvent.Clear();
         m_events->aboutToRecycleEvent.Clear();
     }
-    m_useListeners.clear();
+    m_useListener.reset();
+    m_anyUseListener = false;
+    if (m_seldom) m_seldom->moreUseListeners.clear();
 }
 
 ContainerController* ObjectController::container() const { return GetComponent<ContainerController>(); }
@@ -635,13 +646,22 @@ engine::Vec2Int ObjectController::RoundedCell() const {
 }
 
 void ObjectController::AddUseListener(IObjectUseListener* listener) {
-    if (listener) m_useListeners.emplace_back(listener);
+    if (!listener) return;
+    if (!m_anyUseListener) {
+        m_useListener = engine::Ref<IObjectUseListener>(listener);
+        m_anyUseListener = true;
+    } else {
+        seldom().moreUseListeners.emplace_back(listener);
+    }
 }
 
 template <typename Fn>
 void ObjectController::TellUseListeners(Fn fn) {
-    for (size_t i = 0; i < m_useListeners.size(); ++i)
-        if (auto* l = m_useListeners[i].get()) fn(*l);
+    if (!m_anyUseListener) return;
+    if (auto* l = m_useListener.get()) fn(*l);
+    // Listeners added meanwhile are told too, as they join the end of the list.
+    for (size_t i = 0; m_seldom && i < m_seldom->moreUseListeners.size(); ++i)
+        if (auto* l = m_seldom->moreUseListeners[i].get()) fn(*l);
 }
 
 void ObjectController::JustCreated(engine::Vec2Int cell) {
@@ -664,8 +684,9 @@ void ObjectController::AboutToDecay(engine::Vec2Int cell) {
 void ObjectController::AboutToDecay() { AboutToDecay(RoundedCell()); }
 
 void ObjectController::WearMode(bool wear) {
-    for (auto* s : m_switchClothingControllers) s->UpdateVisual(wear);
-    for (auto* p : m_switchPremiumControllers) p->UpdateVisual(m_premiumLook && wear);
+    if (!m_seldom) return;
+    for (auto* s : m_seldom->switchClothingControllers) s->UpdateVisual(wear);
+    for (auto* p : m_seldom->switchPremiumControllers) p->UpdateVisual(m_premiumLook && wear);
 }
 
 engine::SpriteRenderer* ObjectController::GetBehindPlayerRenderer(ObjectPartController* part) {
@@ -777,6 +798,9 @@ const std::vector<std::unique_ptr<ObjectController::TimedAnim>>& ObjectControlle
 }
 
 ObjectPartController* ObjectController::currentHead() const { return BodyPart(&BodyParts::head); }
-SortingOrderController* ObjectController::sortController() const { return m_sortController.get(); }
+SortingOrderController* ObjectController::sortController() const {
+    if (m_sortOnNode) return GetComponent<SortingOrderController>();
+    return m_seldom ? m_seldom->sortController.get() : nullptr;
+}
 
 }  // namespace game

@@ -280,7 +280,6 @@ private:
     // Moves what was attached to the part in the role to the new one (moveChildren) and gives it the role.
     void SetBodyPart(BodyPartRole role, ObjectPartController* part, bool moveChildren);
     std::unique_ptr<BodyParts> m_bodyParts;
-    engine::Ref<SortingOrderController> m_sortController;
     // The drawing proxies of the parts drawn behind players (made with the first one).
     struct BehindPlayer {
         engine::Ref<SortingOrderController> sort;
@@ -290,10 +289,16 @@ private:
     // The visual root when it is not this object's own node (a "Parts" node), the stack of timed animations
     // and the behind-player proxies: made with the first of them (most objects on the map have their parts
     // on their root, never stack an animation and draw nothing behind players).
+    // Also the sorting group when it is not on this node, the parts whose looks follow wear and premium
+    // state, and the use listeners after the first.
     struct Seldom {
         engine::Ref<engine::GameObject> visualNode;
         std::vector<std::unique_ptr<TimedAnim>> animStack;
         std::unique_ptr<BehindPlayer> behindPlayer;
+        engine::Ref<SortingOrderController> sortController;
+        engine::SmallPointerList<ObjectSwitchClothingController> switchClothingControllers;
+        engine::SmallPointerList<PremiumVisualController> switchPremiumControllers;
+        std::vector<engine::Ref<IObjectUseListener>> moreUseListeners;
     };
     BehindPlayer* behindPlayer() const { return m_seldom ? m_seldom->behindPlayer.get() : nullptr; }
     SortingOrderController* behindPlayerSort() const {
@@ -310,13 +315,11 @@ private:
     }
     std::unique_ptr<Seldom> m_seldom;
     engine::Ref<engine::GameObject> m_lowestPart;
-    engine::SmallPointerList<ObjectSwitchClothingController> m_switchClothingControllers;
-    engine::SmallPointerList<PremiumVisualController> m_switchPremiumControllers;
     engine::SmallPointerList<ObjectPartController> m_shadows;
     std::shared_ptr<const std::vector<RootAnimData>> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
     std::vector<ObjectPartController*> m_parts;
-    std::vector<engine::Ref<IObjectUseListener>> m_useListeners;
+    engine::Ref<IObjectUseListener> m_useListener;  // the first (every object on the map has one)
     engine::ListenerPointers<ObjectPartController> m_partListeners;
     engine::ListenerPointers<SpriteAnimController> m_animListeners;
     double m_clocksSince = 0;
@@ -336,19 +339,24 @@ private:
     int m_highlightId = 0;
     int m_overridenId = -1;
     uint32_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
-    bool m_hideLegs = false;
-    bool m_premiumLook = false;
-    bool m_forceSnapOnce = false;
-    bool m_armsFrozen = false;
-    bool m_animPaused = false;
-    bool m_collidable = true;
-    bool m_anySpriteBehindPlayer = false;
-    bool m_clockReaders = false;
-    bool m_clocksStand = false;     // Update off its walk with clocks standing since m_clocksSince
-    bool m_visualOnRoot = false;
+    // The flags share two bytes (with its shared count the object fits the allocator's 368-byte class).
+    bool m_hideLegs : 1 = false;
+    bool m_premiumLook : 1 = false;
+    bool m_forceSnapOnce : 1 = false;
+    bool m_armsFrozen : 1 = false;
+    bool m_animPaused : 1 = false;
+    bool m_collidable : 1 = true;
+    bool m_anySpriteBehindPlayer : 1 = false;
+    bool m_clockReaders : 1 = false;
+    bool m_clocksStand : 1 = false;     // Update off its walk with clocks standing since m_clocksSince
+    bool m_visualOnRoot : 1 = false;
     bool m_visualIsRoot : 1 = false;    // the visual root found when waking is this object's own node
     bool m_lowestIsPart : 1 = false;    // m_lowestPart carries one of the parts (its ObjectPartController)
     bool m_proxyPlacerReserved : 1 = false;
+    bool m_sortOnNode : 1 = false;      // its sorting group is on this node (found there when needed)
+    bool m_anyUseListener : 1 = false;  // m_useListener was given (it may have gone since)
+
+    static void CheckLayout() { static_assert(sizeof(ObjectController) == 344); }
 };
 
 }  // namespace game
