@@ -177,6 +177,93 @@ TEST_F(UiTextTest, TruncatesLinesThatDoNotFitUnlessAllowedToOverflow) {
     EXPECT_TRUE(Drew("一二三\n四五六\n七八九\n十"));
 }
 
+// A text drawn frame after frame is laid out again only when what it shows changed: after every change of its
+// text, colour, settings, rectangle or the canvas's scale (and when nothing changed) it draws, pixel for pixel and
+// record for record, what a text made afresh with the same settings draws.
+TEST_F(UiTextTest, AKeptTextDrawsAsAFreshOneAfterEveryChange) {
+    struct Settings {
+        std::string text = "A storm <color=#ff8000>is coming</color> to the east 东方";
+        Color color = Color::White();
+        int size = 20, minSize = 10, maxSize = 40;
+        TextAnchor alignment = TextAnchor::MiddleCenter;
+        float spacing = 1, scale = 1;
+        Vec2 box = {260, 90};
+        bool rich = true, bestFit = false;
+        Text::Overflow horizontal = Text::Overflow::Wrap;
+        Text::VerticalOverflow vertical = Text::VerticalOverflow::Truncate;
+    };
+    auto apply = [&](Text* t, const Settings& s) {
+        t->text = s.text;
+        t->color = s.color;
+        t->fontSize = s.size;
+        t->resizeTextMinSize = s.minSize;
+        t->resizeTextMaxSize = s.maxSize;
+        t->alignment = s.alignment;
+        t->lineSpacing = s.spacing;
+        t->rectTransform()->sizeDelta = s.box;
+        t->supportRichText = s.rich;
+        t->resizeTextForBestFit = s.bestFit;
+        t->horizontalOverflow = s.horizontal;
+        t->verticalOverflow = s.vertical;
+        canvas->constantScale = s.scale;
+    };
+    struct Change {
+        const char* name;
+        void (*change)(Settings&);
+    };
+    const Change changes[] = {
+        {"first", [](Settings&) {}},
+        {"unchanged", [](Settings&) {}},
+        {"text", [](Settings& s) { s.text = "The storm has passed"; }},
+        {"colour", [](Settings& s) { s.color = Color(0.2f, 0.9f, 0.4f, 1); }},
+        {"translucent colour", [](Settings& s) { s.color = Color(0.2f, 0.9f, 0.4f, 0.5f); }},
+        {"size", [](Settings& s) { s.size = 26; }},
+        {"alignment", [](Settings& s) { s.alignment = TextAnchor::LowerRight; }},
+        {"line spacing", [](Settings& s) { s.spacing = 1.6f; }},
+        {"narrower rectangle", [](Settings& s) { s.box = {120, 90}; }},
+        {"lower rectangle", [](Settings& s) { s.box = {120, 30}; }},
+        {"rich text off", [](Settings& s) { s.rich = false, s.text = "A storm <color=#ff8000>is coming</color>"; }},
+        {"rich text on", [](Settings& s) { s.rich = true; }},
+        {"vertical overflow", [](Settings& s) { s.vertical = Text::VerticalOverflow::Overflow; }},
+        {"no wrapping", [](Settings& s) { s.horizontal = Text::Overflow::Overflow; }},
+        {"best fit", [](Settings& s) { s.bestFit = true, s.box = {300, 60}; }},
+        {"best fit's largest size", [](Settings& s) { s.maxSize = 16; }},
+        {"best fit's smallest size", [](Settings& s) { s.maxSize = 40, s.minSize = 30; }},
+        {"canvas scale", [](Settings& s) { s.scale = 1.5f; }},
+        {"unchanged at last", [](Settings&) {}},
+    };
+    auto drawn = [&](const std::string& name) {
+        std::vector<DrawRecord> records;
+        for (const DrawRecord& d : eng().renderer()->lastFrameDraws())
+            if (d.what != "rect") records.push_back(d);
+        engine::Image shot;
+        EXPECT_TRUE(eng().renderer()->ReadPixels(shot)) << name;
+        return std::make_pair(records, shot);
+    };
+    Settings s;
+    Text* kept = CreateText("kept", root, "", 20);
+    for (const Change& c : changes) {
+        c.change(s);
+        apply(kept, s);
+        Step();
+        const auto ours = drawn(c.name);
+        kept->gameObject().SetActive(false);
+        Text* fresh = CreateText("fresh", root, "", 20);
+        apply(fresh, s);
+        Step();
+        const auto theirs = drawn(c.name);
+        fresh->gameObject().SetActive(false);
+        kept->gameObject().SetActive(true);
+        ASSERT_EQ(ours.first.size(), theirs.first.size()) << c.name;
+        ASSERT_FALSE(ours.first.empty()) << c.name;
+        for (size_t i = 0; i < ours.first.size(); ++i) {
+            EXPECT_EQ(ours.first[i].what, theirs.first[i].what) << c.name;
+            EXPECT_EQ(ours.first[i].screen, theirs.first[i].screen) << c.name;
+        }
+        EXPECT_EQ(ours.second.rgba, theirs.second.rgba) << c.name;
+    }
+}
+
 TEST_F(UiTextTest, LayoutGroupsPlaceChildrenInSiblingOrder) {
     auto* list = GameObject::Create("list", root);
     RectOf(list)->sizeDelta = {200, 300};

@@ -278,10 +278,42 @@ std::string PlainOf(const TextLayoutResult& l) {
 
 }  // namespace
 
+Text::Drawn Text::DrawnNow(const Rect& r, float scale) const {
+    Drawn d;
+    d.valid = true;
+    d.text = text;
+    d.color = color;
+    d.rich = supportRichText;
+    d.bestFit = resizeTextForBestFit;
+    d.fontSize = fontSize;
+    d.minSize = resizeTextMinSize;
+    d.maxSize = resizeTextMaxSize;
+    d.lineSpacing = lineSpacing;
+    d.scale = scale;
+    d.alignment = alignment;
+    d.horizontal = horizontalOverflow;
+    d.vertical = verticalOverflow;
+    d.rect = r;
+    d.texture = m_texture.get();
+    d.blockSize = m_drawn.blockSize;
+    return d;
+}
+
 void Text::Draw(const UiDrawContext& ctx) {
     auto* rt = rectTransform();
     if (!rt || text.empty()) return;
     const Rect r = rt->rect();
+    // Laid out as the last draw was (the layout depends on nothing else: the fonts are the process's): the same
+    // block from the same texture.
+    if (ctx.renderer && m_texture && m_drawn.valid && m_drawn == DrawnNow(r, ctx.scale)) {
+        const Vec2 share = AnchorShare(alignment);
+        const float bw = m_drawn.blockSize.x, bh = m_drawn.blockSize.y;
+        const Rect block(r.x + (r.width - bw) * share.x, r.y + (r.height - bh) * share.y, bw, bh);
+        ctx.Quad(*rt, block, m_texture.get(), Rect(0, 0, m_textureSize.x, m_textureSize.y),
+                 Color::White().WithAlpha(1));
+        return;
+    }
+    m_drawn.valid = false;
     // Laid out at the screen's pixel size, so that the glyphs are sharp.
     const int canvasSize = BestFitSize();
     const int px = std::max(1, static_cast<int>(std::lround(canvasSize * ctx.scale)));
@@ -306,9 +338,12 @@ void Text::Draw(const UiDrawContext& ctx) {
     }
     const float bw = layout.width / k, bh = layout.height() / k;
     const Rect block(r.x + (r.width - bw) * share.x, r.y + (r.height - bh) * share.y, bw, bh);
-    if (ctx.renderer && m_texture)
+    if (ctx.renderer && m_texture) {
+        m_drawn.blockSize = {bw, bh};
+        m_drawn = DrawnNow(r, ctx.scale);
         ctx.Quad(*rt, block, m_texture.get(), Rect(0, 0, m_textureSize.x, m_textureSize.y),
                  Color::White().WithAlpha(1));
+    }
 }
 
 void DrawLabel(IRenderer& renderer, const Rect& screen, const std::string& text, int fontSize, Color color,

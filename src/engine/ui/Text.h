@@ -71,6 +71,25 @@ private:
     std::shared_ptr<Texture> m_texture;
     std::string m_textureKey;
     Vec2 m_textureSize;
+    // What the last draw laid out, from what: a draw of the same text with the same settings in the same
+    // rectangle at the same scale shows the same block from the same texture without laying it out again.
+    struct Drawn {
+        bool valid = false;
+        std::string text;
+        Color color;
+        bool rich = false, bestFit = false;
+        int fontSize = 0, minSize = 0, maxSize = 0;
+        float lineSpacing = 0, scale = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        Overflow horizontal = Overflow::Wrap;
+        VerticalOverflow vertical = VerticalOverflow::Truncate;
+        Rect rect;
+        const Texture* texture = nullptr;
+        Vec2 blockSize;  // the block drawn, in the rectangle's units
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn DrawnNow(const Rect& r, float scale) const;
+    Drawn m_drawn;
 };
 
 // Draws a line or block of text into a screen rectangle (immediate mode; textures are kept for a few frames).
