@@ -2,7 +2,7 @@
 
 // libcurl (with the two dozen libraries it brings: TLS, Kerberos, LDAP, SSH, name tables) is loaded on first
 // use, not with the program: the start does not wait for it, and a run that makes no request never loads it.
-// Once the worker has had nothing to do for a while it ends and closes the library again (about 3.4 MB of its
+// Once the worker has had nothing to do for a while it ends and closes the library again (about 3 MB of its
 // libraries' pages); the next request loads it anew. That is safe only while no code of the library can run
 // once it is closed: libcurl would look host names up on threads of its own, which go on after a transfer
 // given up, so the worker looks every request's host up itself, on a thread of the program's own, and hands
@@ -99,7 +99,10 @@ struct CurlLibrary {
         find(lib.url_cleanup, "curl_url_cleanup");
         find(lib.url_set, "curl_url_set");
         find(lib.url_get, "curl_url_get");
-        if (!curl.Complete()) return false;
+        if (!curl.Complete()) {
+            lib = CurlLibrary();
+            return false;
+        }
         lib.handle = curl.Handle();
         return true;
     }
@@ -304,6 +307,8 @@ int ResolverStart(void*, void*, void*) {
     return 0;
 }
 
+void StopAtExit();
+
 // Every request runs on one worker thread through libcurl's multi interface. The library is loaded with the
 // first request and closed by the worker once it has had nothing to do for the idle delay; the worker then
 // ends, and the next request loads the library and starts a worker again.
@@ -312,12 +317,7 @@ public:
     // Made with the first request (at the start, on the main thread), before any worker loads the library.
     CurlClient() : m_wakeup(std::make_shared<Wakeup>()) { CurlLibrary::PrepareLoads(); }
     ~CurlClient() override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wakeup->Wake();
-        if (m_worker.joinable()) m_worker.join();
+        Stop();
         // Requests that never reached the worker end as aborted too.
         for (auto& job : m_pending) Finish(*job, CURLE_ABORTED_BY_CALLBACK);
         m_pending.clear();
@@ -330,6 +330,16 @@ public:
         Curl().multi_cleanup(m_multi);
         m_multi = nullptr;
         Curl().global_cleanup();
+    }
+
+    // Ends the worker: its transfers end as aborted, and so does every request made after.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wakeup->Wake();
+        if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id()) m_worker.join();
     }
 
     std::shared_ptr<HttpTransfer> Get(const HttpRequestOptions& options,
@@ -382,6 +392,11 @@ private:
             return false;
         }
         Curl().global_init(CURL_GLOBAL_DEFAULT);
+        // OpenSSL registers its clean-up at exit as it is first initialised, which may be here, after the client
+        // was made: the worker is stopped by a handler registered after it, so that it runs first, and no
+        // transfer still shakes hands while OpenSSL's tables go.
+        static const bool stopsAtExit = std::atexit(StopAtExit) == 0;
+        (void)stopsAtExit;
         m_multi = Curl().multi_init();
         if (!m_multi) {
             Curl().global_cleanup();
@@ -720,10 +735,15 @@ std::string UrlUnescape(const std::string& text) {
     return out;
 }
 
-IHttpClient& CurlHttpClient() {
+namespace {
+CurlClient& TheCurlClient() {
     static CurlClient client;
     return client;
 }
+void StopAtExit() { TheCurlClient().Stop(); }
+}  // namespace
+
+IHttpClient& CurlHttpClient() { return TheCurlClient(); }
 
 IHttpClient& GetHttpClient() {
     if (Engine::HasCurrent())
