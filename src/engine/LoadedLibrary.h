@@ -7,7 +7,7 @@ namespace engine {
 // A shared library opened at run time and the functions looked up in it: the start does not wait for a library
 // that only some runs need. Each missing piece is logged under `label` (as a warning, or as an error when
 // `missingIsError`); `Complete` tells whether the library and every function looked up were found, and closes
-// the library when not. A complete library stays loaded for the run.
+// the library when not. A complete library stays loaded for the run unless its owner closes its `Handle`.
 class LoadedLibrary {
 public:
     LoadedLibrary(const char* file, std::string label, bool missingIsError);
@@ -19,6 +19,8 @@ public:
     }
 
     bool Complete();
+    // The library's handle from dlopen (null when it could not be loaded or was not complete).
+    void* Handle() const { return m_handle; }
 
 private:
     void* Symbol(const char* name);

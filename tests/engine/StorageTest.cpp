@@ -334,6 +334,21 @@ TEST(UrlEscapeTest, KeepsUnreservedBytesAndEscapesTheRestUpperCase) {
     EXPECT_EQ(UrlEscape("\xC3\xA9"), "%C3%A9");
     EXPECT_EQ(UrlEscape(std::string("a\0b", 3)), "a%00b");
     EXPECT_EQ(UrlEscape(""), "");
+    std::string all;
+    for (int i = 0; i < 256; ++i) all += char(i);
+    EXPECT_EQ(UrlUnescape(UrlEscape(all)), all);
+    EXPECT_EQ(UrlEscape(all).size(), 66u + 190u * 3u);
+}
+
+TEST(UrlEscapeTest, UnescapesEveryWholeEscapeAndLeavesTheRest) {
+    struct Row {
+        const char* escaped;
+        std::string plain;
+    } rows[] = {
+        {"a%20b", "a b"}, {"%41%42c", "ABc"}, {"%c3%A9", "\xC3\xA9"}, {"a+b", "a+b"}, {"%", "%"}, {"%4", "%4"},
+        {"%zz%4g", "%zz%4g"}, {"100%", "100%"}, {"%%41", "%A"}, {"%00x", std::string("\0x", 2)}, {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(UrlUnescape(row.escaped), row.plain) << row.escaped;
 }
 
 class ResourcesTest : public testsupport::RenderTest {};

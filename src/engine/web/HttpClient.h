@@ -2,7 +2,9 @@
 // The engine's HTTP layer: asynchronous requests (GET, or another method with headers and a body), all driven by
 // one worker thread (libcurl's multi interface underneath; game code never sees it), with a redirect limit, a
 // time-out that aborts the transfer, an explicit abort, a resolve list that points host names at given
-// addresses, and a process-wide server-certificate check for TLS connections.
+// addresses, and a process-wide server-certificate check for TLS connections. The worker looks each request's
+// host up itself; once it has had nothing to do for the idle delay it ends and closes libcurl, which the next
+// request loads again.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,5 +76,15 @@ IHttpClient& CurlHttpClient();
 // platform's chain verification). An empty function restores the platform's verification.
 void SetProcessCertificateCheck(CertificateCheck check);
 bool HasProcessCertificateCheck();
+
+// How long the process-wide client's worker waits with nothing to do before it ends and closes libcurl (1000
+// ms unless set). A request made meanwhile keeps it; one made after loads the library and starts a worker again.
+void SetHttpIdleClose(int milliseconds);
+
+// The worker's look-up of a request's host: (host, port) -> its addresses in the resolve list's form
+// ("1.2.3.4,[::1]"), empty when it has none. It runs on a thread of its own, which a transfer given up
+// leaves to end by itself. An empty function restores the system's look-up (getaddrinfo); tests stall it.
+using HostLookup = std::function<std::string(const std::string& host, const std::string& port)>;
+void SetHostLookup(HostLookup lookup);
 
 }  // namespace engine
