@@ -330,11 +330,14 @@ private:
     static bool CellsOf(const Rect& b, int32_t out[4]) {
         const float xs[2] = {std::min(b.x, b.x + b.width), std::max(b.x, b.x + b.width)};
         const float ys[2] = {std::min(b.y, b.y + b.height), std::max(b.y, b.y + b.height)};
-        const float cells[4] = {std::floor(xs[0] / kCellSize), std::floor(ys[0] / kCellSize),
-                                std::floor(xs[1] / kCellSize), std::floor(ys[1] / kCellSize)};
+        const float at[4] = {xs[0] / kCellSize, ys[0] / kCellSize, xs[1] / kCellSize, ys[1] / kCellSize};
         for (int i = 0; i < 4; ++i) {
-            if (!(std::fabs(cells[i]) < kFarthestCell)) return false;
-            out[i] = static_cast<int32_t>(cells[i]);
+            // std::floor's cell, cut toward zero and stepped down below it: |floor(t)| < 2^28 exactly when
+            // |t| < 2^28 (the floats next to 2^28 are whole), and there the cut and its float are exact.
+            const float t = at[i];
+            if (!(std::fabs(t) < kFarthestCell)) return false;
+            const auto cut = static_cast<int32_t>(t);
+            out[i] = static_cast<float>(cut) > t ? cut - 1 : cut;
         }
         return true;
     }
