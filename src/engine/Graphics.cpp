@@ -212,7 +212,10 @@ public:
     RenderIndex& operator=(const RenderIndex&) = delete;
     ~RenderIndex() {
         for (Renderable* r : m_pending)
-            if (r) r->m_index = nullptr;
+            if (r) {
+                r->m_index = nullptr;
+                r->m_poseNoticesHeld = false;
+            }
         for (const Entry& e : m_loose) e.r->m_index = nullptr;
         for (auto& [key, cell] : m_cells)
             for (const Entry& e : cell) e.r->m_index = nullptr;
@@ -222,16 +225,19 @@ public:
         r.m_index = this;
         Touch(r);
     }
-    // The renderer's bounds inputs changed: it is placed again at the next look-up.
+    // The renderer's bounds inputs changed: it is placed again at the next look-up. Until then its pose is
+    // not read, so the pose walks need not tell it of more changes (it holds their notices).
     void Touch(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) return;
         r.m_pendingSlot = static_cast<uint32_t>(m_pending.size());
+        r.m_poseNoticesHeld = true;
         m_pending.push_back(&r);
     }
     void Forget(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) {
             m_pending[r.m_pendingSlot] = nullptr;
             r.m_pendingSlot = Renderable::kNotPending;
+            r.m_poseNoticesHeld = false;
         }
         Unplace(r);
         // The last answer holds it: it is not read again (the next look-up sorts afresh).
@@ -363,6 +369,7 @@ private:
             Renderable* r = m_pending[i];
             if (!r) continue;
             r->m_pendingSlot = Renderable::kNotPending;
+            r->m_poseNoticesHeld = false;
             if (!r->gameObjectPtr() || r->m_serial == 0) {
                 waiting.push_back(r);
                 continue;

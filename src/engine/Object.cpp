@@ -378,7 +378,7 @@ void GameObject::ForgetWorldPoseAndTell() {
     for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);
     for (size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n) ask(i + kPrefetchAhead);
-        if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
+        if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed && !c->m_poseNoticesHeld) c->OnPoseChanged();
     }
 }
 
