@@ -10,7 +10,9 @@
 //   };
 //
 // Commit numbers each record and applies it at once when it is ready and nothing waits before it, else
-// queues it; the queue drains from the front at the pre-update event while the front record is ready.
+// queues it; the queue drains from the front at the pre-update event while the front record is ready. With
+// its queue empty the stream's listener rests (its place among the event's listeners kept) until a record
+// is queued: most streams (every player, every map) hold none most frames.
 // A derived class that overrides OnEnable/OnDisable calls the base's.
 #include <memory>
 #include <vector>
@@ -37,6 +39,10 @@ public:
             return;
         }
         m_pendings.push_back(std::move(change));
+        if (m_resting) {
+            m_resting = false;
+            m_preUpdate.Rest(false);
+        }
     }
 
     bool hasPendingCommit() const { return !m_pendings.empty(); }
@@ -62,6 +68,7 @@ public:
             auto change = m_pendings.pop_front();
             change->Execute(self());
         }
+        RestWhileEmpty();
     }
 
     // A record type without an overload in the target.
@@ -71,11 +78,14 @@ public:
 
 protected:
     void OnEnable() override {
-        if (auto* mgr = PreUpdateManager::singleton())
+        if (auto* mgr = PreUpdateManager::singleton()) {
             m_preUpdate = mgr->preUpdateEvent().Subscribe([this] { PreUpdate(); });
-        else
+            m_resting = false;
+            RestWhileEmpty();
+        } else {
             engine::LogError("The change stream of " + TypeName<T>() +
                              " found no PreUpdateManager: its committed records wait until it is enabled again.");
+        }
     }
     void OnDisable() override {
         if (PreUpdateManager::singleton()) m_preUpdate.Reset();
@@ -83,6 +93,11 @@ protected:
 
 private:
     T& self() { return static_cast<T&>(*this); }
+    void RestWhileEmpty() {
+        if (m_resting || !m_pendings.empty() || !m_preUpdate.active()) return;
+        m_resting = true;
+        m_preUpdate.Rest(true);
+    }
 
     // The records waiting, first in first out. Most streams (every player, every map) hold none or one at a
     // time: an empty queue holds no block (a deque holds two from its start, some 580 bytes).
@@ -114,6 +129,7 @@ private:
 
     Queue m_pendings;
     int m_counter = 0;
+    bool m_resting = false;  // the listener rests (the queue is empty)
     engine::Subscription m_preUpdate;
 };
 

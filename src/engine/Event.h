@@ -2,7 +2,9 @@
 // Typed listener lists. Listeners are called in subscription order; adding or removing listeners while the
 // event is being raised is safe (a listener added during a raise is first called by a raise that starts
 // after that one, and every raise nested in it, ended; one removed during a raise is not called again, not
-// even later in the same raise). A listener is kept in place in its event's list: its function and its id.
+// even later in the same raise). A listener is kept in place in its event's list: its function and its id. A
+// resting listener (Subscription::Rest) keeps its place and is passed over until it is woken, also when woken
+// during a raise that has not reached it yet.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@ namespace detail {
 struct ListenerList {
     virtual ~ListenerList() = default;
     virtual void Remove(uint64_t id) = 0;
+    virtual void SetResting(uint64_t id, bool resting) = 0;
 };
 }  // namespace detail
 
@@ -47,6 +50,11 @@ public:
         auto from = std::move(m_from);
         m_from.reset();
         if (auto list = from.lock()) list->Remove(id);
+    }
+    // A listener with nothing to do for a while rests (its raises pass over it) until it is woken (false).
+    void Rest(bool resting) {
+        if (m_id == 0) return;
+        if (auto list = m_from.lock()) list->SetResting(m_id, resting);
     }
     // Keep the listener for the event's whole life.
     void Release() {
@@ -112,7 +120,7 @@ public:
         } raising(*state);
         for (size_t i = 0; i < n; ++i) {
             auto& e = state->entries[i];
-            if (!(e.id & kRemoved)) e.fn(args...);
+            if (!(e.id & kMarks)) e.fn(args...);
         }
     }
     void operator()(Args... args) const { Raise(args...); }
@@ -124,8 +132,10 @@ public:
     bool empty() const { return !m_state || m_state->live == 0; }
 
 private:
-    // One listener, in place in its list: its id (with the removed mark) and its function.
+    // One listener, in place in its list: its id (with the removed and resting marks) and its function.
     static constexpr uint64_t kRemoved = uint64_t{1} << 63;
+    static constexpr uint64_t kResting = uint64_t{1} << 62;
+    static constexpr uint64_t kMarks = kRemoved | kResting;
     struct Entry {
         uint64_t id;
         Listener fn;
@@ -143,24 +153,30 @@ private:
             ++live;
             return id;
         }
+        // The live entry of a listener (in the list or among those added during a raise), or none.
+        Entry* Find(uint64_t id) {
+            auto byId = [](const Entry& e, uint64_t v) { return (e.id & ~kMarks) < v; };
+            for (auto* list : {&entries, &added}) {
+                auto it = std::lower_bound(list->begin(), list->end(), id, byId);
+                if (it != list->end() && (it->id & ~kResting) == id) return &*it;
+            }
+            return nullptr;
+        }
         void Remove(uint64_t id) override {
-            auto byId = [](const Entry& e, uint64_t v) { return (e.id & ~kRemoved) < v; };
-            auto it = std::lower_bound(entries.begin(), entries.end(), id, byId);
-            if (it != entries.end() && it->id == id) {
-                --live;
-                if (raising) {
-                    it->id |= kRemoved;
-                    ++marked;
-                } else {
-                    entries.erase(it);
-                }
-                return;
+            Entry* e = Find(id);
+            if (!e) return;
+            --live;
+            if (e >= added.data() && e < added.data() + added.size()) {
+                added.erase(added.begin() + (e - added.data()));
+            } else if (raising) {
+                e->id |= kRemoved;
+                ++marked;
+            } else {
+                entries.erase(entries.begin() + (e - entries.data()));
             }
-            auto jt = std::lower_bound(added.begin(), added.end(), id, byId);
-            if (jt != added.end() && jt->id == id) {
-                --live;
-                added.erase(jt);
-            }
+        }
+        void SetResting(uint64_t id, bool resting) override {
+            if (Entry* e = Find(id)) e->id = resting ? e->id | kResting : e->id & ~kResting;
         }
         void Clear() {
             live = 0;

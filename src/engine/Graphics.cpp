@@ -213,7 +213,10 @@ public:
     RenderIndex& operator=(const RenderIndex&) = delete;
     ~RenderIndex() {
         for (Renderable* r : m_pending)
-            if (r) r->m_index = nullptr;
+            if (r) {
+                r->m_index = nullptr;
+                r->m_poseNoticesHeld = false;
+            }
         for (const Entry& e : m_loose) e.r->m_index = nullptr;
         for (auto& [key, cell] : m_cells)
             for (const Entry& e : cell) e.r->m_index = nullptr;
@@ -223,16 +226,19 @@ public:
         r.m_index = this;
         Touch(r);
     }
-    // The renderer's bounds inputs changed: it is placed again at the next look-up.
+    // The renderer's bounds inputs changed: it is placed again at the next look-up. Until then its pose is
+    // not read, so the pose walks need not tell it of more changes (it holds their notices).
     void Touch(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) return;
         r.m_pendingSlot = static_cast<uint32_t>(m_pending.size());
+        r.m_poseNoticesHeld = true;
         m_pending.push_back(&r);
     }
     void Forget(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) {
             m_pending[r.m_pendingSlot] = nullptr;
             r.m_pendingSlot = Renderable::kNotPending;
+            r.m_poseNoticesHeld = false;
         }
         Unplace(r);
         // The last answer holds it: it is not read again (the next look-up sorts afresh).
@@ -331,11 +337,14 @@ private:
     static bool CellsOf(const Rect& b, int32_t out[4]) {
         const float xs[2] = {std::min(b.x, b.x + b.width), std::max(b.x, b.x + b.width)};
         const float ys[2] = {std::min(b.y, b.y + b.height), std::max(b.y, b.y + b.height)};
-        const float cells[4] = {std::floor(xs[0] / kCellSize), std::floor(ys[0] / kCellSize),
-                                std::floor(xs[1] / kCellSize), std::floor(ys[1] / kCellSize)};
+        const float at[4] = {xs[0] / kCellSize, ys[0] / kCellSize, xs[1] / kCellSize, ys[1] / kCellSize};
         for (int i = 0; i < 4; ++i) {
-            if (!(std::fabs(cells[i]) < kFarthestCell)) return false;
-            out[i] = static_cast<int32_t>(cells[i]);
+            // std::floor's cell, cut toward zero and stepped down below it: |floor(t)| < 2^28 exactly when
+            // |t| < 2^28 (the floats next to 2^28 are whole), and there the cut and its float are exact.
+            const float t = at[i];
+            if (!(std::fabs(t) < kFarthestCell)) return false;
+            const auto cut = static_cast<int32_t>(t);
+            out[i] = static_cast<float>(cut) > t ? cut - 1 : cut;
         }
         return true;
     }
@@ -361,6 +370,7 @@ private:
             Renderable* r = m_pending[i];
             if (!r) continue;
             r->m_pendingSlot = Renderable::kNotPending;
+            r->m_poseNoticesHeld = false;
             if (!r->gameObjectPtr() || r->m_serial == 0) {
                 waiting.push_back(r);
                 continue;

@@ -135,7 +135,7 @@ public:
     // placed when it is enabled, before any look-up can hand it out as active.
     void OnEnable() override;
     void OnDisable() override;
-    void OnPoseChanged() override;
+    void OnPoseChanged() final;
 
 protected:
     // For a class whose bounds follow only its object's pose and its BoundsInput fields: the cameras then find

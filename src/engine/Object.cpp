@@ -244,18 +244,22 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
-    if (m_localRotation == 0) {
-        // Unturned (most objects): the same sums without the turn.
-        const Vec3 p{m_localPosition.x + local.x * m_localScale.x, m_localPosition.y + local.y * m_localScale.y,
-                     m_localPosition.z + local.z * m_localScale.z};
-        return m_parent ? m_parent->TransformPoint(p) : p;
+    // Up the chain of parents, each level's pose applied to the point in turn (a loop: the chain of a figure's
+    // part is several levels deep, and every placed part goes up the whole of it).
+    Vec3 p = local;
+    for (const GameObject* o = this; o; o = o->m_parent) {
+        const Vec3 at = o->m_localPosition, s = o->m_localScale;
+        if (o->m_localRotation == 0) {
+            // Unturned (most objects): the same sums without the turn.
+            p = {at.x + p.x * s.x, at.y + p.y * s.y, at.z + p.z * s.z};
+            continue;
+        }
+        const float rad = o->m_localRotation * kDeg2Rad;
+        const float c = std::cos(rad), sn = std::sin(rad);
+        const float sx = p.x * s.x, sy = p.y * s.y;
+        p = {at.x + c * sx - sn * sy, at.y + sn * sx + c * sy, at.z + p.z * s.z};
     }
-    const float rad = m_localRotation * kDeg2Rad;
-    const float c = std::cos(rad), s = std::sin(rad);
-    const float sx = local.x * m_localScale.x, sy = local.y * m_localScale.y;
-    Vec3 p{m_localPosition.x + c * sx - s * sy, m_localPosition.y + s * sx + c * sy,
-           m_localPosition.z + local.z * m_localScale.z};
-    return m_parent ? m_parent->TransformPoint(p) : p;
+    return p;
 }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
@@ -374,7 +378,7 @@ void GameObject::ForgetWorldPoseAndTell() {
     for (size_t i = 0; i < std::min<size_t>(kPrefetchAhead, n); ++i) ask(i);
     for (size_t i = 0; i < n; ++i) {
         if (i + kPrefetchAhead < n) ask(i + kPrefetchAhead);
-        if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed) c->OnPoseChanged();
+        if (Component* c = told[i]; c->m_watchingPose && !c->m_destroyed && !c->m_poseNoticesHeld) c->OnPoseChanged();
     }
 }
 

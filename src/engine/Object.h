@@ -140,6 +140,9 @@ public:
     void WatchPose(bool watch);
     bool watchingPose() const { return m_watchingPose; }
     virtual void OnPoseChanged() {}
+    // Held: a watcher that needs only the first change until it reads its pose again (a renderer waiting to
+    // be placed from it) is not told of the changes meanwhile.
+    bool poseNoticesHeld() const { return m_poseNoticesHeld; }
 
     Ref<Component> ref() { return Ref<Component>(SharedSelf()); }
     // The shared pointer its object holds: none before the component is added or once it has left its
@@ -207,6 +210,7 @@ private:
     bool m_watchingPose : 1 = false;
     bool m_startedRoutines : 1 = false;  // a routine was started by it (only then is there one to stop)
     bool m_registered : 1 = false;  // known to the engine (from its adding to its destruction)
+    bool m_poseNoticesHeld : 1 = false;  // told once, not told again until it lets go
     int m_order = 0;          // executionOrder() when registered
     uint64_t m_serial = 0;
 };

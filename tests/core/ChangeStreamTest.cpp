@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -182,6 +183,76 @@ TEST_F(ChangeStreamTest, ALongQueueDrainedInPiecesWhileRecordsComeKeepsItsOrder)
     target->Commit(std::make_shared<Probe>("later", false));
     EXPECT_EQ(target->pendingCount(), 1u);
     EXPECT_EQ(target->pendingCommitId(), 77);
+}
+
+// A record whose readiness when committed and when drained the test decides, and that may commit to other
+// streams as it applies.
+class Relay : public DeferrableChange<Target> {
+public:
+    Relay(std::string name, bool readyAtOnce, std::function<void()> then = {})
+        : name(std::move(name)), readyAtOnce(readyAtOnce), then(std::move(then)) {}
+    void Execute(Target& target) override;
+    bool IsReady(Target&, bool first) override { return first ? readyAtOnce : ready; }
+    std::string name;
+    bool readyAtOnce;
+    bool ready = true;
+    std::function<void()> then;
+};
+void Relay::Execute(Target& t) {
+    t.applied.push_back(name);
+    if (then) then();
+}
+
+// Streams with empty queues rest: whatever order they queue records in, they drain in the order they were
+// enabled, a stream given a record during the drain by one before it drains it in the same frame, one behind
+// it from the next frame, and a stream enabled again with records queued drains them.
+TEST_F(ChangeStreamTest, StreamsWithEmptyQueuesDrainInTheOrderTheyWereEnabled) {
+    std::vector<std::string> order;
+    std::vector<Target*> streams;
+    for (int i = 0; i < 3; ++i)
+        streams.push_back(engine::GameObject::Create("Stream" + std::to_string(i))->AddComponent<Target>());
+    Step();
+    auto commit = [&](int to, const std::string& name, bool readyAtOnce, std::function<void()> then = {}) {
+        auto r = std::make_shared<Relay>(name, readyAtOnce, [&order, name, then] {
+            order.push_back(name);
+            if (then) then();
+        });
+        streams[to]->Commit(r);
+        return r;
+    };
+    commit(2, "late first", false);
+    commit(0, "early second", false);
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"early second", "late first"}));
+    order.clear();
+    Step(3);
+    EXPECT_TRUE(order.empty());
+    commit(1, "middle", false, [&] {
+        commit(2, "given ahead", false);
+        commit(0, "given behind", false);
+    });
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"middle", "given ahead"}));
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"middle", "given ahead", "given behind"}));
+    order.clear();
+    auto waits = commit(1, "waits", false);
+    waits->ready = false;
+    Step(2);
+    EXPECT_TRUE(order.empty());
+    waits->ready = true;
+    streams[1]->SetEnabled(false);
+    commit(1, "queued while off", true);
+    Step();
+    EXPECT_TRUE(order.empty()) << "a stream that is off is not drained";
+    streams[1]->SetEnabled(true);
+    EXPECT_TRUE(streams[1]->subscribedToPreUpdate());
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"waits", "queued while off"}));
+    order.clear();
+    commit(1, "at once", true);
+    EXPECT_EQ(order, (std::vector<std::string>{"at once"}));
+    EXPECT_TRUE(streams[1]->subscribedToPreUpdate());
 }
 
 TEST_F(ChangeStreamTest, TryDequeueHandsOutQueuedRecordsInOrderWithoutAskingReadiness) {

@@ -84,6 +84,53 @@ TEST(EventTest, NestedRaisesAndSelfRemovalKeepTheList) {
     EXPECT_TRUE(ev.empty());
 }
 
+// Resting listeners keep their places: passed over while they rest, called in subscription order once woken,
+// also when woken during a raise that has not reached them (and not when it has passed them), and removable
+// while they rest; one subscribed during a raise may rest before it joins the list.
+TEST(EventTest, RestingListenersArePassedOverAndKeepTheirPlaces) {
+    Event<> ev;
+    std::vector<std::string> calls;
+    Subscription a, b, c, d, late;
+    a = ev.Subscribe([&] { calls.push_back("a"); });
+    b = ev.Subscribe([&] {
+        calls.push_back("b");
+        a.Rest(false);  // already passed: called from the next raise
+        d.Rest(false);  // ahead: called in this one
+    });
+    c = ev.Subscribe([&] { calls.push_back("c"); });
+    d = ev.Subscribe([&] { calls.push_back("d"); });
+    a.Rest(true);
+    c.Rest(true);
+    d.Rest(true);
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "d"}));
+    calls.clear();
+    c.Rest(false);
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c", "d"}));
+    calls.clear();
+    c.Rest(true);
+    c.Reset();  // removed while resting
+    EXPECT_EQ(ev.listenerCount(), 3u);
+    b.Rest(true);
+    a = ev.Subscribe([&] {
+        calls.push_back("a2");
+        late = ev.Subscribe([&] { calls.push_back("late"); });
+        late.Rest(true);  // rests before it joins
+    });
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"d", "a2"}));
+    calls.clear();
+    a.Reset();
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"d"}));
+    calls.clear();
+    late.Rest(false);
+    b.Rest(false);
+    ev.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "d", "late"}));
+}
+
 TEST(EventTest, SubscriptionOutlivingEventIsHarmless) {
     Subscription s;
     {

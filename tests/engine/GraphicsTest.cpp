@@ -413,6 +413,44 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
              child->gameObject().SetActive(true);
              holder->SetLocalRotation(0);
          }},
+        // A renderer waiting to be placed hears no more of its pose until a look-up places it: each must be
+        // found where its last change left it, and told again once placed.
+        {"moved out of view and back before a look-up",
+         [&] {
+             near->gameObject().SetPosition({1, 1, 0});
+             EXPECT_TRUE(near->poseNoticesHeld());
+             near->gameObject().SetPosition({9, -9, 0});
+             near->gameObject().SetPosition({1.5f, 1, 0});
+         }},
+        {"placed by a look-up within the frame, then moved out of view",
+         [&] {
+             near->gameObject().SetPosition({1, 1, 0});
+             UpdateVisibility(eng().renderer()->outputSize());
+             EXPECT_FALSE(near->poseNoticesHeld());
+             near->gameObject().SetPosition({9, 9, 0});
+         }},
+        {"moved back, then carried out of view by a parent that turns",
+         [&] {
+             child->gameObject().SetLocalPosition({0.5f, 0, 0});
+             holder->SetLocalRotation(45);
+             holder->SetLocalPosition({0, -30, 0});
+         }},
+        {"carried back by a turn of its parent and placed, then that parent moves it out of view",
+         [&] {
+             holder->SetLocalPosition({0, 0, 0});
+             holder->SetLocalRotation(180);
+             UpdateVisibility(eng().renderer()->outputSize());
+             child->gameObject().SetLocalPosition({0.25f, 0, 0});
+             UpdateVisibility(eng().renderer()->outputSize());
+             holder->SetLocalPosition({0, 30, 0});
+         }},
+        {"its parent turns back into view, then it is switched off and on again",
+         [&] {
+             holder->SetLocalPositionAndRotation({0, 0, 0}, 0);
+             child->SetEnabled(false);
+             holder->SetLocalPosition({0, 0.5f, 0});
+             child->SetEnabled(true);
+         }},
         {"moved under another parent", [&] { mover->gameObject().SetParent(holder, false); }},
         {"that parent moves it away", [&] { holder->SetLocalPosition({0, 50, 0}); }},
         {"the camera follows it", [&] { cam->gameObject().SetPosition({0, 50, 0}); }},
