@@ -11,7 +11,7 @@ void ObjectPartController::Awake() {
     if (auto* r = m_renderer.get()) {
         if (spriteAdditiveBlend) r->blend = additiveBlendMaterial;
         m_origSortOrder = r->sortingOrder;
-        m_initialMPB = r->properties;
+        if (!r->properties.empty()) seldom().initialMPB = r->properties;
     }
     m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
     m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
@@ -24,9 +24,14 @@ void ObjectPartController::Awake() {
     obj->AddPartListener(this);
 }
 
+const engine::MaterialProperties& ObjectPartController::initialMPB() const {
+    static const engine::MaterialProperties none;
+    return m_seldom ? m_seldom->initialMPB : none;
+}
+
 void ObjectPartController::OnDestroy() {
     if (auto* obj = m_mainObj.get()) obj->RemovePartListener(this);
-    m_rendererSubs.reset();
+    if (m_seldom) m_seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
     if (m_tellsPose)
@@ -80,16 +85,16 @@ void ObjectPartController::Start() {
 }
 
 void ObjectPartController::WatchRenderer() {
-    m_rendererSubs.reset();
+    if (m_seldom) m_seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
     auto* r = m_renderer.get();
     if (!r) return;
     if (&r->gameObject() == &gameObject()) {
         m_watchesOwnRenderer = true;
     } else {
-        m_rendererSubs = std::make_unique<engine::SubscriptionSet>();
-        *m_rendererSubs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
-        *m_rendererSubs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
+        auto& subs = seldom().rendererSubs;
+        subs += r->becameVisibleEvent().Subscribe([this] { BecameVisible(); });
+        subs += r->becameInvisibleEvent().Subscribe([this] { BecameInvisible(); });
     }
 }
 
@@ -190,7 +195,7 @@ void ObjectPartController::Unhighlight(engine::SpriteRenderer* r) {
     gameObject().SetLayer(objects);
     if (r) {
         r->gameObject().SetLayer(objects);
-        if (!(r->properties == m_initialMPB)) r->properties = m_initialMPB;
+        if (!(r->properties == initialMPB())) r->properties = initialMPB();
         r->maskInteraction = engine::SpriteMaskInteraction::None;
     }
     m_marked = false;  // (r is its renderer)
@@ -225,7 +230,7 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
     } else if (id < 0) {
         SetLayerOnRenderers(engine::Layers::NameToLayer(layerOverride.empty() ? "Preview" : layerOverride));
         if (r) {
-            r->properties = m_initialMPB;  // (SetLayerOnRenderers marked the part)
+            r->properties = initialMPB();  // (SetLayerOnRenderers marked the part)
             r->maskInteraction = id == -1 ? engine::SpriteMaskInteraction::VisibleOutsideMask
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }

@@ -39,7 +39,7 @@ struct PartFields {
 
 class ObjectPartController : public engine::Component, public IResetable, public PartFields {
 public:
-    engine::BlendMode additiveBlendMaterial = engine::BlendMode::Additive;
+    static constexpr engine::BlendMode additiveBlendMaterial = engine::BlendMode::Additive;
 
     void Awake() override;
     void Start() override;
@@ -103,24 +103,35 @@ private:
     // On the objects' layer with its first properties and no mask (r: its renderer, if any).
     void Unhighlight(engine::SpriteRenderer* r);
 
+    // What few parts have: first properties of their renderer other than none, a drawing proxy's visibility
+    // events.
+    struct Seldom {
+        engine::MaterialProperties initialMPB;
+        engine::SubscriptionSet rendererSubs;
+    };
+    Seldom& seldom() {
+        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
+        return *m_seldom;
+    }
+    const engine::MaterialProperties& initialMPB() const;
+
     // Laid out without holes: most parts of every object have one.
     int m_origSortOrder = 0;
-    engine::Ref<engine::SpriteRenderer> m_renderer;
-    engine::Ref<ObjectController> m_mainObj;
-    engine::Vec2 m_origLocalPos{};
-    engine::MaterialProperties m_initialMPB;
-    std::unique_ptr<engine::SubscriptionSet> m_rendererSubs;  // a drawing proxy's visibility events (most have none)
-    bool m_hide = false;
-    bool m_partEnabled = true;
-    bool m_hearsAging = false;     // age-ranged when it woke: told of its object's age
-    bool m_watchesOwnRenderer = false;  // its renderer is on this object: the visibility hooks tell it
+    bool m_hide : 1 = false;
+    bool m_partEnabled : 1 = true;
+    bool m_hearsAging : 1 = false;         // age-ranged when it woke: told of its object's age
+    bool m_watchesOwnRenderer : 1 = false;  // its renderer is on this object: the visibility hooks tell it
     // Its layers, its renderer's properties or mask may stand otherwise than unhighlighted (only this class
     // changes them on a part): a reset then unhighlights it, else it has nothing to undo there.
-    bool m_marked = true;
+    bool m_marked : 1 = true;
     bool m_colliderWaits : 1 = false;  // its collider is made on first need (in its reserved place)
     bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
     bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
     bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
+    engine::Ref<engine::SpriteRenderer> m_renderer;
+    engine::Ref<ObjectController> m_mainObj;
+    engine::Vec2 m_origLocalPos{};
+    std::unique_ptr<Seldom> m_seldom;
 };
 
 }  // namespace game
