@@ -267,12 +267,12 @@ private:
     engine::Ref<ClothingController> m_clothingController;
     std::optional<ContainedInfo> m_lastDroppedInfo;
     engine::Vec2 m_lastDroppedPos{};
-    bool m_lastDroppedFlip = false;
     std::optional<std::vector<int>> m_ancestorIds;
     std::string m_displayName, m_relationToSelf, m_familyName, m_givenName;
     bool m_showPremiumLook = false;
-    int m_banishmentSeverity = 0;
     bool m_heldYum = false;
+    bool m_lastDroppedFlip = false;
+    int m_banishmentSeverity = 0;
     int m_yumBonusStore = 0;
     int m_curseLevel = 0;
     // The look of a sickness (made when one first shows): the yellow sprites, and the parts that show them
