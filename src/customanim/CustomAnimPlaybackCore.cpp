@@ -302,7 +302,7 @@ void CustomAnimPlaybackCore::PlaybackRecordings(float t, ObjectController& avata
         if (hit && player && text != lastSpeech) {
             lastSpeech = text;
             const std::string cut = CutText(text, PlayerController::GetSpeechTextLengthLimit(player->age()));
-            player->typeTextEvent.Raise(player, std::make_shared<TypeTextEventParam>(cut, color, size));
+            player->typeTextEvent().Raise(player, std::make_shared<TypeTextEventParam>(cut, color, size));
         }
     }
     ApplyAgeBasedContraints(avatar);

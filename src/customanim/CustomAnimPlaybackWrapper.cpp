@@ -43,7 +43,7 @@ CustomAnimPlaybackWrapper* CustomAnimPlaybackWrapper::AttachTo(PlayerController&
     auto* wrapper = player.gameObject().GetComponent<CustomAnimPlaybackWrapper>();
     if (!wrapper) wrapper = player.gameObject().AddComponent<CustomAnimPlaybackWrapper>();
     const engine::Ref<CustomAnimPlaybackWrapper> ref(wrapper);
-    wrapper->m_clipSub = player.customAnimationEvent.Subscribe([ref](PlayerController*, const std::string& guid) {
+    wrapper->m_clipSub = player.customAnimationEvent().Subscribe([ref](PlayerController*, const std::string& guid) {
         if (auto* w = ref.get()) w->PlayCustomAnimation(guid);
     });
     return wrapper;

@@ -130,21 +130,21 @@ WorldMap* PlayerController::worldMap() const {
 void PlayerController::SetHeat(float heat) {
     const float old = m_heat;
     m_heat = heat;
-    if (!Approximately(old, heat)) heatChangeEvent.Raise(this, heat);
+    if (!Approximately(old, heat) && m_events) m_events->heatChangeEvent.Raise(this, heat);
 }
 
 void PlayerController::SetHeldObjectField(ObjectController* obj) {
     if (obj == m_heldObject.get()) return;
     const bool wasRiding = isRiding();
     m_heldObject = engine::Ref<ObjectController>(obj);
-    heldObjectChangeEvent.Raise(this, obj);
+    if (m_events) m_events->heldObjectChangeEvent.Raise(this, obj);
     if (wasRiding && !isRiding()) SetRidingState(false);
 }
 
 void PlayerController::SetCompanion(ControlledObjectController* companion) {
     if (companion == m_companion.get()) return;
     m_companion = engine::Ref<ControlledObjectController>(companion);
-    companionEvent.Raise(companion);
+    if (m_events) m_events->companionEvent.Raise(companion);
 }
 
 void PlayerController::SetShowPremiumLook(bool on) {
@@ -313,7 +313,7 @@ void PlayerController::SetHeldPlayer(PlayerController* player, bool snapMotion) 
     m_heldPlayer = engine::Ref<PlayerController>(player);
     GeneralHold(snapMotion);
     if (auto* o = m_object.get()) o->JustUsed();
-    heldPlayerChangeEvent.Raise(this, player);
+    if (m_events) m_events->heldPlayerChangeEvent.Raise(this, player);
 }
 
 void PlayerController::GeneralHold(bool snapMotion) {
@@ -438,7 +438,7 @@ void PlayerController::DropHeldPlayer(int x, int y) {
         bo->JustUsed();
     }
     m_heldPlayer.reset();
-    heldPlayerChangeEvent.Raise(this, nullptr);
+    if (m_events) m_events->heldPlayerChangeEvent.Raise(this, nullptr);
 }
 
 void PlayerController::PutHeldToContainer(ContainerController* container, bool swap) {
@@ -462,7 +462,7 @@ void PlayerController::SetDying(bool dying, DyingReason reason) {
     const DyingReason oldReason = m_dyingReason;
     m_dying = dying;
     m_dyingReason = dying ? reason : DyingReason::None;
-    dyingEvent.Raise(this, m_dying, m_dyingReason);
+    if (m_events) m_events->dyingEvent.Raise(this, m_dying, m_dyingReason);
     if (!m_dying)
         if (auto* held = m_heldObject.get()) held->AboutToDecay();
     if (m_dyingReason == oldReason) return;
@@ -928,14 +928,14 @@ void PlayerController::Execute(PlayerSpeechUpdate& update) {
         const size_t limit = static_cast<size_t>(GetSpeechTextLengthLimit(m_currAge));
         if (Utf16Length(text) > limit) text = CutToUtf16(text, limit) + "...";
     }
-    typeTextEvent.Raise(this, std::make_shared<TypeTextEventParam>(text, type));
+    if (m_events) m_events->typeTextEvent.Raise(this, std::make_shared<TypeTextEventParam>(text, type));
 }
 
 void PlayerController::Execute(PlayerNameUpdate& update) {
     auto* mgr = PlayerManager::singleton();
     const std::string lang = mgr ? mgr->selfFamilyLanguage() : std::string("en");
     m_displayName = CultureManager::ConvertNameFromServer(update.name, lang, m_familyName, m_givenName);
-    nameChangeEvent.Raise(this, m_displayName);
+    if (m_events) m_events->nameChangeEvent.Raise(this, m_displayName);
 }
 
 void PlayerController::Execute(PlayerLineageUpdate& update) { m_ancestorIds = update.ancestorIds; }
@@ -947,7 +947,7 @@ void PlayerController::Execute(PlayerDyingUpdate& update) {
 }
 
 void PlayerController::Execute(PlayerDeathUpdate& update) {
-    deathEvent.Raise(this, update.ageOverride, update.reason, update.weaponId);
+    if (m_events) m_events->deathEvent.Raise(this, update.ageOverride, update.reason, update.weaponId);
     if (auto* mgr = PlayerManager::singleton()) mgr->KillIPlayer(this);
 }
 
@@ -955,7 +955,9 @@ void PlayerController::Execute(PlayerEmotionUpdate& update) {
     if (update.emotIndex == 8 && m_dying) SetDying(true, DyingReason::Snowball);
 }
 
-void PlayerController::Execute(PlayerAnimationUpdate& update) { customAnimationEvent.Raise(this, update.animGuid); }
+void PlayerController::Execute(PlayerAnimationUpdate& update) {
+    if (m_events) m_events->customAnimationEvent.Raise(this, update.animGuid);
+}
 
 void PlayerController::Execute(PlayerOutOfRangeUpdate&) {
     if (auto* mgr = PlayerManager::singleton()) mgr->ReplaceWithPlaceholder(*this);

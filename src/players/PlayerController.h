@@ -54,16 +54,31 @@ public:
     };
 
     // ---- per-player events
+    // Every player's food change has a listener (the object sounds): the others are made with their first
+    // listener or look, together (most players never get one).
     engine::Event<PlayerController*, int, int, int> foodChangeEvent;  // player, change, last eaten id, responsible id
-    engine::Event<PlayerController*, float> heatChangeEvent;
-    engine::Event<PlayerController*, std::shared_ptr<ITypeTextEventParam>> typeTextEvent;
-    engine::Event<PlayerController*, ObjectController*> heldObjectChangeEvent;
-    engine::Event<PlayerController*, PlayerController*> heldPlayerChangeEvent;
-    engine::Event<PlayerController*, bool, DyingReason> dyingEvent;
-    engine::Event<PlayerController*, const std::string&> nameChangeEvent;
-    engine::Event<PlayerController*, float, EDeathReason, int> deathEvent;  // player, age override, reason, weapon
-    engine::Event<PlayerController*, const std::string&> customAnimationEvent;
-    engine::Event<ControlledObjectController*> companionEvent;
+    struct Events {
+        engine::Event<PlayerController*, float> heatChangeEvent;
+        engine::Event<PlayerController*, std::shared_ptr<ITypeTextEventParam>> typeTextEvent;
+        engine::Event<PlayerController*, ObjectController*> heldObjectChangeEvent;
+        engine::Event<PlayerController*, PlayerController*> heldPlayerChangeEvent;
+        engine::Event<PlayerController*, bool, DyingReason> dyingEvent;
+        engine::Event<PlayerController*, const std::string&> nameChangeEvent;
+        engine::Event<PlayerController*, float, EDeathReason, int> deathEvent;  // player, age override, reason, weapon
+        engine::Event<PlayerController*, const std::string&> customAnimationEvent;
+        engine::Event<ControlledObjectController*> companionEvent;
+    };
+    engine::Event<PlayerController*, float>& heatChangeEvent() { return events().heatChangeEvent; }
+    engine::Event<PlayerController*, std::shared_ptr<ITypeTextEventParam>>& typeTextEvent() {
+        return events().typeTextEvent;
+    }
+    engine::Event<PlayerController*, ObjectController*>& heldObjectChangeEvent() { return events().heldObjectChangeEvent; }
+    engine::Event<PlayerController*, PlayerController*>& heldPlayerChangeEvent() { return events().heldPlayerChangeEvent; }
+    engine::Event<PlayerController*, bool, DyingReason>& dyingEvent() { return events().dyingEvent; }
+    engine::Event<PlayerController*, const std::string&>& nameChangeEvent() { return events().nameChangeEvent; }
+    engine::Event<PlayerController*, float, EDeathReason, int>& deathEvent() { return events().deathEvent; }
+    engine::Event<PlayerController*, const std::string&>& customAnimationEvent() { return events().customAnimationEvent; }
+    engine::Event<ControlledObjectController*>& companionEvent() { return events().companionEvent; }
 
     // Walking constants.
     static constexpr float kInitialSpeed = 3;
@@ -252,12 +267,12 @@ private:
     engine::Ref<ClothingController> m_clothingController;
     std::optional<ContainedInfo> m_lastDroppedInfo;
     engine::Vec2 m_lastDroppedPos{};
-    bool m_lastDroppedFlip = false;
     std::optional<std::vector<int>> m_ancestorIds;
     std::string m_displayName, m_relationToSelf, m_familyName, m_givenName;
     bool m_showPremiumLook = false;
-    int m_banishmentSeverity = 0;
     bool m_heldYum = false;
+    bool m_lastDroppedFlip = false;
+    int m_banishmentSeverity = 0;
     int m_yumBonusStore = 0;
     int m_curseLevel = 0;
     // The look of a sickness (made when one first shows): the yellow sprites, and the parts that show them
@@ -267,6 +282,11 @@ private:
         engine::Ref<engine::SpriteRenderer> headRenderer, bodyRenderer;
     };
     std::unique_ptr<SickLook> m_sick;
+    std::unique_ptr<Events> m_events;  // made with the first listener or look (events())
+    Events& events() {
+        if (!m_events) m_events = std::make_unique<Events>();
+        return *m_events;
+    }
     bool m_floorRoutineStarted = false;
     float m_bareSpeed = 0;  // the speed of a player without a person object
 

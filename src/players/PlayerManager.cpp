@@ -95,17 +95,17 @@ void PlayerManager::SubscribeRelays(PlayerController& p) {
     m_relays.Clear();
     m_relays += p.foodChangeEvent.Subscribe(
         [this](PlayerController* pl, int delta, int food, int responsible) { SelfFoodChanged(pl, delta, food, responsible); });
-    m_relays += p.heatChangeEvent.Subscribe([this](PlayerController* pl, float heat) { SelfHeatChanged(pl, heat); });
-    m_relays += p.heldObjectChangeEvent.Subscribe(
+    m_relays += p.heatChangeEvent().Subscribe([this](PlayerController* pl, float heat) { SelfHeatChanged(pl, heat); });
+    m_relays += p.heldObjectChangeEvent().Subscribe(
         [this](PlayerController* pl, ObjectController* o) { SelfHeldObjectChanged(pl, o); });
-    m_relays += p.heldPlayerChangeEvent.Subscribe(
+    m_relays += p.heldPlayerChangeEvent().Subscribe(
         [this](PlayerController* pl, PlayerController* h) { SelfHeldPlayerChanged(pl, h); });
-    m_relays += p.dyingEvent.Subscribe(
+    m_relays += p.dyingEvent().Subscribe(
         [this](PlayerController* pl, bool dying, DyingReason r) { SelfDyingChanged(pl, dying, r); });
-    m_relays += p.deathEvent.Subscribe([this](PlayerController* pl, float age, EDeathReason reason, int weapon) {
+    m_relays += p.deathEvent().Subscribe([this](PlayerController* pl, float age, EDeathReason reason, int weapon) {
         SelfPlayerDead(pl, age, reason, weapon);
     });
-    m_relays += p.companionEvent.Subscribe([this](ControlledObjectController* c) { SelfCompanionChanged(c); });
+    m_relays += p.companionEvent().Subscribe([this](ControlledObjectController* c) { SelfCompanionChanged(c); });
 }
 
 // ---------------------------------------------------------------- lookups

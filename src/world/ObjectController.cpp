@@ -59,7 +59,11 @@ ObjectController::BodyParts::~BodyParts() = default;
 void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
                                   engine::GameObject* parent, size_t place) {
     auto& block = bodyParts().waiting;
-    if (!block) block = std::make_unique<WaitingParts>();
+    if (!block) {
+        block = std::make_unique<WaitingParts>();
+        // As many as its template may leave waiting, at once rather than by doubling.
+        block->parts.reserve(static_cast<size_t>(std::max(from ? from->ageParts : 0, 1)));
+    }
     if (!block->from) block->from = std::move(from);
     uint32_t slot = 0;
     while (slot < block->parents.size() && block->parents[slot].get() != parent) ++slot;

@@ -305,6 +305,8 @@ void MarkAgeParts(ObjectTemplate& t) {
     AgeMarks marks;
     marks.Place(t.parts, {0, 0}, 0, {1, 1});
     marks.Mark(t.parts, true);
+    t.ageParts = 0;
+    t.ForEachPart([&t](PartDesc& p) { t.ageParts += p.madeWithAge; });
 }
 
 // A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that

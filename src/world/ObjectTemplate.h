@@ -84,6 +84,7 @@ public:
     std::vector<PartDesc> parts;
     int overridenId = -1;  // a prototype's dummy id
     bool keepVisualNode = false;  // always build the "Parts" node (the layout that every object can take)
+    int ageParts = 0;  // part descriptions made with the age (madeWithAge): the most an instance has waiting
 
     // Parses a template record. Nothing (and the reason in error) when it does not hold a valid template.
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);

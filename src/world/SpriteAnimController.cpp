@@ -85,7 +85,8 @@ void SpriteAnimController::ResetInstance() {
 
 bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engine::SpriteRenderer* r) const {
     const ResetMark& m = m_reset;
-    if (!m.valid || m.hadObj != (obj != nullptr) || m.active != m_activeAnimType || m.prev != m_prevAnimType ||
+    if (!m.valid || m.hadObj != (obj != nullptr) || m.active != static_cast<int32_t>(m_activeAnimType) ||
+        m.prev != static_cast<int32_t>(m_prevAnimType) ||
         m.activeData != IndexOf(m_activeAnimData) || m.prevData != IndexOf(m_prevAnimData))
         return false;
     // Compared as the engine compares a new pose with the old one (equal values are not written again).
@@ -108,8 +109,8 @@ void SpriteAnimController::FullReset(ObjectController* obj, const engine::Sprite
     m.position = gameObject().localPosition();
     m.rotation = gameObject().localRotation();
     m.alpha = r ? r->color.a : 1;
-    m.active = m_activeAnimType;
-    m.prev = m_prevAnimType;
+    m.active = static_cast<int8_t>(m_activeAnimType);
+    m.prev = static_cast<int8_t>(m_prevAnimType);
     m.activeData = IndexOf(m_activeAnimData);
     m.prevData = IndexOf(m_prevAnimData);
     m.hadObj = obj != nullptr;

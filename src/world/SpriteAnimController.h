@@ -66,7 +66,8 @@ private:
         engine::Vec3 position{};
         float rotation = 0;
         float alpha = 1;
-        EAnimType active = EAnimType::endAnimType, prev = EAnimType::ground;
+        // The types a reset leaves (ground or none applied yet: small numbers), in a byte each.
+        int8_t active = static_cast<int8_t>(EAnimType::endAnimType), prev = static_cast<int8_t>(EAnimType::ground);
         // The records by their place in data() (IndexOf; SetData drops the mark).
         int16_t activeData = -1;
         int16_t prevData = -1;
@@ -87,6 +88,12 @@ private:
     float m_initRotation = 0;  // radians
     EAnimType m_activeAnimType = EAnimType::endAnimType;
     EAnimType m_prevAnimType = EAnimType::ground;
+    bool m_visible : 1 = true;
+    bool m_listening : 1 = false;        // told by its object
+    bool m_hearsArms : 1 = false;        // a part of an arm: told of the arms' freezing
+    bool m_partOfArm : 1 = false;        // its part's arm mark as it woke (authored, never changed)
+    bool m_watchesRenderer : 1 = false;  // awake with a renderer: the visibility hooks tell it
+    bool m_rendererVisible : 1 = false;  // its renderer's visibility as last told
     const SpriteAnimData* m_activeAnimData = nullptr;
     const SpriteAnimData* m_prevAnimData = nullptr;
     const SpriteAnimData* m_rotAnimData = nullptr;
@@ -100,12 +107,6 @@ private:
         const bool skip = !m_visible || m_activeAnimType == EAnimType::free;
         if (skip != frameHookSkipped(FrameHook::Update)) SkipFrameHook(FrameHook::Update, skip);
     }
-    bool m_visible = true;
-    bool m_listening = false;        // told by its object
-    bool m_hearsArms = false;        // a part of an arm: told of the arms' freezing
-    bool m_partOfArm = false;        // its part's arm mark as it woke (authored, never changed)
-    bool m_watchesRenderer = false;  // awake with a renderer: the visibility hooks tell it
-    bool m_rendererVisible = false;  // its renderer's visibility as last told
 };
 
 }  // namespace game

@@ -170,7 +170,7 @@ TEST_F(PlaybackTest, LegsBeforeTheirFirstSpanStandStraight) {
 
 TEST_F(PlaybackTest, SpeechLinesAreCutAndRaisedOnce) {
     std::vector<std::string> said;
-    auto sub = player->typeTextEvent.Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
+    auto sub = player->typeTextEvent().Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
         said.push_back(static_cast<Core::TypeTextEventParam&>(*p).text);
     });
     const std::string text = "Hello there, how are you all doing this fine morning? I hope well, truly well!";
@@ -192,17 +192,17 @@ TEST_F(PlaybackTest, SpeechLinesAreCutAndRaisedOnce) {
 TEST_F(PlaybackTest, OnlyFromAgeThreeAndOnTheGround) {
     const auto g = Save(Pack({Hinge(ECustomAnimatable::Head, 0, 120, 10)}));
     Age(2);
-    player->customAnimationEvent.Raise(player, g);
+    player->customAnimationEvent().Raise(player, g);
     EXPECT_FALSE(wrapper->playing());
     EXPECT_EQ(avatar->currentAnimType(), EAnimType::ground);
     Age(3);
-    player->customAnimationEvent.Raise(player, g);
+    player->customAnimationEvent().Raise(player, g);
     EXPECT_TRUE(wrapper->playing());
     EXPECT_EQ(avatar->currentAnimType(), EAnimType::free);
     Step();
     EXPECT_FLOAT_EQ(Core::GetAngle(Core::Head(*avatar)), 10);
     // An unknown clip puts the avatar back on the ground.
-    player->customAnimationEvent.Raise(player, "unknown");
+    player->customAnimationEvent().Raise(player, "unknown");
     EXPECT_FALSE(wrapper->playing());
     EXPECT_EQ(avatar->currentAnimType(), EAnimType::ground);
     // Any other type refuses clips.

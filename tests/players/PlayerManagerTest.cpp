@@ -123,7 +123,7 @@ TEST_F(PlayerManagerTest, PlaceholdersOutOfRangeAndBack) {
     other->Commit(std::make_shared<PlayerOutOfRangeUpdate>());
     auto death = std::make_shared<PlayerDeathUpdate>();
     int deathEvents = 0;
-    auto sub = other->deathEvent.Subscribe([&](PlayerController*, float, EDeathReason, int) { ++deathEvents; });
+    auto sub = other->deathEvent().Subscribe([&](PlayerController*, float, EDeathReason, int) { ++deathEvents; });
     other->Commit(death);
     FrameCounter::Tick();
     Step();

@@ -161,7 +161,7 @@ TEST_F(PlayerUpdatesTest, WhatChangesInTheHandsDecaysOrIsCreated) {
 
 TEST_F(PlayerUpdatesTest, WrittenSpeechIsCutToWhatTheAgeAllows) {
     std::vector<std::pair<std::string, int>> got;
-    auto sub = other->typeTextEvent.Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
+    auto sub = other->typeTextEvent().Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
         auto* t = dynamic_cast<PlayerController::TypeTextEventParam*>(p.get());
         ASSERT_NE(t, nullptr);
         got.push_back({t->text, int(t->type)});
@@ -186,7 +186,7 @@ TEST_F(PlayerUpdatesTest, WrittenSpeechIsCutToWhatTheAgeAllows) {
         if (other->age() > c.age) {  // a status never lowers the age: start the player afresh
             players->RemovePlayer(*other, false);
             other = Make(2, kMan, {3, 0});
-            sub = other->typeTextEvent.Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
+            sub = other->typeTextEvent().Subscribe([&](PlayerController*, std::shared_ptr<ITypeTextEventParam> p) {
                 auto* t = dynamic_cast<PlayerController::TypeTextEventParam*>(p.get());
                 got.push_back({t->text, int(t->type)});
             });
@@ -208,7 +208,7 @@ TEST_F(PlayerUpdatesTest, WrittenSpeechIsCutToWhatTheAgeAllows) {
 
 TEST_F(PlayerUpdatesTest, DeathIsReportedBeforeThePlayerLeaves) {
     std::vector<std::string> order;
-    auto a = self->deathEvent.Subscribe([&](PlayerController* p, float, EDeathReason, int) {
+    auto a = self->deathEvent().Subscribe([&](PlayerController* p, float, EDeathReason, int) {
         order.push_back(std::string("death, registered: ") + (players->GetRealPlayer(p->playerId()) ? "yes" : "no"));
     });
     auto b = events->selfDeathEvent().Subscribe([&](float age, EDeathReason reason, int weapon) {
@@ -316,7 +316,7 @@ TEST_F(PlayerUpdatesTest, LineageAndNames) {
     EXPECT_FALSE(other->hasName());
     EXPECT_FALSE(other->displayName().empty()) << "a nameless player shows the nameless text";
     std::string named;
-    auto sub = other->nameChangeEvent.Subscribe([&](PlayerController*, const std::string& n) { named = n; });
+    auto sub = other->nameChangeEvent().Subscribe([&](PlayerController*, const std::string& n) { named = n; });
     auto name = std::make_shared<PlayerNameUpdate>();
     name->name = "ADA SMITH";
     Apply(other, name);

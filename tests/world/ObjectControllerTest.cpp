@@ -215,6 +215,31 @@ TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Objects"));
 }
 
+// A part whose renderer stood with properties of its own when it woke gets them back after each highlight, and
+// its object's other parts (with none) get none.
+TEST_F(InstanceTest, APartsFirstPropertiesComeBackAfterItsHighlights) {
+    ObjectController* o = board->Place(30, {0, 0});
+    Step();
+    auto* plain = o->parts().front();
+    auto* node = engine::GameObject::Create("tinted", plain->gameObject().parent());
+    auto* r = node->AddComponent<engine::SpriteRenderer>();
+    r->properties.SetFloat("_Tint", 0.25f);
+    auto* tinted = node->AddComponent<ObjectPartController>();
+    Step();
+    ASSERT_EQ(tinted->mainObj(), o);
+    for (int id : {7, -1, 0, -2, 7, 0}) {
+        o->SetHighlighted(id, id == -2 ? "Preview2" : "");
+        if (id > 0) {
+            EXPECT_FLOAT_EQ(r->properties.GetFloat("_HighlightId"), static_cast<float>(id));
+            continue;
+        }
+        EXPECT_FALSE(r->properties.HasFloat("_HighlightId")) << id;
+        EXPECT_TRUE(r->properties.HasFloat("_Tint")) << id;
+        EXPECT_FLOAT_EQ(r->properties.GetFloat("_Tint"), 0.25f) << id;
+        EXPECT_TRUE(plain->renderer()->properties.empty()) << id;
+    }
+}
+
 // The parts follow their object's collidable state and their own renderer's view, also when one of them goes
 // (a gone part is told nothing more) and when a renderer beside a part's own one changes its view.
 TEST_F(InstanceTest, PartsFollowTheirObjectAndTheirOwnRendererWhilePartsGo) {

@@ -97,7 +97,7 @@ void HudNaming::Reset() {
 }
 
 void HudNaming::OnSelfBorn(PlayerController* self) {
-    m_hud.playerSubscriptions().Add(self, self->nameChangeEvent.Subscribe([this](PlayerController* p, const std::string& name) {
+    m_hud.playerSubscriptions().Add(self, self->nameChangeEvent().Subscribe([this](PlayerController* p, const std::string& name) {
         UpdateSelfNamingAction(p, name);
     }));
     m_hud.StartRoutine(CheckOwnName(self));

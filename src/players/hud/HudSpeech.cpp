@@ -14,7 +14,7 @@ void HudSpeech::Initialize() {
 
 void HudSpeech::OnPlayerBorn(PlayerController* player) {
     m_hud.playerSubscriptions().Add(
-        player, player->typeTextEvent.Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
+        player, player->typeTextEvent().Subscribe([this](PlayerController* p, std::shared_ptr<ITypeTextEventParam> param) {
             if (auto* speeches = playerSpeechesController.get(); speeches && p && param) param->Display(*p, *speeches);
         }));
 }

@@ -227,8 +227,8 @@ void PlayerBrowserUIController::Awake() {
 void PlayerBrowserUIController::Listen(PlayerController* p) {
     if (!p) return;
     // Rebuilt the next frame, when the registry has taken in the change.
-    m_players.Add(p, p->nameChangeEvent.Subscribe([this](PlayerController*, const std::string&) { m_dirty = true; }));
-    m_players.Add(p, p->deathEvent.Subscribe([this](PlayerController*, float, EDeathReason, int) { m_dirty = true; }));
+    m_players.Add(p, p->nameChangeEvent().Subscribe([this](PlayerController*, const std::string&) { m_dirty = true; }));
+    m_players.Add(p, p->deathEvent().Subscribe([this](PlayerController*, float, EDeathReason, int) { m_dirty = true; }));
 }
 
 void PlayerBrowserUIController::Start() {
