@@ -1,5 +1,6 @@
 #include "core/ui/UiTreeLook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -101,6 +102,29 @@ void Walk(engine::GameObject& o, F&& f) {
 void UiTreeLook::Record(engine::GameObject& root) {
     m_objects.clear();
     m_kept.clear();
+    RecordTree(root);
+}
+
+bool UiTreeLook::Adopt(engine::GameObject& object) {
+    auto* parent = object.parent();
+    if (!parent || Kept(object) || !Kept(*parent)) return false;
+    auto look = std::find_if(m_objects.begin(), m_objects.end(), [parent](const ObjectLook& l) { return l.address == parent; });
+    if (look == m_objects.end() || look->ref.get() != parent) return false;
+    // Among the parent's recorded children after those that come before it now.
+    size_t at = 0;
+    for (const auto& child : parent->children()) {
+        if (child.get() == &object) break;
+        if (std::find(look->childAddresses.begin(), look->childAddresses.end(), child.get()) != look->childAddresses.end())
+            ++at;
+    }
+    at = std::min(at, look->childAddresses.size());
+    look->children.insert(look->children.begin() + std::ptrdiff_t(at), engine::Ref<engine::GameObject>(&object));
+    look->childAddresses.insert(look->childAddresses.begin() + std::ptrdiff_t(at), &object);
+    RecordTree(object);
+    return true;
+}
+
+void UiTreeLook::RecordTree(engine::GameObject& root) {
     Walk(root, [this](engine::GameObject& o) {
         ObjectLook look;
         look.ref = engine::Ref<engine::GameObject>(&o);
