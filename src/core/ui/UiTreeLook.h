@@ -125,7 +125,7 @@ private:
     bool Kept(const engine::Component& c) const;
 
     std::vector<ObjectLook> m_objects;
-    // The objects and components recorded, by address (looked up only while the recorded ones live).
+    // The objects and components recorded, by address (no other can take one: the looks' handles keep their memory).
     std::unordered_set<const void*> m_kept;
 };
 
