@@ -69,8 +69,12 @@ void InGameCustomAnimUIController::SetGuidToButton(const std::string& guid, cons
 void InGameCustomAnimUIController::Initialize() {
     auto* root = buttonRoot.get();
     if (!root) root = &gameObject();
-    for (int i = 0; i < kButtonCount; ++i) {
-        auto* obj = MakeButton(root);
+    m_subs.Clear();
+    if (m_buttons.empty())
+        for (int i = 0; i < kButtonCount; ++i) m_buttons.emplace_back(MakeButton(root));
+    for (const auto& made : m_buttons) {
+        auto* obj = made.get();
+        if (!obj) continue;
         SetGuidToButton("", "", *obj);
         if (auto* button = obj->GetComponent<engine::ui::Button>()) {
             const engine::Ref<engine::GameObject> at(obj);
@@ -98,6 +102,25 @@ void InGameCustomAnimUIController::Initialize() {
         if (tabs) m_subs += tab->onClick().Subscribe([this, i] { ActivateTab(i); });
     }
     if (!m_animTabs.empty()) ActivateTab(0);
+}
+
+void InGameCustomAnimUIController::Reset() {
+    m_subs.Clear();
+    m_animTabs.clear();
+    for (const auto& made : m_buttons)
+        if (auto* obj = made.get()) SetGuidToButton("", "", *obj);
+    for (int i = 0; i < 3; ++i)
+        if (auto* tab = TabButton(i)) {
+            tab->interactable = true;
+            tab->gameObject().SetActive(true);
+        }
+    SetOpen(false);
+}
+
+size_t InGameCustomAnimUIController::listedClips() const {
+    size_t n = 0;
+    for (const auto& tab : m_animTabs) n += tab.size();
+    return n;
 }
 
 void InGameCustomAnimUIController::ActivateTab(int index) {

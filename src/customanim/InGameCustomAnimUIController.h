@@ -32,7 +32,12 @@ public:
     // A plain panel under the parent (above it): the clip buttons in a row and the three tab buttons below.
     static InGameCustomAnimUIController* MakePanel(engine::GameObject* parent);
 
+    // Makes the clip buttons (at its first call; later calls use them again), lists the device's clips and wires
+    // the buttons and tabs.
     void Initialize() override;
+    void Reset() override;
+    size_t listedClips() const override;
+    size_t ownListeners() const override { return m_subs.size(); }
     void ActivateTab(int index);
     void AnimationClicked(const std::string& guid);
     // Names the button's object by the guid and shows the name on its label.
@@ -45,6 +50,7 @@ private:
     engine::ui::Button* TabButton(int i) const;
 
     std::vector<std::vector<AnimInfo>> m_animTabs;
+    std::vector<engine::Ref<engine::GameObject>> m_buttons;
     engine::SubscriptionSet m_subs;
 };
 

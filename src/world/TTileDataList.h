@@ -3,6 +3,7 @@
 // from left to right).
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -53,6 +54,31 @@ public:
                 if (sx < 0 || sx >= d) continue;
                 at(x, y) = src.at(sx, sy);
             }
+        }
+    }
+
+    // In place, as CopyFrom into a new list filled with `vacated` would do: every slot (x, y) takes the value its
+    // source cell (x - x2src, y - y2src) held, or `vacated` when that cell lies outside the window. Values are
+    // moved; the slots are walked so that each source is read before it is written.
+    void Shift(int x2src, int y2src, const T& vacated) {
+        m_filled = false;
+        const int d = m_dimension;
+        const auto slot = [d](int x, int y) { return static_cast<std::size_t>(x) + static_cast<std::size_t>(d) * y; };
+        const auto move = [&](int x, int y) {
+            const int sx = x - x2src, sy = y - y2src;
+            T& to = m_list[slot(x, y)];
+            if (sx < 0 || sy < 0 || sx >= d || sy >= d)
+                to = vacated;
+            else if (sx != x || sy != y)
+                to = std::move(m_list[slot(sx, sy)]);
+        };
+        // A source comes before its slot when the shift is forward in slot order: walk backward then.
+        if (static_cast<long long>(x2src) + static_cast<long long>(d) * y2src > 0) {
+            for (int y = d - 1; y >= 0; --y)
+                for (int x = d - 1; x >= 0; --x) move(x, y);
+        } else {
+            for (int y = 0; y < d; ++y)
+                for (int x = 0; x < d; ++x) move(x, y);
         }
     }
 

@@ -222,14 +222,7 @@ void WorldMap::Execute(MapChunkUpdate& update) {
 
     // Re-centre: every cell keeps its content at the same grid cell; what leaves the window is recycled.
     std::vector<ObjectController*> recycle;
-    TTileDataList<int> biomes(d, -1);
-    TTileDataList<ObjectRef> objects(d, ObjectRef()), floors(d, ObjectRef());
-    TTileDataList<std::optional<TileChangeLog>> logs(d, std::nullopt);
     if (dx != 0 || dy != 0) {
-        biomes.CopyFrom(m_biomes, dx, dy);
-        objects.CopyFrom(m_objects, dx, dy);
-        floors.CopyFrom(m_floorObjs, dx, dy);
-        logs.CopyFrom(m_changeLogs, dx, dy);
         auto leaving = [&](const TTileDataList<ObjectRef>& list) {
             for (int my = 0; my < d; ++my)
                 for (int mx = 0; mx < d; ++mx) {
@@ -240,10 +233,10 @@ void WorldMap::Execute(MapChunkUpdate& update) {
         };
         leaving(m_objects);
         leaving(m_floorObjs);
-        m_biomes = std::move(biomes);
-        m_objects = std::move(objects);
-        m_floorObjs = std::move(floors);
-        m_changeLogs = std::move(logs);
+        m_biomes.Shift(dx, dy, -1);
+        m_objects.Shift(dx, dy, ObjectRef());
+        m_floorObjs.Shift(dx, dy, ObjectRef());
+        m_changeLogs.Shift(dx, dy, std::nullopt);
     }
     if (m_offsetX != newCx || m_offsetY != newCy) {
         m_offsetX = newCx;

@@ -76,6 +76,24 @@ TEST(TTileDataList, CopyFromShiftsContentAndKeepsUncoveredSlots) {
     EXPECT_EQ(dst.list().size(), 16u);
 }
 
+// A shift in place gives what a copy into a new list of vacated slots gives, for shifts in every direction,
+// beyond the window and none; the values are moved (texts, so that a value read after it was moved shows).
+TEST(TTileDataList, ShiftInPlaceIsACopyIntoANewList) {
+    const int shifts[][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {2, -3}, {-2, 3}, {3, 3}, {-3, -1},
+                             {4, 0}, {0, -4}, {5, 5}, {-9, 2}, {1, -9}};
+    for (const auto& s : shifts) {
+        SCOPED_TRACE(std::to_string(s[0]) + "," + std::to_string(s[1]));
+        TTileDataList<std::string> list(4, "");
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) list.at(x, y) = "cell " + std::to_string(x) + "," + std::to_string(y);
+        TTileDataList<std::string> copy(4, "vacated");
+        copy.CopyFrom(list, s[0], s[1]);
+        list.Shift(s[0], s[1], "vacated");
+        EXPECT_EQ(list.list(), copy.list());
+        EXPECT_FALSE(list.filled());
+    }
+}
+
 TEST(TileChangeLog, HeldPlayerIdsAreStoredPositive) {
     EXPECT_EQ(TileChangeLog(-17, 1, "", "", 0, 0).playerId, 17);
     EXPECT_EQ(TileChangeLog(-1, 1, "", "", 0, 0).playerId, -1);

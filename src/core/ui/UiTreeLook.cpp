@@ -1,5 +1,6 @@
 #include "core/ui/UiTreeLook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -42,6 +43,8 @@ struct UiTreeLook::ComponentLook {
 struct UiTreeLook::ObjectLook {
     engine::Ref<engine::GameObject> ref;
     const void* address = nullptr;
+    // The object as its handle read at the start of a restore (none if it went by then).
+    engine::GameObject* live = nullptr;
     bool active = true;
     engine::Vec3 position, scale;
     float rotation = 0;
@@ -101,6 +104,29 @@ void Walk(engine::GameObject& o, F&& f) {
 void UiTreeLook::Record(engine::GameObject& root) {
     m_objects.clear();
     m_kept.clear();
+    RecordTree(root);
+}
+
+bool UiTreeLook::Adopt(engine::GameObject& object) {
+    auto* parent = object.parent();
+    if (!parent || Kept(object) || !Kept(*parent)) return false;
+    auto look = std::find_if(m_objects.begin(), m_objects.end(), [parent](const ObjectLook& l) { return l.address == parent; });
+    if (look == m_objects.end() || look->ref.get() != parent) return false;
+    // Among the parent's recorded children after those that come before it now.
+    size_t at = 0;
+    for (const auto& child : parent->children()) {
+        if (child.get() == &object) break;
+        if (std::find(look->childAddresses.begin(), look->childAddresses.end(), child.get()) != look->childAddresses.end())
+            ++at;
+    }
+    at = std::min(at, look->childAddresses.size());
+    look->children.insert(look->children.begin() + std::ptrdiff_t(at), engine::Ref<engine::GameObject>(&object));
+    look->childAddresses.insert(look->childAddresses.begin() + std::ptrdiff_t(at), &object);
+    RecordTree(object);
+    return true;
+}
+
+void UiTreeLook::RecordTree(engine::GameObject& root) {
     Walk(root, [this](engine::GameObject& o) {
         ObjectLook look;
         look.ref = engine::Ref<engine::GameObject>(&o);
@@ -154,8 +180,8 @@ void UiTreeLook::Record(engine::GameObject& root) {
     });
 }
 
-// Addresses of recorded objects and components that went are forgotten before a restore (Restore), so an
-// address found is the recorded object still.
+// An address found is the recorded object or component still, live or gone: each look's handle keeps its
+// target's memory, so no other object or component can have taken it, and a restore reads no handle to know.
 bool UiTreeLook::Kept(const engine::GameObject& o) const { return m_kept.count(&o) != 0; }
 
 bool UiTreeLook::Kept(const engine::Component& c) const { return m_kept.count(&c) != 0; }
@@ -184,17 +210,20 @@ void UiTreeLook::RemoveAdded(engine::GameObject& o) const {
 
 void UiTreeLook::Restore() {
     if (m_objects.empty()) return;
-    for (auto& look : m_objects) {
-        if (!look.ref) m_kept.erase(look.address);
-        for (auto& cl : look.components)
-            if (!cl.ref) m_kept.erase(cl.address);
-    }
     // What was made under the kept objects goes (with whatever it holds), parents before children; an object
     // with just its recorded children and components, in order, is passed at once.
-    for (auto& look : m_objects)
-        if (auto* o = look.ref.get(); o && !AsRecorded(*o, look)) RemoveAdded(*o);
+    // Each handle is read once: what goes in a restore is destroyed at once or at the end of the frame, and either
+    // way its memory is held till that end, so its own destroyed flag tells.
     for (auto& look : m_objects) {
-        auto* o = look.ref.get();
+        look.live = look.ref.get();
+        if (look.live && !AsRecorded(*look.live, look)) RemoveAdded(*look.live);
+    }
+    const auto live = [](ObjectLook& look) {
+        if (look.live && look.live->destroyed()) look.live = nullptr;
+        return look.live;
+    };
+    for (auto& look : m_objects) {
+        auto* o = live(look);
         if (!o) continue;
         for (size_t i = 0; i < look.children.size(); ++i) {
             const auto& now = o->children();
@@ -241,11 +270,14 @@ void UiTreeLook::Restore() {
     // A toggle's mark shows as its state says, as from its start.
     for (auto& look : m_objects)
         for (auto& cl : look.components)
-            if (auto* t = As<ui::Toggle>(cl.ref.get(), cl.kinds, kToggle))
-                if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn()) mark->SetEnabled(t->isOn());
+            if (cl.kinds & kToggle)
+                if (auto* t = static_cast<ui::Toggle*>(cl.ref.get()))
+                    if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn())
+                        mark->SetEnabled(t->isOn());
     // The active flags last, parents before children, so that each object is told once, as it ends.
     for (auto& look : m_objects)
-        if (auto* o = look.ref.get(); o && o->activeSelf() != look.active) o->SetActive(look.active);
+        if (auto* o = live(look); o && o->activeSelf() != look.active) o->SetActive(look.active);
+    for (auto& look : m_objects) look.live = nullptr;
 }
 
 namespace {

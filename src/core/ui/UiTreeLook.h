@@ -102,6 +102,11 @@ public:
 
     void Record(engine::GameObject& root);
     bool recorded() const { return !m_objects.empty(); }
+    // Adds an object made under a recorded one since Record(), with what it holds, as it looks now: a restore
+    // then keeps it in its place among its parent's children and puts this look back, as for what was recorded
+    // at first. False (and nothing kept) when its parent was not recorded or it is kept already.
+    bool Adopt(engine::GameObject& object);
+    bool Holds(const engine::GameObject& object) const { return Kept(object); }
     void Restore();
 
     static std::string Fingerprint(const engine::GameObject& root);
@@ -112,6 +117,7 @@ public:
 private:
     struct ComponentLook;
     struct ObjectLook;
+    void RecordTree(engine::GameObject& root);
     static bool AsRecorded(const engine::GameObject& o, const ObjectLook& look);
     // Destroys the object's children and components that were not recorded (its children's are theirs).
     void RemoveAdded(engine::GameObject& o) const;
@@ -119,7 +125,7 @@ private:
     bool Kept(const engine::Component& c) const;
 
     std::vector<ObjectLook> m_objects;
-    // The objects and components recorded, by address (looked up only while the recorded ones live).
+    // The objects and components recorded, by address (no other can take one: the looks' handles keep their memory).
     std::unordered_set<const void*> m_kept;
 };
 

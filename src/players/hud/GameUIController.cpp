@@ -17,6 +17,7 @@
 #include "players/hud/HudWidgets.h"
 #include "players/hud/HungerBoxesController.h"
 #include "players/hud/HungerSlipController.h"
+#include "players/hud/InGameNotificationController.h"
 #include "players/hud/PetCommandsUIController.h"
 #include "world/WorldViewer.h"
 
@@ -54,6 +55,12 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
     }
     m_companion.Initialize();
     m_clipButton.Initialize();
+    // A HUD kept across games keeps the picker it was given, as its first game wired it: its look joins the
+    // recorded one, and a reset resets it rather than removing it.
+    if (m_builtLook.recorded())
+        if (auto* picker = m_clipButton.customAnimPicker.get(); picker && !m_clipButton.pickerKept() &&
+                                                                 m_builtLook.Adopt(picker->gameObject()))
+            m_clipButton.KeepPicker();
     m_meters.Initialize();
     m_vote.Initialize();
     // A HUD reset for this session starts again now (a new one starts with its first frame).
@@ -105,6 +112,11 @@ void GameUIController::Start() {
     m_objectInfo.Start();
     m_vote.Start();
     m_notices.Start();
+    // A HUD kept across games keeps its notice popup as made: its look joins the recorded one, and a reset
+    // resets the popup rather than removing it.
+    if (m_builtLook.recorded())
+        if (auto* popup = m_notices.popup(); popup && (m_builtLook.Holds(*popup) || m_builtLook.Adopt(*popup)))
+            m_notices.KeepPopup();
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
 }
 
@@ -182,6 +194,18 @@ void GameUIController::WriteFingerprint(Sink& out) const {
              int(m_vote.cursePlayerController() != nullptr), int(m_observerControls.playerBrowser() != nullptr),
              int(m_notices.notificationController() != nullptr), int(m_notices.topMessages() != nullptr),
              m_meters.extraItems().size(), int(bool(m_clipButton.customAnimPicker)));
+    // The kept popup's and picker's own state (their objects are in the look above).
+    if (auto* n = m_notices.notificationController()) {
+        const auto* sizing = n->contentText.get();
+        out.Line(" popupState=%zu,%d,%d,%g,%g", n->queued(), int(n->isPlaying()), int(n->soundEnabled()),
+                 n->playMinTime(), n->playMaxTime());
+        if (sizing)
+            out.Line(" popupText=%d,%g,%d", int(sizing->resizeTextForBestFit), sizing->lineSpacing,
+                     sizing->resizeTextMaxSize);
+    }
+    if (auto* picker = m_clipButton.customAnimPicker.get())
+        out.Line(" pickerState=%zu,%zu,%zu,%d", picker->listedClips(), picker->ownListeners(),
+                 picker->animPlayedEvent.listenerCount(), int(picker->open()));
     // The listeners on what the HUD hears: the scene's events, the registry's and the interaction layer's.
     auto count = [&out](const char* name, size_t n) { out.Line(" %s=%zu", name, n); };
     if (auto* e = GameEventManager::singleton()) {

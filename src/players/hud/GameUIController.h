@@ -71,10 +71,10 @@ public:
     void ObservedTargetChanged(int targetId);
 
     // Back to the HUD as its template made it, for another session in the same scene: its routines stop, every
-    // subscription goes, what was made on demand (the book, the dialogs, the browser, the settings list, the
-    // notice popup, speech panels, extra-food items, the clip picker, pet command buttons) is destroyed, the
-    // rooms and the meters forget the session, every object looks as it was built and the session's callbacks
-    // are dropped. The next Initialize binds it to its session and starts it again. Components added during
+    // subscription goes, what was made on demand (the book, the dialogs, the browser, the settings list, speech
+    // panels, extra-food items, pet command buttons) is destroyed, the notice popup and the clip picker are kept
+    // and reset (their look joined the recorded one when they were first made), the rooms and the meters forget
+    // the session, every object looks as it was built and the session's callbacks are dropped. The next Initialize binds it to its session and starts it again. Components added during
     // the session go at the end of the frame.
     // Only a HUD kept for it can be reset: KeepForReset records the tree's look as built (the reset puts it back)
     // and marks the HUD idle, for a new HUD before its first Initialize. A HUD of a single session records nothing.

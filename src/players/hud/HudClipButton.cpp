@@ -15,6 +15,16 @@ void HudClipButton::Start() {
     if (auto* picker = customAnimPicker.get()) picker->SetOpen(false);
 }
 
+void HudClipButton::Reset() {
+    m_subs.Clear();
+    if (pickerKept()) {
+        customAnimPicker->Reset();
+        return;
+    }
+    m_pickerKept = false;
+    customAnimPicker.reset();
+}
+
 void HudClipButton::WireClipPicker() {
     auto* picker = customAnimPicker.get();
     if (!picker) return;

@@ -25,11 +25,12 @@ public:
     void Initialize();
     void Start();
     void OnDestroy() { m_subs.Clear(); }
-    // Forgets the session and its picker (removed with what was made on demand).
-    void Reset() {
-        m_subs.Clear();
-        customAnimPicker.reset();
-    }
+    // Forgets the game: a picker kept across games is reset, any other forgotten (removed with what was made
+    // on demand).
+    void Reset();
+    // A HUD kept across games keeps its picker: the next game uses it again rather than making another.
+    void KeepPicker() { m_pickerKept = static_cast<bool>(customAnimPicker); }
+    bool pickerKept() const { return m_pickerKept && customAnimPicker; }
     void OnSelfBorn(PlayerController* self);
 
 private:
@@ -41,6 +42,7 @@ private:
 
     GameUIController& m_hud;
     engine::SubscriptionSet m_subs;
+    bool m_pickerKept = false;
 };
 
 }  // namespace game

@@ -24,10 +24,16 @@ void HudNotices::Initialize() { m_topMsgController = std::make_unique<TopMessage
 
 void HudNotices::Start() {
     Show(apocalypseCoverImage, false);
+    if (auto* kept = m_popup.get(); kept && m_popupKept) {
+        kept->SetAsLastSibling();
+        kept->SetActive(false);
+        return;
+    }
     if (auto* root = notificationRoot.get(); root && !inGameNotificationTemplate.empty()) {
         auto* popup = engine::ui::InstantiateUnder(inGameNotificationTemplate, root);
         if (popup) {
             popup->SetAsLastSibling();
+            m_popup = engine::Ref<engine::GameObject>(popup);
             m_notificationController =
                 engine::Ref<InGameNotificationController>(popup->GetComponentInChildren<InGameNotificationController>(true));
             popup->SetActive(false);
@@ -39,6 +45,12 @@ void HudNotices::OnDestroy() { m_topMsgController.reset(); }
 
 void HudNotices::Reset() {
     m_topMsgController.reset();
+    if (m_popupKept && m_popup) {
+        if (auto* n = m_notificationController.get()) n->Reset();
+        return;
+    }
+    m_popupKept = false;
+    m_popup.reset();
     m_notificationController.reset();
 }
 

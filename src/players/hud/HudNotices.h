@@ -29,7 +29,8 @@ public:
     void Initialize();
     void Start();
     void OnDestroy();
-    // Forgets the session: the top line and the popup (removed with what was made on demand) are dropped.
+    // Forgets the game: the top line is dropped; the popup, kept by a HUD kept across games, is reset (its look
+    // is the HUD's to put back), else dropped (removed with what was made on demand).
     void Reset();
 
     void ApocalypseTriggered();
@@ -38,6 +39,10 @@ public:
     void ServerSoftShutdownReceived(int forceShutdownInSeconds);
     void ServerPowerlessModeUpdated(bool powerlessOn, int shutdownInSeconds);
     InGameNotificationController* notificationController() const;
+    // The popup's object, made at the first start (none before, or without its template).
+    engine::GameObject* popup() const { return m_popup.get(); }
+    // A HUD kept across games keeps the popup: the next start shows it again rather than making another.
+    void KeepPopup() { m_popupKept = static_cast<bool>(m_popup); }
     TopMessageController* topMessages() const { return m_topMsgController.get(); }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
@@ -49,6 +54,8 @@ private:
 
     engine::Component& m_hud;
     engine::Ref<InGameNotificationController> m_notificationController;
+    engine::Ref<engine::GameObject> m_popup;
+    bool m_popupKept = false;
     std::unique_ptr<TopMessageController> m_topMsgController;
 };
 

@@ -15,6 +15,20 @@ void InGameNotificationController::Awake() {
     if (m_animator)
         m_subs += m_animator->OnStateEnd("SlideOut", [this] { OnSlideUpAnimDone(); });
     if (auto* b = closeButton.get()) m_subs += b->onClick().Subscribe([this] { CloseClicked(); });
+    if (auto* t = contentText.get()) m_sizingAsMade = {t->resizeTextForBestFit, t->lineSpacing, t->resizeTextMaxSize};
+}
+
+void InGameNotificationController::Reset() {
+    StopAllRoutines();
+    m_msgQueue.clear();
+    m_isPlaying = false;
+    m_soundEnabled = true;
+    m_playMaxTime = m_playMinTime = 0;
+    if (auto* t = contentText.get()) {
+        t->resizeTextForBestFit = m_sizingAsMade.bestFit;
+        t->lineSpacing = m_sizingAsMade.lineSpacing;
+        t->resizeTextMaxSize = m_sizingAsMade.maxSize;
+    }
 }
 
 void InGameNotificationController::OnEnable() { StartRoutine(Process()); }

@@ -47,9 +47,16 @@ public:
     void OnSlideUpAnimDone() { m_isPlaying = false; }
     void AdjustSize(const std::string& language);
 
+    // Back to the popup as made, for the next game of a HUD kept across games: the queue and the shown message
+    // go, the routine stops, the sound is on and the text's sizing is the template's (the look of its objects
+    // is the HUD's to put back).
+    void Reset();
+
     bool isPlaying() const { return m_isPlaying; }
     size_t queued() const { return m_msgQueue.size(); }
     const std::deque<Message>& messageQueue() const { return m_msgQueue; }
+    double playMinTime() const { return m_playMinTime; }
+    double playMaxTime() const { return m_playMaxTime; }
 
 private:
     engine::Routine Process();
@@ -61,6 +68,12 @@ private:
     double m_playMaxTime = 0, m_playMinTime = 0;
     std::deque<Message> m_msgQueue;
     engine::SubscriptionSet m_subs;
+    // The text's sizing as made (AdjustSize changes it for each message's language).
+    struct TextSizing {
+        bool bestFit = false;
+        float lineSpacing = 1;
+        int maxSize = 0;
+    } m_sizingAsMade;
 };
 
 }  // namespace game

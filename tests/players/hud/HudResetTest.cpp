@@ -8,10 +8,12 @@
 
 #include "core/GameEventManager.h"
 #include "core/GlobalSettingsManager.h"
+#include "customanim/InGameCustomAnimUIController.h"
 #include "engine/Log.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "players/hud/HudWorldFixture.h"
+#include "players/hud/InGameNotificationController.h"
 
 namespace {
 
@@ -136,9 +138,23 @@ TEST_F(HudResetTest, ResetTwiceAndUnusedAreAlike) {
 }
 
 // Whatever a session could leave behind changes the fingerprint's key as it changes the fingerprint: a value,
-// a flag, a text, an object or component more, a listener more, a room's state. Each is undone before the next.
+// a flag, a text, an object or component more, a listener more, a room's state, the kept notice popup's and
+// clip picker's own state. Each is undone before the next (the last ones by a reset).
 TEST_F(HudResetTest, ALeftoverChangesTheFingerprintAndItsKey) {
+    // A game with a clip picker, as a played game gives the HUD, so that the HUD keeps one.
     EndTheSession();
+    auto* clipButton = hud->clipButton().showAnimationListButton.get();
+    ASSERT_TRUE(clipButton);
+    hud->clipButton().customAnimPicker = game::InGameCustomAnimUIController::MakePanel(&clipButton->gameObject());
+    hud->Initialize("Test server", viewer, false, false, false, false, nullptr, [] {});
+    Step();
+    EndTheSession();
+    auto* picker = hud->clipButton().customAnimPicker.get();
+    auto* popup = hud->notices().notificationController();
+    ASSERT_TRUE(picker) << "a HUD kept across games keeps its clip picker";
+    ASSERT_TRUE(popup) << "a HUD kept across games keeps its notice popup";
+    EXPECT_EQ(picker->ownListeners(), 0u) << "a reset picker is wired by the next game, not before";
+    EXPECT_FALSE(picker->open());
     const std::string asBuilt = hud->Fingerprint();
     const game::FingerprintKey::Value keyAsBuilt = hud->FingerprintKeyOf();
     auto* settings = Find("SettingsButton");
@@ -165,6 +181,17 @@ TEST_F(HudResetTest, ALeftoverChangesTheFingerprintAndItsKey) {
         {"a click listener more", [&] { listener = button->onClick().Subscribe([] {}); }, [&] { listener.Reset(); }},
         {"curse tokens", [&] { game::GameEventManager::singleton()->curseTokenUpdateEvent().Raise(3); },
          [&] { EndTheSession(); }},
+        {"a notice in the popup", [&] { game::GameEventManager::singleton()->notificationEvent().Raise("left", "en", 1, 2); },
+         [&] { EndTheSession(); }},
+        {"a notice shown", [&] {
+             game::GameEventManager::singleton()->notificationEvent().Raise("shown", "en", 1, 2);
+             Step(2);
+         },
+         [&] { EndTheSession(); }},
+        {"the popup's text sized for another language", [&] { popup->AdjustSize("ru"); }, [&] { EndTheSession(); }},
+        {"the popup's sound off", [&] { popup->SetSoundEnabled(false); }, [&] { EndTheSession(); }},
+        {"the clip picker wired", [&] { picker->Initialize(); }, [&] { EndTheSession(); }},
+        {"the clip picker open", [&] { picker->SetOpen(true); }, [&] { EndTheSession(); }},
     };
     for (const Case& c : cases) {
         c.leave();
