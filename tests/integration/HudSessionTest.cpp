@@ -51,6 +51,10 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     nlohmann::json steps = nlohmann::json::array();
     steps.push_back({{"expect", "LOGIN"}});
     steps.push_back({{"send", "ACCEPTED\n"}});
+    // The first map ends the way in. Without it the join's deadline (20 s of the engine's clock, which moves a
+    // whole frame at each of the fixture's steps, far faster than the peer's waits in real time) ended the
+    // session mid-test whenever the frames ran fast enough, and the HUD went with it.
+    steps.push_back({{"mc", {{"x", -8}, {"y", -8}, {"w", 16}, {"h", 16}, {"fill", "0:0:0"}}}});
     steps.push_back({{"wait", 0.5}});
     steps.push_back({{"fm", true}});
     steps.push_back({{"send", "NOTIFICATION\n" + notice}});
@@ -90,6 +94,7 @@ TEST_F(HudSessionTest, WhatThePeerSendsShowsInTheHud) {
     ASSERT_TRUE(PumpUntil([&] { return Hud() && Hud()->gameObject().FindChild("ApocalypseCover")->activeInHierarchy(); }));
     ASSERT_EQ(Hud(), hud);
     Step(400);
+    ASSERT_EQ(Hud(), hud) << "the session still runs";
     Shot("23-session-apocalypse");
     EXPECT_FLOAT_EQ(hud->notices().apocalypseCoverImage->color.a, 1);
 }
