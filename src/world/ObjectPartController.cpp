@@ -7,9 +7,8 @@
 namespace game {
 
 void ObjectPartController::Awake() {
-    auto* r = GetComponent<engine::SpriteRenderer>();
-    m_rendererOnNode = r != nullptr;
-    if (r) {
+    m_renderer = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
+    if (auto* r = m_renderer.get()) {
         if (spriteAdditiveBlend) r->blend = kAdditiveBlend;
         m_origSortOrder = r->sortingOrder;
         if (!r->properties.empty()) seldom().initialMPB = r->properties;
@@ -53,7 +52,7 @@ void ObjectPartController::Start() {
         gameObject().SetActive(false);
     }
     if (spriteBehindPlayer && obj) {
-        if (auto* own = renderer()) {
+        if (auto* own = m_renderer.get()) {
             auto mask = own->maskInteraction;
             auto props = own->properties;
             auto sprite = own->sprite;
@@ -69,14 +68,13 @@ void ObjectPartController::Start() {
                 proxy->sortingOrder = order;
                 proxy->sortingLayer = layer;
                 proxy->gameObject().SetLayer(gameObject().layer());
-                seldom().proxyRenderer = engine::Ref<engine::SpriteRenderer>(proxy);
-                m_rendererOnNode = false;
+                m_renderer = engine::Ref<engine::SpriteRenderer>(proxy);
                 m_marked = true;
             }
         }
     }
     WatchRenderer();
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     if (!r || r->isVisible()) BecameVisible();
     else BecameInvisible();
 }
@@ -89,7 +87,7 @@ const engine::MaterialProperties& ObjectPartController::initialMPB() const {
 void ObjectPartController::WatchRenderer() {
     if (m_seldom) m_seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     if (!r) return;
     if (&r->gameObject() == &gameObject()) {
         m_watchesOwnRenderer = true;
@@ -105,7 +103,7 @@ void ObjectPartController::OnBecameInvisible() { RendererVisibilityChanged(); }
 
 void ObjectPartController::RendererVisibilityChanged() {
     if (!m_watchesOwnRenderer) return;
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     if (!r) return;
     // Another renderer of this object tells the same hooks: only a change of its own counts (m_partEnabled
     // follows its renderer's visibility from Start on).
@@ -182,7 +180,7 @@ void ObjectPartController::ResetInstance() {
     // Unhighlighted, then as its renderer's visibility says (each reference read once: a part of a person is
     // reset 27 times over on every reuse).
     auto* obj = m_mainObj.get();
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     if (obj && m_marked) Unhighlight(r);
     const bool visible = !r || r->isVisible();
     m_partEnabled = visible;
@@ -215,11 +213,11 @@ void ObjectPartController::OnAging(float, float newAge) {
 void ObjectPartController::SetLayerOnRenderers(int layer) {
     m_marked = true;
     gameObject().SetLayer(layer);
-    if (auto* r = renderer()) r->gameObject().SetLayer(layer);
+    if (auto* r = m_renderer.get()) r->gameObject().SetLayer(layer);
 }
 
 void ObjectPartController::OnHighlighted(int id, const std::string& layerOverride) {
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     if (id > 0) {
         static const int highlighted = engine::Layers::NameToLayer("Highlighted");
         SetLayerOnRenderers(highlighted);
@@ -252,12 +250,12 @@ bool ObjectPartController::floor() const {
 }
 
 int ObjectPartController::sortingOrderOffset() const {
-    auto* r = renderer();
+    auto* r = m_renderer.get();
     return r ? r->sortingOrder - m_origSortOrder : 0;
 }
 
 void ObjectPartController::SetSortingOrderOffset(int offset) {
-    if (auto* r = renderer()) r->sortingOrder = m_origSortOrder + offset;
+    if (auto* r = m_renderer.get()) r->sortingOrder = m_origSortOrder + offset;
 }
 
 engine::Vec2 ObjectPartController::localPosOffset() const {

@@ -47,11 +47,7 @@ public:
     void OnDestroy() override;
     void ResetInstance() override;
 
-    // Its renderer: the one on its node (found there when needed), or a drawing proxy's.
-    engine::SpriteRenderer* renderer() const {
-        if (m_rendererOnNode) return GetComponent<engine::SpriteRenderer>();
-        return m_seldom ? m_seldom->proxyRenderer.get() : nullptr;
-    }
+    engine::SpriteRenderer* renderer() const { return m_renderer.get(); }
     // Its collider, made now if it was left waiting (LeaveColliderWaiting): the hit tests make the waiting
     // colliders they could find first (engine::Physics2D::LateColliders), so a collider made late answers
     // every query as one made with the part.
@@ -108,10 +104,9 @@ private:
     // On the objects' layer with its first properties and no mask (r: its renderer, if any).
     void Unhighlight(engine::SpriteRenderer* r);
 
-    // What few parts have: first properties on the renderer, a drawing proxy and its visibility events.
+    // What few parts have: first properties on the renderer, a drawing proxy's visibility events.
     struct Seldom {
         engine::MaterialProperties initialMPB;
-        engine::Ref<engine::SpriteRenderer> proxyRenderer;
         engine::SubscriptionSet rendererSubs;
     };
     Seldom& seldom() {
@@ -121,7 +116,7 @@ private:
     const engine::MaterialProperties& initialMPB() const;
 
     // Laid out without holes: most parts of every object have one (with its shared count, in the allocator's
-    // 176-byte class). The flags share two bytes.
+    // 192-byte class). The flags share two bytes.
     int m_origSortOrder = 0;
     bool m_hide : 1 = false;
     bool m_partEnabled : 1 = true;
@@ -134,12 +129,12 @@ private:
     bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
     bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
     bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
-    bool m_rendererOnNode : 1 = false; // its renderer is the one found on its node when it woke
+    engine::Ref<engine::SpriteRenderer> m_renderer;
     engine::Ref<ObjectController> m_mainObj;
     engine::Vec2 m_origLocalPos{};
     std::unique_ptr<Seldom> m_seldom;
 
-    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 144); }
+    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 168); }
 };
 
 }  // namespace game
