@@ -308,6 +308,11 @@ int ResolverStart(void*, void*, void*) {
 }
 
 void StopAtExit();
+class CurlClient;
+// The client while it lives. The handler that stops the worker at exit may run after the client is gone: a
+// request first made while the program exits (a routine resumed as the engine goes) makes the client then, and
+// its destructor runs before the handler its worker registered meanwhile.
+std::atomic<CurlClient*> g_liveClient{nullptr};
 
 // Every request runs on one worker thread through libcurl's multi interface. The library is loaded with the
 // first request and closed by the worker once it has had nothing to do for the idle delay; the worker then
@@ -315,8 +320,12 @@ void StopAtExit();
 class CurlClient : public IHttpClient {
 public:
     // Made with the first request (at the start, on the main thread), before any worker loads the library.
-    CurlClient() : m_wakeup(std::make_shared<Wakeup>()) { CurlLibrary::PrepareLoads(); }
+    CurlClient() : m_wakeup(std::make_shared<Wakeup>()) {
+        CurlLibrary::PrepareLoads();
+        g_liveClient = this;
+    }
     ~CurlClient() override {
+        g_liveClient = nullptr;
         Stop();
         // Requests that never reached the worker end as aborted too.
         for (auto& job : m_pending) Finish(*job, CURLE_ABORTED_BY_CALLBACK);
@@ -740,7 +749,9 @@ CurlClient& TheCurlClient() {
     static CurlClient client;
     return client;
 }
-void StopAtExit() { TheCurlClient().Stop(); }
+void StopAtExit() {
+    if (CurlClient* client = g_liveClient.load()) client->Stop();
+}
 }  // namespace
 
 IHttpClient& CurlHttpClient() { return TheCurlClient(); }
