@@ -44,6 +44,7 @@ std::unique_ptr<OpenSslLibrary> OpenSslLibrary::Load(const char* cryptoFile, con
     if (!crypto.Complete()) return nullptr;
     LoadedLibrary ssl(sslFile, "crypto: libssl", true);
     ssl.Find(lib->SetCertificateVerifyCallback, "SSL_CTX_set_cert_verify_callback");
+    ssl.Find(lib->InitSsl, "OPENSSL_init_ssl");
     if (!ssl.Complete()) return nullptr;
     return lib;  // both libraries stay loaded for the run
 }

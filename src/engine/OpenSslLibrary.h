@@ -39,6 +39,7 @@ struct OpenSslLibrary {
     decltype(&::CRYPTO_free) Free = nullptr;
     // libssl
     decltype(&::SSL_CTX_set_cert_verify_callback) SetCertificateVerifyCallback = nullptr;
+    decltype(&::OPENSSL_init_ssl) InitSsl = nullptr;
 
     // The process's table, loaded on first use and kept for the run; null when a library or one of its
     // functions is missing (logged once as an error). Safe from any thread.

@@ -322,6 +322,10 @@ public:
     // Made with the first request (at the start, on the main thread), before any worker loads the library.
     CurlClient() : m_wakeup(std::make_shared<Wakeup>()) {
         CurlLibrary::PrepareLoads();
+        // OpenSSL registers its clean-up at exit as it is first initialised. Initialised here, before this
+        // client's destructor is registered, it is cleaned up only after that destructor has stopped the worker,
+        // which may still be loading libcurl (and initialising OpenSSL through it) when a short run exits.
+        if (const OpenSslLibrary* openSsl = OpenSslLibrary::Get(); openSsl && openSsl->InitSsl) openSsl->InitSsl(0, nullptr);
         g_liveClient = this;
     }
     ~CurlClient() override {
