@@ -70,16 +70,12 @@ bool NumbersPlain(const uint32_t* px, size_t n, int32_t* to, uint32_t count) {
     return true;
 }
 
-// n pixels of a sprite whose rows are packed, pixel from[i] of src for to[i]; swap: red and blue the other way
-// round.
+// n pixels of a sprite whose rows are packed, pixel from[i] of src for to[i] (clear where from[i] is -1); swap: red
+// and blue the other way round.
 void GatherPlain(uint32_t* to, const int32_t* from, size_t n, const uint32_t* src, bool swap) {
-    if (swap) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t p = src[from[i]];
-            to[i] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
-        }
-    } else {
-        for (size_t i = 0; i < n; ++i) to[i] = src[from[i]];
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = from[i] < 0 ? 0 : src[from[i]];
+        to[i] = swap ? (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16) : p;
     }
 }
 
@@ -119,7 +115,9 @@ bool HaveAvx2() {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        __m256i p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 4);
+        // The pixels no turn names (-1) are not read and stay clear.
+        __m256i p = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(src), at,
+                                                _mm256_cmpgt_epi32(at, _mm256_set1_epi32(-1)), 4);
         if (swap) p = _mm256_shuffle_epi8(p, order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), p);
     }
@@ -178,29 +176,27 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     }
     const Map& map = MapOf(turn, scaleMode);
     if (!map.usable || !pixels.data) return nullptr;
-    std::vector<uint32_t> turned(map.from.size(), 0);
-    // Rows packed and whole words (as the renderer keeps them): each stretch gathered, red and blue turned round
-    // on the way.
+    // Rows packed and whole words (as the renderer keeps them): the whole rectangle gathered, red and blue turned
+    // round on the way.
     const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4 &&
                         reinterpret_cast<uintptr_t>(pixels.data) % alignof(uint32_t) == 0;
-    for (const Map::Span& span : map.spans) {
-        const int32_t* from = map.from.data() + span.at;
-        uint32_t* to = turned.data() + span.at;
-        if (packed) {
-            Gather(to, from, span.n, reinterpret_cast<const uint32_t*>(pixels.data), pixels.swapRedBlue);
-            continue;
+    auto fill = [&](uint32_t* to) {
+        const size_t n = map.from.size();
+        if (packed)
+            return Gather(to, map.from.data(), n, reinterpret_cast<const uint32_t*>(pixels.data), pixels.swapRedBlue);
+        const auto w = static_cast<size_t>(turn.w);
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = 0;  // the pixels no turn names stay clear
+            if (map.from[i] < 0) continue;
+            const auto f = static_cast<size_t>(map.from[i]);
+            std::memcpy(&to[i], pixels.data + f / w * pixels.pitch + f % w * 4, 4);
         }
-        for (uint32_t i = 0; i < span.n; ++i) {
-            const auto f = static_cast<size_t>(from[i]);
-            const size_t at = f / static_cast<size_t>(turn.w) * pixels.pitch + f % static_cast<size_t>(turn.w) * 4;
-            std::memcpy(&to[i], pixels.data + at, 4);
-        }
-        if (pixels.swapRedBlue) SwapRedBlue(to, span.n);  // the pixels no turn names stay clear
-    }
+        if (pixels.swapRedBlue) SwapRedBlue(to, n);
+    };
     Copy copy;
     copy.x = map.x;
     copy.y = map.y;
-    copy.runs = std::make_shared<const RunSprite>(std::move(turned), map.w, map.h);
+    copy.runs = std::make_shared<const RunSprite>(map.w, map.h, fill);
     copy.lastUse = m_frame;
     return &m_copies.emplace(key, std::move(copy)).first->second;
 }
@@ -307,7 +303,6 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
         out.w = x1 - x0 + 1;
         out.h = y1 - y0 + 1;
         out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
-        out.spans.clear();
         const uint32_t count = static_cast<uint32_t>(t.w * t.h);
         for (int y = y0; y <= y1; ++y) {
             const uint32_t* r = row(y);
@@ -318,7 +313,6 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
                 const int first = x;
                 x = FirstClear(r, x, x1);
                 if (!Numbers(r + first, static_cast<size_t>(x - first), to + (first - x0), count)) return false;
-                out.spans.push_back({static_cast<uint32_t>(rowAt + (first - x0)), static_cast<uint32_t>(x - first)});
             }
         }
         return true;

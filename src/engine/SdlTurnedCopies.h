@@ -65,11 +65,6 @@ private:
         bool usable = false;
         int x = 0, y = 0, w = 0, h = 0;  // the turned rectangle, from the draw's corner
         std::vector<int32_t> from;
-        // The stretches of `from` that name a pixel (each within a row).
-        struct Span {
-            uint32_t at, n;
-        };
-        std::vector<Span> spans;
         uint64_t lastUse = 0;
     };
     struct TurnHash {

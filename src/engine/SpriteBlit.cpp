@@ -336,16 +336,10 @@ template <typename RunT>
 }  // namespace
 
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
-    m_px.resize(static_cast<size_t>(m_w) * m_h);
+    m_px.reset(new uint32_t[static_cast<size_t>(m_w) * m_h]);
     for (int y = 0; y < m_h; ++y)
-        std::memcpy(m_px.data() + static_cast<size_t>(y) * m_w, rgba + static_cast<size_t>(y) * pitch,
+        std::memcpy(m_px.get() + static_cast<size_t>(y) * m_w, rgba + static_cast<size_t>(y) * pitch,
                     static_cast<size_t>(m_w) * 4);
-    Cut();
-}
-
-RunSprite::RunSprite(std::vector<uint32_t>&& rgba, int w, int h) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
-    m_px = std::move(rgba);
-    m_px.resize(static_cast<size_t>(m_w) * m_h);
     Cut();
 }
 
@@ -397,7 +391,7 @@ void RunSprite::Cut() {
     thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
     m_runs.reserve(static_cast<size_t>(m_h) * 2);
     for (int y = 0; y < m_h; ++y) {
-        const uint32_t* px = m_px.data() + static_cast<size_t>(y) * m_w;
+        const uint32_t* px = m_px.get() + static_cast<size_t>(y) * m_w;
         m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
         row.clear();
         for (int x = 0; x < m_w;) {
@@ -437,8 +431,11 @@ RunSprite::RunSprite(uint32_t colour, int w, int h)
     : m_w(std::max(w, 0)), m_h(std::max(h, 0)), m_opaque((colour >> 24) == 255), m_oneColour(true), m_colour(colour) {}
 
 const uint32_t* RunSprite::pixels() const {
-    if (m_oneColour && m_px.empty()) m_px.assign(static_cast<size_t>(m_w) * m_h, m_colour);
-    return m_px.data();
+    if (m_oneColour && !m_px) {
+        m_px.reset(new uint32_t[static_cast<size_t>(m_w) * m_h]);
+        std::fill_n(m_px.get(), static_cast<size_t>(m_w) * m_h, m_colour);
+    }
+    return m_px.get();
 }
 
 void RunSprite::DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t right, int64_t top, int64_t bottom,
@@ -483,14 +480,14 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
         // Whole rows (most draws): each run as it is.
 #if ENGINE_BLIT_AVX2
         if (HaveAvx2())
-            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y,
+            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y,
                                  bottom - y, swapped);
 #endif
-        return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.data(), m_w, dst, pitch, x, y, top - y, bottom - y,
+        return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y,
                          swapped);
     }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
-        const uint32_t* from = m_px.data() + static_cast<size_t>(sy) * m_w;
+        const uint32_t* from = m_px.get() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
         if (copyRows) {

@@ -9,8 +9,11 @@
 // the same layout: SDL stays the reference (the renderer compares the two when it starts and leaves every blit
 // to SDL if they differ, and the tests compare every combination of source, alpha and screen value) and the
 // path for every other case (turned, tinted by alpha, additive, off-screen targets, windows).
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -24,8 +27,14 @@ class RunSprite {
 public:
     // From w x h pixels of 4 bytes (R, G, B, A), rows `pitch` bytes apart.
     RunSprite(const uint8_t* rgba, int w, int h, size_t pitch);
-    // The same from w x h pixels given as little-endian words, rows packed, which it keeps.
-    RunSprite(std::vector<uint32_t>&& rgba, int w, int h);
+    // The same from w x h pixels as little-endian words, rows packed, that fill(pixels) writes (every one of them)
+    // into the sprite's own room.
+    template <std::invocable<uint32_t*> Fill>
+    RunSprite(int w, int h, Fill&& fill) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
+        m_px.reset(new uint32_t[static_cast<size_t>(m_w) * m_h]);
+        fill(m_px.get());
+        Cut();
+    }
     // w x h pixels of one colour (R, G, B, A bytes of the little-endian word), kept as that colour alone: a
     // copy is a fill and a blend works out each distinct screen value once.
     RunSprite(uint32_t colour, int w, int h);
@@ -57,7 +66,7 @@ private:
     bool m_opaque = true;
     bool m_oneColour = false;
     uint32_t m_colour = 0;
-    mutable std::vector<uint32_t> m_px;
+    mutable std::unique_ptr<uint32_t[]> m_px;
     std::vector<Run> m_runs;
     std::vector<uint32_t> m_rowFirst;  // the runs of row y are m_runs[m_rowFirst[y] .. m_rowFirst[y + 1])
 };
