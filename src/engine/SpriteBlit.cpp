@@ -388,11 +388,13 @@ void RunSprite::Cut() {
         int32_t x, n;
         uint8_t kind;
     };
-    thread_local std::vector<Stretch> row;  // kept between sprites: no allocation per sprite
-    m_runs.reserve(static_cast<size_t>(m_h) * 2);
+    // Kept between sprites: no allocation per sprite, and the runs kept in room of their own number.
+    thread_local std::vector<Stretch> row;
+    thread_local std::vector<Run> runs;
+    runs.clear();
     for (int y = 0; y < m_h; ++y) {
         const uint32_t* px = m_px.get() + static_cast<size_t>(y) * m_w;
-        m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
+        m_rowFirst.push_back(static_cast<uint32_t>(runs.size()));
         row.clear();
         for (int x = 0; x < m_w;) {
             uint8_t kind = KindOf(px[x]);
@@ -422,9 +424,10 @@ void RunSprite::Cut() {
             }
         }
         for (const Stretch& s : row)
-            if (s.kind != kSkip && s.n > 0) m_runs.push_back({s.x, s.n, s.kind == kBlend});
+            if (s.kind != kSkip && s.n > 0) runs.push_back({s.x, s.n, s.kind == kBlend});
     }
-    m_rowFirst.push_back(static_cast<uint32_t>(m_runs.size()));
+    m_rowFirst.push_back(static_cast<uint32_t>(runs.size()));
+    m_runs.assign(runs.begin(), runs.end());
 }
 
 RunSprite::RunSprite(uint32_t colour, int w, int h)
