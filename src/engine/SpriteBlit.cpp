@@ -424,7 +424,7 @@ void RunSprite::Cut() {
             }
         }
         for (const Stretch& s : row)
-            if (s.kind != kSkip && s.n > 0) runs.push_back({s.x, s.n, s.kind == kBlend});
+            if (s.kind != kSkip && s.n > 0) runs.push_back({s.x, static_cast<uint32_t>(s.n), s.kind == kBlend});
     }
     m_rowFirst.push_back(static_cast<uint32_t>(runs.size()));
     m_runs.assign(runs.begin(), runs.end());

@@ -54,9 +54,10 @@ public:
                   unsigned fade = 255, bool swapped = false) const;
 
 private:
-    struct Run {
-        int32_t x, n;
-        bool blend;
+    struct Run {  // eight bytes
+        int32_t x;
+        uint32_t n : 31;
+        uint32_t blend : 1;
     };
     void Cut();  // the runs of m_px
     void DrawOneColour(uint8_t* dst, size_t pitch, int64_t left, int64_t right, int64_t top, int64_t bottom,
