@@ -461,7 +461,7 @@ void Engine::ProcessDestroys() {
             UnregisterComponent(c);
             auto& list = c->m_gameObject->m_components;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
-            ++c->m_gameObject->m_componentsVersion;
+            c->m_gameObject->m_memo.type = nullptr;
         }
     }
 }

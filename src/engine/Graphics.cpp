@@ -311,13 +311,14 @@ public:
     }
 
 private:
-    // A renderer with its place in the engine's order of components.
+    // A renderer, ordered by its place in the engine's order of components (fixed once it is registered,
+    // before it is placed): one pointer an entry, as a renderer stands in each cell it covers.
     struct Entry {
-        int order;
-        uint64_t serial;
         Renderable* r;
-        explicit Entry(Renderable* of) : order(of->m_order), serial(of->m_serial), r(of) {}
-        bool operator<(const Entry& o) const { return order != o.order ? order < o.order : serial < o.serial; }
+        explicit Entry(Renderable* of) : r(of) {}
+        bool operator<(const Entry& o) const {
+            return r->m_order != o.r->m_order ? r->m_order < o.r->m_order : r->m_serial < o.r->m_serial;
+        }
         bool operator==(const Entry& o) const { return r == o.r; }
     };
     // Cells of this many world units: a few objects of the world's grid each.

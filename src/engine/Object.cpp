@@ -513,7 +513,7 @@ void GameObject::AttachComponent(std::shared_ptr<Component> c, uint8_t baseHooks
         m_ownPoseWatchers.push_back(raw);
         CountPoseWatchers(1);
     }
-    ++m_componentsVersion;
+    m_memo.type = nullptr;
     Engine::Current().RegisterComponent(raw);
     if (!activeInHierarchy()) m_allAwoken = false;
     if (activeInHierarchy()) {

@@ -234,8 +234,6 @@ public:
     void SetName(ObjectName n) { m_name = std::move(n); }
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = static_cast<int8_t>(layer); }  // 0 to 31, -1 for none
-    const std::string& tag() const { return m_tag; }
-    void SetTag(std::string_view t) { m_tag = InternedName(t); }
     Scene* scene() const { return m_scene; }
     bool destroyed() const { return m_destroyed; }
     bool pendingDestroy() const { return m_pendingDestroy; }
@@ -341,11 +339,8 @@ public:
     // every object the same question each frame: the answer stands while the list of components does.
     template <typename T>
     T* GetComponentMemo() const {
-        if (m_memoVersion != m_componentsVersion || m_memo.type != &typeid(T) ||
-            (m_memo.found && m_memo.found->m_destroyed)) {
+        if (m_memo.type != &typeid(T) || (m_memo.found && m_memo.found->m_destroyed))
             m_memo = {&typeid(T), GetComponent<T>()};
-            m_memoVersion = m_componentsVersion;
-        }
         if constexpr (std::is_base_of_v<Component, T>)
             return static_cast<T*>(const_cast<Component*>(m_memo.found));
         else
@@ -452,33 +447,31 @@ private:
     Vec3 m_localScale{1, 1, 1};
     uint32_t m_drawOrderNode = 0;   // the sorting group it sorts in, in draw-order build m_drawOrderBuild
     uint32_t m_drawOrderBuild = 0;  // the low 32 bits of the build's number
-    uint32_t m_componentsVersion = 0;  // counts the changes of m_components (for m_memo)
-    mutable uint32_t m_memoVersion = ~0u;  // m_componentsVersion when m_memo was found
     struct Memo {
         const std::type_info* type = nullptr;
         const Component* found = nullptr;  // the component found (destroyed ones are never the answer)
     };
+    // Forgotten with every change of m_components.
     mutable Memo m_memo;
     // After the names: a component's destructor still reads its object's name.
     ObjectName m_name;
-    InternedName m_tag;
     Scene* m_scene = nullptr;
     [[no_unique_address]] ComponentList m_components;  // up to three in place; the flags below in its tail
     bool m_activeSelf = true;
     bool m_pendingDestroy = false;
     bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
 
-    // The walked fields above lie in the object's first 152 bytes (in at most three cache lines wherever the
+    // The walked fields above lie in the object's first 144 bytes (in at most three cache lines wherever the
     // allocator places it), and the object with its shared count and three components in place fits the
-    // allocator's 256-byte class.
+    // allocator's 240-byte class.
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static_assert(offsetof(GameObject, m_children) == 16 && offsetof(GameObject, m_parent) == 56);
         static_assert(offsetof(GameObject, m_worldPosition) == 64 && offsetof(GameObject, m_localScale) == 108);
-        static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 152);
+        static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 144);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(GameObject) == 232, "a scene object and its shared count: 248 of 256 bytes");
+        static_assert(sizeof(GameObject) == 216, "a scene object and its shared count: 232 of 240 bytes");
     }
 };
 

@@ -35,6 +35,7 @@ public:
     size_t size() const { return static_cast<size_t>(end() - begin()); }
     bool empty() const { return begin() == end(); }
     T* operator[](size_t i) const { return begin()[i]; }
+    T* front() const { return *begin(); }
 
     void push_back(T* p) {
         if (auto* m = more())
@@ -56,6 +57,10 @@ public:
     // The entries of list, in its order, in place of these.
     void assign(const std::vector<T*>& list) {
         clear();
+        if (list.size() >= 2 && std::find(list.begin(), list.end(), nullptr) == list.end()) {
+            m_one = reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(new std::vector<T*>(list)) | kMore);
+            return;
+        }
         for (T* p : list) push_back(p);
     }
     // Removes the first entry equal to p (false: none was).

@@ -155,7 +155,8 @@ void ObjectController::Awake() {
         seldom().sortController = engine::Ref<SortingOrderController>(sort);
     else if (m_seldom)
         m_seldom->sortController.reset();
-    m_parts = visual ? visual->GetComponentsInChildren<ObjectPartController>(true) : std::vector<ObjectPartController*>{};
+    m_parts.clear();
+    if (visual) m_parts.assign(visual->GetComponentsInChildren<ObjectPartController>(true));
     WaitingParts* waiting = waitingParts();
     if (waiting) waiting->awake = true;
 
@@ -360,8 +361,10 @@ static_assert(sizeof(ObjectController) <= 424);
 ObjectController::~ObjectController() { LeaveMap(); }
 
 void ObjectController::OnDestroy() {
+    // The parts below go with the object (after it): none tells it of anything any more, nor is told.
+    for (auto* p : gameObject().GetComponentsInChildren<ObjectPartController>(true))
+        if (p->mainObj() == this) p->ForgetObject();
     LeaveMap();
-    // The parts go with the object; none is told of it any more.
     m_partListeners.Clear();
     m_animListeners.Clear();
 }

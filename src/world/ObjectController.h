@@ -153,7 +153,7 @@ public:
     engine::Vec2 clothingOffset() const { return m_data->clothingOffset; }
     bool debugSnapFlag() const { return false; }
     void SetDebugSnapFlag(bool) {}
-    const std::vector<ObjectPartController*>& parts() const { return m_parts; }
+    const engine::SmallPointerList<ObjectPartController>& parts() const { return m_parts; }
     const engine::SmallPointerList<ObjectPartController>& shadows() const { return m_shadows; }
     const std::vector<std::unique_ptr<TimedAnim>>& animStack() const;
 
@@ -318,7 +318,7 @@ private:
     engine::SmallPointerList<ObjectPartController> m_shadows;
     std::shared_ptr<const std::vector<RootAnimData>> m_rootAnimations;
     engine::Ref<IObjectMap> m_map;
-    std::vector<ObjectPartController*> m_parts;
+    engine::SmallPointerList<ObjectPartController> m_parts;  // most objects have one part: no block
     engine::Ref<IObjectUseListener> m_useListener;  // the first (every object on the map has one)
     engine::ListenerPointers<ObjectPartController> m_partListeners;
     engine::ListenerPointers<SpriteAnimController> m_animListeners;
@@ -339,7 +339,7 @@ private:
     int m_highlightId = 0;
     int m_overridenId = -1;
     uint32_t m_mapIndex = 0;  // the place in the map's list of its objects (IObjectMap::objects)
-    // The flags share two bytes (with its shared count the object fits the allocator's 368-byte class).
+    // The flags share two bytes (with its shared count the object fits the allocator's 352-byte class).
     bool m_hideLegs : 1 = false;
     bool m_premiumLook : 1 = false;
     bool m_forceSnapOnce : 1 = false;
@@ -356,7 +356,7 @@ private:
     bool m_sortOnNode : 1 = false;      // its sorting group is on this node (found there when needed)
     bool m_anyUseListener : 1 = false;  // m_useListener was given (it may have gone since)
 
-    static void CheckLayout() { static_assert(sizeof(ObjectController) == 344); }
+    static void CheckLayout() { static_assert(sizeof(ObjectController) == 328); }
 };
 
 }  // namespace game

@@ -13,11 +13,11 @@ void ObjectPartController::Awake() {
         m_origSortOrder = r->sortingOrder;
         if (!r->properties.empty()) seldom().initialMPB = r->properties;
     }
-    m_mainObj = engine::Ref<ObjectController>(GetComponentInParent<ObjectController>());
+    m_mainObj = GetComponentInParent<ObjectController>();
     m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
     const engine::Vec3 lp = gameObject().localPosition();
     m_origLocalPos = {lp.x, lp.y};
-    ObjectController* obj = m_mainObj.get();
+    ObjectController* obj = m_mainObj;
     if (!obj) return;
     m_hearsAging = ageRanged();
     if (!m_hearsAging || (ageStart < 0 && obj->RoleOnWake(ageStart, ageEnd))) SetCurrentBodyPart();
@@ -25,29 +25,29 @@ void ObjectPartController::Awake() {
 }
 
 void ObjectPartController::OnDestroy() {
-    if (auto* obj = m_mainObj.get()) obj->RemovePartListener(this);
+    if (auto* obj = m_mainObj) obj->RemovePartListener(this);
     if (m_seldom) m_seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
     if (m_tellsPose)
-        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
+        if (auto* obj = m_mainObj) obj->SortInputsChanged();
 }
 
 void ObjectPartController::TellPoseTo(ObjectController* obj) {
     // Only its own object tells it (ObjectController::RefreshLowestPartWatch), possibly while this part is not
     // yet awake: the object is then the one its Awake finds.
-    if (obj && !m_mainObj.get()) m_mainObj = engine::Ref<ObjectController>(obj);
+    if (obj && !m_mainObj) m_mainObj = obj;
     m_tellsPose = obj != nullptr;
     WatchPose(m_tellsPose);
 }
 
 void ObjectPartController::OnPoseChanged() {
     if (m_tellsPose)
-        if (auto* obj = m_mainObj.get()) obj->SortInputsChanged();
+        if (auto* obj = m_mainObj) obj->SortInputsChanged();
 }
 
 void ObjectPartController::Start() {
-    ObjectController* obj = m_mainObj.get();
+    ObjectController* obj = m_mainObj;
     if (obj && !obj->isUsedOrVarObject() && obj->rawData().numUses >= 2 && appearAfterUse) {
         gameObject().SetActive(false);
     }
@@ -163,7 +163,7 @@ void ObjectPartController::SetColliderEnabled(bool on) {
 void ObjectPartController::BecameVisible() {
     m_partEnabled = true;
     ApplyCollidable();
-    if (auto* obj = m_mainObj.get()) OnHighlighted(obj->highlightId(), engine::Layers::LayerToName(gameObject().layer()));
+    if (auto* obj = m_mainObj) OnHighlighted(obj->highlightId(), engine::Layers::LayerToName(gameObject().layer()));
 }
 
 void ObjectPartController::BecameInvisible() {
@@ -172,14 +172,14 @@ void ObjectPartController::BecameInvisible() {
 }
 
 void ObjectPartController::ApplyCollidable() {
-    auto* obj = m_mainObj.get();
+    auto* obj = m_mainObj;
     SetColliderEnabled(obj && obj->collidable() && m_partEnabled);
 }
 
 void ObjectPartController::ResetInstance() {
     // Unhighlighted, then as its renderer's visibility says (each reference read once: a part of a person is
     // reset 27 times over on every reuse).
-    auto* obj = m_mainObj.get();
+    auto* obj = m_mainObj;
     auto* r = m_renderer.get();
     if (obj && m_marked) Unhighlight(r);
     const bool visible = !r || r->isVisible();
@@ -245,7 +245,7 @@ void ObjectPartController::SetHide(bool hide) {
 }
 
 bool ObjectPartController::floor() const {
-    auto* obj = m_mainObj.get();
+    auto* obj = m_mainObj;
     return obj && obj->rawData().floor;
 }
 
@@ -269,7 +269,7 @@ void ObjectPartController::SetLocalPosOffset(engine::Vec2 offset) {
 }
 
 void ObjectPartController::SetCurrentBodyPart() {
-    ObjectController* obj = m_mainObj.get();
+    ObjectController* obj = m_mainObj;
     if (!obj) return;
     if (isHead) obj->SetCurrentHead(this);
     else if (isBody) obj->SetCurrentBody(this);
@@ -282,6 +282,6 @@ void ObjectPartController::SetCurrentBodyPart() {
 
 bool ObjectPartController::hide() const { return m_hide; }
 
-ObjectController* ObjectPartController::mainObj() const { return m_mainObj.get(); }
+ObjectController* ObjectPartController::mainObj() const { return m_mainObj; }
 
 }  // namespace game

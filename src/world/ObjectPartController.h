@@ -89,6 +89,8 @@ public:
     }
     void HearHighlighted(int id, const std::string& layerOverride) { OnHighlighted(id, layerOverride); }
     void HearCollidable() { ApplyCollidable(); }
+    // Its object goes: from now on the part has none (ObjectController::OnDestroy).
+    void ForgetObject() { m_mainObj = nullptr; }
 
 private:
     void OnAging(float oldAge, float newAge);
@@ -116,7 +118,7 @@ private:
     const engine::MaterialProperties& initialMPB() const;
 
     // Laid out without holes: most parts of every object have one (with its shared count, in the allocator's
-    // 192-byte class). The flags share two bytes.
+    // 176-byte class). The flags share two bytes.
     int m_origSortOrder = 0;
     bool m_hide : 1 = false;
     bool m_partEnabled : 1 = true;
@@ -130,11 +132,13 @@ private:
     bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
     bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
     engine::Ref<engine::SpriteRenderer> m_renderer;
-    engine::Ref<ObjectController> m_mainObj;
+    // Its object, found when it wakes (or told by it, TellPoseTo) and forgotten as the object goes
+    // (ForgetObject): a part lives below its object, which is destroyed before the parts below it.
+    ObjectController* m_mainObj = nullptr;
     engine::Vec2 m_origLocalPos{};
     std::unique_ptr<Seldom> m_seldom;
 
-    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 168); }
+    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 152); }
 };
 
 }  // namespace game

@@ -6,9 +6,14 @@
 
 namespace game {
 
+void PooledObject::SetResetables(const std::vector<IResetable*>& all) {
+    m_resetables = all.empty() ? nullptr : std::make_unique<IResetable*[]>(all.size());
+    std::copy(all.begin(), all.end(), m_resetables.get());
+    m_resetableCount = static_cast<uint32_t>(all.size());
+}
+
 void PooledObject::Awake() {
-    m_resetables = gameObject().GetComponentsInChildren<IResetable>(true);
-    m_resetables.shrink_to_fit();
+    SetResetables(gameObject().GetComponentsInChildren<IResetable>(true));
     m_collected = true;
     m_postResetsKnown = false;
 }
@@ -16,8 +21,11 @@ void PooledObject::Awake() {
 void PooledObject::PartsMade(const engine::GameObject& node) {
     // Not collected yet: the first reuse collects them with the rest.
     if (!m_collected) return;
-    for (auto* r : node.GetComponentsInChildren<IResetable>(true)) m_resetables.push_back(r);
-    m_resetables.shrink_to_fit();
+    const auto more = node.GetComponentsInChildren<IResetable>(true);
+    if (more.empty()) return;
+    std::vector<IResetable*> all(resetables().begin(), resetables().end());
+    all.insert(all.end(), more.begin(), more.end());
+    SetResetables(all);
     m_postResetsKnown = false;
 }
 
@@ -25,7 +33,7 @@ void PooledObject::SetInPool(bool inPool) {
     m_inPool = inPool;
     if (inPool) return;
     if (!m_collected) Awake();
-    for (auto* r : m_resetables) r->ResetInstance();
+    for (auto* r : resetables()) r->ResetInstance();
     if (m_postResetsKnown)
         for (auto* r : m_postResetables) r->PostReset();
     else
@@ -36,7 +44,7 @@ void PooledObject::PostResetAll() {
     // Most parts have nothing to do after the others are reset: the base version, which tells that it ran,
     // stands for those.
     m_postResetables.clear();
-    for (auto* r : m_resetables) {
+    for (auto* r : resetables()) {
         IResetable::s_basePostResetRan = false;
         r->PostReset();
         if (!IResetable::s_basePostResetRan) m_postResetables.push_back(r);

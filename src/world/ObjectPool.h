@@ -2,6 +2,7 @@
 // One pool per template: parked instances handed out again (most recently parked first), and the marker
 // component that every pooled instance carries.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/Object.h"
@@ -27,7 +28,7 @@ public:
         engine::GameObject* node = gameObjectPtr();
         return node && !node->destroyed() ? node : nullptr;
     }
-    const std::vector<IResetable*>& resetables() const { return m_resetables; }
+    std::span<IResetable* const> resetables() const { return {m_resetables.get(), m_resetableCount}; }
     // Parts made later under the instance (a person's age set) are reset with it from now on.
     void PartsMade(const engine::GameObject& node);
 
@@ -35,12 +36,18 @@ private:
     friend class ObjectPool;
     // PostReset on every resettable component, noting those whose class has it (m_postResetables).
     void PostResetAll();
-    std::vector<IResetable*> m_resetables;  // its room kept to what it holds (every pooled instance has one)
+    // Every pooled instance has one: the resettables in a block of their count, the count beside the flags
+    // (with its shared count the marker fits the allocator's 112-byte class).
+    void SetResetables(const std::vector<IResetable*>& all);
+    std::unique_ptr<IResetable*[]> m_resetables;
     engine::SmallPointerList<IResetable> m_postResetables;  // those with a PostReset of their own, in the same order
+    ObjectPool* m_source = nullptr;
+    uint32_t m_resetableCount = 0;
     bool m_collected = false;
     bool m_postResetsKnown = false;  // m_postResetables stands for m_resetables as they are
     bool m_inPool = false;
-    ObjectPool* m_source = nullptr;
+
+    static void CheckLayout() { static_assert(sizeof(PooledObject) == 80); }
 };
 
 class ObjectPool {

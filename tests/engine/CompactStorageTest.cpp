@@ -134,6 +134,12 @@ TEST(SmallPointerListTest, KeepsTheOrderThroughEveryChangeOfItsForm) {
         {"one in place again", [&] { return list.push_back(&d), true; }, true, {4}},
         {"one that is not the one in place", [&] { return list.erase(&a); }, false, {4}},
         {"none, once more", [&] { return list.erase(&d); }, true, {}},
+        {"three given at once", [&] { return list.assign({&c, &a, &b}), true; }, true, {3, 1, 2}},
+        {"the middle one leaves", [&] { return list.erase(&a); }, true, {3, 2}},
+        {"one more after them", [&] { return list.push_back(&d), true; }, true, {3, 2, 4}},
+        {"one given at once", [&] { return list.assign({&b}), true; }, true, {2}},
+        {"two given at once, then the first leaves", [&] { return list.assign({&a, &d}), list.erase(&a); }, true, {4}},
+        {"none given", [&] { return list.assign({}), true; }, true, {}},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(s.apply(), s.answer) << s.what;

@@ -171,6 +171,31 @@ TEST_F(ComponentCastTest, ObjectsFindTheirComponentsByClassAndInterfaceInOrder) 
     }
 }
 
+// The remembered answer follows every change of the object's components: one added after a look-up that found
+// none, the one found destroyed, and a question about another class in between.
+TEST_F(ComponentCastTest, TheRememberedComponentFollowsEveryChangeOfTheList) {
+    auto* o = GameObject::Create("holder");
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), nullptr);
+    auto* derived = o->AddComponent<Derived>();
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), derived);
+    auto* plain = o->AddComponent<Plain>();
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), derived);
+    EXPECT_EQ(o->GetComponentMemo<BFirst>(), nullptr);
+    auto* first = o->AddComponent<BFirst>();
+    EXPECT_EQ(o->GetComponentMemo<BFirst>(), first);
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), derived);
+    GameObject::DestroyComponent(derived);
+    Step();
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), plain);
+    EXPECT_EQ(o->GetComponentMemo<Derived>(), nullptr);
+    auto* again = o->AddComponent<Derived>();
+    EXPECT_EQ(o->GetComponentMemo<Derived>(), again);
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), plain);
+    GameObject::DestroyComponent(plain);
+    Step();
+    EXPECT_EQ(o->GetComponentMemo<Plain>(), again);
+}
+
 template <int... N>
 std::vector<std::shared_ptr<Component>> MakeMany(std::integer_sequence<int, N...>) {
     return {std::make_shared<Many<N>>()...};

@@ -215,6 +215,29 @@ TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Objects"));
 }
 
+// A part keeps no way to its object once the object's controller is gone: it reads none, and what it is told
+// or does afterwards reaches no object (a highlight, a move of the lowest part, its own end).
+TEST_F(InstanceTest, APartReadsNoObjectOnceItsObjectsControllerIsGone) {
+    for (int kind : {33, 30}) {
+        ObjectController* o = board->Place(kind, {0, 0});
+        Step();
+        std::vector<ObjectPartController*> parts(o->parts().begin(), o->parts().end());
+        ASSERT_FALSE(parts.empty()) << kind;
+        for (auto* p : parts) EXPECT_EQ(p->mainObj(), o) << kind;
+        engine::GameObject& root = o->gameObject();
+        engine::GameObject::DestroyComponent(o);
+        Step();
+        for (auto* p : parts) {
+            EXPECT_EQ(p->mainObj(), nullptr) << kind;
+            p->SetLocalPosOffset({0.25f, -0.5f});
+            p->ResetInstance();
+        }
+        Step();
+        engine::GameObject::Destroy(&root);
+        Step();
+    }
+}
+
 // A part whose renderer stood with properties of its own when it woke gets them back after each highlight, and
 // its object's other parts (with none) get none.
 TEST_F(InstanceTest, APartsFirstPropertiesComeBackAfterItsHighlights) {
