@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <typeinfo>
 #include <filesystem>
@@ -96,6 +97,7 @@ void Engine::ComponentList::MarkRun(size_t i) {
     if (phase < 0) return;
     const uint64_t bit = uint64_t(1) << (i % 64);
     const bool run = i < items.size() && items[i].c && items[i].live && !items[i].skipped;
+    ++runChanges;
     if (run) runs[i / 64] |= bit;
     else runs[i / 64] &= ~bit;
 }
@@ -173,6 +175,7 @@ void Engine::SetLive(Component* c, bool on) {
         e.live = on;
         // MarkRun for an entry known to be there.
         const uint64_t bit = uint64_t(1) << (slot % 64);
+        ++list.runChanges;
         if (on && !e.skipped)
             list.runs[slot / 64] |= bit;
         else
@@ -404,22 +407,25 @@ void Engine::RunPhase(Phase phase, const char* name, void (Component::*hook)()) 
     // the walk goes, so that one put back ahead of it runs in it.
     const size_t n = list.items.size();
     // The components lie all over memory: ask for the next ones ahead of their turn (the objects of those
-    // half as far ahead, whose components came in by then).
-    size_t far = list.NextRun(0), near = far;
-    for (size_t k = 0; k < kAhead && far < n; ++k) {
+    // half as far ahead, whose components came in by then). The cursor ahead keeps the places it finds in a
+    // ring, which the walk takes its next place from while no run bit was written since the walk began (once
+    // one was, the walk reads the bits as it goes).
+    constexpr size_t kRing = std::bit_ceil(kAhead + 1);
+    size_t ring[kRing];
+    size_t found = 0, taken = 0;  // places found ahead, and taken by the walk (both counted from the first)
+    const uint64_t changesBefore = list.runChanges;
+    size_t far = list.NextRun(0);
+    auto findAhead = [&] {
         Prefetch(list.items[far].c);
+        ring[found++ % kRing] = far;
         far = list.NextRun(far + 1);
-    }
-    for (size_t k = 0; k < kAhead / 2 && near < n; ++k) near = list.NextRun(near + 1);
-    for (size_t i = list.NextRun(0); i < n; i = list.NextRun(i + 1)) {
-        if (far < n) {
-            Prefetch(list.items[far].c);
-            far = list.NextRun(far + 1);
-        }
-        if (near < n) {
-            if (Component* next = list.items[near].c) Prefetch(next->m_gameObject);
-            near = list.NextRun(near + 1);
-        }
+    };
+    for (size_t k = 0; k < kAhead && far < n; ++k) findAhead();
+    for (size_t i = found ? ring[0] : n; i < n;
+         i = list.runChanges == changesBefore && ++taken < found ? ring[taken % kRing] : list.NextRun(i + 1)) {
+        if (far < n) findAhead();
+        if (const size_t near = taken + kAhead / 2; near < found)
+            if (Component* next = list.items[ring[near % kRing]].c) Prefetch(next->m_gameObject);
         Component* c = list.items[i].c;
         if (!c || !c->isActiveAndEnabled()) continue;
         try {

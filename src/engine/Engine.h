@@ -214,6 +214,7 @@ private:
         // Per-frame walks: a bit per entry that runs (live and not skipped), so that the walk passes over
         // components at rest without reading their entries.
         std::vector<uint64_t> runs;
+        uint64_t runChanges = 0;  // counts the writes of run bits (a walk that saw none may trust what it found)
         void MarkRun(size_t i);
         size_t NextRun(size_t from) const;  // items.size() when none
         void Add(Component* c);

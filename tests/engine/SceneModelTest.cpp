@@ -807,6 +807,22 @@ TEST_F(SceneModelTest, AWalkOfManyPassesOverTheSkippedInOrder) {
     trace.clear();
     Step();
     EXPECT_EQ(trace, expected([](int) { return true; }));
+    // Changed just ahead of the walk (among the places it has found ahead of it): put back, skipped, disabled.
+    s[2]->Skip(true);
+    duringWalk = [&] {
+        s[2]->Skip(false);
+        s[1]->Skip(true);
+        s[3]->SetEnabled(false);
+    };
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int i) { return i != 1 && i != 3; }));
+    duringWalk = nullptr;
+    s[1]->Skip(false);
+    s[3]->SetEnabled(true);
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, expected([](int) { return true; }));
 }
 
 TEST_F(SceneModelTest, AClassWithoutAHookHoldsNoPlaceInItsWalk) {

@@ -1,5 +1,9 @@
 #include "engine/ui/Canvas.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -23,16 +27,32 @@ Vec2Int Canvas::ScreenSize() {
 
 float Canvas::scaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return constantScale > 0 ? constantScale : 1;
-    const Vec2Int s = ScreenSize();
+    return ScaleFor(ScreenSize());
+}
+
+float Canvas::ScaleFor(Vec2Int s) const {
+    if (scaleMode == ScaleMode::ConstantPixelSize) return constantScale > 0 ? constantScale : 1;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1;
+    // The same bits of the settings and the same screen give the same scale.
+    using Bits = std::array<uint32_t, 3>;
+    const Bits now{std::bit_cast<uint32_t>(referenceResolution.x), std::bit_cast<uint32_t>(referenceResolution.y),
+                   std::bit_cast<uint32_t>(matchWidthOrHeight)};
+    const Bits kept{std::bit_cast<uint32_t>(m_scaleReference.x), std::bit_cast<uint32_t>(m_scaleReference.y),
+                    std::bit_cast<uint32_t>(m_scaleMatch)};
+    if (m_scaleKnown && s.x == m_scaleScreen.x && s.y == m_scaleScreen.y && now == kept) return m_scale;
     // Between the width and the height ratio, in log space.
     const float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
-    return std::pow(2.f, lw + (lh - lw) * Clamp01(matchWidthOrHeight));
+    m_scale = std::pow(2.f, lw + (lh - lw) * Clamp01(matchWidthOrHeight));
+    m_scaleScreen = s;
+    m_scaleReference = referenceResolution;
+    m_scaleMatch = matchWidthOrHeight;
+    m_scaleKnown = true;
+    return m_scale;
 }
 
 Vec2 Canvas::canvasSize() const {
     const Vec2Int s = ScreenSize();
-    const float k = scaleFactor();
+    const float k = ScaleFor(s);
     return {s.x / k, s.y / k};
 }
 

@@ -29,6 +29,13 @@ public:
 
 private:
     Vec2 origin() const;
+    float ScaleFor(Vec2Int screen) const;
+    // The last scale worked out and what it was worked out from (the log and power are asked for as the UI
+    // is laid out, hit-tested and drawn, many times a frame, with the same screen and settings).
+    mutable Vec2Int m_scaleScreen{0, 0};
+    mutable Vec2 m_scaleReference{0, 0};
+    mutable float m_scaleMatch = 0, m_scale = 1;
+    mutable bool m_scaleKnown = false;
 };
 
 class CanvasGroup : public Component {

@@ -59,22 +59,26 @@ Affine CanvasToScreenMap(const Canvas& c) {
     return {k, 0, 0, -k, o.x, o.y};
 }
 
-// Walks the elements of a canvas in drawing order, calling fn with each graphic and the clip above it. fn only
-// reads (a hit test changes nothing), so the lists of components and children are walked where they lie.
+// Walks the elements of a canvas in drawing order, calling fn with each graphic, the clip above it and its
+// object's frame. fn only reads (a hit test changes nothing), so the lists of components and children are
+// walked where they lie, and each object's frame is worked out from its parent's.
 template <typename Fn>
-void WalkHits(GameObject* obj, std::optional<Rect> clip, bool blocks, const Affine& toScreen, Fn& fn) {
+void WalkHits(GameObject* obj, std::optional<Rect> clip, bool blocks, const Affine& toScreen, Fn& fn,
+              const RectFrame* parentFrame) {
     if (!obj->activeInHierarchy()) return;
+    const RectFrame frame = RectFrame::Of(*obj, parentFrame);
     if (auto* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     if (blocks)
         for (const auto& c : obj->components())
             if (!c->destroyed())
-                if (auto* gr = ComponentCast::To<Graphic>(c.get()); gr && gr->enabled()) fn(gr, clip);
+                if (auto* gr = ComponentCast::To<Graphic>(c.get()); gr && gr->enabled()) fn(gr, clip, frame);
     if (auto* m = obj->GetComponent<RectMask2D>(); m && m->enabled()) {
         UiDrawContext ctx;
         ctx.toScreen = toScreen;
+        ctx.frame = &frame;
         if (auto* rt = obj->GetComponent<RectTransform>()) clip = IntersectClip(clip, ctx.ScreenBounds(*rt));
     }
-    for (const auto& ch : obj->children()) WalkHits(ch.get(), clip, blocks, toScreen, fn);
+    for (const auto& ch : obj->children()) WalkHits(ch.get(), clip, blocks, toScreen, fn, &frame);
 }
 
 }  // namespace
@@ -83,12 +87,12 @@ GameObject* UiSystem::Raycast(Vec2 screen) {
     GameObject* hit = nullptr;
     for (Canvas* c : SortedCanvases()) {
         const Vec2 cp = c->ScreenToCanvas(screen);
-        auto fn = [&](Graphic* g, const std::optional<Rect>& clip) {
+        auto fn = [&](Graphic* g, const std::optional<Rect>& clip, const RectFrame& frame) {
             if (!g->raycastTarget) return;
             if (clip && !clip->Contains(screen)) return;
-            if (g->Raycast(cp)) hit = g->gameObjectPtr();
+            if (g->Raycast(cp, frame)) hit = g->gameObjectPtr();
         };
-        WalkHits(&c->gameObject(), std::nullopt, true, CanvasToScreenMap(*c), fn);
+        WalkHits(&c->gameObject(), std::nullopt, true, CanvasToScreenMap(*c), fn, nullptr);
     }
     return hit;
 }
@@ -259,10 +263,14 @@ void UiSystem::Layout() {
     for (Canvas* c : SortedCanvases()) LayoutTree(&c->gameObject());
 }
 
-void UiSystem::DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect>& applied) {
+void UiSystem::DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect>& applied,
+                          const RectFrame* parentFrame) {
     if (!obj->activeInHierarchy()) return;
     if (auto* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) ctx.alpha = (g->ignoreParentGroups ? 1 : ctx.alpha) * g->alpha;
     if (ctx.alpha <= 0) return;
+    // Worked out from the parent's (a draw moves no element).
+    const RectFrame frame = RectFrame::Of(*obj, parentFrame);
+    ctx.frame = &frame;
     for (auto* gr : obj->GetComponents<Graphic>()) {
         if (!gr->enabled()) continue;
         if (ctx.clip)  // wholly outside the clip: nothing to draw
@@ -280,7 +288,7 @@ void UiSystem::DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect
     }
     if (auto* m = obj->GetComponent<RectMask2D>(); m && m->enabled())
         if (auto* rt = obj->GetComponent<RectTransform>()) ctx.clip = IntersectClip(ctx.clip, ctx.ScreenBounds(*rt));
-    for (auto& ch : std::vector<std::shared_ptr<GameObject>>(obj->children())) DrawObject(ch.get(), ctx, applied);
+    for (auto& ch : std::vector<std::shared_ptr<GameObject>>(obj->children())) DrawObject(ch.get(), ctx, applied, &frame);
 }
 
 void UiSystem::Render(IRenderer& renderer) {
@@ -292,7 +300,7 @@ void UiSystem::Render(IRenderer& renderer) {
         ctx.canvas = c;
         ctx.scale = c->scaleFactor();
         ctx.toScreen = CanvasToScreenMap(*c);
-        DrawObject(&c->gameObject(), ctx, applied);
+        DrawObject(&c->gameObject(), ctx, applied, nullptr);
     }
     if (applied) renderer.SetClip(std::nullopt);
     try {

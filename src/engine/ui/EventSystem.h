@@ -24,6 +24,7 @@ class Engine;
 namespace engine::ui {
 
 class Canvas;
+struct RectFrame;
 struct UiDrawContext;
 
 struct PointerEventData {
@@ -123,7 +124,7 @@ private:
     void Press(PointerState& s, GameObject* hit);
     void DragStep(PointerState& s);
     void Release(PointerState& s, GameObject* hit, bool click);
-    void DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect>& applied);
+    void DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect>& applied, const RectFrame* parentFrame);
 
     std::map<int, PointerState> m_pointers;
     Ref<GameObject> m_selected;

@@ -7,7 +7,7 @@ namespace engine::ui {
 void UiDrawContext::Quad(const RectTransform& rt, const Rect& local, const Texture* texture, const Rect& src,
                          Color color, BlendMode blend) const {
     if (!renderer) return;
-    const Affine m = toScreen * rt.LocalToCanvas();
+    const Affine m = toScreen * ToCanvas(rt);
     const Vec2 sc = m.scale();
     DrawQuad q;
     q.texture = texture;
@@ -24,8 +24,11 @@ void UiDrawContext::Quad(const RectTransform& rt, const Rect& local, const Textu
 }
 
 Rect UiDrawContext::ScreenBounds(const RectTransform& rt) const {
-    Vec2 c[4];
-    rt.CanvasCorners(c);
+    // The corners as CanvasCorners gives them.
+    const Rect r = RectOf(rt);
+    const Affine m = ToCanvas(rt);
+    const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()}),
+                       m.Apply({r.xMax(), r.y})};
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (auto& p : c) {
         Vec2 s = toScreen.Apply(p);
@@ -39,9 +42,12 @@ Rect UiDrawContext::ScreenBounds(const RectTransform& rt) const {
 
 void Graphic::Awake() { RectOf(&gameObject()); }
 
-bool Graphic::Raycast(Vec2 canvasPoint) const {
+bool Graphic::Raycast(Vec2 canvasPoint, const RectFrame& frame) const {
     auto* rt = rectTransform();
-    return rt && rt->ContainsCanvasPoint(canvasPoint);
+    if (!rt) return false;
+    if (frame.rt != rt) return rt->ContainsCanvasPoint(canvasPoint);
+    // As ContainsCanvasPoint, with the frame's map and rectangle.
+    return frame.rect.Contains(frame.toCanvas.Inverse().Apply(canvasPoint));
 }
 
 void RectMask2D::Awake() { RectOf(&gameObject()); }

@@ -20,11 +20,17 @@ struct UiDrawContext {
     float alpha = 1;            // canvas-group alpha
     Color tint = Color::White();  // the element's transition tint (buttons and other selectables)
     std::optional<Rect> clip;   // screen pixels
+    const RectFrame* frame = nullptr;  // the element's, as the walk worked it out (null: none)
 
     // A quad covering local (in the element's own units) with a texture rectangle (null: flat colour).
     void Quad(const RectTransform& rt, const Rect& local, const Texture* texture, const Rect& src, Color color,
               BlendMode blend = BlendMode::Normal) const;
     Rect ScreenBounds(const RectTransform& rt) const;
+    // A rect transform's rectangle and map to the canvas (from the frame when it is the frame's).
+    Rect RectOf(const RectTransform& rt) const { return frame && frame->rt == &rt ? frame->rect : rt.rect(); }
+    Affine ToCanvas(const RectTransform& rt) const {
+        return frame && frame->rt == &rt ? frame->toCanvas : rt.LocalToCanvas();
+    }
 };
 
 class Graphic : public Component {
@@ -42,8 +48,9 @@ public:
     virtual void Draw(const UiDrawContext& ctx) = 0;
     // The size the element would like (layout groups and size fitters read it); negative: none.
     virtual Vec2 preferredSize() const { return {-1, -1}; }
-    // Whether a canvas point hits this element (its rectangle by default).
-    virtual bool Raycast(Vec2 canvasPoint) const;
+    // Whether a canvas point hits this element (its rectangle by default), its object's frame given.
+    virtual bool Raycast(Vec2 canvasPoint, const RectFrame& frame) const;
+    bool Raycast(Vec2 canvasPoint) const { return Raycast(canvasPoint, RectFrame::Of(gameObject(), nullptr)); }
 
 private:
     mutable RectTransform* m_rect = nullptr;

@@ -23,7 +23,11 @@ Vec2 Image::preferredSize() const {
 Rect Image::DrawnRect() const {
     auto* rt = rectTransform();
     if (!rt) return {};
-    Rect r = rt->rect();
+    return DrawnRect(rt->rect());
+}
+
+Rect Image::DrawnRect(Rect r) const {
+    auto* rt = rectTransform();
     if (preserveAspect && sprite && sprite->rect.height > 0 && r.height > 0) {
         const float aspect = sprite->rect.width / sprite->rect.height;
         if (r.width / r.height > aspect) {
@@ -41,8 +45,8 @@ Rect Image::DrawnRect() const {
 void Image::Draw(const UiDrawContext& ctx) {
     auto* rt = rectTransform();
     if (!rt) return;
-    const Rect full = rt->rect();
-    const Rect drawn = DrawnRect();
+    const Rect full = ctx.RectOf(*rt);
+    const Rect drawn = DrawnRect(full);
     if (drawn.width <= 0 || drawn.height <= 0) return;
     if (!sprite || !sprite->texture) {
         ctx.Quad(*rt, drawn, nullptr, {}, color);

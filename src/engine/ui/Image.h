@@ -42,6 +42,9 @@ public:
     Vec2 preferredSize() const override;
     // The part of the rectangle drawn (after aspect and fill), in local units.
     Rect DrawnRect() const;
+
+private:
+    Rect DrawnRect(Rect full) const;  // of the rectangle given (the rect transform's)
 };
 
 }  // namespace engine::ui

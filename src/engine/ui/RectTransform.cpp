@@ -20,11 +20,14 @@ Affine Affine::Inverse() const {
 }
 
 Affine Affine::RotateScale(float degrees, Vec2 s) {
-    const float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    const float r = degrees * kDeg2Rad;
+    // Unturned (nearly every element): the cosine of +0 or -0 is 1 and its sine is itself, exactly.
+    const float cs = r == 0 ? 1.f : std::cos(r), sn = r == 0 ? r : std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
 }
 
-float Affine::rotationDegrees() const { return std::atan2(b, a) * kRad2Deg; }
+// atan2 of a +0 or -0 over a positive number is that zero, exactly.
+float Affine::rotationDegrees() const { return (b == 0 && a > 0 ? b : std::atan2(b, a)) * kRad2Deg; }
 Vec2 Affine::scale() const {
     const float sx = std::sqrt(a * a + b * b);
     const float det = a * d - b * c;
@@ -46,6 +49,8 @@ RectTransform* RectTransform::parentRect() const {
     return m_parentRect;
 }
 
+bool RectTransform::IsRootCanvas() const { return RootCanvasOn(*this, gameObject()) != nullptr; }
+
 Rect RectTransform::ParentRect() const {
     if (auto* c = RootCanvasOn(*this, gameObject())) {
         Vec2 s = c->canvasSize();
@@ -55,16 +60,18 @@ Rect RectTransform::ParentRect() const {
     return Rect(0, 0, 0, 0);
 }
 
-Vec2 RectTransform::size() const {
-    if (auto* c = RootCanvasOn(*this, gameObject())) return c->canvasSize();
-    const Rect pr = ParentRect();
+Vec2 RectTransform::SizeIn(const Rect& pr) const {
     return {(anchorMax.x - anchorMin.x) * pr.width + sizeDelta.x, (anchorMax.y - anchorMin.y) * pr.height + sizeDelta.y};
 }
 
-Rect RectTransform::rect() const {
-    const Vec2 s = size();
-    return Rect(-pivot.x * s.x, -pivot.y * s.y, s.x, s.y);
+Rect RectTransform::RectOfSize(Vec2 s) const { return Rect(-pivot.x * s.x, -pivot.y * s.y, s.x, s.y); }
+
+Vec2 RectTransform::size() const {
+    if (auto* c = RootCanvasOn(*this, gameObject())) return c->canvasSize();
+    return SizeIn(ParentRect());
 }
+
+Rect RectTransform::rect() const { return RectOfSize(size()); }
 
 void RectTransform::SetSize(Vec2 s) {
     const Rect pr = ParentRect();
@@ -91,18 +98,36 @@ void RectTransform::Anchor(Vec2 at, Vec2 pivotAt, Vec2 position, Vec2 s) {
     sizeDelta = s;
 }
 
-Affine RectTransform::LocalToCanvas() const {
+Affine RectTransform::OwnMap() const {
     const GameObject& o = gameObject();
     const Vec3 sc = o.localScale();
-    const Affine own = Affine::RotateScale(o.localRotation(), {sc.x, sc.y});
-    if (RootCanvasOn(*this, o)) return own;
-    RectTransform* parent = parentRect();
-    const Rect pr = ParentRect();
+    return Affine::RotateScale(o.localRotation(), {sc.x, sc.y});
+}
+
+Affine RectTransform::LocalIn(const Rect& pr, const Affine& own) const {
     // The pivot's place in the parent's units.
     const Vec2 anchorRef{pr.x + pr.width * (anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x),
                          pr.y + pr.height * (anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y)};
-    const Affine local = Affine::Translate(anchorRef + anchoredPosition) * own;
+    return Affine::Translate(anchorRef + anchoredPosition) * own;
+}
+
+Affine RectTransform::LocalToCanvas() const {
+    const Affine own = OwnMap();
+    if (RootCanvasOn(*this, gameObject())) return own;
+    RectTransform* parent = parentRect();
+    const Affine local = LocalIn(ParentRect(), own);
     return parent ? parent->LocalToCanvas() * local : local;
+}
+
+RectFrame RectFrame::Of(const GameObject& obj, const RectFrame* parent) {
+    const auto* rt = obj.GetComponent<RectTransform>();
+    if (!rt) return {};
+    if (!parent || rt->IsRootCanvas()) return {rt, rt->rect(), rt->LocalToCanvas()};
+    // As rect() and LocalToCanvas() work it out, the parent's rectangle and map taken from its frame.
+    const Affine own = rt->OwnMap();
+    const Rect pr = parent->rt ? parent->rect : Rect(0, 0, 0, 0);
+    const Affine local = rt->LocalIn(pr, own);
+    return {rt, rt->RectOfSize(rt->SizeIn(pr)), parent->rt ? parent->toCanvas * local : local};
 }
 
 void RectTransform::CanvasCorners(Vec2 out[4]) const {

@@ -65,6 +65,16 @@ public:
     // Tells the listeners on this object when the size differs from the last check.
     void CheckSizeChange();
 
+    // Whether this is the rect transform of a root canvas (its rectangle is the canvas's).
+    bool IsRootCanvas() const;
+    // The pieces of rect() and LocalToCanvas() below a root canvas: the size within the parent's rectangle,
+    // the rectangle of a size about the pivot, the rotation and scale about the pivot, and the map into the
+    // parent's units.
+    Vec2 SizeIn(const Rect& parentRect) const;
+    Rect RectOfSize(Vec2 size) const;
+    Affine OwnMap() const;
+    Affine LocalIn(const Rect& parentRect, const Affine& own) const;
+
 private:
     friend class Canvas;
     Vec2 m_lastSize{-1, -1};
@@ -72,6 +82,18 @@ private:
     // The parent's rect transform, looked up again when the parent changes.
     mutable const GameObject* m_parentSeen = nullptr;
     mutable RectTransform* m_parentRect = nullptr;
+};
+
+// Where an object's rect transform lies, worked out from its parent's as a walk down a canvas comes to it:
+// the very sums of rect() and LocalToCanvas() (which go up to the canvas for each element), a level once.
+// It holds while no rect transform, pose or canvas above it changes.
+struct RectFrame {
+    const RectTransform* rt = nullptr;  // the object's rect transform; null: it has none
+    Rect rect;                          // rt->rect()
+    Affine toCanvas;                    // rt->LocalToCanvas()
+
+    // The frame of an object, its parent's frame given (null: the walk starts at this object).
+    static RectFrame Of(const GameObject& obj, const RectFrame* parent);
 };
 
 // The rect transform of an object, added when it has none.

@@ -17,7 +17,7 @@ void RendererView::Draw(const UiDrawContext& ctx) {
     GameObject* t = target.get();
     auto* rt = rectTransform();
     if (!t || !rt || !ctx.renderer || !t->activeInHierarchy()) return;
-    const Affine m = ctx.toScreen * rt->LocalToCanvas();
+    const Affine m = ctx.toScreen * ctx.ToCanvas(*rt);
     const Vec2 origin = t->position().xy();
     const Vec2 shift = at;
     RenderContext rc{*ctx.renderer, [&m, origin, shift](Vec2 w) { return m.Apply(w - origin + shift); },

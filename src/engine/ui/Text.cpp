@@ -302,7 +302,7 @@ Text::Drawn Text::DrawnNow(const Rect& r, float scale) const {
 void Text::Draw(const UiDrawContext& ctx) {
     auto* rt = rectTransform();
     if (!rt || text.empty()) return;
-    const Rect r = rt->rect();
+    const Rect r = ctx.RectOf(*rt);
     // Laid out as the last draw was (the layout depends on nothing else: the fonts are the process's): the same
     // block from the same texture.
     if (ctx.renderer && m_texture && m_drawn.valid && m_drawn == DrawnNow(r, ctx.scale)) {
