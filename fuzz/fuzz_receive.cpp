@@ -6,9 +6,10 @@
 // The scene is made once, and with it the in-game interface (made ahead of the scene's session, kept for a
 // reset). Each input starts a session (a new controller connects on a new socket, started without a frame, and
 // takes over the interface) and ends it before it returns (its controller goes at once, with the handlers it
-// added; the interface is reset to its state as built; the players, the creatures and the map are emptied), so
-// that an input costs its own messages and not the catalogue, the pools, the interface and the scene, what it
-// leaves allocated is its own for the leak check, and two checks after it find anything of it still active in
+// added; the interface is reset to its state as built; the players, the creatures and the map are emptied, the
+// viewer's ground goes back to its pool), so that an input costs its own messages and not the catalogue, the
+// pools, the interface and the scene, what it leaves allocated is its own for the leak check, and two checks
+// after it find anything of it still active in
 // the scene or left in the interface (its fingerprint, compared by its key: objects, flags, texts, poses, the
 // rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
 // over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
@@ -98,8 +99,7 @@ struct SceneCount {
 };
 
 void CountActive(const engine::GameObject& o, SceneCount& n) {
-    // The viewer's ground is the view of the map: made again from the map in the first frame that has one.
-    if (!o.activeSelf() || o.name() == "Biomes") return;
+    if (!o.activeSelf()) return;
     // Holders made on first use and kept: the pool's root (what waits in it is inactive) and the overlay
     // roots; what they hold counts.
     if (o.name() != "RootForPooledObjects" && o.name().rfind("Overlay ", 0) != 0) {
@@ -232,6 +232,8 @@ struct Session {
         eng.prefs().DeleteKey(game::LocalRecordsManager::kPlayedLifeKeysTag);
         game::LocalRecordsManager::ResetInstance();
         sockets->last.reset();
+        // The ground goes back to its pool with the map it showed, so that an input keeps no tile of it.
+        viewer->ReturnGround();
         viewer->SetTrackTarget(nullptr, false);
         viewer->gameObject().SetPosition(cameraHome);
         eng.RunDeferredDestroys();  // what waits for the end of a frame to be destroyed goes, without a frame
