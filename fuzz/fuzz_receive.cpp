@@ -46,6 +46,7 @@
 #include "support/FuzzHarness.h"
 #include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
+#include "world/SoundDelegationManager.h"
 #include "world/ObjectManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -234,6 +235,8 @@ struct Session {
         sockets->last.reset();
         // The ground goes back to its pool with the map it showed, so that an input keeps no tile of it.
         viewer->ReturnGround();
+        // The sounds of the input stop: a voice still sounding at its end would be kept, one more each time.
+        if (auto* sounds = game::SoundDelegationManager::singleton()) sounds->StopSounds();
         viewer->SetTrackTarget(nullptr, false);
         viewer->gameObject().SetPosition(cameraHome);
         eng.RunDeferredDestroys();  // what waits for the end of a frame to be destroyed goes, without a frame
