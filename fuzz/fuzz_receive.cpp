@@ -7,11 +7,11 @@
 // reset). Each input starts a session (a new controller connects on a new socket, started without a frame, and
 // takes over the interface) and ends it before it returns (its controller goes at once, with the handlers it
 // added; the interface is reset to its state as built; the players, the creatures and the map are emptied, the
-// viewer's ground goes back to its pool), so that an input costs its own messages and not the catalogue, the
-// pools, the interface and the scene, what it leaves allocated is its own for the leak check, and two checks
-// after it find anything of it still active in
-// the scene or left in the interface (its fingerprint, compared by its key: objects, flags, texts, poses, the
-// rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
+// viewer's ground goes back to its pool, the sounds stop), so that an input costs its own messages and not the
+// catalogue, the pools, the interface and the scene, what it leaves allocated is its own for the leak check,
+// and two checks after it find anything of it still active in the scene or left in the interface (its
+// fingerprint, compared by its key: objects, flags, texts, poses, the rooms' state and the listeners of the
+// events it hears). The pieces do not wait for frames: each is handed
 // over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
 // one whole frame after the last lets the world, the players and the interface take in what came. The end
 // screens are not registered: a session that ends stays in the scene until the input is done. The seeds

@@ -100,7 +100,7 @@ TEST_F(ObjectSoundsTest, TheFourthSoundUsesTheFirstSourceAgain) {
     EXPECT_FLOAT_EQ(sources[0]->volume, 0.5f);
 }
 
-TEST_F(ObjectSoundsTest, StoppedSoundsLetTheirVoicesGoAndTheRoundStartsAgain) {
+TEST_F(ObjectSoundsTest, StoppedSoundsLetTheirVoicesGoAndTheNextTakesTheFirstSource) {
     auto clip = engine::AudioSystem::Get().LoadClip("Sounds/pick");
     ASSERT_TRUE(clip);
     ASSERT_GT(clip->length, 0.f) << "a clip that sounds for a while";
