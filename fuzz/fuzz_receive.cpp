@@ -6,11 +6,12 @@
 // The scene is made once, and with it the in-game interface (made ahead of the scene's session, kept for a
 // reset). Each input starts a session (a new controller connects on a new socket, started without a frame, and
 // takes over the interface) and ends it before it returns (its controller goes at once, with the handlers it
-// added; the interface is reset to its state as built; the players, the creatures and the map are emptied), so
-// that an input costs its own messages and not the catalogue, the pools, the interface and the scene, what it
-// leaves allocated is its own for the leak check, and two checks after it find anything of it still active in
-// the scene or left in the interface (its fingerprint, compared by its key: objects, flags, texts, poses, the
-// rooms' state and the listeners of the events it hears). The pieces do not wait for frames: each is handed
+// added; the interface is reset to its state as built; the players, the creatures and the map are emptied, the
+// viewer's ground goes back to its pool, the sounds stop), so that an input costs its own messages and not the
+// catalogue, the pools, the interface and the scene, what it leaves allocated is its own for the leak check,
+// and two checks after it find anything of it still active in the scene or left in the interface (its
+// fingerprint, compared by its key: objects, flags, texts, poses, the rooms' state and the listeners of the
+// events it hears). The pieces do not wait for frames: each is handed
 // over and taken in by the pre-update event, where the game pumps its connection and drains the record streams;
 // one whole frame after the last lets the world, the players and the interface take in what came. The end
 // screens are not registered: a session that ends stays in the scene until the input is done. The seeds
@@ -45,6 +46,7 @@
 #include "support/FuzzHarness.h"
 #include "world/ControlledObjectController.h"
 #include "world/HighlightController.h"
+#include "world/SoundDelegationManager.h"
 #include "world/ObjectManager.h"
 #include "world/WorldMap.h"
 #include "world/WorldViewer.h"
@@ -98,8 +100,7 @@ struct SceneCount {
 };
 
 void CountActive(const engine::GameObject& o, SceneCount& n) {
-    // The viewer's ground is the view of the map: made again from the map in the first frame that has one.
-    if (!o.activeSelf() || o.name() == "Biomes") return;
+    if (!o.activeSelf()) return;
     // Holders made on first use and kept: the pool's root (what waits in it is inactive) and the overlay
     // roots; what they hold counts.
     if (o.name() != "RootForPooledObjects" && o.name().rfind("Overlay ", 0) != 0) {
@@ -232,6 +233,10 @@ struct Session {
         eng.prefs().DeleteKey(game::LocalRecordsManager::kPlayedLifeKeysTag);
         game::LocalRecordsManager::ResetInstance();
         sockets->last.reset();
+        // The ground goes back to its pool with the map it showed, so that an input keeps no tile of it.
+        viewer->ReturnGround();
+        // The sounds of the input stop: a voice still sounding at its end would be kept, one more each time.
+        if (auto* sounds = game::SoundDelegationManager::singleton()) sounds->StopSounds();
         viewer->SetTrackTarget(nullptr, false);
         viewer->gameObject().SetPosition(cameraHome);
         eng.RunDeferredDestroys();  // what waits for the end of a frame to be destroyed goes, without a frame

@@ -52,6 +52,12 @@ void SoundDelegationManager::PlaySoundClip(engine::Vec3 position, const std::sha
     m_useNext = (m_useNext + 1) % int(m_audioSources.size());
 }
 
+void SoundDelegationManager::StopSounds() {
+    for (auto* source : m_audioSources)
+        if (source) source->Stop();
+    m_useNext = 0;
+}
+
 bool SoundDelegationManager::PlayObjectSound(engine::Vec3 position, const SoundUsageData* sound) {
     if (!sound || sound->audioClips.empty()) return false;
     const int n = int(sound->audioClips.size());

@@ -32,6 +32,8 @@ public:
     void PlaySoundClip(engine::Vec3 position, const std::shared_ptr<engine::AudioClip>& clip, float volume);
     // A random clip of the record; false when nothing was played (no record, no clips, a missing clip).
     bool PlayObjectSound(engine::Vec3 position, const SoundUsageData* sound);
+    // Every sound of its sources stops (their voices are let go) and the next one plays on the first source again.
+    void StopSounds();
 
     // ---- event handlers
     void PreUpdate();

@@ -212,6 +212,12 @@ GroundTile* WorldViewer::TakeTile(engine::GameObject* parent) {
 
 void WorldViewer::GiveTile(GroundTile* tile) { PoolManager::instance().RecycleInstance(&tile->gameObject()); }
 
+void WorldViewer::ReturnGround() {
+    for (auto& [key, tile] : m_groundTiles)
+        if (auto* t = tile.get()) GiveTile(t);
+    m_groundTiles.clear();
+}
+
 const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
     const int key = biome == -1 ? 99999 : biome;
     auto it = m_biomeInfos.find(key);

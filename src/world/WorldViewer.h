@@ -76,6 +76,9 @@ public:
     size_t groundTileCount() const { return m_groundTiles.size(); }
     GroundTile* groundTileAt(int gx, int gy) const;
     int frameCount() const { return m_frameCount; }
+    // Every ground tile back to its pool (the ground of a map that was emptied): the next frame with a map lays
+    // it again.
+    void ReturnGround();
     // Follow and ground, as after a frame of the given length.
     void AfterFrame(float dt);
     // The texture record of a biome (-1 and biomes without a record use 99999), loaded once.

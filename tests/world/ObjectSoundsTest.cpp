@@ -100,6 +100,28 @@ TEST_F(ObjectSoundsTest, TheFourthSoundUsesTheFirstSourceAgain) {
     EXPECT_FLOAT_EQ(sources[0]->volume, 0.5f);
 }
 
+TEST_F(ObjectSoundsTest, StoppedSoundsLetTheirVoicesGoAndTheNextTakesTheFirstSource) {
+    auto clip = engine::AudioSystem::Get().LoadClip("Sounds/pick");
+    ASSERT_TRUE(clip);
+    ASSERT_GT(clip->length, 0.f) << "a clip that sounds for a while";
+    for (float x : {1.f, 2.f}) sounds->PlaySoundClip({x, 0, 0}, clip, 1);
+    ASSERT_TRUE(sources[0]->isPlaying());
+    ASSERT_TRUE(sources[1]->isPlaying());
+    ASSERT_EQ(sounds->useNext(), 2);
+
+    sounds->StopSounds();
+    for (auto* source : sources) EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(sounds->useNext(), 0);
+    sounds->StopSounds();
+    EXPECT_EQ(sounds->useNext(), 0);
+
+    // The next sound takes the first source and sounds.
+    sounds->PlaySoundClip({5, 0, 0}, clip, 1);
+    EXPECT_TRUE(sources[0]->isPlaying());
+    EXPECT_FALSE(sources[1]->isPlaying());
+    EXPECT_FLOAT_EQ(sources[0]->gameObject().position().x, 5);
+}
+
 TEST_F(ObjectSoundsTest, PlayingARecordNeedsAClip) {
     SoundUsageData none;
     SoundUsageData missing{{"Sounds/no_such_clip"}, {1}};

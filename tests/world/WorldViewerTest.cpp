@@ -222,6 +222,32 @@ TEST_F(GroundTilesTest, TilesCoverTheViewWithTheirMargins) {
     EXPECT_EQ(viewer->frameCount(), 2);
 }
 
+TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
+    Chunk(-32, -32, 64, 64, "1:0:0");
+    viewer->gameObject().SetPosition({0, 0, -10});
+    viewer->AfterFrame(0);
+    const size_t laid = viewer->groundTileCount();
+    ASSERT_GT(laid, 0u);
+    GroundTile* t = viewer->groundTileAt(2, 3);
+    ASSERT_NE(t, nullptr);
+    const std::string sprite = SpriteAt(2, 3);
+
+    viewer->ReturnGround();
+    EXPECT_EQ(viewer->groundTileCount(), 0u);
+    EXPECT_EQ(viewer->groundTileAt(2, 3), nullptr);
+    EXPECT_FALSE(t->gameObject().activeInHierarchy()) << "a returned tile waits in its pool";
+    viewer->ReturnGround();
+    EXPECT_EQ(viewer->groundTileCount(), 0u);
+
+    // The next pass with a map lays the same ground from the pool.
+    viewer->AfterFrame(0);
+    EXPECT_EQ(viewer->groundTileCount(), laid);
+    ASSERT_NE(viewer->groundTileAt(2, 3), nullptr);
+    EXPECT_TRUE(viewer->groundTileAt(2, 3)->gameObject().activeInHierarchy());
+    EXPECT_EQ(SpriteAt(2, 3), sprite);
+    EXPECT_EQ(viewer->groundTileAt(2, 3)->gameObject().position(), (Vec3{2, 3, 0}));
+}
+
 TEST_F(GroundTilesTest, SpriteChoiceFollowsThePatternAndTheVariation) {
     Chunk(-4, 40, 8, 8, "1:0:0");
     Chunk(-4, 40, 1, 1, "-1:0:0");
