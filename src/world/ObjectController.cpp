@@ -82,26 +82,43 @@ bool ObjectController::anyPartWaiting() const {
 }
 
 void ObjectController::MakeWaitingParts() {
-    WaitingParts* w = waitingParts();
-    if (!w) return;
+    if (!waitingParts()) return;
     std::vector<engine::GameObject*> made;
-    MakeAgeParts(m_age, true, &made);
+    MakeAgeParts(m_age, Making::All, &made);
+    TellMadeTheAge(made);
+}
+
+void ObjectController::MakeSensitiveParts() {
+    if (!waitingParts()) return;
+    std::vector<engine::GameObject*> made;
+    MakeAgeParts(m_age, Making::Sensitive, &made);
+    TellMadeTheAge(made);
+}
+
+void ObjectController::TellMadeTheAge(const std::vector<engine::GameObject*>& made) {
     // Once an age was told, the parts out of its range stand inactive.
-    if (w->told)
+    if (waitingParts()->told)
         for (auto* node : made)
             for (auto* p : node->GetComponentsInChildren<ObjectPartController>(true)) p->HearAging(m_age, m_age);
     for (auto* node : made)
         if (auto* o = node->GetComponent<AgeOffsetController>()) o->Calculate();
 }
 
-void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::GameObject*>* madeOut) {
+void ObjectController::MakeAgeParts(float age, Making which, std::vector<engine::GameObject*>* madeOut) {
     WaitingParts* w = waitingParts();
     if (!w || w->parts.empty()) return;
     std::vector<engine::GameObject*> made;
     auto& waiting = w->parts;
+    // The sensitive parts below the parts made by age wait too while their person hides them.
+    ObjectController* hiding = nullptr;
+    if (which == Making::InRange)
+        if (auto* nudity = GetComponent<NudityController>(); nudity && !nudity->nudity()) hiding = this;
     for (size_t i = 0; i < waiting.size();) {
         const PartDesc& desc = *waiting[i].desc;
-        if (!all && !(age >= desc.madeFrom && age < desc.madeTo)) {
+        const bool make = which == Making::All ||
+                          (which == Making::Sensitive ? desc.sensitive
+                                                      : !desc.sensitive && age >= desc.madeFrom && age < desc.madeTo);
+        if (!make) {
             ++i;
             continue;
         }
@@ -113,7 +130,8 @@ void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::Gam
         size_t ahead = 0;
         for (auto& other : waiting)
             if (other.parent == part.parent && other.place < part.place) ++ahead;
-        engine::GameObject* node = ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead));
+        engine::GameObject* node =
+            ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead), hiding);
         made.push_back(node);
     }
     for (engine::GameObject* node : made) {
@@ -486,7 +504,7 @@ void ObjectController::SetCurrentAge(float age) {
     std::vector<engine::GameObject*> made;
     if (WaitingParts* w = waitingParts()) {
         w->told = true;
-        MakeAgeParts(age, false, &made);
+        MakeAgeParts(age, Making::InRange, &made);
     }
     if (age != old) SortInputsChanged();
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });
