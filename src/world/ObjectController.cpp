@@ -36,11 +36,13 @@ float RoundHalfEven(float v) { return std::nearbyint(v); }
 }  // namespace
 
 struct ObjectController::WaitingParts {
+    // A byte each (ObjectTemplate::kMostWaiting): a person has a score of them.
     struct Part {
-        const PartDesc* desc;
-        uint32_t place;   // among its template siblings
-        uint32_t parent;  // in parents
+        uint8_t desc;    // ObjectTemplate::WaitingDesc of from
+        uint8_t place;   // among its template siblings
+        uint8_t parent;  // in parents
     };
+    const PartDesc& Desc(const Part& p) const { return from->WaitingDesc(p.desc); }
     std::shared_ptr<const ObjectTemplate> from;  // keeps the descriptions alive
     std::vector<Part> parts;
     // The nodes they hang from (a person's few: its visual root and some part nodes), each once.
@@ -56,19 +58,25 @@ struct ObjectController::WaitingParts {
 ObjectController::BodyParts::BodyParts() = default;
 ObjectController::BodyParts::~BodyParts() = default;
 
-void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
+bool ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
                                   engine::GameObject* parent, size_t place) {
+    WaitingParts* w = waitingParts();
+    const ObjectTemplate* source = w && w->from ? w->from.get() : from.get();
+    const int number = source ? source->WaitingNumber(part) : -1;
+    if (number < 0 || place > 255) return false;
     auto& block = bodyParts().waiting;
     if (!block) {
         block = std::make_unique<WaitingParts>();
         // As many as its template may leave waiting, at once rather than by doubling.
-        block->parts.reserve(static_cast<size_t>(std::max(from ? from->ageParts : 0, 1)));
+        block->parts.reserve(static_cast<size_t>(std::max(source->ageParts, 1)));
     }
     if (!block->from) block->from = std::move(from);
-    uint32_t slot = 0;
+    size_t slot = 0;
     while (slot < block->parents.size() && block->parents[slot].get() != parent) ++slot;
+    if (slot > 255) return false;
     if (slot == block->parents.size()) block->parents.emplace_back(parent);
-    block->parts.push_back({&part, static_cast<uint32_t>(place), slot});
+    block->parts.push_back({static_cast<uint8_t>(number), static_cast<uint8_t>(place), static_cast<uint8_t>(slot)});
+    return true;
 }
 
 bool ObjectController::RoleOnWake(float from, float to) const {
@@ -114,7 +122,7 @@ void ObjectController::MakeAgeParts(float age, Making which, std::vector<engine:
     if (which == Making::InRange)
         if (auto* nudity = GetComponent<NudityController>(); nudity && !nudity->nudity()) hiding = this;
     for (size_t i = 0; i < waiting.size();) {
-        const PartDesc& desc = *waiting[i].desc;
+        const PartDesc& desc = w->Desc(waiting[i]);
         const bool make = which == Making::All ||
                           (which == Making::Sensitive ? desc.sensitive
                                                       : !desc.sensitive && age >= desc.madeFrom && age < desc.madeTo);
@@ -191,7 +199,7 @@ void ObjectController::Awake() {
     bool waitingAnims = false;
     if (waiting)
         for (auto& w : waiting->parts) {
-            std::vector<const PartDesc*> stack{w.desc};
+            std::vector<const PartDesc*> stack{&waiting->Desc(w)};
             while (!stack.empty()) {
                 const PartDesc* d = stack.back();
                 stack.pop_back();

@@ -209,8 +209,9 @@ public:
     static bool Equals(const ObjectController* a, const ObjectController* b);
 
     // A part of a person's age set that waits to be made until the age first falls within its range (the
-    // template it comes from is kept for it): place is its index among its parent's parts in the template.
-    void WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part, engine::GameObject* parent,
+    // template it comes from is kept for it; none: the one of the parts waiting already): place is its index
+    // among its parent's parts in the template. false: it cannot wait (no template lists it), make it now.
+    bool WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part, engine::GameObject* parent,
                     size_t place);
     // Makes every part still waiting, for a look over all of them (the bounds of every age set at once).
     void MakeWaitingParts();

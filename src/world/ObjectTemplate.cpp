@@ -322,8 +322,19 @@ void MarkAgeParts(ObjectTemplate& t) {
     marks.Place(t.parts, {0, 0}, 0, {1, 1});
     marks.Mark(t.parts, true);
     MarkSensitiveParts(t.parts);
+    // An instance keeps its waiting parts by number and sibling index, a byte each: the rest are made at once.
     t.ageParts = 0;
-    t.ForEachPart([&t](PartDesc& p) { t.ageParts += p.madeWithAge || p.sensitive; });
+    std::function<void(std::vector<PartDesc>&)> count = [&](std::vector<PartDesc>& parts) {
+        for (size_t k = 0; k < parts.size(); ++k) {
+            PartDesc& p = parts[k];
+            if (p.madeWithAge || p.sensitive) {
+                if (k > 255 || t.ageParts == ObjectTemplate::kMostWaiting) p.madeWithAge = p.sensitive = false;
+                else ++t.ageParts;
+            }
+            count(p.children);
+        }
+    };
+    count(t.parts);
 }
 
 // A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that
@@ -364,10 +375,9 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, con
                               const LatePart* late = nullptr);
 
 void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, const AgePartSink* sink) {
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (sink && sink->Waits(parts[k])) sink->obj->WaitForAge(sink->from, parts[k], parent, k);
-        else BuildPart(parts[k], parent, sink);
-    }
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (!(sink && sink->Waits(parts[k]) && sink->obj->WaitForAge(sink->from, parts[k], parent, k)))
+            BuildPart(parts[k], parent, sink);
 }
 
 engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
@@ -453,6 +463,17 @@ bool ObjectTemplate::PartsOnRoot() const {
 
 void ObjectTemplate::ForEachPart(const std::function<void(PartDesc&)>& fn) { Walk(parts, fn); }
 void ObjectTemplate::ForEachPart(const std::function<void(const PartDesc&)>& fn) const { Walk(parts, fn); }
+
+int ObjectTemplate::WaitingNumber(const PartDesc& part) const {
+    auto& descs = m_waitingDescs.descs;
+    if (descs.empty())
+        ForEachPart([&descs](const PartDesc& p) {
+            if ((p.madeWithAge || p.sensitive) && descs.size() < static_cast<size_t>(kMostWaiting)) descs.push_back(&p);
+        });
+    for (size_t i = 0; i < descs.size(); ++i)
+        if (descs[i] == &part) return static_cast<int>(i);
+    return -1;
+}
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j, std::string& error) {
     if (!j.is_object()) return error = "the template is not a record", nullptr;

@@ -90,8 +90,9 @@ public:
     int overridenId = -1;  // a prototype's dummy id
     bool keepVisualNode = false;  // always build the "Parts" node (the layout that every object can take)
     // Part descriptions made with the age (madeWithAge) or while shown (sensitive): the most an instance has
-    // waiting.
+    // waiting (never above kMostWaiting, each at a sibling index below 256).
     int ageParts = 0;
+    static constexpr int kMostWaiting = 255;
 
     // Parses a template record. Nothing (and the reason in error) when it does not hold a valid template.
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
@@ -114,6 +115,23 @@ public:
     // Every part description in hierarchy order (depth first, parents before children).
     void ForEachPart(const std::function<void(PartDesc&)>& fn);
     void ForEachPart(const std::function<void(const PartDesc&)>& fn) const;
+    // The descriptions an instance may leave waiting (madeWithAge or sensitive) in hierarchy order, listed on
+    // first need once the parts stand: an instance keeps a waiting part by its number here (-1: none).
+    int WaitingNumber(const PartDesc& part) const;
+    const PartDesc& WaitingDesc(int number) const { return *m_waitingDescs.descs[static_cast<size_t>(number)]; }
+
+private:
+    // A copy lists its own descriptions.
+    struct WaitingDescs {
+        std::vector<const PartDesc*> descs;
+        WaitingDescs() = default;
+        WaitingDescs(const WaitingDescs&) {}
+        WaitingDescs& operator=(const WaitingDescs&) {
+            descs.clear();
+            return *this;
+        }
+    };
+    mutable WaitingDescs m_waitingDescs;
 };
 
 }  // namespace game
