@@ -20,6 +20,7 @@
 #include "world/GridCells.h"
 #include "world/PathLoops.h"
 #include "world/SortingOrderController.h"
+#include "world/SoundDelegationManager.h"
 #include "world/WorldMap.h"
 
 namespace game {
@@ -923,6 +924,9 @@ void PlayerController::Execute(PlayerFoodUpdate& update) {
     m_yumBonusStore = update.yumBonus;
     if (update.lastSpeed >= 0) m_lastSpeed = update.lastSpeed;
     foodChangeEvent.Raise(this, change, update.lastAteId, update.responsibleId);
+    if (m_foodSounds)
+        if (auto* sounds = SoundDelegationManager::singleton())
+            sounds->OnPlayerFoodChanged(gameObject().position(), change, update.lastAteId);
 }
 
 void PlayerController::Execute(PlayerSpeechUpdate& update) {

@@ -149,6 +149,9 @@ public:
     bool isHoldingMoveFrozenObj() const;
     ObjectController* generalHeld() const;
     bool isEve() const;
+    // Its food changes play the eaten food's sound at it (the object sounds), after the listeners of
+    // foodChangeEvent: a player of the manager's.
+    void SoundFoodGains() { m_foodSounds = true; }
     bool hasName() const { return m_names && !m_names->display.empty(); }
 
     // ---- what the world map reads (IMapPlayer): the held thing as the server counts it (an object id, 0
@@ -300,6 +303,7 @@ private:
         return *m_events;
     }
     bool m_floorRoutineStarted = false;
+    bool m_foodSounds = false;  // SoundFoodGains
     float m_bareSpeed = 0;  // the speed of a player without a person object
 
     friend class PlayerPlaceholder;

@@ -85,10 +85,7 @@ PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldM
         m_placeholders.erase(it);
     }
     // The object sounds: a food gain plays the eaten food's sound at the player.
-    player->foodChangeEvent.AddListener([](PlayerController* p, int delta, int eaten, int) {
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eaten);
-    });
+    player->SoundFoodGains();
     if (auto* events = GameEventManager::singleton()) events->playerBornEvent().Raise(player);
     return player;
 }
