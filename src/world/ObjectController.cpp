@@ -117,18 +117,22 @@ void ObjectController::MakeAgeParts(float age, Making which, std::vector<engine:
     if (!w || w->parts.empty()) return;
     std::vector<engine::GameObject*> made;
     auto& waiting = w->parts;
-    // The sensitive parts below the parts made by age wait too while their person hides them.
+    // The sensitive parts below the parts made by age wait too while their person hides them (asked once a
+    // part is made).
+    bool hidingKnown = which != Making::InRange;
     ObjectController* hiding = nullptr;
-    if (which == Making::InRange)
-        if (auto* nudity = GetComponent<NudityController>(); nudity && !nudity->nudity()) hiding = this;
     for (size_t i = 0; i < waiting.size();) {
         const PartDesc& desc = w->Desc(waiting[i]);
-        const bool make = which == Making::All ||
-                          (which == Making::Sensitive ? desc.sensitive
-                                                      : !desc.sensitive && age >= desc.madeFrom && age < desc.madeTo);
+        // A sensitive part has no age range: never made by age.
+        const bool make = which == Making::InRange ? age >= desc.madeFrom && age < desc.madeTo
+                                                   : which == Making::All || desc.sensitive;
         if (!make) {
             ++i;
             continue;
+        }
+        if (!hidingKnown) {
+            hidingKnown = true;
+            if (auto* nudity = GetComponent<NudityController>(); nudity && !nudity->nudity()) hiding = this;
         }
         const WaitingParts::Part part = waiting[i];
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));

@@ -7,7 +7,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "world/ContainerController.h"
-#include "world/NudityController.h"
 #include "world/ObjectController.h"
 #include "world/PoolManager.h"
 
@@ -252,8 +251,6 @@ ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, 
     if (!go) return nullptr;
     auto* obj = go->GetComponent<ObjectController>();
     if (!obj) return nullptr;
-    if (pooling && nudity)
-        if (auto* shown = go->GetComponent<NudityController>()) shown->SetNudity(*nudity);
     if (pooling && age) obj->SetCurrentAge(*age);
     if (source->overridenId > 0) obj->SetOverridenId(source->overridenId);
     obj->SetWorldMap(map);

@@ -45,8 +45,8 @@ public:
     const ObjectFactoryInfo* factoryInfo() const { return m_factoryInfo ? &*m_factoryInfo : nullptr; }
 
     // age: the age the object is first told, as soon as it stands (a person made for a player record); a
-    // person made at once at its age makes only the age sets that age shows. nudity: a person's setting, told
-    // before its age (false: it makes no sensitive part only to hide it).
+    // person made at once at its age makes only the age sets that age shows. nudity: the setting of a person
+    // made (not pooled), told before its age (false: it makes no sensitive part only to hide it).
     ObjectController* CreateNewObject(int objectId, IObjectMap* map, bool pooling = true,
                                       std::optional<float> age = std::nullopt,
                                       std::optional<bool> nudity = std::nullopt);
