@@ -20,6 +20,7 @@
 #include "world/GridCells.h"
 #include "world/PathLoops.h"
 #include "world/SortingOrderController.h"
+#include "world/SoundDelegationManager.h"
 #include "world/WorldMap.h"
 
 namespace game {
@@ -107,9 +108,12 @@ void PlayerController::PushAge() {
 void PlayerController::SyncFrom(const PlayerPlaceholder& p) {
     m_dying = p.m_dying;
     m_dyingReason = p.m_dyingReason;
-    m_displayName = p.m_displayName.value_or("");
-    m_givenName = p.m_givenName;
-    m_familyName = p.m_familyName;
+    if (m_names || (p.m_displayName && !p.m_displayName->empty()) || !p.m_givenName.empty() || !p.m_familyName.empty()) {
+        Names& n = names();
+        n.display = p.m_displayName.value_or("");
+        n.given = p.m_givenName;
+        n.family = p.m_familyName;
+    }
     m_curseLevel = p.m_curseLevel;
     m_ancestorIds = p.m_ancestorIds;
 }
@@ -200,8 +204,13 @@ bool PlayerController::isEve() const {
     return m_ancestorIds->empty();
 }
 
+const std::optional<ContainedInfo>& PlayerController::lastDroppedInfo() const {
+    static const std::optional<ContainedInfo> none;
+    return m_drop ? m_drop->info : none;
+}
+
 std::string PlayerController::displayName() const {
-    if (hasName()) return m_displayName;
+    if (hasName()) return m_names->display;
     auto* mgr = PlayerManager::singleton();
     return CultureManager::ConvertNameFromServer(std::string(), mgr ? mgr->selfFamilyLanguage() : std::string("en"));
 }
@@ -217,8 +226,10 @@ int PlayerController::objectId() const {
 }
 
 std::string PlayerController::relationToSelf() {
-    if (m_relationToSelf.empty()) m_relationToSelf = GetRelationToSelf(*this);
-    return m_relationToSelf;
+    if (m_names && !m_names->relationToSelf.empty()) return m_names->relationToSelf;
+    std::string relation = GetRelationToSelf(*this);
+    if (!relation.empty()) names().relationToSelf = relation;
+    return relation;
 }
 
 std::optional<std::vector<int>> PlayerController::GetFullLineage(const IPlayerObject* p) {
@@ -419,10 +430,11 @@ void PlayerController::DropHeldObject() {
     info.objectId = held->id();
     if (held->isContainer())
         if (auto* c = held->container()) c->ExtractTo(info);
-    m_lastDroppedInfo = info;
-    m_lastDroppedPos = held->gameObject().position().xy();
+    if (!m_drop) m_drop = std::make_unique<Drop>();
+    m_drop->info = std::move(info);
+    m_drop->pos = held->gameObject().position().xy();
     auto* o = m_object.get();
-    m_lastDroppedFlip = o && o->visualFlipped();
+    m_drop->flip = o && o->visualFlipped();
     Recycle(held);
 }
 
@@ -838,7 +850,7 @@ void PlayerController::ApplyClothing(const PlayerStatusUpdate& update) {
 }
 
 void PlayerController::ApplyHolding(const PlayerStatusUpdate& update) {
-    m_lastDroppedInfo.reset();
+    if (m_drop) m_drop->info.reset();
     const int holding = update.holdingID;
     if (holding == -1) return;
     if (holding == 0) {
@@ -912,6 +924,9 @@ void PlayerController::Execute(PlayerFoodUpdate& update) {
     m_yumBonusStore = update.yumBonus;
     if (update.lastSpeed >= 0) m_lastSpeed = update.lastSpeed;
     foodChangeEvent.Raise(this, change, update.lastAteId, update.responsibleId);
+    if (m_foodSounds)
+        if (auto* sounds = SoundDelegationManager::singleton())
+            sounds->OnPlayerFoodChanged(gameObject().position(), change, update.lastAteId);
 }
 
 void PlayerController::Execute(PlayerSpeechUpdate& update) {
@@ -934,8 +949,9 @@ void PlayerController::Execute(PlayerSpeechUpdate& update) {
 void PlayerController::Execute(PlayerNameUpdate& update) {
     auto* mgr = PlayerManager::singleton();
     const std::string lang = mgr ? mgr->selfFamilyLanguage() : std::string("en");
-    m_displayName = CultureManager::ConvertNameFromServer(update.name, lang, m_familyName, m_givenName);
-    if (m_events) m_events->nameChangeEvent.Raise(this, m_displayName);
+    Names& n = names();
+    n.display = CultureManager::ConvertNameFromServer(update.name, lang, n.family, n.given);
+    if (m_events) m_events->nameChangeEvent.Raise(this, n.display);
 }
 
 void PlayerController::Execute(PlayerLineageUpdate& update) { m_ancestorIds = update.ancestorIds; }

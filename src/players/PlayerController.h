@@ -93,8 +93,8 @@ public:
 
     // ---- IPlayerObject
     float age() const override { return m_currAge; }
-    std::string givenName() const override { return m_givenName; }
-    std::string familyName() const override { return m_familyName; }
+    std::string givenName() const override { return m_names ? m_names->given : std::string(); }
+    std::string familyName() const override { return m_names ? m_names->family : std::string(); }
     std::string displayName() const override;
     int playerId() const override { return m_id; }
     const std::vector<int>* ancestorIds() const override { return m_ancestorIds ? &*m_ancestorIds : nullptr; }
@@ -123,9 +123,9 @@ public:
     PlayerController* heldPlayer() const;
     ControlledObjectController* companion() const;
     void SetCompanion(ControlledObjectController* companion);
-    const std::optional<ContainedInfo>& lastDroppedInfo() const { return m_lastDroppedInfo; }
-    engine::Vec2 lastDroppedPos() const { return m_lastDroppedPos; }
-    bool lastDroppedFlip() const { return m_lastDroppedFlip; }
+    const std::optional<ContainedInfo>& lastDroppedInfo() const;
+    engine::Vec2 lastDroppedPos() const { return m_drop ? m_drop->pos : engine::Vec2{}; }
+    bool lastDroppedFlip() const { return m_drop && m_drop->flip; }
     ClothingController* clothing() const;
     bool isDying() const { return m_dying; }
     DyingReason dyingReason() const { return m_dyingReason; }
@@ -149,14 +149,17 @@ public:
     bool isHoldingMoveFrozenObj() const;
     ObjectController* generalHeld() const;
     bool isEve() const;
-    bool hasName() const { return !m_displayName.empty(); }
+    // Its food changes play the eaten food's sound at it (the object sounds), after the listeners of
+    // foodChangeEvent: a player of the manager's.
+    void SoundFoodGains() { m_foodSounds = true; }
+    bool hasName() const { return m_names && !m_names->display.empty(); }
 
     // ---- what the world map reads (IMapPlayer): the held thing as the server counts it (an object id, 0
     // nothing, a carried player's id negated), the person object and the last drop.
     int holdingId() const override;
     ObjectController* personObject() const override { return ownObject(); }
     LastDrop lastDrop() const override {
-        return {m_lastDroppedInfo ? &*m_lastDroppedInfo : nullptr, engine::Vec3(m_lastDroppedPos, 0), m_lastDroppedFlip};
+        return {m_drop && m_drop->info ? &*m_drop->info : nullptr, engine::Vec3(lastDroppedPos(), 0), lastDroppedFlip()};
     }
     static std::optional<std::vector<int>> GetFullLineage(const IPlayerObject* p);
     static std::string GetRelationToSelf(const IPlayerObject& p);
@@ -265,13 +268,25 @@ private:
     engine::Ref<ControlledObjectController> m_companion;
     float m_lastSpeed = kInitialSpeed;
     engine::Ref<ClothingController> m_clothingController;
-    std::optional<ContainedInfo> m_lastDroppedInfo;
-    engine::Vec2 m_lastDroppedPos{};
     std::optional<std::vector<int>> m_ancestorIds;
-    std::string m_displayName, m_relationToSelf, m_familyName, m_givenName;
+    // The names (made with the first one: a player seen is often never named).
+    struct Names {
+        std::string display, relationToSelf, family, given;
+    };
+    std::unique_ptr<Names> m_names;
+    Names& names() {
+        if (!m_names) m_names = std::make_unique<Names>();
+        return *m_names;
+    }
+    // What it dropped last (made with the first drop).
+    struct Drop {
+        std::optional<ContainedInfo> info;
+        engine::Vec2 pos{};
+        bool flip = false;
+    };
+    std::unique_ptr<Drop> m_drop;
     bool m_showPremiumLook = false;
     bool m_heldYum = false;
-    bool m_lastDroppedFlip = false;
     int m_banishmentSeverity = 0;
     int m_yumBonusStore = 0;
     int m_curseLevel = 0;
@@ -288,6 +303,7 @@ private:
         return *m_events;
     }
     bool m_floorRoutineStarted = false;
+    bool m_foodSounds = false;  // SoundFoodGains
     float m_bareSpeed = 0;  // the speed of a player without a person object
 
     friend class PlayerPlaceholder;

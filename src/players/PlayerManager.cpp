@@ -47,7 +47,9 @@ void PlayerManager::SetSelfFamilyLanguage(const std::string& language) {
 
 PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldMap* map, std::optional<float> age) {
     auto* objects = ObjectManager::singleton();
-    ObjectController* person = objects ? objects->CreateNewObject(objectId, map, false, age) : nullptr;
+    // The game's nudity is told before the age: a hidden sensitive part is never made.
+    const bool nudityInGame = GlobalSettingsManager::instance().nudityInGame();
+    ObjectController* person = objects ? objects->CreateNewObject(objectId, map, false, age, nudityInGame) : nullptr;
     engine::GameObject* node = nullptr;
     if (person) {
         node = &person->gameObject();
@@ -68,7 +70,7 @@ PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldM
         if (!node->GetComponent<ClothingController>()) node->AddComponent<ClothingController>();
         auto* nudity = node->GetComponent<NudityController>();
         if (!nudity) nudity = node->AddComponent<NudityController>();
-        nudity->SetNudity(GlobalSettingsManager::instance().nudityInGame());
+        nudity->SetNudity(nudityInGame);
     }
     if (!m_selfAssigned) {
         m_selfAssigned = true;
@@ -83,10 +85,7 @@ PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldM
         m_placeholders.erase(it);
     }
     // The object sounds: a food gain plays the eaten food's sound at the player.
-    player->foodChangeEvent.AddListener([](PlayerController* p, int delta, int eaten, int) {
-        if (auto* sounds = SoundDelegationManager::singleton(); sounds && p)
-            sounds->OnPlayerFoodChanged(p->gameObject().position(), delta, eaten);
-    });
+    player->SoundFoodGains();
     if (auto* events = GameEventManager::singleton()) events->playerBornEvent().Raise(player);
     return player;
 }

@@ -210,7 +210,7 @@ ObjectPartController* ClothingController::HangingPart(int index, ObjectControlle
     engine::GameObject* parent = piece.gameObject().parent();
     if (!parent) return nullptr;
     // A part found stays its node's first (components are added after it), until it is destroyed.
-    auto& known = m_hangingParts[static_cast<size_t>(index)];
+    auto& known = m_hangingParts[index == 0 ? 0u : static_cast<size_t>(index) - 1];
     if (auto* part = known.get(); part && part->gameObjectPtr() == parent) return part;
     auto* part = parent->GetComponent<ObjectPartController>();
     known = engine::Ref<ObjectPartController>(part);
@@ -225,7 +225,7 @@ void ClothingController::LateUpdate() {
         if (!piece) continue;
         auto* sort = piece->sortController();
         if (!sort) continue;
-        ObjectPartController* part = (index == 0 || index == 2 || index == 3) ? HangingPart(index, *piece) : o->currentBody();
+        ObjectPartController* part = HangsOnItsPart(index) ? HangingPart(index, *piece) : o->currentBody();
         int base = 0;
         if (part && part->renderer()) base = part->renderer()->sortingOrder;
         sort->SetOrderOverride(true, base + SlotOrderOffset(index));

@@ -49,7 +49,9 @@ private:
     engine::Ref<ObjectController>& Slot(int index);
     const engine::Ref<ObjectController>& Slot(int index) const;
     ObjectPartController* BodyPartFor(int index) const;
-    // The part a piece hangs on (its parent's), remembered per slot while the piece stays there.
+    // The part a piece hangs on (its parent's), remembered per slot while the piece stays there: the hat's and
+    // the shoes' (HangsOnItsPart), the others draw above the body.
+    static constexpr bool HangsOnItsPart(int index) { return index == 0 || index == 2 || index == 3; }
     ObjectPartController* HangingPart(int index, ObjectController& piece);
     ObjectController* CreatePiece(const ContainedInfo& tree, EAnimType startType);
     void Wear(ObjectController* piece, ObjectPartController* part);
@@ -57,7 +59,7 @@ private:
 
     engine::Ref<ObjectController> m_object;
     engine::Ref<ObjectController> m_hat, m_tunic, m_frontShoe, m_backShoe, m_bottom, m_belt, m_backpack;
-    std::array<engine::Ref<ObjectPartController>, maxNumPieces> m_hangingParts;
+    std::array<engine::Ref<ObjectPartController>, 3> m_hangingParts;  // of the slots that HangsOnItsPart, in order
     bool m_premiumLook = false;
     float m_age = 0;
     engine::Subscription m_animSub;

@@ -12,18 +12,23 @@ namespace {
 
 // A sensitive part: a part whose name tells it, a child of a body part.
 bool IsSensitive(const engine::GameObject& child) {
-    if (!child.GetComponent<ObjectPartController>()) return false;
-    std::string name = child.name();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name.find("breasts") != std::string::npos || name.find("vagina") != std::string::npos ||
-           name.find("penis") != std::string::npos;
+    return child.GetComponent<ObjectPartController>() && NudityController::SensitiveName(child.name());
 }
 
 }  // namespace
 
+bool NudityController::SensitiveName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("breasts") != std::string::npos || lower.find("vagina") != std::string::npos ||
+           lower.find("penis") != std::string::npos;
+}
+
 void NudityController::Awake() {
     m_sensitives.clear();
     Collect(gameObject());
+    if (m_changed)
+        for (auto* p : m_sensitives) p->SetHide(!m_nudity);
 }
 
 void NudityController::Collect(engine::GameObject& node) {
@@ -50,6 +55,7 @@ void NudityController::SetNudity(bool nudity) {
     m_nudity = nudity;
     m_changed = true;
     if (nudity) {
+        if (auto* obj = GetComponent<ObjectController>()) obj->MakeSensitiveParts();
         for (auto* p : m_sensitives) p->SetHide(false);
         if (auto* obj = GetComponent<ObjectController>()) obj->SetCurrentAge(obj->currentAge());
     } else {

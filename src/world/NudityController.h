@@ -1,5 +1,7 @@
 #pragma once
-// Hides a person's sensitive parts as the settings ask.
+// Hides a person's sensitive parts as the settings ask. The parts its template lets wait (PartDesc::sensitive)
+// are made only once shown: while hidden they are not made at all (ObjectController::MakeSensitiveParts).
+#include <string_view>
 #include <vector>
 
 #include "engine/Object.h"
@@ -10,9 +12,14 @@ class ObjectPartController;
 
 class NudityController : public engine::Component {
 public:
+    // A sensitive part's name: it tells breasts, vagina or penis, in any case.
+    static bool SensitiveName(std::string_view name);
+
+    // Collects the sensitive parts made; those made before it woke take a setting told before.
     void Awake() override;
     bool nudity() const { return m_nudity; }
-    // true shows the sensitive parts (within their age ranges), false hides them through age changes too.
+    // true shows the sensitive parts (within their age ranges; those left waiting are made now), false hides
+    // them through age changes too.
     void SetNudity(bool nudity);
     const std::vector<ObjectPartController*>& sensitives() const { return m_sensitives; }
     // Parts made later under the person (an age set): their sensitive parts join and take the setting.

@@ -36,11 +36,13 @@ float RoundHalfEven(float v) { return std::nearbyint(v); }
 }  // namespace
 
 struct ObjectController::WaitingParts {
+    // A byte each (ObjectTemplate::kMostWaiting): a person has a score of them.
     struct Part {
-        const PartDesc* desc;
-        uint32_t place;   // among its template siblings
-        uint32_t parent;  // in parents
+        uint8_t desc;    // ObjectTemplate::WaitingDesc of from
+        uint8_t place;   // among its template siblings
+        uint8_t parent;  // in parents
     };
+    const PartDesc& Desc(const Part& p) const { return from->WaitingDesc(p.desc); }
     std::shared_ptr<const ObjectTemplate> from;  // keeps the descriptions alive
     std::vector<Part> parts;
     // The nodes they hang from (a person's few: its visual root and some part nodes), each once.
@@ -56,19 +58,25 @@ struct ObjectController::WaitingParts {
 ObjectController::BodyParts::BodyParts() = default;
 ObjectController::BodyParts::~BodyParts() = default;
 
-void ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
+bool ObjectController::WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part,
                                   engine::GameObject* parent, size_t place) {
+    WaitingParts* w = waitingParts();
+    const ObjectTemplate* source = w && w->from ? w->from.get() : from.get();
+    const int number = source ? source->WaitingNumber(part) : -1;
+    if (number < 0 || place > 255) return false;
     auto& block = bodyParts().waiting;
     if (!block) {
         block = std::make_unique<WaitingParts>();
         // As many as its template may leave waiting, at once rather than by doubling.
-        block->parts.reserve(static_cast<size_t>(std::max(from ? from->ageParts : 0, 1)));
+        block->parts.reserve(static_cast<size_t>(std::max(source->ageParts, 1)));
     }
     if (!block->from) block->from = std::move(from);
-    uint32_t slot = 0;
+    size_t slot = 0;
     while (slot < block->parents.size() && block->parents[slot].get() != parent) ++slot;
+    if (slot > 255) return false;
     if (slot == block->parents.size()) block->parents.emplace_back(parent);
-    block->parts.push_back({&part, static_cast<uint32_t>(place), slot});
+    block->parts.push_back({static_cast<uint8_t>(number), static_cast<uint8_t>(place), static_cast<uint8_t>(slot)});
+    return true;
 }
 
 bool ObjectController::RoleOnWake(float from, float to) const {
@@ -82,28 +90,49 @@ bool ObjectController::anyPartWaiting() const {
 }
 
 void ObjectController::MakeWaitingParts() {
-    WaitingParts* w = waitingParts();
-    if (!w) return;
+    if (!waitingParts()) return;
     std::vector<engine::GameObject*> made;
-    MakeAgeParts(m_age, true, &made);
+    MakeAgeParts(m_age, Making::All, &made);
+    TellMadeTheAge(made);
+}
+
+void ObjectController::MakeSensitiveParts() {
+    if (!waitingParts()) return;
+    std::vector<engine::GameObject*> made;
+    MakeAgeParts(m_age, Making::Sensitive, &made);
+    TellMadeTheAge(made);
+}
+
+void ObjectController::TellMadeTheAge(const std::vector<engine::GameObject*>& made) {
     // Once an age was told, the parts out of its range stand inactive.
-    if (w->told)
+    if (waitingParts()->told)
         for (auto* node : made)
             for (auto* p : node->GetComponentsInChildren<ObjectPartController>(true)) p->HearAging(m_age, m_age);
     for (auto* node : made)
         if (auto* o = node->GetComponent<AgeOffsetController>()) o->Calculate();
 }
 
-void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::GameObject*>* madeOut) {
+void ObjectController::MakeAgeParts(float age, Making which, std::vector<engine::GameObject*>* madeOut) {
     WaitingParts* w = waitingParts();
     if (!w || w->parts.empty()) return;
     std::vector<engine::GameObject*> made;
     auto& waiting = w->parts;
+    // The sensitive parts below the parts made by age wait too while their person hides them (asked once a
+    // part is made).
+    bool hidingKnown = which != Making::InRange;
+    ObjectController* hiding = nullptr;
     for (size_t i = 0; i < waiting.size();) {
-        const PartDesc& desc = *waiting[i].desc;
-        if (!all && !(age >= desc.madeFrom && age < desc.madeTo)) {
+        const PartDesc& desc = w->Desc(waiting[i]);
+        // A sensitive part has no age range: never made by age.
+        const bool make = which == Making::InRange ? age >= desc.madeFrom && age < desc.madeTo
+                                                   : which == Making::All || desc.sensitive;
+        if (!make) {
             ++i;
             continue;
+        }
+        if (!hidingKnown) {
+            hidingKnown = true;
+            if (auto* nudity = GetComponent<NudityController>(); nudity && !nudity->nudity()) hiding = this;
         }
         const WaitingParts::Part part = waiting[i];
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
@@ -113,7 +142,8 @@ void ObjectController::MakeAgeParts(float age, bool all, std::vector<engine::Gam
         size_t ahead = 0;
         for (auto& other : waiting)
             if (other.parent == part.parent && other.place < part.place) ++ahead;
-        engine::GameObject* node = ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead));
+        engine::GameObject* node =
+            ObjectTemplate::MakeAgePart(desc, parent, static_cast<int>(part.place - ahead), hiding);
         made.push_back(node);
     }
     for (engine::GameObject* node : made) {
@@ -174,7 +204,7 @@ void ObjectController::Awake() {
     bool waitingAnims = false;
     if (waiting)
         for (auto& w : waiting->parts) {
-            std::vector<const PartDesc*> stack{w.desc};
+            std::vector<const PartDesc*> stack{&waiting->Desc(w)};
             while (!stack.empty()) {
                 const PartDesc* d = stack.back();
                 stack.pop_back();
@@ -489,7 +519,7 @@ void ObjectController::SetCurrentAge(float age) {
     std::vector<engine::GameObject*> made;
     if (WaitingParts* w = waitingParts()) {
         w->told = true;
-        MakeAgeParts(age, false, &made);
+        MakeAgeParts(age, Making::InRange, &made);
     }
     if (age != old) SortInputsChanged();
     m_partListeners.ForEach([&](ObjectPartController& p) { p.HearAging(old, age); });

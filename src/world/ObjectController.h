@@ -209,11 +209,14 @@ public:
     static bool Equals(const ObjectController* a, const ObjectController* b);
 
     // A part of a person's age set that waits to be made until the age first falls within its range (the
-    // template it comes from is kept for it): place is its index among its parent's parts in the template.
-    void WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part, engine::GameObject* parent,
+    // template it comes from is kept for it; none: the one of the parts waiting already): place is its index
+    // among its parent's parts in the template. false: it cannot wait (no template lists it), make it now.
+    bool WaitForAge(std::shared_ptr<const ObjectTemplate> from, const PartDesc& part, engine::GameObject* parent,
                     size_t place);
     // Makes every part still waiting, for a look over all of them (the bounds of every age set at once).
     void MakeWaitingParts();
+    // Makes the sensitive parts that waited while hidden (NudityController), as they are to be shown.
+    void MakeSensitiveParts();
     bool anyPartWaiting() const;
     // Whether a part whose age range [from, to) starts below 0 takes its role as it wakes: as a baby's part
     // made with its object does, before any age was told; once one was (a part made late), only in range.
@@ -270,9 +273,12 @@ private:
         return *m_bodyParts;
     }
     WaitingParts* waitingParts() const { return m_bodyParts ? m_bodyParts->waiting.get() : nullptr; }
-    // Makes the waiting parts whose age ranges hold age (all: every one) and tells them what the parts made
-    // at once heard meanwhile; the nodes made are added to made (age-offset nodes move after the telling).
-    void MakeAgeParts(float age, bool all, std::vector<engine::GameObject*>* made);
+    // Makes the waiting parts whose age ranges hold age (or every one, or the sensitive ones) and tells them
+    // what the parts made at once heard meanwhile; the nodes made are added to made (age-offset nodes move
+    // after the telling). Below the parts made by age, the sensitive parts wait while hidden.
+    enum class Making { InRange, All, Sensitive };
+    void MakeAgeParts(float age, Making which, std::vector<engine::GameObject*>* made);
+    void TellMadeTheAge(const std::vector<engine::GameObject*>& made);
     using BodyPartRole = engine::Ref<ObjectPartController> BodyParts::*;
     ObjectPartController* BodyPart(BodyPartRole role) const {
         return m_bodyParts ? (m_bodyParts.get()->*role).get() : nullptr;

@@ -229,7 +229,8 @@ ObjectManager::Prototype* ObjectManager::FindOrBuildPrototype(int objectId, cons
     return &store.emplace(objectId, std::move(p)).first->second;
 }
 
-ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, bool pooling, std::optional<float> age) {
+ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, bool pooling, std::optional<float> age,
+                                                std::optional<bool> nudity) {
     if (!EnsureLoaded()) return nullptr;
     const IdInfo info = Classify(objectId);
     std::shared_ptr<ObjectTemplate> source;
@@ -246,7 +247,7 @@ ObjectController* ObjectManager::CreateNewObject(int objectId, IObjectMap* map, 
     if (!source) return nullptr;
     bool instantiated = true;
     engine::GameObject* go =
-        pooling ? PoolManager::instance().GetInstance(source, &instantiated) : source->Instantiate(nullptr, age);
+        pooling ? PoolManager::instance().GetInstance(source, &instantiated) : source->Instantiate(nullptr, age, nudity);
     if (!go) return nullptr;
     auto* obj = go->GetComponent<ObjectController>();
     if (!obj) return nullptr;

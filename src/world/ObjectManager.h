@@ -45,9 +45,11 @@ public:
     const ObjectFactoryInfo* factoryInfo() const { return m_factoryInfo ? &*m_factoryInfo : nullptr; }
 
     // age: the age the object is first told, as soon as it stands (a person made for a player record); a
-    // person made at once at its age makes only the age sets that age shows.
+    // person made at once at its age makes only the age sets that age shows. nudity: the setting of a person
+    // made (not pooled), told before its age (false: it makes no sensitive part only to hide it).
     ObjectController* CreateNewObject(int objectId, IObjectMap* map, bool pooling = true,
-                                      std::optional<float> age = std::nullopt);
+                                      std::optional<float> age = std::nullopt,
+                                      std::optional<bool> nudity = std::nullopt);
     void RecycleObject(ObjectController* obj);
     // The kind behind any id; -1 (and a log line) for an id that names nothing.
     int GetOriginalObjectId(int objectId);

@@ -299,14 +299,42 @@ struct AgeMarks {
     }
 };
 
+// A person's sensitive parts that may wait while hidden: plain sprite parts with nothing below them that
+// take no role, draw in front of players and change with nothing but the person's setting (a hidden one stands
+// inactive and is never told anything that outlasts it).
+void MarkSensitiveParts(std::vector<PartDesc>& parts) {
+    for (auto& p : parts) {
+        if (p.isPart && p.isBody)
+            for (auto& c : p.children)
+                c.sensitive = c.isPart && NudityController::SensitiveName(c.name) && !c.sprite.empty() && c.active &&
+                              c.children.empty() && !c.anims && !c.animSound && RoleOf(c) == Role::None &&
+                              !c.spriteBehindPlayer && !c.switchSide && !c.switchCorner && !c.switchClothing &&
+                              !c.premium && !c.vanishAfterUse && !c.appearAfterUse && c.ageOffset.empty() &&
+                              !c.madeWithAge;
+        MarkSensitiveParts(p.children);
+    }
+}
+
 void MarkAgeParts(ObjectTemplate& t) {
     // The lowest part is found by world height: only an upright visual root keeps the template's order.
     if (!(t.visualScale.y > 0)) return;
     AgeMarks marks;
     marks.Place(t.parts, {0, 0}, 0, {1, 1});
     marks.Mark(t.parts, true);
+    MarkSensitiveParts(t.parts);
+    // An instance keeps its waiting parts by number and sibling index, a byte each: the rest are made at once.
     t.ageParts = 0;
-    t.ForEachPart([&t](PartDesc& p) { t.ageParts += p.madeWithAge; });
+    std::function<void(std::vector<PartDesc>&)> count = [&](std::vector<PartDesc>& parts) {
+        for (size_t k = 0; k < parts.size(); ++k) {
+            PartDesc& p = parts[k];
+            if (p.madeWithAge || p.sensitive) {
+                if (k > 255 || t.ageParts == ObjectTemplate::kMostWaiting) p.madeWithAge = p.sensitive = false;
+                else ++t.ageParts;
+            }
+            count(p.children);
+        }
+    };
+    count(t.parts);
 }
 
 // A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that
@@ -328,9 +356,11 @@ struct AgePartSink {
     ObjectController* obj = nullptr;
     std::shared_ptr<const ObjectTemplate> from;
     float firstAge = 0;  // the age the instance is first told (0 when made with none or with one not finite)
+    bool hidesSensitive = false;  // the person hides its sensitive parts: they wait
 
     // A baby's part is made with the instance when its first age shows it: it takes its role as it wakes.
     bool Waits(const PartDesc& p) const {
+        if (p.sensitive) return hidesSensitive;
         return p.madeWithAge && !(p.madeFrom < 0 && firstAge >= p.madeFrom && firstAge < p.madeTo);
     }
 };
@@ -345,10 +375,9 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, con
                               const LatePart* late = nullptr);
 
 void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, const AgePartSink* sink) {
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (sink && sink->Waits(parts[k])) sink->obj->WaitForAge(sink->from, parts[k], parent, k);
-        else BuildPart(parts[k], parent, sink);
-    }
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (!(sink && sink->Waits(parts[k]) && sink->obj->WaitForAge(sink->from, parts[k], parent, k)))
+            BuildPart(parts[k], parent, sink);
 }
 
 engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
@@ -435,6 +464,17 @@ bool ObjectTemplate::PartsOnRoot() const {
 void ObjectTemplate::ForEachPart(const std::function<void(PartDesc&)>& fn) { Walk(parts, fn); }
 void ObjectTemplate::ForEachPart(const std::function<void(const PartDesc&)>& fn) const { Walk(parts, fn); }
 
+int ObjectTemplate::WaitingNumber(const PartDesc& part) const {
+    auto& descs = m_waitingDescs.descs;
+    if (descs.empty())
+        ForEachPart([&descs](const PartDesc& p) {
+            if ((p.madeWithAge || p.sensitive) && descs.size() < static_cast<size_t>(kMostWaiting)) descs.push_back(&p);
+        });
+    for (size_t i = 0; i < descs.size(); ++i)
+        if (descs[i] == &part) return static_cast<int>(i);
+    return -1;
+}
+
 std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j, std::string& error) {
     if (!j.is_object()) return error = "the template is not a record", nullptr;
     auto t = std::make_shared<ObjectTemplate>();
@@ -504,16 +544,22 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::FromJson(const nlohmann::json& j
     return t;
 }
 
-engine::GameObject* ObjectTemplate::MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling) {
+engine::GameObject* ObjectTemplate::MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling,
+                                                ObjectController* hiding) {
     const LatePart late{sibling};
-    return BuildPart(part, parent, nullptr, &late);
+    // Below a part made late only sensitive parts may wait (a part made with the age holds none made so).
+    AgePartSink sink;
+    sink.obj = hiding;
+    sink.hidesSensitive = hiding != nullptr;
+    return BuildPart(part, parent, hiding ? &sink : nullptr, &late);
 }
 
 engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent) const {
     return Instantiate(parent, std::nullopt);
 }
 
-engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std::optional<float> age) const {
+engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std::optional<float> age,
+                                                std::optional<bool> nudity) const {
     auto* root = engine::GameObject::Create(engine::InternedName(name()), parent);
     root->SetActive(false);
     root->SetLayer(engine::Layers::NameToLayer("Objects"));
@@ -540,7 +586,8 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std:
     AgePartSink sink;
     if (data->person)
         if (auto owner = weak_from_this().lock())
-            sink = {obj, std::shared_ptr<const ObjectTemplate>(owner, this), age && std::isfinite(*age) ? *age : 0};
+            sink = {obj, std::shared_ptr<const ObjectTemplate>(owner, this), age && std::isfinite(*age) ? *age : 0,
+                    nudity && !*nudity};
     BuildParts(parts, visual, sink.obj ? &sink : nullptr);
     if (data->numSlots > 0) {
         // The slots' nodes are made as things go in (ContainerController::slot).
@@ -548,7 +595,8 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std:
     }
     if (data->person) {
         root->AddComponent<ClothingController>();
-        root->AddComponent<NudityController>();
+        auto* shown = root->AddComponent<NudityController>();
+        if (nudity) shown->SetNudity(*nudity);
     }
     if (expansion != EExpansionType::None) root->AddComponent<ObjectExpansionController>()->expansion_type = expansion;
     // Active in itself; under an inactive parent it stays inactive in its hierarchy until the parent is active.

@@ -72,7 +72,12 @@ struct PartDesc : PartFields {
     // baby's part) is made with the instance unless its first age lies outside it.
     bool madeWithAge = false;
     float madeFrom = 0, madeTo = 0;
+    // A person's sensitive part (NudityController::SensitiveName, a plain sprite part below a body part): made
+    // only while its person shows such parts, or when a look over every part needs it; hidden, it waits.
+    bool sensitive = false;
 };
+
+class ObjectController;
 
 class ObjectTemplate : public PoolTemplate {
 public:
@@ -84,7 +89,10 @@ public:
     std::vector<PartDesc> parts;
     int overridenId = -1;  // a prototype's dummy id
     bool keepVisualNode = false;  // always build the "Parts" node (the layout that every object can take)
-    int ageParts = 0;  // part descriptions made with the age (madeWithAge): the most an instance has waiting
+    // Part descriptions made with the age (madeWithAge) or while shown (sensitive): the most an instance has
+    // waiting (never above kMostWaiting, each at a sibling index below 256).
+    int ageParts = 0;
+    static constexpr int kMostWaiting = 255;
 
     // Parses a template record. Nothing (and the reason in error) when it does not hold a valid template.
     static std::shared_ptr<ObjectTemplate> FromJson(const nlohmann::json& j, std::string& error);
@@ -92,16 +100,38 @@ public:
     engine::GameObject* Instantiate(engine::GameObject* parent = nullptr) const override;
     // An instance told the age given as soon as it stands (a person made for a player record, which carries
     // its age): the age sets that this age does not show, a baby's among them, wait until an age shows them.
-    engine::GameObject* Instantiate(engine::GameObject* parent, std::optional<float> age) const;
-    // Makes a part left to be made with the age (madeWithAge), with its subtree, as the child of parent at the
-    // sibling index given; its components wake once the subtree stands.
-    static engine::GameObject* MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling);
+    // nudity: the person's NudityController is told it before its age (false: its sensitive parts wait, never
+    // made only to be hidden).
+    engine::GameObject* Instantiate(engine::GameObject* parent, std::optional<float> age,
+                                    std::optional<bool> nudity = std::nullopt) const;
+    // Makes a part left to be made with the age (madeWithAge) or while shown (sensitive), with its subtree, as
+    // the child of parent at the sibling index given; its components wake once the subtree stands. hiding: the
+    // person whose sensitive parts are hidden now, for which those below the part wait (none: all are made).
+    static engine::GameObject* MakeAgePart(const PartDesc& part, engine::GameObject* parent, int sibling,
+                                           ObjectController* hiding = nullptr);
     // The instances' part tree hangs on their root (no "Parts" node).
     bool PartsOnRoot() const;
 
     // Every part description in hierarchy order (depth first, parents before children).
     void ForEachPart(const std::function<void(PartDesc&)>& fn);
     void ForEachPart(const std::function<void(const PartDesc&)>& fn) const;
+    // The descriptions an instance may leave waiting (madeWithAge or sensitive) in hierarchy order, listed on
+    // first need once the parts stand: an instance keeps a waiting part by its number here (-1: none).
+    int WaitingNumber(const PartDesc& part) const;
+    const PartDesc& WaitingDesc(int number) const { return *m_waitingDescs.descs[static_cast<size_t>(number)]; }
+
+private:
+    // A copy lists its own descriptions.
+    struct WaitingDescs {
+        std::vector<const PartDesc*> descs;
+        WaitingDescs() = default;
+        WaitingDescs(const WaitingDescs&) {}
+        WaitingDescs& operator=(const WaitingDescs&) {
+            descs.clear();
+            return *this;
+        }
+    };
+    mutable WaitingDescs m_waitingDescs;
 };
 
 }  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/Audio.h"
 #include "players/HomeMarkerStack.h"
 #include "players/PlayerPlaceholder.h"
+#include "core/PreUpdateManager.h"
+#include "world/SoundDelegationManager.h"
 
 using namespace game;
 using engine::Vec2;
@@ -89,6 +91,40 @@ TEST_F(PlayerManagerTest, OnlyTheSelfPlayersEventsAreRelayed) {
     const std::string berry = catalogue->GetPrototypeRawData(kBerry)->description;
     EXPECT_EQ(got, (std::vector<std::string>{"food 4/10 0 -", "food 7/10 3 " + berry, "dying 1 1", "dying 1 1", "heat 5"}));
     EXPECT_EQ(perPlayer, (std::vector<std::string>{"1 0 0 -1", "1 3 31 -1"}));
+}
+
+TEST_F(PlayerManagerTest, EveryPlayersFoodGainSoundsTheFoodEaten) {
+    PlainChunk(-4, -4, 8, 8);
+    engine::GameObject::Create("PreUpdateManager")->AddComponent<PreUpdateManager>();
+    auto* root = engine::GameObject::Create("SoundDelegationManager");
+    for (int i = 0; i < 3; ++i) engine::GameObject::Create("Source", root)->AddComponent<engine::AudioSource>();
+    root->AddComponent<SoundDelegationManager>()->randomIndex = [](int) { return 0; };
+    Step();
+    PlayerController* self = Make(1, kWoman, {-2, 0});
+    PlayerController* other = Make(2, kWoman, {2, 0});
+    int heard = 0;
+    auto sub = self->foodChangeEvent.Subscribe([&](PlayerController*, int, int, int) { ++heard; });
+    struct Case {
+        PlayerController* who;
+        int store, ate;
+        int sounds;
+    };
+    // Each player's first food record counts no change; then a gain of a named food sounds once, a loss or
+    // nothing named does not.
+    const Case cases[] = {{self, 4, 0, 0},      {other, 4, 0, 0}, {self, 7, kBerry, 1}, {other, 8, kBerry, 1},
+                          {other, 6, kBerry, 0}, {self, 9, 0, 0},  {other, 9, kBerry, 1}};
+    for (const Case& c : cases) {
+        Step();  // a pass of its own: a cell sounds once a pass
+        auto f = std::make_shared<PlayerFoodUpdate>();
+        f->foodStore = c.store;
+        f->foodCapacity = 10;
+        f->lastAteId = c.ate;
+        const uint64_t before = engine::AudioSystem::Get().playedCount();
+        Apply(c.who, f);
+        EXPECT_EQ(engine::AudioSystem::Get().playedCount() - before, static_cast<uint64_t>(c.sounds))
+            << c.who->playerId() << " " << c.store << " " << c.ate;
+    }
+    EXPECT_EQ(heard, 3) << "the self player's listener hears its own records";
 }
 
 TEST_F(PlayerManagerTest, RemovingACarrierPutsTheBabyDownOnItsCell) {

@@ -1,5 +1,5 @@
-// A person's age sets made when its age first shows them, and its parts' colliders when a query first needs
-// them: every road that a person takes must look and answer the same as a person whose parts were all made at
+// A person's age sets made when its age first shows them, its sensitive parts when first shown, and its parts'
+// colliders when a query first needs them: every road that a person takes must look and answer the same as a person whose parts were all made at
 // once (the template with nothing left waiting).
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ protected:
         auto copy = std::make_shared<ObjectTemplate>(*manager->GetTemplate(id));
         copy->ForEachPart([](PartDesc& p) {
             p.madeWithAge = false;
+            p.sensitive = false;
             p.colliderLate = false;
         });
         return copy;
@@ -38,15 +39,18 @@ protected:
         ObjectController* late = nullptr;
         ObjectController* whole = nullptr;
     };
-    // age: made for a record that carries it (told as soon as it stands); the whole one is told it after.
-    Pair Make(int id, bool pooled = false, std::optional<float> age = std::nullopt) {
+    // age: made for a record that carries it (told as soon as it stands), with the nudity given (as a player
+    // is made); the whole one is told them after.
+    Pair Make(int id, bool pooled = false, std::optional<float> age = std::nullopt,
+              std::optional<bool> nudity = std::nullopt) {
         Pair p;
-        p.late = manager->CreateNewObject(id, board, pooled, age);
+        p.late = manager->CreateNewObject(id, board, pooled, age, nudity);
         auto whole = AllAtOnce(id);
         kept.push_back(whole);
         engine::GameObject* go = pooled ? PoolManager::instance().GetInstance(whole, nullptr) : whole->Instantiate(nullptr);
         p.whole = go->GetComponent<ObjectController>();
         p.whole->SetWorldMap(board);
+        if (nudity) p.whole->GetComponent<NudityController>()->SetNudity(*nudity);
         if (age) p.whole->SetCurrentAge(*age);
         board->Put(p.late, {0, 0});
         board->Put(p.whole, {3, 0});
@@ -54,7 +58,8 @@ protected:
     }
 
     // What can be seen and asked of a person: every node shown (name, layer, pose, renderer and collider
-    // state) in hierarchy order, its body-part roles, shadows, lowest edge and sensitive parts.
+    // state) in hierarchy order, its body-part roles, shadows, lowest edge and the sensitive parts it shows (a
+    // hidden one may wait unmade).
     static bool Draws(const engine::GameObject& o) {
         if (!o.activeInHierarchy()) return false;
         if (o.GetComponent<engine::SpriteRenderer>()) return true;
@@ -95,8 +100,7 @@ protected:
         out += lowest;
         if (auto* n = o->GetComponent<NudityController>())
             for (auto* s : n->sensitives())
-                if (s->gameObject().parent()->activeInHierarchy())
-                    out += " " + Name(s) + std::to_string(s->gameObject().activeSelf());
+                if (s->gameObject().activeInHierarchy()) out += " " + Name(s);
         return out;
     }
     void ExpectSame(const Pair& p, const std::string& when) {
@@ -145,13 +149,21 @@ TEST_F(PersonAgeSetsTest, APersonMadeLateLooksAsOneMadeWhole) {
         {"every part made for a look over all, then a baby again",
          {{"all", [](ObjectController* o) { o->MakeWaitingParts(); }}, {"1", age(1)}, {"14", age(14)}}},
     };
-    // Made with no age (told 0 at its start), or for a record of an adult, a baby or a child.
-    const std::optional<float> firstAges[] = {std::nullopt, 30.f, 1.f, 8.f};
+    // Made with no age (told 0 at its start), or for a record of an adult, a baby or a child; and as a player
+    // is made, its nudity off told before its age.
+    struct Start {
+        std::optional<float> age;
+        std::optional<bool> nudity;
+    };
+    const Start starts[] = {{std::nullopt, std::nullopt}, {30.f, std::nullopt}, {1.f, std::nullopt},
+                            {8.f, std::nullopt}, {30.f, false}, {8.f, false}, {std::nullopt, false}};
     for (int id : {19, 347})
-    for (std::optional<float> first : firstAges) {
+    for (const Start& start : starts) {
+        const std::optional<float> first = start.age;
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(id) + ": " + c.name + (first ? ", made at " + std::to_string(*first) : ""));
-            const Pair p = Make(id, false, first);
+            SCOPED_TRACE(std::to_string(id) + ": " + c.name + (first ? ", made at " + std::to_string(*first) : "") +
+                         (start.nudity ? ", nudity told first" : ""));
+            const Pair p = Make(id, false, first, start.nudity);
             Step();
             ExpectSame(p, "made");
             for (auto& [what, step] : c.steps) {
@@ -211,6 +223,18 @@ TEST_F(PersonAgeSetsTest, OnlyTheSetsOfTheAgesShownAreMade) {
     EXPECT_NE(adultMade.find("front_foot_adult"), std::string::npos) << adultMade;
     Step();
     ExpectSame(adult, "an adult from its record");
+    // Made as a player is, with nudity off: its hidden sensitive part waits until it is shown.
+    const Pair player = Make(347, false, 30.f, false);
+    EXPECT_EQ(names(player.late).find("penis"), std::string::npos) << names(player.late);
+    EXPECT_NE(names(player.whole).find("penis"), std::string::npos) << names(player.whole);
+    EXPECT_TRUE(player.late->anyPartWaiting());
+    Step();
+    ExpectSame(player, "a player with nudity off");
+    for (ObjectController* o : {player.late, player.whole}) o->GetComponent<NudityController>()->SetNudity(true);
+    EXPECT_NE(names(player.late).find("penis"), std::string::npos) << names(player.late);
+    ExpectSame(player, "the player shown nude");
+    Step();
+    ExpectSame(player, "the player shown nude, a frame later");
     const auto lateBounds = engine::Physics2D::MergedBounds(p.late->gameObject(), true);
     const auto wholeBounds = engine::Physics2D::MergedBounds(p.whole->gameObject(), true);
     ASSERT_TRUE(lateBounds && wholeBounds);
