@@ -482,9 +482,13 @@ private:
         Curl().easy_setopt(c, CURLOPT_PRIVATE, &job);
         Curl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (t.check) {
-            // The pinned-key check replaces chain and name verification.
+            // The pinned-key check replaces chain and name verification, so the system's certificate authorities
+            // (a bundle of about 150, parsed into the context's store and kept while the library is loaded) are
+            // never read: the check's callback takes the place of OpenSSL's chain verification altogether.
             Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
             Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+            Curl().easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+            Curl().easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
             Curl().easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, SslContextHook);
             Curl().easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
         }
