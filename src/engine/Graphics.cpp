@@ -946,17 +946,7 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
             ctx.silhouette = replacement(*r);
             if (!ctx.silhouette) continue;
         }
-        clips.clear();
-        switch (r->maskInteraction) {
-            case SpriteMaskInteraction::None: clips.push_back(vp); break;
-            case SpriteMaskInteraction::VisibleInsideMask: clips = masks; break;
-            case SpriteMaskInteraction::VisibleOutsideMask:
-                clips.push_back(vp);
-                for (const Rect& m : masks) clips = Subtract(clips, m);
-                break;
-        }
-        for (const Rect& clip : clips) {
-            const bool whole = fullScreen && clip == vp;
+        auto drawIn = [&](const Rect& clip, bool whole) {
             if (!whole || clipped) renderer.SetClip(whole ? std::nullopt : std::optional<Rect>(clip));
             clipped = !whole;
             try {
@@ -964,7 +954,20 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
             } catch (const std::exception& e) {
                 LogError(std::string("render failed on '") + r->name() + "': " + e.what());
             }
+        };
+        // Most renderers ignore the masks: the viewport is their one clip.
+        if (r->maskInteraction == SpriteMaskInteraction::None) {
+            drawIn(vp, fullScreen);
+            continue;
         }
+        clips.clear();
+        if (r->maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
+            clips = masks;
+        } else if (r->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask) {
+            clips.push_back(vp);
+            for (const Rect& m : masks) clips = Subtract(clips, m);
+        }
+        for (const Rect& clip : clips) drawIn(clip, fullScreen && clip == vp);
     }
     if (clipped) renderer.SetClip(std::nullopt);
 }

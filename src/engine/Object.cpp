@@ -313,6 +313,18 @@ private:
 }  // namespace
 
 struct PoseWalk {
+    // The fields a walk reads of an object, from its list of children to its count of watchers (its list of
+    // watchers lies between them): at most two cache lines, each holding one of the two ends.
+    static void AskForWalkedFields(const GameObject& o) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(GameObject, m_poseWatchers) + sizeof(uint32_t) - offsetof(GameObject, m_children) <= 64);
+        static_assert(offsetof(GameObject, m_ownPoseWatchers) > offsetof(GameObject, m_children) &&
+                      offsetof(GameObject, m_ownPoseWatchers) < offsetof(GameObject, m_poseWatchers));
+#pragma GCC diagnostic pop
+        Prefetch(&o.m_children);
+        Prefetch(&o.m_poseWatchers);
+    }
     // Below this many watchers a walk is not asked for ahead (AskAhead).
     static constexpr uint32_t kFewWatchers = 8;
     // Asks for the memory that the walk below o reads, a level of the tree at a time: the lists of children and
@@ -334,9 +346,7 @@ struct PoseWalk {
             for (size_t i = first; i < end && next < kRoom; ++i)
                 for (const auto& ch : met[i]->m_children) {
                     if (next == kRoom) break;
-                    Prefetch(&ch->m_poseWatchers);
-                    Prefetch(&ch->m_children);
-                    Prefetch(&ch->m_ownPoseWatchers);
+                    AskForWalkedFields(*ch);
                     met[next++] = ch.get();
                 }
             // The ones the walk goes into (Forget, or ForgetWorldPose below a known pose).
@@ -359,9 +369,7 @@ struct PoseWalk {
         for (Component* c : o.m_ownPoseWatchers) told.Add(c);  // destroyed ones are passed over when told
         // Every child's counts are read, and those with watchers walked: their memory is asked for at once.
         for (const auto& ch : o.m_children) {
-            Prefetch(&ch->m_poseWatchers);
-            Prefetch(&ch->m_children);
-            Prefetch(&ch->m_ownPoseWatchers);
+            AskForWalkedFields(*ch);
         }
         for (const auto& ch : o.m_children)
             if (ch->m_poseWatchers != 0)
