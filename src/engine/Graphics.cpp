@@ -382,21 +382,39 @@ private:
         for (Renderable* r : waiting) Touch(*r);
     }
 
+    // Most renderers placed again moved within the cells they stand in: that case is worked out here, in the
+    // walk over the waiting renderers; the others are placed afresh out of line.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
     void Place(Renderable& r) {
+        if (!r.m_byBounds) return PlaceLoose(r);
+        const Rect b = r.WorldBounds();
         int32_t c[4];
-        if (r.m_byBounds) {
-            const Rect b = r.WorldBounds();
-            if (b.width > 0 && CellsOf(b, c) && CellCount(c) <= kMostCells) {
-                r.m_bounds = b;
-                if (r.m_place == kPlacedInGrid && std::equal(c, c + 4, r.m_cells)) return;
-                Unplace(r);
-                std::copy(c, c + 4, r.m_cells);
-                for (int32_t y = c[1]; y <= c[3]; ++y)
-                    for (int32_t x = c[0]; x <= c[2]; ++x) m_cells[Key(x, y)].emplace_back(&r);
-                r.m_place = kPlacedInGrid;
-                return;
-            }
+        const bool inCells = b.width > 0 && CellsOf(b, c);
+        // The same cells were at most kMostCells when the renderer was put in them.
+        if (inCells && r.m_place == kPlacedInGrid && std::equal(c, c + 4, r.m_cells)) {
+            r.m_bounds = b;
+            return;
         }
+        PlaceAfresh(r, b, inCells && CellCount(c) <= kMostCells ? c : nullptr);
+    }
+
+    // cells: those of bounds b, or none when the renderer goes on the loose list.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void PlaceAfresh(Renderable& r, const Rect& b, const int32_t* cells) {
+        if (!cells) return PlaceLoose(r);
+        r.m_bounds = b;
+        Unplace(r);
+        std::copy(cells, cells + 4, r.m_cells);
+        for (int32_t y = cells[1]; y <= cells[3]; ++y)
+            for (int32_t x = cells[0]; x <= cells[2]; ++x) m_cells[Key(x, y)].emplace_back(&r);
+        r.m_place = kPlacedInGrid;
+    }
+
+    void PlaceLoose(Renderable& r) {
         if (r.m_place == kPlacedLoose) return;
         Unplace(r);
         const Entry e(&r);
@@ -928,17 +946,7 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
             ctx.silhouette = replacement(*r);
             if (!ctx.silhouette) continue;
         }
-        clips.clear();
-        switch (r->maskInteraction) {
-            case SpriteMaskInteraction::None: clips.push_back(vp); break;
-            case SpriteMaskInteraction::VisibleInsideMask: clips = masks; break;
-            case SpriteMaskInteraction::VisibleOutsideMask:
-                clips.push_back(vp);
-                for (const Rect& m : masks) clips = Subtract(clips, m);
-                break;
-        }
-        for (const Rect& clip : clips) {
-            const bool whole = fullScreen && clip == vp;
+        auto drawIn = [&](const Rect& clip, bool whole) {
             if (!whole || clipped) renderer.SetClip(whole ? std::nullopt : std::optional<Rect>(clip));
             clipped = !whole;
             try {
@@ -946,7 +954,20 @@ void DrawList(const Camera& cam, IRenderer& renderer, const std::vector<Renderab
             } catch (const std::exception& e) {
                 LogError(std::string("render failed on '") + r->name() + "': " + e.what());
             }
+        };
+        // Most renderers ignore the masks: the viewport is their one clip.
+        if (r->maskInteraction == SpriteMaskInteraction::None) {
+            drawIn(vp, fullScreen);
+            continue;
         }
+        clips.clear();
+        if (r->maskInteraction == SpriteMaskInteraction::VisibleInsideMask) {
+            clips = masks;
+        } else if (r->maskInteraction == SpriteMaskInteraction::VisibleOutsideMask) {
+            clips.push_back(vp);
+            for (const Rect& m : masks) clips = Subtract(clips, m);
+        }
+        for (const Rect& clip : clips) drawIn(clip, fullScreen && clip == vp);
     }
     if (clipped) renderer.SetClip(std::nullopt);
 }

@@ -243,24 +243,33 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (wasActive != nowActive) Activate(nowActive);
 }
 
-Vec3 GameObject::TransformPoint(Vec3 local) const {
-    // Up the chain of parents, each level's pose applied to the point in turn (a loop: the chain of a figure's
-    // part is several levels deep, and every placed part goes up the whole of it).
-    Vec3 p = local;
-    for (const GameObject* o = this; o; o = o->m_parent) {
-        const Vec3 at = o->m_localPosition, s = o->m_localScale;
-        if (o->m_localRotation == 0) {
+namespace {
+
+// Up the chain of parents from o, each level's pose applied to the point in turn (a loop: the chain of a
+// figure's part is several levels deep, and every placed part goes up the whole of it).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Vec3 UpTheChain(const GameObject* o, Vec3 p) {
+    for (; o; o = o->parent()) {
+        const Vec3 at = o->localPosition(), s = o->localScale();
+        const float turn = o->localRotation();
+        if (turn == 0) {
             // Unturned (most objects): the same sums without the turn.
             p = {at.x + p.x * s.x, at.y + p.y * s.y, at.z + p.z * s.z};
             continue;
         }
-        const float rad = o->m_localRotation * kDeg2Rad;
+        const float rad = turn * kDeg2Rad;
         const float c = std::cos(rad), sn = std::sin(rad);
         const float sx = p.x * s.x, sy = p.y * s.y;
         p = {at.x + c * sx - sn * sy, at.y + sn * sx + c * sy, at.z + p.z * s.z};
     }
     return p;
 }
+
+}  // namespace
+
+Vec3 GameObject::TransformPoint(Vec3 local) const { return UpTheChain(this, local); }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     Vec3 p = m_parent ? m_parent->InverseTransformPoint(world) : world;
@@ -304,6 +313,20 @@ private:
 }  // namespace
 
 struct PoseWalk {
+    // The fields a walk reads of an object, from its list of children to its count of watchers (its list of
+    // watchers lies between them): at most two cache lines, each holding one of the two ends.
+    static void AskForWalkedFields(const GameObject& o) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(GameObject, m_poseWatchers) + sizeof(uint32_t) - offsetof(GameObject, m_children) <= 64);
+        static_assert(offsetof(GameObject, m_ownPoseWatchers) > offsetof(GameObject, m_children) &&
+                      offsetof(GameObject, m_ownPoseWatchers) < offsetof(GameObject, m_poseWatchers));
+#pragma GCC diagnostic pop
+        Prefetch(&o.m_children);
+        Prefetch(&o.m_poseWatchers);
+    }
+    // Below this many watchers a walk is not asked for ahead (AskAhead).
+    static constexpr uint32_t kFewWatchers = 8;
     // Asks for the memory that the walk below o reads, a level of the tree at a time: the lists of children and
     // of watchers of every object on a level together, then every child's fields together. Walked depth first
     // (Forget), each object with children would wait for its list and then for its first child, one after the
@@ -323,9 +346,7 @@ struct PoseWalk {
             for (size_t i = first; i < end && next < kRoom; ++i)
                 for (const auto& ch : met[i]->m_children) {
                     if (next == kRoom) break;
-                    Prefetch(&ch->m_poseWatchers);
-                    Prefetch(&ch->m_children);
-                    Prefetch(&ch->m_ownPoseWatchers);
+                    AskForWalkedFields(*ch);
                     met[next++] = ch.get();
                 }
             // The ones the walk goes into (Forget, or ForgetWorldPose below a known pose).
@@ -348,9 +369,7 @@ struct PoseWalk {
         for (Component* c : o.m_ownPoseWatchers) told.Add(c);  // destroyed ones are passed over when told
         // Every child's counts are read, and those with watchers walked: their memory is asked for at once.
         for (const auto& ch : o.m_children) {
-            Prefetch(&ch->m_poseWatchers);
-            Prefetch(&ch->m_children);
-            Prefetch(&ch->m_ownPoseWatchers);
+            AskForWalkedFields(*ch);
         }
         for (const auto& ch : o.m_children)
             if (ch->m_poseWatchers != 0)
@@ -362,7 +381,9 @@ struct PoseWalk {
 
 void GameObject::ForgetWorldPoseAndTell() {
     Watchers told;
-    if (!m_children.empty()) PoseWalk::AskAhead(*this);
+    // A walk that reaches a few watchers (a limb's parts) is short: the walk's own asking for each level's
+    // children is enough there.
+    if (!m_children.empty() && m_poseWatchers > PoseWalk::kFewWatchers) PoseWalk::AskAhead(*this);
     PoseWalk::Forget(*this, told);
     // A watcher's flags and class, and for a renderer the fields its hook reads (past the component's own).
     auto ask = [&told](size_t i) {
@@ -389,7 +410,7 @@ void GameObject::CountPoseWatchers(int64_t delta) {
 void GameObject::WorkOutWorldPose() const {
     if (m_parent) {
         if (!m_parent->m_worldKnown) m_parent->WorkOutWorldPose();
-        m_worldPosition = m_parent->TransformPoint(m_localPosition);
+        m_worldPosition = UpTheChain(m_parent, m_localPosition);
         m_worldRotation = m_parent->m_worldRotation + m_localRotation;
         const Vec3 p = m_parent->m_worldScale;
         m_worldScale = {p.x * m_localScale.x, p.y * m_localScale.y, p.z * m_localScale.z};

@@ -472,6 +472,11 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
              mover->gameObject().SetLayer(Layers::NameToLayer("Hidden"));
              second->cullingMask = ~Layers::Mask({"Hidden"});
          }},
+        // The cell x 0..4 reaches past the view's right edge (3.2): moves within it keep the renderer's cells, and
+        // its bounds must follow all the same.
+        {"moved into the cell that holds the view's edge", [&] { near->gameObject().SetPosition({3.0f, 0.5f, 0}); }},
+        {"moved within its cells past the view's edge", [&] { near->gameObject().SetPosition({3.5f, 0.5f, 0}); }},
+        {"moved within its cells back into view", [&] { near->gameObject().SetPosition({3.1f, 0.5f, 0}); }},
         {"destroyed",
          [&] {
              GameObject::Destroy(&late->gameObject());
