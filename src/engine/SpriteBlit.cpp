@@ -345,10 +345,11 @@ ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, si
         BlendOverRun(dst + i, src + i, n - i);
 }
 
-template <typename RunT>
+// One loop for each order of red and blue: a blend run then loads only its own constants.
+template <typename RunT, bool Swapped>
 [[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
-                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
-                                           bool swapped) {
+                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1) {
+    constexpr bool swapped = Swapped;
     auto copy = [](uint32_t* to, const uint32_t* from, size_t n) { std::memcpy(to, from, n * 4); };
     ENGINE_BLIT_WHOLE_ROWS(copy, BlendRunWide<false>, BlendRunWide<true>)
 }
@@ -505,8 +506,8 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
         // Whole rows (most draws): each run as it is.
 #if ENGINE_BLIT_AVX2
         if (HaveAvx2())
-            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y,
-                                 bottom - y, swapped);
+            return (swapped ? WholeRowsWide<Run, true> : WholeRowsWide<Run, false>)(
+                m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y);
 #endif
         return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y,
                          swapped);
