@@ -528,9 +528,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             if (fade < 255)
                 BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
             else if (run.blend && swapped)
-                BlendSwappedOverRun(to + at, from + at, static_cast<size_t>(b - a));
+                BlendSwappedOver(to + at, from + at, static_cast<size_t>(b - a));
             else if (run.blend)
-                BlendOverRun(to + at, from + at, static_cast<size_t>(b - a));
+                BlendOver(to + at, from + at, static_cast<size_t>(b - a));  // eight at a time where it can
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }
