@@ -312,19 +312,22 @@ namespace {
 
 // Rows sy0 to sy1 of a sprite drawn whole (no clip across them) with its top left corner at (x, y): each run
 // copied or blended as it is. The same loop twice, four or eight pixels at a time.
-#define ENGINE_BLIT_WHOLE_ROWS(COPY, OVER, SWAPPED)                                                      \
-    for (int64_t sy = sy0; sy < sy1; ++sy) {                                                             \
-        const uint32_t* from = px + static_cast<size_t>(sy) * w;                                         \
-        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;      \
-        for (const RunT *run = runs + rowFirst[sy], *end = runs + rowFirst[sy + 1]; run != end; ++run) { \
-            const auto n = static_cast<size_t>(run->n);                                                  \
-            if (!run->blend)                                                                             \
-                COPY(to + run->x, from + run->x, n);                                                     \
-            else if (swapped)                                                                            \
-                SWAPPED(to + run->x, from + run->x, n);                                                  \
-            else                                                                                         \
-                OVER(to + run->x, from + run->x, n);                                                     \
-        }                                                                                                \
+// The rows' runs follow one another in the list: each row goes on from where the last one ended.
+#define ENGINE_BLIT_WHOLE_ROWS(COPY, OVER, SWAPPED)                                                       \
+    const uint32_t* from = px + static_cast<size_t>(sy0) * w;                                             \
+    uint8_t* toRow = dst + static_cast<size_t>(sy0 + y) * pitch;                                          \
+    const RunT* run = runs + rowFirst[sy0];                                                               \
+    for (int64_t sy = sy0; sy < sy1; ++sy, from += w, toRow += pitch) {                                   \
+        uint32_t* to = reinterpret_cast<uint32_t*>(toRow) + x;                                            \
+        for (const RunT* end = runs + rowFirst[sy + 1]; run != end; ++run) {                              \
+            const auto n = static_cast<size_t>(run->n);                                                   \
+            if (!run->blend)                                                                              \
+                COPY(to + run->x, from + run->x, n);                                                      \
+            else if (swapped)                                                                             \
+                SWAPPED(to + run->x, from + run->x, n);                                                   \
+            else                                                                                          \
+                OVER(to + run->x, from + run->x, n);                                                      \
+        }                                                                                                 \
     }
 
 template <typename RunT>
