@@ -338,14 +338,20 @@ void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, i
 }
 
 #if ENGINE_BLIT_AVX2
+[[gnu::noinline]] void BlendOverTail(uint32_t* dst, const uint32_t* src, size_t n) { BlendOverRun(dst, src, n); }
+[[gnu::noinline]] void BlendSwappedOverTail(uint32_t* dst, const uint32_t* src, size_t n) {
+    BlendSwappedOverRun(dst, src, n);
+}
+
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
     const size_t i = BlendEights<Swapped>(dst, src, n);
     if (i == n) return;  // most runs are whole eights (see Cut)
+    // The tail called, not inlined: its constants would otherwise be kept across the copies between runs.
     if constexpr (Swapped)
-        BlendSwappedOverRun(dst + i, src + i, n - i);
+        BlendSwappedOverTail(dst + i, src + i, n - i);
     else
-        BlendOverRun(dst + i, src + i, n - i);
+        BlendOverTail(dst + i, src + i, n - i);
 }
 
 // One loop for each order of red and blue: a blend run then loads only its own constants.
