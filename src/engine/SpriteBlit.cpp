@@ -521,14 +521,19 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
         return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y,
                          swapped);
     }
+    if (copyRows) {
+        // Each row's pixels within the clip as they are (the ground's tiles), its places stepped from the last.
+        const uint32_t* from = m_px.get() + static_cast<size_t>(top - y) * m_w + (left - x);
+        uint8_t* to = dst + static_cast<size_t>(top) * pitch;
+        const auto bytes = static_cast<size_t>(right - left) * 4;
+        for (int64_t row = top; row < bottom; ++row, from += m_w, to += pitch)
+            std::memcpy(reinterpret_cast<uint32_t*>(to) + left, from, bytes);
+        return;
+    }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.get() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyRows) {
-            std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
-            continue;
-        }
         for (uint32_t r = m_rowFirst[sy]; r < m_rowFirst[sy + 1]; ++r) {
             const Run& run = m_runs[r];
             const int64_t a = std::max<int64_t>(run.x, left - x), b = std::min<int64_t>(run.x + run.n, right - x);
