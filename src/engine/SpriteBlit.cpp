@@ -196,67 +196,89 @@ bool HaveAvx2() {
     return have;
 }
 
-// One pixel's alpha in both of its 16-bit lanes, eight pixels.
-ENGINE_BLIT_AVX2_INLINE __m256i AlphaPairs8(__m256i s) {
-    const __m256i toLanes = _mm256_setr_epi8(3, -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128, 3,
-                                             -128, 3, -128, 7, -128, 7, -128, 11, -128, 11, -128, 15, -128, 15, -128);
-    return _mm256_shuffle_epi8(s, toLanes);
+// The constants of the eight-pixel blends, read from memory: one load each where a run starts (the copy between
+// runs takes the registers), rather than each built again in registers from a word.
+struct alignas(32) Eights {
+    uint8_t toLanes[32];  // each pixel's alpha into both of its 16-bit lanes
+    uint32_t alphaBytes[8], lanes255[8], highBytes[8], lanes256[8], weights[8];
+};
+constexpr Eights kEights = {
+    {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80,
+     3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80, 11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80},
+    {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u},
+    {0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu, 0x00ff00ffu},
+    {0xff00ff00u, 0xff00ff00u, 0xff00ff00u, 0xff00ff00u, 0xff00ff00u, 0xff00ff00u, 0xff00ff00u, 0xff00ff00u},
+    {0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u, 0x01000100u},
+    {0x00ff0100u, 0x00ff0100u, 0x00ff0100u, 0x00ff0100u, 0x00ff0100u, 0x00ff0100u, 0x00ff0100u, 0x00ff0100u},
+};
+
+// The constants as the compiler cannot know them, so that it loads them rather than builds them.
+ENGINE_BLIT_AVX2_INLINE const Eights& EightsLoaded() {
+    const Eights* k = &kEights;
+    asm("" : "+r"(k));
+    return *k;
 }
 
-// Eight pixels blended as BlendOverRun's (or BlendSwappedOverRun's) four are, as they lie.
-template <bool Swapped>
-ENGINE_BLIT_AVX2_INLINE __m256i Mix8(__m256i s, __m256i d) {
-    const __m256i a = AlphaPairs8(s);
-    if constexpr (Swapped) {
-        const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-        const __m256i weight = _mm256_sub_epi16(_mm256_set1_epi32(0x01000100), a);
-        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), a),
-                                                              _mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), weight)),
-                                             8);
-        const __m256i from = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(s, 8), _mm256_set1_epi32(0xff)),
-                                             _mm256_set1_epi32(0x01000000));
-        const __m256i ga = _mm256_add_epi16(
-            _mm256_mullo_epi16(from, a),
-            _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), _mm256_sub_epi16(weight, _mm256_set1_epi32(0x00010000))));
-        return _mm256_or_si256(rb, _mm256_and_si256(ga, _mm256_set1_epi32(static_cast<int>(0xff00ff00u))));
-    } else {
-        const __m256i highBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
-        const __m256i rest = _mm256_xor_si256(a, _mm256_set1_epi32(0x00ff00ff));
-        const __m256i rb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a),
-                                            _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), rest));
-        const __m256i from =
-            _mm256_and_si256(_mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u))), highBytes);
-        const __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(from, a),
-                                            _mm256_mulhi_epu16(_mm256_and_si256(d, highBytes), rest));
-        return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
-    }
+ENGINE_BLIT_AVX2_INLINE __m256i Load8(const void* p) {
+    return _mm256_load_si256(static_cast<const __m256i*>(p));
 }
 
-// Blends eight pixels at a time while eight are left, as BlendFours does four. Returns the pixels done.
+// Blends eight pixels at a time while eight are left, in the arithmetic of BlendOverRun (or BlendSwappedOverRun)
+// as the pixels lie. Returns the pixels done.
+//
+// In the screen's layout an alpha of 0 and of 255 come out of the arithmetic itself: the screen's weight is
+// 255 - a, or 256 where a is 0 (a channel c shifted into its lane's high byte, times 256, high half: c), and the
+// source's weight a, or 256 where a is 255; each lane's sum stays below 256. Nearly every eight a crowd's sprite
+// blends holds partly transparent pixels (its clear and opaque stretches are the runs' skips and copies), so no
+// eight is told apart first.
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE size_t BlendEights(uint32_t* dst, const uint32_t* src, size_t n) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        // Eight clear pixels (no alpha bit set) are skipped, eight opaque ones (every alpha bit set) copied: two
-        // tests of the pixels as they are (about two thirds of a crowd's blended eights are one or the other).
-        if (_mm256_testz_si256(s, alphaBytes)) continue;
-        if (_mm256_testc_si256(s, alphaBytes)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
+    const Eights& k = EightsLoaded();
+    const __m256i toLanes = Load8(k.toLanes), lanes255 = Load8(k.lanes255);
+    const __m256i highBytes = Load8(k.highBytes), zero = _mm256_setzero_si256();
+    const size_t whole = n & ~size_t{7};
+    if constexpr (!Swapped) {
+        const __m256i alphaBytes = Load8(k.alphaBytes);
+        for (size_t i = 0; i < whole; i += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            const __m256i a = _mm256_shuffle_epi8(s, toLanes);
+            const __m256i over = _mm256_sub_epi16(a, _mm256_cmpeq_epi16(a, lanes255));
+            const __m256i rest = _mm256_sub_epi16(_mm256_xor_si256(a, lanes255), _mm256_cmpeq_epi16(a, zero));
+            const __m256i rb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), over),
+                                                _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), rest));
+            // The alpha lane takes 255 in place of the source's alpha.
+            const __m256i from = _mm256_and_si256(_mm256_or_si256(s, alphaBytes), highBytes);
+            const __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(from, over),
+                                                _mm256_mulhi_epu16(_mm256_and_si256(d, highBytes), rest));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)));
         }
-        const __m256i sa = _mm256_and_si256(s, alphaBytes);
-        const __m256i none = _mm256_cmpeq_epi32(sa, zero);
-        const __m256i full = _mm256_cmpeq_epi32(sa, alphaBytes);
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i out = Mix8<Swapped>(s, d);
-        out = _mm256_blendv_epi8(out, s, full);
-        out = _mm256_blendv_epi8(out, d, none);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    } else {
+        // Each sum s * a + d * (256 - a) stays below 65536. The alpha lane takes 256 in place of the source
+        // channel and 255 - a as the screen's weight, so that it gives a + ((255 - a) * d >> 8); that sum's high
+        // byte is green's and alpha's place as it is. Alphas of 0 and 255 take the screen's and the source's
+        // pixel as they are.
+        const __m256i alphaBytes = Load8(k.alphaBytes), lanes256 = Load8(k.lanes256);
+        const __m256i weights = Load8(k.weights);
+        for (size_t i = 0; i < whole; i += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            const __m256i a = _mm256_shuffle_epi8(s, toLanes);
+            const __m256i weight = _mm256_sub_epi16(lanes256, a);
+            const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, lanes255), a),
+                                                                  _mm256_mullo_epi16(_mm256_and_si256(d, lanes255), weight)),
+                                                 8);
+            const __m256i from = _mm256_blend_epi16(_mm256_srli_epi16(s, 8), lanes256, 0xaa);
+            const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(from, a),
+                                                _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), _mm256_sub_epi16(weights, a)));
+            __m256i out = _mm256_or_si256(rb, _mm256_and_si256(ga, highBytes));
+            const __m256i sa = _mm256_and_si256(s, alphaBytes);
+            out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(sa, alphaBytes));
+            out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(sa, zero));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        }
     }
-    return i;
+    return whole;
 }
 
 [[gnu::target("avx2")]] void BlendOverWide(uint32_t* dst, const uint32_t* src, size_t n) {
@@ -290,19 +312,22 @@ namespace {
 
 // Rows sy0 to sy1 of a sprite drawn whole (no clip across them) with its top left corner at (x, y): each run
 // copied or blended as it is. The same loop twice, four or eight pixels at a time.
-#define ENGINE_BLIT_WHOLE_ROWS(COPY, OVER, SWAPPED)                                                      \
-    for (int64_t sy = sy0; sy < sy1; ++sy) {                                                             \
-        const uint32_t* from = px + static_cast<size_t>(sy) * w;                                         \
-        uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + x;      \
-        for (const RunT *run = runs + rowFirst[sy], *end = runs + rowFirst[sy + 1]; run != end; ++run) { \
-            const auto n = static_cast<size_t>(run->n);                                                  \
-            if (!run->blend)                                                                             \
-                COPY(to + run->x, from + run->x, n);                                                     \
-            else if (swapped)                                                                            \
-                SWAPPED(to + run->x, from + run->x, n);                                                  \
-            else                                                                                         \
-                OVER(to + run->x, from + run->x, n);                                                     \
-        }                                                                                                \
+// The rows' runs follow one another in the list: each row goes on from where the last one ended.
+#define ENGINE_BLIT_WHOLE_ROWS(COPY, OVER, SWAPPED)                                                       \
+    const uint32_t* from = px + static_cast<size_t>(sy0) * w;                                             \
+    uint8_t* toRow = dst + static_cast<size_t>(sy0 + y) * pitch;                                          \
+    const RunT* run = runs + rowFirst[sy0];                                                               \
+    for (int64_t sy = sy0; sy < sy1; ++sy, from += w, toRow += pitch) {                                   \
+        uint32_t* to = reinterpret_cast<uint32_t*>(toRow) + x;                                            \
+        for (const RunT* end = runs + rowFirst[sy + 1]; run != end; ++run) {                              \
+            const auto n = static_cast<size_t>(run->n);                                                   \
+            if (!run->blend)                                                                              \
+                COPY(to + run->x, from + run->x, n);                                                      \
+            else if (swapped)                                                                             \
+                SWAPPED(to + run->x, from + run->x, n);                                                   \
+            else                                                                                          \
+                OVER(to + run->x, from + run->x, n);                                                      \
+        }                                                                                                 \
     }
 
 template <typename RunT>
@@ -313,20 +338,27 @@ void WholeRows(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, i
 }
 
 #if ENGINE_BLIT_AVX2
+[[gnu::noinline]] void BlendOverTail(uint32_t* dst, const uint32_t* src, size_t n) { BlendOverRun(dst, src, n); }
+[[gnu::noinline]] void BlendSwappedOverTail(uint32_t* dst, const uint32_t* src, size_t n) {
+    BlendSwappedOverRun(dst, src, n);
+}
+
 template <bool Swapped>
 ENGINE_BLIT_AVX2_INLINE void BlendRunWide(uint32_t* dst, const uint32_t* src, size_t n) {
     const size_t i = BlendEights<Swapped>(dst, src, n);
     if (i == n) return;  // most runs are whole eights (see Cut)
+    // The tail called, not inlined: its constants would otherwise be kept across the copies between runs.
     if constexpr (Swapped)
-        BlendSwappedOverRun(dst + i, src + i, n - i);
+        BlendSwappedOverTail(dst + i, src + i, n - i);
     else
-        BlendOverRun(dst + i, src + i, n - i);
+        BlendOverTail(dst + i, src + i, n - i);
 }
 
-template <typename RunT>
+// One loop for each order of red and blue: a blend run then loads only its own constants.
+template <typename RunT, bool Swapped>
 [[gnu::target("avx2")]] void WholeRowsWide(const RunT* runs, const uint32_t* rowFirst, const uint32_t* px, int w,
-                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1,
-                                           bool swapped) {
+                                           uint8_t* dst, size_t pitch, int x, int y, int64_t sy0, int64_t sy1) {
+    constexpr bool swapped = Swapped;
     auto copy = [](uint32_t* to, const uint32_t* from, size_t n) { std::memcpy(to, from, n * 4); };
     ENGINE_BLIT_WHOLE_ROWS(copy, BlendRunWide<false>, BlendRunWide<true>)
 }
@@ -483,20 +515,25 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
         // Whole rows (most draws): each run as it is.
 #if ENGINE_BLIT_AVX2
         if (HaveAvx2())
-            return WholeRowsWide(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y,
-                                 bottom - y, swapped);
+            return (swapped ? WholeRowsWide<Run, true> : WholeRowsWide<Run, false>)(
+                m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y);
 #endif
         return WholeRows(m_runs.data(), m_rowFirst.data(), m_px.get(), m_w, dst, pitch, x, y, top - y, bottom - y,
                          swapped);
+    }
+    if (copyRows) {
+        // Each row's pixels within the clip as they are (the ground's tiles), its places stepped from the last.
+        const uint32_t* from = m_px.get() + static_cast<size_t>(top - y) * m_w + (left - x);
+        uint8_t* to = dst + static_cast<size_t>(top) * pitch;
+        const auto bytes = static_cast<size_t>(right - left) * 4;
+        for (int64_t row = top; row < bottom; ++row, from += m_w, to += pitch)
+            std::memcpy(reinterpret_cast<uint32_t*>(to) + left, from, bytes);
+        return;
     }
     for (int64_t sy = top - y; sy < bottom - y; ++sy) {
         const uint32_t* from = m_px.get() + static_cast<size_t>(sy) * m_w;
         uint32_t* to = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(sy + y) * pitch) + left;
         from += left - x;  // both at the first pixel drawn; a run's pixel i is at [i - (left - x)]
-        if (copyRows) {
-            std::memcpy(to, from, static_cast<size_t>(right - left) * 4);
-            continue;
-        }
         for (uint32_t r = m_rowFirst[sy]; r < m_rowFirst[sy + 1]; ++r) {
             const Run& run = m_runs[r];
             const int64_t a = std::max<int64_t>(run.x, left - x), b = std::min<int64_t>(run.x + run.n, right - x);
@@ -505,9 +542,9 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
             if (fade < 255)
                 BlendFadedOver(to + at, from + at, static_cast<size_t>(b - a), fade);
             else if (run.blend && swapped)
-                BlendSwappedOverRun(to + at, from + at, static_cast<size_t>(b - a));
+                BlendSwappedOver(to + at, from + at, static_cast<size_t>(b - a));
             else if (run.blend)
-                BlendOverRun(to + at, from + at, static_cast<size_t>(b - a));
+                BlendOver(to + at, from + at, static_cast<size_t>(b - a));  // eight at a time where it can
             else
                 std::memcpy(to + at, from + at, static_cast<size_t>(b - a) * 4);
         }
