@@ -13,26 +13,25 @@ namespace game {
 
 class ObjectController;
 
-// The authored fields of a sprite part (shared with the part descriptions of templates).
+// The authored fields of a sprite part that its controller reads (shared with the part descriptions of
+// templates). Every part of every object has a copy: the flags share two bytes.
 struct PartFields {
-    int spriteId = 0;
     float ageStart = 0;
     float ageEnd = 0;
-    bool invisibleWhenHolding = false;
-    bool invisibleWhenWorn = false;
-    bool behindSlots = false;
-    bool isHead = false;
-    bool isBody = false;
-    bool isBackFoot = false;
-    bool isFrontFoot = false;
-    bool isBackHand = false;
-    bool isPartOfArm = false;
-    bool vanishAfterUse = false;
-    bool appearAfterUse = false;
+    bool invisibleWhenHolding : 1 = false;
+    bool invisibleWhenWorn : 1 = false;
+    bool behindSlots : 1 = false;
+    bool isHead : 1 = false;
+    bool isBody : 1 = false;
+    bool isBackFoot : 1 = false;
+    bool isFrontFoot : 1 = false;
+    bool isBackHand : 1 = false;
+    bool isPartOfArm : 1 = false;
+    bool vanishAfterUse : 1 = false;
+    bool appearAfterUse : 1 = false;
+    bool spriteBehindPlayer : 1 = false;
+    bool spriteAdditiveBlend : 1 = false;
     engine::Vec2 originalPos{};
-    int originalIndex = -1;
-    bool spriteBehindPlayer = false;
-    bool spriteAdditiveBlend = false;
 
     bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
 };
@@ -117,8 +116,8 @@ private:
     }
     const engine::MaterialProperties& initialMPB() const;
 
-    // Laid out without holes: most parts of every object have one (with its shared count, in the allocator's
-    // 176-byte class). The flags share two bytes.
+    // Most parts of every object have one (with its shared count, in the allocator's 160-byte class). The
+    // flags share two bytes.
     int m_origSortOrder = 0;
     bool m_hide : 1 = false;
     bool m_partEnabled : 1 = true;
@@ -138,7 +137,7 @@ private:
     engine::Vec2 m_origLocalPos{};
     std::unique_ptr<Seldom> m_seldom;
 
-    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 152); }
+    static void CheckLayout() { static_assert(sizeof(PartFields) == 20 && sizeof(ObjectPartController) == 136); }
 };
 
 }  // namespace game
