@@ -18,6 +18,8 @@ class ObjectController;
 struct PartFields {
     float ageStart = 0;
     float ageEnd = 0;
+    engine::Vec2 originalPos{};
+    // Last: a part controller's own flags take the two bytes they leave free.
     bool invisibleWhenHolding : 1 = false;
     bool invisibleWhenWorn : 1 = false;
     bool behindSlots : 1 = false;
@@ -31,7 +33,6 @@ struct PartFields {
     bool appearAfterUse : 1 = false;
     bool spriteBehindPlayer : 1 = false;
     bool spriteAdditiveBlend : 1 = false;
-    engine::Vec2 originalPos{};
 
     bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
 };
@@ -41,6 +42,7 @@ public:
     // The blend of a part drawn additively (spriteAdditiveBlend).
     static constexpr engine::BlendMode kAdditiveBlend = engine::BlendMode::Additive;
 
+    ~ObjectPartController() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -105,20 +107,18 @@ private:
     // On the objects' layer with its first properties and no mask (r: its renderer, if any).
     void Unhighlight(engine::SpriteRenderer* r);
 
-    // What few parts have: first properties on the renderer, a drawing proxy's visibility events.
+    // What few parts have: first properties on the renderer, a drawing proxy's visibility events. Kept beside
+    // the parts in a table by address (m_hasSeldom says whether this part has one).
     struct Seldom {
         engine::MaterialProperties initialMPB;
         engine::SubscriptionSet rendererSubs;
     };
-    Seldom& seldom() {
-        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
-        return *m_seldom;
-    }
+    Seldom& seldom();
+    Seldom* seldomIfAny() const;
     const engine::MaterialProperties& initialMPB() const;
 
-    // Most parts of every object have one (with its shared count, in the allocator's 160-byte class). The
-    // flags share two bytes.
-    int m_origSortOrder = 0;
+    // Most parts of every object have one (with its shared count, in the allocator's 144-byte class). The
+    // flags share the two bytes that the authored fields leave free at their end.
     bool m_hide : 1 = false;
     bool m_partEnabled : 1 = true;
     bool m_hearsAging : 1 = false;     // age-ranged when it woke: told of its object's age
@@ -130,14 +130,15 @@ private:
     bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
     bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
     bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
+    bool m_hasSeldom : 1 = false;      // the table holds its Seldom record
+    int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
     // Its object, found when it wakes (or told by it, TellPoseTo) and forgotten as the object goes
     // (ForgetObject): a part lives below its object, which is destroyed before the parts below it.
     ObjectController* m_mainObj = nullptr;
     engine::Vec2 m_origLocalPos{};
-    std::unique_ptr<Seldom> m_seldom;
 
-    static void CheckLayout() { static_assert(sizeof(PartFields) == 20 && sizeof(ObjectPartController) == 136); }
+    static void CheckLayout() { static_assert(sizeof(PartFields) == 20 && sizeof(ObjectPartController) == 120); }
 };
 
 }  // namespace game
