@@ -1,10 +1,37 @@
 #include "world/ObjectPartController.h"
 
+#include <unordered_map>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "world/ObjectController.h"
 
 namespace game {
+
+namespace {
+
+// The parts' seldom-used records, by part (a node of the map never moves, so a record stays where it is made).
+template <typename Seldom>
+std::unordered_map<const ObjectPartController*, Seldom>& SeldomRecords() {
+    static std::unordered_map<const ObjectPartController*, Seldom> records;
+    return records;
+}
+
+}  // namespace
+
+ObjectPartController::~ObjectPartController() {
+    if (m_hasSeldom) SeldomRecords<Seldom>().erase(this);
+}
+
+ObjectPartController::Seldom& ObjectPartController::seldom() {
+    m_hasSeldom = true;
+    return SeldomRecords<Seldom>()[this];
+}
+
+ObjectPartController::Seldom* ObjectPartController::seldomIfAny() const {
+    // The flag is set only as the record is made, and the record goes only with the part.
+    return m_hasSeldom ? &SeldomRecords<Seldom>().at(this) : nullptr;
+}
 
 void ObjectPartController::Awake() {
     m_renderer = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
@@ -26,7 +53,7 @@ void ObjectPartController::Awake() {
 
 void ObjectPartController::OnDestroy() {
     if (auto* obj = m_mainObj) obj->RemovePartListener(this);
-    if (m_seldom) m_seldom->rendererSubs.Clear();
+    if (auto* seldom = seldomIfAny()) seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
     // The object's lowest edge falls back to its own position.
     if (m_tellsPose)
@@ -81,11 +108,12 @@ void ObjectPartController::Start() {
 
 const engine::MaterialProperties& ObjectPartController::initialMPB() const {
     static const engine::MaterialProperties none;
-    return m_seldom ? m_seldom->initialMPB : none;
+    const Seldom* seldom = seldomIfAny();
+    return seldom ? seldom->initialMPB : none;
 }
 
 void ObjectPartController::WatchRenderer() {
-    if (m_seldom) m_seldom->rendererSubs.Clear();
+    if (auto* seldom = seldomIfAny()) seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
     auto* r = m_renderer.get();
     if (!r) return;

@@ -13,26 +13,26 @@ namespace game {
 
 class ObjectController;
 
-// The authored fields of a sprite part (shared with the part descriptions of templates).
+// The authored fields of a sprite part that its controller reads (shared with the part descriptions of
+// templates). Every part of every object has a copy: the flags share two bytes.
 struct PartFields {
-    int spriteId = 0;
     float ageStart = 0;
     float ageEnd = 0;
-    bool invisibleWhenHolding = false;
-    bool invisibleWhenWorn = false;
-    bool behindSlots = false;
-    bool isHead = false;
-    bool isBody = false;
-    bool isBackFoot = false;
-    bool isFrontFoot = false;
-    bool isBackHand = false;
-    bool isPartOfArm = false;
-    bool vanishAfterUse = false;
-    bool appearAfterUse = false;
     engine::Vec2 originalPos{};
-    int originalIndex = -1;
-    bool spriteBehindPlayer = false;
-    bool spriteAdditiveBlend = false;
+    // Last: a part controller's own flags take the two bytes they leave free.
+    bool invisibleWhenHolding : 1 = false;
+    bool invisibleWhenWorn : 1 = false;
+    bool behindSlots : 1 = false;
+    bool isHead : 1 = false;
+    bool isBody : 1 = false;
+    bool isBackFoot : 1 = false;
+    bool isFrontFoot : 1 = false;
+    bool isBackHand : 1 = false;
+    bool isPartOfArm : 1 = false;
+    bool vanishAfterUse : 1 = false;
+    bool appearAfterUse : 1 = false;
+    bool spriteBehindPlayer : 1 = false;
+    bool spriteAdditiveBlend : 1 = false;
 
     bool ageRanged() const { return ageEnd > 0 && ageEnd > ageStart; }
 };
@@ -42,6 +42,7 @@ public:
     // The blend of a part drawn additively (spriteAdditiveBlend).
     static constexpr engine::BlendMode kAdditiveBlend = engine::BlendMode::Additive;
 
+    ~ObjectPartController() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -106,20 +107,18 @@ private:
     // On the objects' layer with its first properties and no mask (r: its renderer, if any).
     void Unhighlight(engine::SpriteRenderer* r);
 
-    // What few parts have: first properties on the renderer, a drawing proxy's visibility events.
+    // What few parts have: first properties on the renderer, a drawing proxy's visibility events. Kept beside
+    // the parts in a table by address (m_hasSeldom says whether this part has one).
     struct Seldom {
         engine::MaterialProperties initialMPB;
         engine::SubscriptionSet rendererSubs;
     };
-    Seldom& seldom() {
-        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
-        return *m_seldom;
-    }
+    Seldom& seldom();
+    Seldom* seldomIfAny() const;
     const engine::MaterialProperties& initialMPB() const;
 
-    // Laid out without holes: most parts of every object have one (with its shared count, in the allocator's
-    // 176-byte class). The flags share two bytes.
-    int m_origSortOrder = 0;
+    // Most parts of every object have one (with its shared count, in the allocator's 144-byte class). The
+    // flags share the two bytes that the authored fields leave free at their end.
     bool m_hide : 1 = false;
     bool m_partEnabled : 1 = true;
     bool m_hearsAging : 1 = false;     // age-ranged when it woke: told of its object's age
@@ -131,14 +130,15 @@ private:
     bool m_colliderOn : 1 = true;      // meanwhile, the state the collider would stand in
     bool m_colliderMade : 1 = false;   // its node has its collider (found there when needed)
     bool m_tellsPose : 1 = false;      // the lowest part of its object: tells it of every move (TellPoseTo)
+    bool m_hasSeldom : 1 = false;      // the table holds its Seldom record
+    int m_origSortOrder = 0;
     engine::Ref<engine::SpriteRenderer> m_renderer;
     // Its object, found when it wakes (or told by it, TellPoseTo) and forgotten as the object goes
     // (ForgetObject): a part lives below its object, which is destroyed before the parts below it.
     ObjectController* m_mainObj = nullptr;
     engine::Vec2 m_origLocalPos{};
-    std::unique_ptr<Seldom> m_seldom;
 
-    static void CheckLayout() { static_assert(sizeof(ObjectPartController) == 152); }
+    static void CheckLayout() { static_assert(sizeof(PartFields) == 20 && sizeof(ObjectPartController) == 120); }
 };
 
 }  // namespace game

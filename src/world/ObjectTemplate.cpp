@@ -32,6 +32,12 @@ namespace game {
 namespace {
 
 
+// A flag that shares its bytes with others (a bit-field): its new value, or the one it had.
+bool Flag(const nlohmann::json& j, const char* key, bool current) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_boolean() ? it->get<bool>() : current;
+}
+
 template <typename T>
 void Get(const nlohmann::json& j, const char* key, T& out) {
     auto it = j.find(key);
@@ -67,9 +73,9 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     Get(j, "spriteId", p.spriteId);
     Get(j, "ageStart", p.ageStart);
     Get(j, "ageEnd", p.ageEnd);
-    Get(j, "invisibleWhenHolding", p.invisibleWhenHolding);
-    Get(j, "invisibleWhenWorn", p.invisibleWhenWorn);
-    Get(j, "behindSlots", p.behindSlots);
+    p.invisibleWhenHolding = Flag(j, "invisibleWhenHolding", p.invisibleWhenHolding);
+    p.invisibleWhenWorn = Flag(j, "invisibleWhenWorn", p.invisibleWhenWorn);
+    p.behindSlots = Flag(j, "behindSlots", p.behindSlots);
     std::string role;
     Get(j, "role", role);
     if (role == "head") p.isHead = true;
@@ -78,12 +84,12 @@ bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     else if (role == "frontFoot") p.isFrontFoot = true;
     else if (role == "backHand") p.isBackHand = true;
     else if (!role.empty()) return error = "unknown role '" + role + "' of " + p.name, false;
-    Get(j, "arm", p.isPartOfArm);
-    Get(j, "vanishAfterUse", p.vanishAfterUse);
-    Get(j, "appearAfterUse", p.appearAfterUse);
+    p.isPartOfArm = Flag(j, "arm", p.isPartOfArm);
+    p.vanishAfterUse = Flag(j, "vanishAfterUse", p.vanishAfterUse);
+    p.appearAfterUse = Flag(j, "appearAfterUse", p.appearAfterUse);
     Get(j, "index", p.originalIndex);
-    Get(j, "behindPlayer", p.spriteBehindPlayer);
-    Get(j, "additive", p.spriteAdditiveBlend);
+    p.spriteBehindPlayer = Flag(j, "behindPlayer", p.spriteBehindPlayer);
+    p.spriteAdditiveBlend = Flag(j, "additive", p.spriteAdditiveBlend);
     Get(j, "collider", p.collider);
     Get(j, "premium", p.premium);
     Get(j, "ageOffset", p.ageOffset);

@@ -27,6 +27,10 @@
 namespace game {
 
 struct PartDesc : PartFields {
+    // The part's number within its object (the use-state marks name parts by it) and its authored sprite
+    // number: the template's alone, no instance reads them.
+    int originalIndex = -1;
+    int spriteId = 0;
     std::string name;
     // Drawing: a node without a sprite is a plain node (no part) unless isPart says otherwise.
     std::string sprite;

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ComponentCast.h"
 #include "engine/Engine.h"
 #include "world/ContainerController.h"
 #include "world/GridCells.h"
 #include "world/ObjectPartController.h"
+#include "world/ObjectTemplate.h"
 #include "world/ObjectsFixture.h"
 #include "world/SortingOrderController.h"
 
@@ -543,6 +546,71 @@ TEST_F(DrawOrderAtRestTest, OrdersFollowASlideAndAPooledInstanceStartsFromItsNew
     Step();
     ExpectRecomputed(again, "pooled instance at a new cell");
     EXPECT_NE(again->sortController()->order(), atRest);
+}
+
+// Every authored flag of a part reaches that part alone, in its template's description and in each instance's
+// part controller (the flags share their bytes), beside its age range, place, number and sprite number.
+TEST_F(InstanceTest, EveryAuthoredFlagOfAPartReachesThatPartAlone) {
+    struct Flag {
+        const char* key;
+        nlohmann::json value;
+        bool (*read)(const PartFields&);
+    };
+    const std::vector<Flag> flags = {
+        {"invisibleWhenHolding", true, [](const PartFields& f) { return f.invisibleWhenHolding; }},
+        {"invisibleWhenWorn", true, [](const PartFields& f) { return f.invisibleWhenWorn; }},
+        {"behindSlots", true, [](const PartFields& f) { return f.behindSlots; }},
+        {"role", "head", [](const PartFields& f) { return f.isHead; }},
+        {"role", "body", [](const PartFields& f) { return f.isBody; }},
+        {"role", "backFoot", [](const PartFields& f) { return f.isBackFoot; }},
+        {"role", "frontFoot", [](const PartFields& f) { return f.isFrontFoot; }},
+        {"role", "backHand", [](const PartFields& f) { return f.isBackHand; }},
+        {"arm", true, [](const PartFields& f) { return f.isPartOfArm; }},
+        {"vanishAfterUse", true, [](const PartFields& f) { return f.vanishAfterUse; }},
+        {"appearAfterUse", true, [](const PartFields& f) { return f.appearAfterUse; }},
+        {"behindPlayer", true, [](const PartFields& f) { return f.spriteBehindPlayer; }},
+        {"additive", true, [](const PartFields& f) { return f.spriteAdditiveBlend; }},
+    };
+    // One part for each flag, then one with none; a flag given as something other than true or false is
+    // passed over.
+    nlohmann::json parts = nlohmann::json::array();
+    for (size_t i = 0; i <= flags.size(); ++i) {
+        nlohmann::json part = {{"name", "p" + std::to_string(i)}, {"sprite", "ObjectSprites/gooseberry_bush"}, {"pos", {0.25 * i, 1.0 + i}},
+                               {"ageStart", i}, {"ageEnd", 100 + i}, {"index", 40 - i}, {"spriteId", 7 * i},
+                               {"behindSlots", "yes"}};
+        if (i < flags.size()) part[flags[i].key] = flags[i].value;
+        parts.push_back(part);
+    }
+    std::string error;
+    auto tmpl = ObjectTemplate::FromJson({{"definition", {{"id", 90001}}}, {"parts", parts}}, error);
+    ASSERT_TRUE(tmpl) << error;
+    std::vector<const PartDesc*> descs;
+    tmpl->ForEachPart([&](const PartDesc& d) { descs.push_back(&d); });
+    ASSERT_EQ(descs.size(), flags.size() + 1);
+    engine::GameObject* root = tmpl->Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    const auto made = root->GetComponentsInChildren<ObjectPartController>(true);
+    ASSERT_EQ(made.size(), descs.size());
+    for (size_t i = 0; i < descs.size(); ++i) {
+        const PartDesc& d = *descs[i];
+        const PartFields& own = *made[i];
+        for (size_t k = 0; k < flags.size(); ++k) {
+            EXPECT_EQ(flags[k].read(d), k == i) << "part " << i << ", " << flags[k].key << " " << flags[k].value;
+            EXPECT_EQ(flags[k].read(own), k == i) << "instance part " << i << ", " << flags[k].key;
+        }
+        for (const PartFields* f : {static_cast<const PartFields*>(&d), &own}) {
+            EXPECT_FLOAT_EQ(f->ageStart, static_cast<float>(i)) << i;
+            EXPECT_FLOAT_EQ(f->ageEnd, static_cast<float>(100 + i)) << i;
+        }
+        // An instance's part stands at its authored place (the description's pos).
+        EXPECT_FLOAT_EQ(own.originalPos.x, 0.25f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(own.originalPos.y, 1.0f + static_cast<float>(i)) << i;
+        EXPECT_EQ(own.originalPos, d.pos) << i;
+        EXPECT_EQ(d.originalIndex, 40 - static_cast<int>(i));
+        EXPECT_EQ(d.spriteId, 7 * static_cast<int>(i));
+    }
+    engine::GameObject::Destroy(root);
+    Step();
 }
 
 }  // namespace
