@@ -364,6 +364,10 @@ class SortingGroup : public Component {
 public:
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
+
+protected:
+    // The four bytes after the order, which would be padding: a class of its own keeps its flags there.
+    uint32_t m_ownFlags = 0;
 };
 
 // A clip rectangle for the renderers that interact with masks: the sprite's bounds, or size (world units)
