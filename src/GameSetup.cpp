@@ -31,7 +31,7 @@ void BuildSampleScene(engine::Scene&) {
     auto* cam = camObj->AddComponent<engine::Camera>();
     cam->orthographicSize = 3;
     cam->backgroundColor = engine::Color(0.18f, 0.22f, 0.30f, 1);
-    auto sprite = eng.resources().LoadSprite("Samples/logo");
+    auto sprite = eng.resources().LoadSharedSprite("Samples/logo");
     for (int i = 0; i < 3; ++i) {
         auto* o = engine::GameObject::Create("logo" + std::to_string(i));
         o->SetPosition({-2.5f + 2.5f * i, 0, 0});

@@ -135,29 +135,31 @@ uint32_t Layers::Mask(std::initializer_list<std::string> names) {
 // ---------------------------------------------------------------- renderers
 
 Rect SpriteRenderer::WorldBounds() const {
-    if (!sprite) return {};
+    const Sprite* sp = sprite.get();
+    if (!sp) return {};
     Vec3 p = gameObject().position();
     Vec3 s = gameObject().lossyScale();
-    Vec2 size = sprite->sizeInUnits();
+    Vec2 size = sp->sizeInUnits();
     float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
-    float px = flipX != (s.x < 0) ? 1 - sprite->pivot.x : sprite->pivot.x;
-    float py = flipY != (s.y < 0) ? 1 - sprite->pivot.y : sprite->pivot.y;
+    float px = flipX != (s.x < 0) ? 1 - sp->pivot.x : sp->pivot.x;
+    float py = flipY != (s.y < 0) ? 1 - sp->pivot.y : sp->pivot.y;
     return Rect(p.x - px * w, p.y - py * h, w, h);
 }
 
 void SpriteRenderer::Render(const RenderContext& ctx) {
-    if (!sprite || !sprite->texture) return;
+    const Sprite* sp = sprite.get();
+    if (!sp || !sp->texture) return;
     const GameObject& o = gameObject();
     Vec3 s = o.lossyScale();
-    Vec2 size = sprite->sizeInUnits();
+    Vec2 size = sp->sizeInUnits();
     DrawQuad q;
-    q.texture = sprite->texture.get();
-    q.src = sprite->rect;
+    q.texture = sp->texture.get();
+    q.src = sp->rect;
     q.center = ctx.worldToScreen(o.position().xy());
     q.size = {size.x * std::fabs(s.x) * ctx.pixelsPerUnit, size.y * std::fabs(s.y) * ctx.pixelsPerUnit};
     q.flipX = flipX != (s.x < 0);
     q.flipY = flipY != (s.y < 0);
-    q.pivot = {q.flipX ? 1 - sprite->pivot.x : sprite->pivot.x, q.flipY ? sprite->pivot.y : 1 - sprite->pivot.y};
+    q.pivot = {q.flipX ? 1 - sp->pivot.x : sp->pivot.x, q.flipY ? sp->pivot.y : 1 - sp->pivot.y};
     q.rotation = -o.rotation();
     q.color = ctx.silhouette ? *ctx.silhouette : color;
     q.silhouette = ctx.silhouette.has_value();

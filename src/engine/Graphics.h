@@ -267,16 +267,86 @@ private:
 
 class SpriteRenderer : public Renderable {
 public:
+    // The sprite drawn, held as a handle to a description that the renderers of the same sprite share (many
+    // objects draw the same sprite). Assigning a SharedSprite shares its description; assigning a sprite value
+    // gives the renderer one of its own; either tells the renderer that its bounds changed, and neither changes
+    // what another renderer draws. It reads as the sprite (nothing when none).
+    class SpriteField {
+    public:
+        SpriteField() = default;
+        SpriteField(const SpriteField&) = delete;
+        SpriteField& operator=(const SpriteField& o) { return Set(o.m_shared); }
+        SpriteField& operator=(SharedSprite s) { return Set(std::move(s)); }
+        SpriteField& operator=(const Sprite& s) { return Set(SharedSprite(s)); }
+        SpriteField& operator=(const std::optional<Sprite>& s) { return Set(s ? SharedSprite(*s) : SharedSprite()); }
+        SpriteField& operator=(std::nullopt_t) { return Set({}); }
+        void reset() { Set({}); }
+
+        explicit operator bool() const { return static_cast<bool>(m_shared); }
+        bool has_value() const { return static_cast<bool>(m_shared); }
+        const Sprite& operator*() const { return *m_shared; }
+        const Sprite* operator->() const { return m_shared.get(); }
+        const Sprite& value() const {
+            assert(m_shared);
+            return *m_shared;
+        }
+        const Sprite* get() const { return m_shared.get(); }
+        // A copy of the sprite (nothing when none).
+        operator std::optional<Sprite>() const { return m_shared ? std::optional<Sprite>(*m_shared) : std::nullopt; }
+        // The description itself, to share with another holder.
+        const SharedSprite& shared() const { return m_shared; }
+
+    private:
+        SpriteField& Set(SharedSprite s);
+        SharedSprite m_shared;
+    };
+    // A flip, one byte: assigning it tells the renderer that its bounds changed.
+    template <int Which>
+    class Flip {
+    public:
+        Flip() = default;
+        Flip(const Flip&) = delete;
+        Flip& operator=(const Flip& o) { return Set(o.m_value); }
+        Flip& operator=(bool v) { return Set(v); }
+        operator bool() const { return m_value; }
+        bool get() const { return m_value; }
+
+    private:
+        Flip& Set(bool v);
+        bool m_value = false;
+    };
+
     SpriteRenderer() { IndexByBounds(); }
-    BoundsInput<std::optional<Sprite>> sprite{this, std::nullopt};
-    BoundsInput<bool> flipX{this, false}, flipY{this, false};
+    SpriteField sprite;
+    Flip<0> flipX;
+    Flip<1> flipY;
     Rect WorldBounds() const override;
     void Render(const RenderContext& ctx) override;
 
 private:
-    // Every part of every object has one: with its shared count it fits the allocator's 256-byte class.
-    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 232); }
+    // Every part of every object has one: with its shared count it fits the allocator's 192-byte class. The
+    // fields find their renderer by their fixed place in it.
+    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 168); }
+    static SpriteRenderer* FromField(void* field, size_t offset) {
+        return reinterpret_cast<SpriteRenderer*>(static_cast<char*>(field) - offset);
+    }
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline SpriteRenderer::SpriteField& SpriteRenderer::SpriteField::Set(SharedSprite s) {
+    m_shared = std::move(s);
+    FromField(this, offsetof(SpriteRenderer, sprite))->BoundsInputChanged();
+    return *this;
+}
+
+template <int Which>
+SpriteRenderer::Flip<Which>& SpriteRenderer::Flip<Which>::Set(bool v) {
+    m_value = v;
+    FromField(this, Which == 0 ? offsetof(SpriteRenderer, flipX) : offsetof(SpriteRenderer, flipY))->BoundsInputChanged();
+    return *this;
+}
+#pragma GCC diagnostic pop
 
 // A polyline through world points (not moved by its object's pose) whose width goes evenly from startWidth at
 // the first point to endWidth at the last (world units).
@@ -294,6 +364,10 @@ class SortingGroup : public Component {
 public:
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
+
+protected:
+    // The four bytes after the order, which would be padding: a class of its own keeps its flags there.
+    uint32_t m_ownFlags = 0;
 };
 
 // A clip rectangle for the renderers that interact with masks: the sprite's bounds, or size (world units)

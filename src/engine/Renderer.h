@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/InternedName.h"
@@ -36,6 +37,43 @@ struct Sprite {
     float pixelsPerUnit = 100;
     InternedName name;  // the resource it was loaded from (one text for every copy)
     Vec2 sizeInUnits() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+};
+
+// A sprite kept once for everyone who holds it (the renderers that draw it, the resources' cache of loaded
+// sprites): one pointer to the sprite and its count of holders. The sprite is never changed through a handle;
+// a holder that draws another sprite takes another handle, and the others keep theirs. Handles are held and
+// passed on the main thread (the count is not atomic).
+class SharedSprite {
+public:
+    SharedSprite() = default;
+    explicit SharedSprite(Sprite sprite) : m_block(new Block{std::move(sprite), 1}) {}
+    SharedSprite(const SharedSprite& o) noexcept : m_block(o.m_block) {
+        if (m_block) ++m_block->holders;
+    }
+    SharedSprite(SharedSprite&& o) noexcept : m_block(std::exchange(o.m_block, nullptr)) {}
+    SharedSprite& operator=(SharedSprite o) noexcept {
+        std::swap(m_block, o.m_block);
+        return *this;
+    }
+    ~SharedSprite() {
+        if (m_block && --m_block->holders == 0) delete m_block;
+    }
+
+    explicit operator bool() const { return m_block != nullptr; }
+    const Sprite* get() const { return m_block ? &m_block->sprite : nullptr; }
+    const Sprite& operator*() const { return m_block->sprite; }
+    const Sprite* operator->() const { return &m_block->sprite; }
+    // How many handles hold this sprite (0 for none).
+    uint32_t holders() const { return m_block ? m_block->holders : 0; }
+    // Both hold the same sprite, or both none.
+    bool SameAs(const SharedSprite& o) const { return m_block == o.m_block; }
+
+private:
+    struct Block {
+        Sprite sprite;
+        uint32_t holders;
+    };
+    Block* m_block = nullptr;
 };
 
 enum class BlendMode { Normal, Additive, None };

@@ -106,16 +106,38 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
     return tex;
 }
 
-std::optional<Sprite> Resources::LoadSprite(const std::string& path, Vec2 pivot, float ppu) {
-    auto tex = LoadTexture(path);
-    if (!tex) return std::nullopt;
+namespace {
+
+// A sprite of a whole texture.
+Sprite WholeTexture(std::shared_ptr<Texture> tex, const std::string& path, Vec2 pivot, float ppu) {
     Sprite s;
-    s.texture = tex;
     s.rect = Rect(0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height));
+    s.texture = std::move(tex);
     s.pivot = pivot;
     s.pixelsPerUnit = ppu;
     s.name = path;
     return s;
+}
+
+}  // namespace
+
+std::optional<Sprite> Resources::LoadSprite(const std::string& path, Vec2 pivot, float ppu) {
+    auto tex = LoadTexture(path);
+    if (!tex) return std::nullopt;
+    return WholeTexture(std::move(tex), path, pivot, ppu);
+}
+
+SharedSprite Resources::LoadSharedSprite(const std::string& path, Vec2 pivot, float ppu) {
+    auto tex = LoadTexture(path);
+    if (!tex) return {};
+    auto& kept = m_sprites[tex.get()];
+    for (const SharedSprite& s : kept)
+        if (s->pivot.x == pivot.x && s->pivot.y == pivot.y && s->pixelsPerUnit == ppu && s->name == path) return s;
+    Sprite s = WholeTexture(tex, path, pivot, ppu);
+    // A texture drawn with many pivots or scales (or with ones that never compare equal) keeps no more.
+    if (kept.size() >= 16) return SharedSprite(std::move(s));
+    kept.emplace_back(std::move(s));
+    return kept.back();
 }
 
 std::vector<std::string> Resources::List(const std::string& folder) const {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -41,11 +43,15 @@ public:
     std::optional<Image> LoadImage(const std::string& path) const;
     // A sprite of a whole image, cached by path. pivot and pixels per unit as given.
     std::optional<Sprite> LoadSprite(const std::string& path, Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
+    // The same sprite kept once for every holder: the renderers that draw it share one description (none
+    // when the image is missing). Cached by texture, pivot and pixels per unit, cleared with the textures.
+    SharedSprite LoadSharedSprite(const std::string& path, Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
     std::shared_ptr<Texture> LoadTexture(const std::string& path);
     // Files below a resource folder (names without their ending).
     std::vector<std::string> List(const std::string& folder) const;
     void ClearCache() {
         m_textures.clear();
+        m_sprites.clear();
         ++m_generation;
     }
     // Changes whenever a path may come to answer another texture than it did (the root, the renderer or the
@@ -59,6 +65,8 @@ private:
     std::string m_root;
     IRenderer* m_renderer = nullptr;
     std::map<std::string, std::shared_ptr<Texture>> m_textures;
+    // The shared sprites of each texture (most textures are drawn with one pivot and scale).
+    std::unordered_map<const Texture*, std::vector<SharedSprite>> m_sprites;
     uint64_t m_generation = 0;
 };
 

@@ -10,7 +10,7 @@ namespace game {
 namespace {
 
 bool LoadSprites(engine::Resources& res, const nlohmann::json& list, const std::string& dir,
-                 std::vector<engine::Sprite>& out) {
+                 std::vector<engine::SharedSprite>& out) {
     if (!list.is_array()) return false;
     for (const auto& entry : list) {
         if (!entry.is_string()) return false;
@@ -21,7 +21,7 @@ bool LoadSprites(engine::Resources& res, const nlohmann::json& list, const std::
         // One tile covers one cell: the sprite's width is one world unit, and a hair more, so that
         // neighbouring tiles overlap instead of leaving a seam where pixels round apart.
         sprite->pixelsPerUnit = sprite->rect.width > 0 ? sprite->rect.width * 0.96f : 1;
-        out.push_back(*sprite);
+        out.emplace_back(std::move(*sprite));
     }
     return true;
 }

@@ -19,8 +19,9 @@ public:
     std::string textureDir;
     int biomeId = 0;
     int numTilesX = 0, numTilesY = 0;
-    std::vector<engine::Sprite> tileSprites_A;
-    std::vector<engine::Sprite> tileSprites_B;
+    // Shared by every ground tile that draws them.
+    std::vector<engine::SharedSprite> tileSprites_A;
+    std::vector<engine::SharedSprite> tileSprites_B;
 
     // The record of a biome, with its sprites; nothing (and a log line) when it is missing or malformed.
     static std::shared_ptr<BiomeTextureInfo> Load(engine::Resources& res, int biome);

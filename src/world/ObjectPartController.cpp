@@ -82,7 +82,7 @@ void ObjectPartController::Start() {
         if (auto* own = m_renderer.get()) {
             auto mask = own->maskInteraction;
             auto props = own->properties;
-            auto sprite = own->sprite;
+            engine::SharedSprite sprite = own->sprite.shared();
             const engine::Color color = own->color;
             const int order = own->sortingOrder;
             const engine::InternedName layer = own->sortingLayer;

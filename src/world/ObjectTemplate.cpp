@@ -344,10 +344,10 @@ void MarkAgeParts(ObjectTemplate& t) {
 }
 
 // A part's sprite: with a renderer the texture; without one a texture record of the image's size, so that
-// bounds and the lowest edge are the same headless.
-std::optional<engine::Sprite> LoadPartSprite(const PartDesc& p) {
+// bounds and the lowest edge are the same headless. Every part drawn with it shares one description.
+engine::SharedSprite LoadPartSprite(const PartDesc& p) {
     auto& res = engine::Engine::Current().resources();
-    auto s = res.LoadSprite(p.sprite, p.pivot, p.ppu);
+    auto s = res.LoadSharedSprite(p.sprite, p.pivot, p.ppu);
     if (!s) engine::LogWarning("Missing sprite " + p.sprite + " of part " + p.name);
     return s;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "world/GridCells.h"
 #include "world/IObjectMap.h"
@@ -11,22 +13,52 @@
 
 namespace game {
 
-// Every map object has one: with its shared count it fits the allocator's 112-byte class.
-static_assert(sizeof(SortingOrderController) <= 88);
+// Every map object has one: with its shared count it fits the allocator's 96-byte class.
+static_assert(sizeof(SortingOrderController) <= 72);
+
+namespace {
+
+// The groups' seldom-used records by address (left to the end of the process: groups may outlive statics).
+template <typename Seldom>
+std::unordered_map<const SortingOrderController*, std::unique_ptr<Seldom>>& SeldomRecords() {
+    static auto* records = new std::unordered_map<const SortingOrderController*, std::unique_ptr<Seldom>>();
+    return *records;
+}
+
+}  // namespace
 
 SortingOrderController::SortingOrderController() {
     static const engine::InternedName objects("Objects");
     sortingLayer = objects;
 }
 
+SortingOrderController::~SortingOrderController() {
+    if (has(kHasSeldom)) SeldomRecords<Seldom>().erase(this);
+}
+
+SortingOrderController::Seldom& SortingOrderController::seldom() {
+    if (Seldom* s = seldomIfAny()) return *s;
+    auto& slot = SeldomRecords<Seldom>()[this];
+    slot = std::make_unique<Seldom>();
+    set(kHasSeldom, true);
+    return *slot;
+}
+
+SortingOrderController::Seldom* SortingOrderController::seldomIfAny() const {
+    if (!has(kHasSeldom)) return nullptr;
+    auto& records = SeldomRecords<Seldom>();
+    auto it = records.find(this);
+    return it == records.end() ? nullptr : it->second.get();
+}
+
 void SortingOrderController::Awake() {
     ObjectController* obj = GetComponentInParent<ObjectController>();
-    m_mainObjOnNode = obj && &obj->gameObject() == &gameObject();
-    if (obj && !m_mainObjOnNode)
+    set(kMainObjOnNode, obj && &obj->gameObject() == &gameObject());
+    if (obj && !has(kMainObjOnNode))
         seldom().mainObjAbove = engine::Ref<ObjectController>(obj);
-    else if (m_seldom)
-        m_seldom->mainObjAbove.reset();
-    WatchPose(!m_overriden);
+    else if (Seldom* s = seldomIfAny())
+        s->mainObjAbove.reset();
+    WatchPose(!overriden());
 }
 
 void SortingOrderController::Start() {
@@ -35,8 +67,9 @@ void SortingOrderController::Start() {
 }
 
 ObjectController* SortingOrderController::mainObj() const {
-    if (m_mainObjOnNode) return GetComponent<ObjectController>();
-    return m_seldom ? m_seldom->mainObjAbove.get() : nullptr;
+    if (has(kMainObjOnNode)) return GetComponent<ObjectController>();
+    const Seldom* s = seldomIfAny();
+    return s ? s->mainObjAbove.get() : nullptr;
 }
 
 int SortingOrderController::order() const { return sortingOrder; }
@@ -48,8 +81,8 @@ IObjectMap* SortingOrderController::worldMap() const {
 
 void SortingOrderController::SetOrderOverride(bool enable, int order) {
     if (enable) sortingOrder = order;
-    if (enable == m_overriden) return;
-    m_overriden = enable;
+    if (enable == overriden()) return;
+    set(kOverriden, enable);
     InputChanged();
     // A fixed order reads no pose: the poses are watched again when it is taken off.
     WatchPose(!enable);
@@ -88,10 +121,10 @@ void SortingOrderController::Recompute() {
     const ObjectRawData& data = obj->rawData();
     int bonus = 0;
     if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));
-    else if (data.behindPlayer || m_behindPlayer) bonus = -(map->dimension() / 2);
+    else if (data.behindPlayer || behindPlayer()) bonus = -(map->dimension() / 2);
     float y = obj->lowestWdPosY();
     if (mainPlayer()) {
-        ObjectController* held = m_seldom->heldObject();
+        ObjectController* held = seldomIfAny()->heldObject();
         if (held && held->rawData().rideable) y = std::min(y, held->lowestWdPosY());
     }
     sortingOrder = ComputeOrder(*map, y, gameObject().position().x, bonus);
@@ -100,7 +133,7 @@ void SortingOrderController::Recompute() {
 void SortingOrderController::LateUpdate() {
     // Off the walk until an input changes (a change later in this walk brings it back for the next frame).
     if (!mainPlayer()) SkipFrameHook(FrameHook::LateUpdate, true);
-    if (!m_overriden) Recompute();
+    if (!overriden()) Recompute();
 }
 
 }  // namespace game

@@ -21,6 +21,7 @@ class ObjectController;
 class SortingOrderController : public engine::SortingGroup, public IResetable {
 public:
     SortingOrderController();
+    ~SortingOrderController() override;
     void Awake() override;
     void OnEnable() override { InputChanged(); }
     void Start() override;
@@ -29,19 +30,19 @@ public:
     void ResetInstance() override { SetOrderOverride(false, 0); }
 
     int order() const;
-    bool behindPlayer() const { return m_behindPlayer; }
+    bool behindPlayer() const { return has(kBehindPlayer); }
     void SetBehindPlayer(bool b) {
-        if (b != m_behindPlayer) InputChanged();
-        m_behindPlayer = b;
+        if (b != behindPlayer()) InputChanged();
+        set(kBehindPlayer, b);
     }
     IObjectMap* worldMap() const;
     // enable: fix the order and stop recomputing; false: recompute again from the next frame.
     void SetOrderOverride(bool enable, int order);
-    bool overriden() const { return m_overriden; }
+    bool overriden() const { return has(kOverriden); }
     engine::SortingGroup* group() { return this; }
     // When the object is a player's body: what the player holds (its rideable mount lowers the order's row).
     void SetMainPlayer(std::function<ObjectController*()> heldObject) {
-        if (heldObject || m_seldom) seldom().heldObject = std::move(heldObject);
+        if (heldObject || has(kHasSeldom)) seldom().heldObject = std::move(heldObject);
         InputChanged();
     }
 
@@ -55,20 +56,27 @@ private:
     // The object whose order this is: its controller on this node (most often) or above it.
     ObjectController* mainObj() const;
     // The controller found above this node (a "Parts" node's group, the behind-player proxies' group) and
-    // what a player's body holds: made with the first of them.
+    // what a player's body holds: made with the first of them, and kept beside the groups by address (a flag
+    // says whether there is one).
     struct Seldom {
         engine::Ref<ObjectController> mainObjAbove;
         std::function<ObjectController*()> heldObject;  // players' bodies only
     };
-    Seldom& seldom() {
-        if (!m_seldom) m_seldom = std::make_unique<Seldom>();
-        return *m_seldom;
+    Seldom& seldom();
+    Seldom* seldomIfAny() const;
+    bool mainPlayer() const {
+        const Seldom* s = seldomIfAny();
+        return s && s->heldObject;
     }
-    bool mainPlayer() const { return m_seldom && m_seldom->heldObject; }
-    std::unique_ptr<Seldom> m_seldom;
-    bool m_overriden = false;
-    bool m_behindPlayer = false;
-    bool m_mainObjOnNode = false;  // the object's controller is on this node (found there when needed)
+    // The flags, in the sorting group's free bytes.
+    enum Flag : uint32_t {
+        kOverriden = 1u,
+        kBehindPlayer = 2u,
+        kMainObjOnNode = 4u,  // the object's controller is on this node (found there when needed)
+        kHasSeldom = 8u,
+    };
+    bool has(uint32_t f) const { return (m_ownFlags & f) != 0; }
+    void set(uint32_t f, bool on) { m_ownFlags = on ? (m_ownFlags | f) : (m_ownFlags & ~f); }
 };
 
 }  // namespace game

@@ -716,3 +716,92 @@ TEST_F(GraphicsTest, DrawOrderOfRandomNestsIsTheOrderOfTheirKeys) {
         GameObject::DestroyImmediate(root);
     }
 }
+
+// Renderers that draw one sprite share its description: a change to one of them (another sprite, a sprite of
+// another size or pivot, none, its colour or flips) is that renderer's alone; the others keep the sprite, the
+// bounds and the pictures they had, and the description stays what it was.
+TEST_F(GraphicsTest, RenderersSharingASpriteKeepItWhenOneOfThemChanges) {
+    const SharedSprite shared(Solid("shared", Color::Red()));
+    const Sprite original = *shared;
+    struct Case {
+        const char* what;
+        std::function<void(SpriteRenderer&)> change;
+        bool keepsShare;  // the changed renderer still holds the shared description
+    };
+    const std::vector<Case> cases = {
+        {"another sprite", [&](SpriteRenderer& r) { r.sprite = Solid("other", Color(0, 0, 1, 1), 20); }, false},
+        {"a sprite of another size",
+         [](SpriteRenderer& r) {
+             Sprite s = *r.sprite;
+             s.rect = Rect(0, 0, 5, 10);
+             r.sprite = s;
+         },
+         false},
+        {"another pivot and scale",
+         [](SpriteRenderer& r) {
+             Sprite s = *r.sprite;
+             s.pivot = {0, 1};
+             s.pixelsPerUnit = 50;
+             r.sprite = s;
+         },
+         false},
+        {"the same sprite as a value", [&](SpriteRenderer& r) { r.sprite = original; }, false},
+        {"none", [](SpriteRenderer& r) { r.sprite.reset(); }, false},
+        {"colour", [](SpriteRenderer& r) { r.color = Color::Green(); }, true},
+        {"flipped both ways",
+         [](SpriteRenderer& r) {
+             r.flipX = true;
+             r.flipY = true;
+         },
+         true},
+        {"given the share again", [&](SpriteRenderer& r) { r.sprite = shared; }, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<SpriteRenderer*> rs;
+        for (int k = 0; k < 3; ++k) {
+            auto* o = GameObject::Create("sharer", nullptr);
+            o->SetLocalPosition({-1.f + k, 0.5f, 0});
+            auto* r = o->AddComponent<SpriteRenderer>();
+            r->sprite = shared;
+            r->sortingOrder = k;
+            rs.push_back(r);
+        }
+        ASSERT_EQ(shared.holders(), 4u) << c.what;
+        Step();
+        std::vector<Rect> bounds;
+        for (auto* r : rs) bounds.push_back(r->WorldBounds());
+        auto drawnOf = [&](const std::string& name) {
+            std::vector<Rect> out;
+            for (auto& d : eng().renderer()->lastFrameDraws())
+                if (d.what == name) out.push_back(d.screen);
+            return out;
+        };
+        const std::vector<Rect> drawnBefore = drawnOf("shared");
+        ASSERT_EQ(drawnBefore.size(), 3u) << c.what;
+
+        c.change(*rs[0]);
+        Step();
+        EXPECT_EQ(rs[0]->sprite.shared().SameAs(shared), c.keepsShare) << c.what;
+        EXPECT_EQ(shared.holders(), c.keepsShare ? 4u : 3u) << c.what;
+        // The description is unchanged, and so is what the other renderers read and draw.
+        EXPECT_EQ(shared->texture, original.texture) << c.what;
+        EXPECT_EQ(shared->rect, original.rect) << c.what;
+        EXPECT_EQ(shared->pivot, original.pivot) << c.what;
+        EXPECT_EQ(shared->pixelsPerUnit, original.pixelsPerUnit) << c.what;
+        EXPECT_EQ(shared->name, original.name) << c.what;
+        for (size_t k = 1; k < rs.size(); ++k) {
+            EXPECT_TRUE(rs[k]->sprite.shared().SameAs(shared)) << c.what << ", renderer " << k;
+            EXPECT_EQ(rs[k]->sprite->rect, original.rect) << c.what << ", renderer " << k;
+            EXPECT_EQ(rs[k]->WorldBounds(), bounds[k]) << c.what << ", renderer " << k;
+            EXPECT_FALSE(rs[k]->flipX || rs[k]->flipY) << c.what << ", renderer " << k;
+            EXPECT_EQ(rs[k]->color, Color::White()) << c.what << ", renderer " << k;
+        }
+        const std::vector<Rect> drawnAfter = drawnOf("shared");
+        for (size_t k = 1; k < drawnBefore.size(); ++k)
+            EXPECT_NE(std::find(drawnAfter.begin(), drawnAfter.end(), drawnBefore[k]), drawnAfter.end())
+                << c.what << ", renderer " << k << " drawn where it was";
+        for (auto* r : rs) GameObject::DestroyImmediate(&r->gameObject());
+        Step();
+        EXPECT_EQ(shared.holders(), 1u) << c.what << ": the renderers let go of it";
+    }
+}

@@ -369,6 +369,39 @@ TEST_F(ResourcesTest, LoadsEachKindOfSampleResource) {
     EXPECT_FALSE(r.LoadText("../CMakeCache"));
 }
 
+// A loaded sprite is kept once for all who draw it with the same pivot and scale; another pivot or scale is
+// a description of its own, and clearing the cache lets go of them.
+TEST_F(ResourcesTest, SharedSpritesAreOnePerImagePivotAndScale) {
+    auto& r = eng().resources();
+    const SharedSprite first = r.LoadSharedSprite("Samples/logo", {0.5f, 0.5f}, 100);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->texture, r.LoadTexture("Samples/logo"));
+    EXPECT_EQ(first->name, "Samples/logo");
+    EXPECT_EQ(first->rect, Rect(0, 0, 128, static_cast<float>(first->texture->height)));
+    struct Row {
+        Vec2 pivot;
+        float ppu;
+        bool same;
+    };
+    const std::vector<Row> rows = {
+        {{0.5f, 0.5f}, 100, true}, {{0.5f, 0}, 100, false}, {{0.5f, 0.5f}, 64, false}, {{0.5f, 0.5f}, 100, true}};
+    for (const Row& row : rows) {
+        const SharedSprite s = r.LoadSharedSprite("Samples/logo", row.pivot, row.ppu);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s.SameAs(first), row.same) << row.pivot.y << " " << row.ppu;
+        EXPECT_EQ(s->pivot, row.pivot);
+        EXPECT_EQ(s->pixelsPerUnit, row.ppu);
+        EXPECT_EQ(s.SameAs(r.LoadSharedSprite("Samples/logo", row.pivot, row.ppu)), true);
+    }
+    const uint32_t held = first.holders();
+    r.ClearCache();
+    EXPECT_EQ(first.holders(), held - 1);
+    EXPECT_FALSE(r.LoadSharedSprite("Samples/logo", {0.5f, 0.5f}, 100).SameAs(first));
+    LogCapture cap;
+    EXPECT_FALSE(r.LoadSharedSprite("Samples/missing"));
+    EXPECT_TRUE(cap.Contains("resource not found: Samples/missing"));
+}
+
 TEST_F(ResourcesTest, SpritesAreDrawnWhereTheCameraSeesThem) {
     NewScene();
     auto* cam = GameObject::Create("cam")->AddComponent<Camera>();

@@ -286,7 +286,7 @@ TEST_F(InstanceTest, PartsFollowTheirObjectAndTheirOwnRendererWhilePartsGo) {
 
     // A second renderer on a part's node that leaves every view leaves the part as it is.
     auto* extra = parts[0]->gameObject().AddComponent<engine::SpriteRenderer>();
-    extra->sprite = parts[0]->renderer()->sprite.get();
+    extra->sprite = parts[0]->renderer()->sprite.shared();
     o->SetCollidable(true);
     Step();
     ASSERT_TRUE(extra->isVisible());

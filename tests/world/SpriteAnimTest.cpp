@@ -115,7 +115,7 @@ TEST_F(PartAnimTest, AWheelTurnsOnlyWhileItsOwnRendererIsInView) {
     engine::GameObject* wheel = cart->gameObject().FindDescendant("wheel");
     auto* own = wheel->GetComponent<engine::SpriteRenderer>();
     auto* extra = wheel->AddComponent<engine::SpriteRenderer>();
-    extra->sprite = own->sprite.get();
+    extra->sprite = own->sprite.shared();
     Step();
     ASSERT_TRUE(extra->isVisible());
     engine::GameObject::DestroyComponent(extra);
