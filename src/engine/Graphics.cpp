@@ -482,7 +482,22 @@ public:
         if (auto* events = r.visibilityEventsIfAny())
             (visible ? events->becameVisible : events->becameInvisible).Raise();
         if (r.destroyed()) return;
-        for (auto& c : std::vector<std::shared_ptr<Component>>(r.gameObject().components())) {
+        // The walk goes over a copy, which a callback may not change: in place for the few components most
+        // objects have (a ground tile's or a map object's part goes in and out of view in every pass).
+        constexpr size_t kInPlace = 4;
+        const auto& list = r.gameObject().components();
+        std::array<std::shared_ptr<Component>, kInPlace> few;
+        std::vector<std::shared_ptr<Component>> many;
+        std::shared_ptr<Component>* walk = few.data();
+        const size_t n = list.size();
+        if (n <= kInPlace) {
+            std::copy(list.begin(), list.end(), few.begin());
+        } else {
+            many.assign(list.begin(), list.end());
+            walk = many.data();
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const auto& c = walk[i];
             if (c->destroyed()) continue;
             try {
                 if (visible)

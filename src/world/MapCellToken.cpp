@@ -18,44 +18,62 @@ int Number(std::string_view piece, std::string_view whole) {
     return *v;
 }
 
-// The contained items after the first piece; each is an id, or an id and sub-item ids joined by ":".
-std::vector<std::string> Items(const std::vector<std::string_view>& pieces, std::string_view whole) {
-    std::vector<std::string> items;
-    for (size_t i = 1; i < pieces.size(); ++i) {
-        for (auto id : SplitViews(pieces[i], ':')) Number(id, whole);
-        items.emplace_back(pieces[i]);
+// Hands each piece of `text` between separators to `take`, empty ones too, in order; a map holds thousands of
+// cells a chunk, so the pieces are read where they lie rather than listed.
+template <typename Take>
+void ForEachPiece(std::string_view text, char sep, Take&& take) {
+    for (size_t start = 0;;) {
+        const size_t end = text.find(sep, start);
+        take(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
     }
+}
+
+// The contained items: what follows the first piece's ",", if anything; each is an id, or an id and sub-item
+// ids joined by ":".
+std::vector<std::string> Items(std::string_view text, std::string_view whole) {
+    std::vector<std::string> items;
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return items;
+    ForEachPiece(text.substr(comma + 1), ',', [&](std::string_view item) {
+        ForEachPiece(item, ':', [&](std::string_view id) { Number(id, whole); });
+        items.emplace_back(item);
+    });
     return items;
 }
 
 }  // namespace
 
 MapCellToken MapCellToken::Parse(std::string_view token) {
-    const auto commas = SplitViews(token, ',');
-    const auto fields = SplitViews(commas[0], ':');
-    // Three fields, or seven with the change log. Four to six cannot be read either way.
-    if (fields.size() < 3 || (fields.size() > 3 && fields.size() < 7))
-        throw MapFormatError("Map cell token has " + std::to_string(fields.size()) + " fields: \"" +
-                             LoggedPiece(token) + "\"");
+    // Three fields, or seven with the change log (more are not read). Four to six cannot be read either way.
+    constexpr size_t kFields = 7;
+    std::string_view fields[kFields];
+    size_t count = 0;
+    ForEachPiece(token.substr(0, token.find(',')), ':', [&](std::string_view field) {
+        if (count < kFields) fields[count] = field;
+        ++count;
+    });
+    if (count < 3 || (count > 3 && count < kFields))
+        throw MapFormatError("Map cell token has " + std::to_string(count) + " fields: \"" + LoggedPiece(token) + "\"");
     MapCellToken t;
     t.biome = Number(fields[0], token);
     t.floorId = Number(fields[1], token);
     t.objectId = Number(fields[2], token);
-    if (fields.size() > 3) {
+    if (count > 3) {
         t.playerId = Number(fields[3], token);
         t.actionType = Number(fields[4], token);
         t.targetId = Number(fields[5], token);
         t.newTargetId = Number(fields[6], token);
     }
-    t.items = Items(commas, token);
+    t.items = Items(token, token);
     return t;
 }
 
 MapTileContent MapTileContent::Parse(std::string_view content) {
-    const auto commas = SplitViews(content, ',');
     MapTileContent c;
-    c.objectId = Number(commas[0], content);
-    c.items = Items(commas, content);
+    c.objectId = Number(content.substr(0, content.find(',')), content);
+    c.items = Items(content, content);
     return c;
 }
 

@@ -196,9 +196,10 @@ void WorldMap::Execute(MapChunkUpdate& update) {
     const int x = update.wdPosX, y = update.wdPosY, w = update.chunkWidth, h = update.chunkHeight;
     std::string_view text(update.chunkData);
     text = text.substr(0, text.find(';'));
-    const auto tokens = SplitViews(text, ' ');
+    // The cells' tokens, one a space apart, read in order where they lie.
+    const int64_t tokenCount = static_cast<int64_t>(std::count(text.begin(), text.end(), ' ')) + 1;
     const int64_t cells = static_cast<int64_t>(w) * static_cast<int64_t>(h);
-    if (w <= 0 || h <= 0 || static_cast<int64_t>(tokens.size()) != cells) throw MapFormatError(kTokenCountError);
+    if (w <= 0 || h <= 0 || tokenCount != cells) throw MapFormatError(kTokenCountError);
 
     int anchorX = m_anchorX, anchorY = m_anchorY;
     if (m_firstUpdate) {
@@ -251,11 +252,15 @@ void WorldMap::Execute(MapChunkUpdate& update) {
         recycle.clear();
     };
     try {
+        size_t next = 0;
         for (int64_t k = 0; k < cells; ++k) {
+            const size_t end = std::min(text.find(' ', next), text.size());
+            const std::string_view token = text.substr(next, end - next);
+            next = end + 1;
             const int gx = static_cast<int>(gx0 + k % w), gy = static_cast<int>(gy0 + k / w);
             const int mx = ToLocalX(gx), my = ToLocalY(gy);
             if (!IsInRange(mx) || !IsInRange(my)) continue;
-            const MapCellToken t = MapCellToken::Parse(tokens[static_cast<size_t>(k)]);
+            const MapCellToken t = MapCellToken::Parse(token);
             m_biomes.at(mx, my) = t.biome;
             SetTileChangeLog(mx, my, t.playerId, t.actionType, t.targetId, t.newTargetId);
             SetFloor(mx, my, t.floorId);

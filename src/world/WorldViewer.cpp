@@ -84,6 +84,7 @@ void WorldViewer::Start() {
 
 void WorldViewer::OnDestroy() {
     m_groundTiles.clear();
+    m_spareGroundEntries.clear();
     if (auto* g = m_group.get()) engine::GameObject::Destroy(g);
     if (auto* b = m_cellBorder.get()) engine::GameObject::Destroy(b);
 }
@@ -215,7 +216,27 @@ void WorldViewer::GiveTile(GroundTile* tile) { PoolManager::instance().RecycleIn
 void WorldViewer::ReturnGround() {
     for (auto& [key, tile] : m_groundTiles)
         if (auto* t = tile.get()) GiveTile(t);
-    m_groundTiles.clear();
+    while (!m_groundTiles.empty()) SpareGroundEntry(m_groundTiles.begin());
+}
+
+WorldViewer::GroundTiles::iterator WorldViewer::SpareGroundEntry(GroundTiles::iterator it) {
+    auto next = std::next(it);
+    auto entry = m_groundTiles.extract(it);
+    entry.mapped().reset();
+    m_spareGroundEntries.push_back(std::move(entry));
+    return next;
+}
+
+void WorldViewer::LayGroundEntry(uint64_t key, GroundTile* tile) {
+    if (m_spareGroundEntries.empty()) {
+        m_groundTiles[key] = engine::Ref<GroundTile>(tile);
+        return;
+    }
+    auto entry = std::move(m_spareGroundEntries.back());
+    m_spareGroundEntries.pop_back();
+    entry.key() = key;
+    entry.mapped() = engine::Ref<GroundTile>(tile);
+    m_groundTiles.insert(std::move(entry));
 }
 
 const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
@@ -267,7 +288,7 @@ void WorldViewer::UpdateGround() {
                 if (!tile) continue;
                 tile->gameObject().SetLocalPosition(Vec3(static_cast<float>(gx), static_cast<float>(gy), 0));
                 tile->biomeId = INT_MAX;
-                m_groundTiles[key] = engine::Ref<GroundTile>(tile);
+                LayGroundEntry(key, tile);
             }
             if (tile->biomeId != biome) {
                 if (auto* r = tile->biomeRenderer()) {
@@ -294,7 +315,7 @@ void WorldViewer::UpdateGround() {
         GroundTile* tile = it->second.get();
         if (!tile || tile->frameId != m_frameCount) {
             if (tile) GiveTile(tile);
-            it = m_groundTiles.erase(it);
+            it = SpareGroundEntry(it);
         } else {
             ++it;
         }

@@ -85,15 +85,22 @@ public:
     const BiomeTextureInfo* GetBiomeInfo(int biome);
 
 private:
+    using GroundTiles = std::unordered_map<uint64_t, engine::Ref<GroundTile>>;
     engine::Vec2Int ScreenSize() const;
     void Follow(float dt);
     void UpdateGround();
     GroundTile* TakeTile(engine::GameObject* parent);
     void GiveTile(GroundTile* tile);
+    // Takes a tile's entry out of the ground, kept for a later tile; the entry after it.
+    GroundTiles::iterator SpareGroundEntry(GroundTiles::iterator it);
+    void LayGroundEntry(uint64_t key, GroundTile* tile);
 
     engine::Camera* m_camera = nullptr;
     engine::Ref<WorldMap> m_map;
-    std::unordered_map<uint64_t, engine::Ref<GroundTile>> m_groundTiles;
+    GroundTiles m_groundTiles;
+    // The entries of tiles given back, kept to hold the next tiles laid: the ground of each new map is laid
+    // without a new entry.
+    std::vector<GroundTiles::node_type> m_spareGroundEntries;
     int m_frameCount = 0;
     std::unordered_map<int, std::shared_ptr<BiomeTextureInfo>> m_biomeInfos;
     engine::Ref<engine::GameObject> m_cellBorder;

@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"3:0:0:5:1:2", false, {}},   // six pieces: neither form
                       TokenCase{"3:x:0", false, {}},
                       TokenCase{"3: 0:0", false, {}},
-                      TokenCase{"3:0:99999999999", false, {}}),
+                      TokenCase{"3:0:99999999999", false, {}},
+                      TokenCase{"3:0:0:1:2:3:4:5", true, {3, 0, 0, 1, 2, 3, 4, {}}},  // past seven: not read
+                      TokenCase{"3:0:0:1:2:3:4:x,31", true, {3, 0, 0, 1, 2, 3, 4, {"31"}}},
+                      TokenCase{"4:0:5,31:32,7", true, {4, 0, 5, 0, 0, 0, 0, {"31:32", "7"}}},
+                      TokenCase{"3:0:0,", false, {}},         // an empty item at the end
+                      TokenCase{"3:0:0,31,,33", false, {}},   // an empty item between two
+                      TokenCase{"3:0:0,31:", false, {}},      // an empty sub-item
+                      TokenCase{",31", false, {}},            // no fields before the items
+                      TokenCase{"3:0:0:", false, {}}),        // four pieces, the last empty
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(MapTileContent, ObjectAndItems) {
@@ -61,6 +69,10 @@ TEST(MapTileContent, ObjectAndItems) {
     EXPECT_EQ(MapTileContent::Parse("0").objectId, 0);
     EXPECT_THROW(MapTileContent::Parse("a,1"), MapFormatError);
     EXPECT_THROW(MapTileContent::Parse(""), MapFormatError);
+    EXPECT_TRUE(MapTileContent::Parse("292").items.empty());
+    EXPECT_THROW(MapTileContent::Parse("292,"), MapFormatError);
+    EXPECT_THROW(MapTileContent::Parse(",31"), MapFormatError);
+    EXPECT_THROW(MapTileContent::Parse("292,31:x"), MapFormatError);
 }
 
 TEST(TTileDataList, CopyFromShiftsContentAndKeepsUncoveredSlots) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/GlobalSettingsManager.h"
 #include "world/MapRecords.h"
@@ -246,6 +247,18 @@ TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
     EXPECT_TRUE(viewer->groundTileAt(2, 3)->gameObject().activeInHierarchy());
     EXPECT_EQ(SpriteAt(2, 3), sprite);
     EXPECT_EQ(viewer->groundTileAt(2, 3)->gameObject().position(), (Vec3{2, 3, 0}));
+
+    // Returned again and laid about another place: each tile is found at its own cell and sits there.
+    viewer->ReturnGround();
+    viewer->gameObject().SetPosition({10, 0, -10});
+    viewer->AfterFrame(0);
+    EXPECT_EQ(viewer->groundTileCount(), laid);
+    EXPECT_EQ(viewer->groundTileAt(1, 0), nullptr);
+    for (const auto& [x, y] : {std::pair{2, 0}, std::pair{18, 0}, std::pair{10, -5}, std::pair{10, 3}}) {
+        GroundTile* at = viewer->groundTileAt(x, y);
+        ASSERT_NE(at, nullptr) << x << "," << y;
+        EXPECT_EQ(at->gameObject().position(), (Vec3{float(x), float(y), 0})) << x << "," << y;
+    }
 }
 
 TEST_F(GroundTilesTest, SpriteChoiceFollowsThePatternAndTheVariation) {
