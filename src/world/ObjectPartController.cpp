@@ -11,10 +11,11 @@ namespace game {
 namespace {
 
 // The parts' seldom-used records, by part (a node of the map never moves, so a record stays where it is made).
+// Left to the end of the process: a part destroyed while statics go must still find the table.
 template <typename Seldom>
 std::unordered_map<const ObjectPartController*, Seldom>& SeldomRecords() {
-    static std::unordered_map<const ObjectPartController*, Seldom> records;
-    return records;
+    static auto* records = new std::unordered_map<const ObjectPartController*, Seldom>();
+    return *records;
 }
 
 }  // namespace
