@@ -452,7 +452,7 @@ namespace {
 template <typename T>
 class Snapshot {
 public:
-    explicit Snapshot(const std::vector<std::shared_ptr<T>>& list) : m_size(list.size()) {
+    explicit Snapshot(const ObjectList<T>& list) : m_size(list.size()) {
         T** to = m_local;
         if (m_size > kLocal) {
             m_heap.resize(m_size);

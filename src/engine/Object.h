@@ -16,6 +16,7 @@
 #include "engine/ComponentList.h"
 #include "engine/InternedName.h"
 #include "engine/Math.h"
+#include "engine/ObjectList.h"
 #include "engine/ObjectName.h"
 #include "engine/SmallPointerList.h"
 
@@ -240,7 +241,7 @@ public:
 
     // ---- hierarchy
     GameObject* parent() const { return m_parent; }
-    const std::vector<std::shared_ptr<GameObject>>& children() const { return m_children; }
+    const ObjectList<GameObject>& children() const { return m_children; }
     size_t childCount() const { return m_children.size(); }
     GameObject* GetChild(size_t i) const { return i < m_children.size() ? m_children[i].get() : nullptr; }
     GameObject* FindChild(const std::string& name) const;  // direct child by name; "a/b" walks down
@@ -431,7 +432,7 @@ private:
     // and local pose), the culling, the draw order and the drawing (the flags, the parent, the world pose,
     // the draw-order fields and the remembered look-up). The rest (names, scene, the list of components, the
     // other flags) is read when objects are made, activated, destroyed or looked up by name.
-    std::vector<std::shared_ptr<GameObject>> m_children;
+    ObjectList<GameObject> m_children;  // one pointer: none is no block
     SmallPointerList<Component> m_ownPoseWatchers;  // the pose watchers on this object, in the order they started
     uint32_t m_poseWatchers = 0;  // components watching their pose on this object and below it
     mutable bool m_worldKnown = false;
@@ -461,17 +462,17 @@ private:
     bool m_pendingDestroy = false;
     bool m_allAwoken = false;  // every component's Awake has run (activation then skips that step)
 
-    // The walked fields above lie in the object's first 144 bytes (in at most three cache lines wherever the
+    // The walked fields above lie in the object's first 128 bytes (in at most three cache lines wherever the
     // allocator places it), and the object with its shared count and three components in place fits the
-    // allocator's 240-byte class.
+    // allocator's 224-byte class.
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        static_assert(offsetof(GameObject, m_children) == 16 && offsetof(GameObject, m_parent) == 56);
-        static_assert(offsetof(GameObject, m_worldPosition) == 64 && offsetof(GameObject, m_localScale) == 108);
-        static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 144);
+        static_assert(offsetof(GameObject, m_children) == 16 && offsetof(GameObject, m_parent) == 40);
+        static_assert(offsetof(GameObject, m_worldPosition) == 48 && offsetof(GameObject, m_localScale) == 92);
+        static_assert(offsetof(GameObject, m_memo) + sizeof(Memo) == 128);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(GameObject) == 216, "a scene object and its shared count: 232 of 240 bytes");
+        static_assert(sizeof(GameObject) == 200, "a scene object and its shared count: 216 of 224 bytes");
     }
 };
 

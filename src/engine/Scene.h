@@ -16,7 +16,7 @@ class Scene {
 public:
     explicit Scene(std::string name) : m_name(std::move(name)) {}
     const std::string& name() const { return m_name; }
-    const std::vector<std::shared_ptr<GameObject>>& roots() const { return m_roots; }
+    const ObjectList<GameObject>& roots() const { return m_roots; }
     GameObject* Find(const std::string& name) const;  // root by name, or "root/child/..."
     bool persistent() const { return m_persistent; }
 
@@ -25,7 +25,7 @@ private:
     friend class Engine;
     friend class SceneManager;
     std::string m_name;
-    std::vector<std::shared_ptr<GameObject>> m_roots;
+    ObjectList<GameObject> m_roots;
     bool m_persistent = false;
 };
 

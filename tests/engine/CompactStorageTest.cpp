@@ -1,13 +1,17 @@
 // The compact holders that scene objects and renderers keep in place of strings and vectors of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/InternedName.h"
 #include "engine/ListenerPointers.h"
+#include "engine/ObjectList.h"
 #include "engine/ObjectName.h"
 #include "engine/SmallPointerList.h"
 
@@ -147,6 +151,72 @@ TEST(SmallPointerListTest, KeepsTheOrderThroughEveryChangeOfItsForm) {
         EXPECT_EQ(list.size(), s.after.size()) << s.what;
         EXPECT_EQ(list.empty(), s.after.empty()) << s.what;
     }
+}
+
+// A list of shared pointers reads as a vector given the same changes would: the same entries in the same order,
+// each held once by the list (a copy holds its own), none held once it is cleared or gone.
+TEST(ObjectListTest, ReadsAsAVectorThroughEveryChange) {
+    std::vector<std::shared_ptr<int>> made;
+    for (int i = 0; i < 12; ++i) made.push_back(std::make_shared<int>(i));
+    ObjectList<int> list;
+    std::vector<std::shared_ptr<int>> model;
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const auto both = [&](auto change) { return [&, change] { change(list), change(model); }; };
+    const std::vector<Step> steps = {
+        {"one at the end of none", both([&](auto& l) { l.push_back(made[0]); })},
+        {"a second (the block grows)", both([&](auto& l) { l.push_back(made[1]); })},
+        {"one at the front", both([&](auto& l) { l.insert(l.begin(), made[2]); })},
+        {"one in the middle (the block grows again)", both([&](auto& l) { l.insert(l.begin() + 1, made[3]); })},
+        {"five more at the end", both([&](auto& l) { for (int i = 4; i < 9; ++i) l.push_back(made[i]); })},
+        {"the first leaves", both([&](auto& l) { l.erase(l.begin()); })},
+        {"the last leaves", both([&](auto& l) { l.erase(l.end() - 1); })},
+        {"one from the middle leaves", both([&](auto& l) { l.erase(l.begin() + 3); })},
+        {"one moves to the front", both([&](auto& l) {
+             auto self = l.back();
+             l.erase(l.end() - 1);
+             l.insert(l.begin(), std::move(self));
+         })},
+        {"one before the last", both([&](auto& l) { l.insert(l.end() - 1, made[9]); })},
+        {"all leave", both([&](auto& l) { l.clear(); })},
+        {"one again after none", both([&](auto& l) { l.insert(l.end(), made[10]); })},
+        {"the only one leaves", both([&](auto& l) { l.erase(l.begin()); })},
+        {"three, then the last found from the back leaves", both([&](auto& l) {
+             for (int i = 9; i < 12; ++i) l.push_back(made[i]);
+             l.erase(std::next(l.rbegin()).base());
+         })},
+    };
+    for (const auto& s : steps) {
+        s.apply();
+        ASSERT_EQ(list.size(), model.size()) << s.what;
+        EXPECT_EQ(list.empty(), model.empty()) << s.what;
+        std::vector<std::shared_ptr<int>> read(list.begin(), list.end());
+        EXPECT_EQ(read, model) << s.what;
+        for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i], model[i]) << s.what << " at " << i;
+        if (!model.empty()) {
+            EXPECT_EQ(list.front(), model.front()) << s.what;
+            EXPECT_EQ(list.back(), model.back()) << s.what;
+        }
+        read.clear();
+        // Held by `made`, the model and the list: three holders each of the entries listed, one of the rest.
+        for (const auto& p : made) {
+            const long in = std::count(model.begin(), model.end(), p);
+            EXPECT_EQ(p.use_count(), 1 + 2 * in) << s.what << ": entry " << *p;
+        }
+    }
+    {
+        const ObjectList<int> copy = list;  // a copy holds the entries too, in their order
+        EXPECT_EQ(std::vector<std::shared_ptr<int>>(copy.begin(), copy.end()), model);
+        EXPECT_EQ(made[9].use_count(), 4);
+        ObjectList<int> moved = std::move(list);  // the moved list takes the block, the list is left empty
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(list.begin(), list.end());
+        EXPECT_EQ(moved.size(), model.size());
+        EXPECT_EQ(made[9].use_count(), 4);
+    }
+    EXPECT_EQ(made[9].use_count(), 2);  // the model's and made's: the copies let go as they went
 }
 
 // Equal texts share one place however they were given; the name reads, compares and prints as its text.
