@@ -38,7 +38,7 @@ void ObjectPartController::Awake() {
     if (auto* r = m_renderer.get()) {
         if (spriteAdditiveBlend) r->blend = kAdditiveBlend;
         m_origSortOrder = r->sortingOrder;
-        if (!r->properties.empty()) seldom().initialMPB = r->properties;
+        if (!r->properties().empty()) seldom().initialMPB = r->properties();
     }
     m_mainObj = GetComponentInParent<ObjectController>();
     m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
@@ -81,7 +81,7 @@ void ObjectPartController::Start() {
     if (spriteBehindPlayer && obj) {
         if (auto* own = m_renderer.get()) {
             auto mask = own->maskInteraction;
-            auto props = own->properties;
+            auto props = own->properties();
             engine::SharedSprite sprite = own->sprite.shared();
             const engine::Color color = own->color;
             const int order = own->sortingOrder;
@@ -89,7 +89,7 @@ void ObjectPartController::Start() {
             own->SetEnabled(false);
             if (auto* proxy = obj->GetBehindPlayerRenderer(this)) {
                 proxy->maskInteraction = mask;
-                proxy->properties = props;
+                proxy->SetProperties(props);
                 proxy->sprite = sprite;
                 proxy->color = color;
                 proxy->sortingOrder = order;
@@ -223,7 +223,7 @@ void ObjectPartController::Unhighlight(engine::SpriteRenderer* r) {
     gameObject().SetLayer(objects);
     if (r) {
         r->gameObject().SetLayer(objects);
-        if (!(r->properties == initialMPB())) r->properties = initialMPB();
+        if (!(r->properties() == initialMPB())) r->SetProperties(initialMPB());
         r->maskInteraction = engine::SpriteMaskInteraction::None;
     }
     m_marked = false;  // (r is its renderer)
@@ -250,15 +250,13 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
         static const int highlighted = engine::Layers::NameToLayer("Highlighted");
         SetLayerOnRenderers(highlighted);
         if (r) {
-            auto props = r->properties;
-            props.SetFloat("_HighlightId", static_cast<float>(id));
-            r->properties = props;
+            r->editProperties().SetFloat("_HighlightId", static_cast<float>(id));
             r->maskInteraction = engine::SpriteMaskInteraction::None;
         }
     } else if (id < 0) {
         SetLayerOnRenderers(engine::Layers::NameToLayer(layerOverride.empty() ? "Preview" : layerOverride));
         if (r) {
-            r->properties = initialMPB();  // (SetLayerOnRenderers marked the part)
+            r->SetProperties(initialMPB());  // (SetLayerOnRenderers marked the part)
             r->maskInteraction = id == -1 ? engine::SpriteMaskInteraction::VisibleOutsideMask
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }

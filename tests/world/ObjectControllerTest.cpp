@@ -206,11 +206,11 @@ TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
     auto* part = o->parts().front();
     o->SetHighlighted(7);
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Highlighted"));
-    EXPECT_FLOAT_EQ(part->renderer()->properties.GetFloat("_HighlightId"), 7);
+    EXPECT_FLOAT_EQ(part->renderer()->properties().GetFloat("_HighlightId"), 7);
     o->SetHighlighted(-1);
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview"));
     EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleOutsideMask);
-    EXPECT_FALSE(part->renderer()->properties.HasFloat("_HighlightId"));
+    EXPECT_FALSE(part->renderer()->properties().HasFloat("_HighlightId"));
     o->SetHighlighted(-2, "Preview2");
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview2"));
     EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleInsideMask);
@@ -249,20 +249,20 @@ TEST_F(InstanceTest, APartsFirstPropertiesComeBackAfterItsHighlights) {
     auto* plain = o->parts().front();
     auto* node = engine::GameObject::Create("tinted", plain->gameObject().parent());
     auto* r = node->AddComponent<engine::SpriteRenderer>();
-    r->properties.SetFloat("_Tint", 0.25f);
+    r->editProperties().SetFloat("_Tint", 0.25f);
     auto* tinted = node->AddComponent<ObjectPartController>();
     Step();
     ASSERT_EQ(tinted->mainObj(), o);
     for (int id : {7, -1, 0, -2, 7, 0}) {
         o->SetHighlighted(id, id == -2 ? "Preview2" : "");
         if (id > 0) {
-            EXPECT_FLOAT_EQ(r->properties.GetFloat("_HighlightId"), static_cast<float>(id));
+            EXPECT_FLOAT_EQ(r->properties().GetFloat("_HighlightId"), static_cast<float>(id));
             continue;
         }
-        EXPECT_FALSE(r->properties.HasFloat("_HighlightId")) << id;
-        EXPECT_TRUE(r->properties.HasFloat("_Tint")) << id;
-        EXPECT_FLOAT_EQ(r->properties.GetFloat("_Tint"), 0.25f) << id;
-        EXPECT_TRUE(plain->renderer()->properties.empty()) << id;
+        EXPECT_FALSE(r->properties().HasFloat("_HighlightId")) << id;
+        EXPECT_TRUE(r->properties().HasFloat("_Tint")) << id;
+        EXPECT_FLOAT_EQ(r->properties().GetFloat("_Tint"), 0.25f) << id;
+        EXPECT_TRUE(plain->renderer()->properties().empty()) << id;
     }
 }
 
