@@ -233,9 +233,11 @@ public:
     void Touch(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) return;
         r.m_pendingSlot = static_cast<uint32_t>(m_pending.size());
-        r.m_poseNoticesHeld = true;
+        r.m_poseNoticesHeld = !r.m_forwardsPose;  // one that forwards its pose hears every change
         m_pending.push_back(&r);
     }
+    // A renderer waiting to be placed again that forwards its pose from now on hears every change again.
+    static void HearPose(Renderable& r) { r.m_poseNoticesHeld = false; }
     void Forget(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) {
             m_pending[r.m_pendingSlot] = nullptr;
@@ -608,6 +610,9 @@ std::unordered_map<const Renderable*, std::unique_ptr<Events>>& VisibilityEvents
     return table;
 }
 
+// Where the renderers that forward their pose tell it (Renderable::SetPoseHook).
+void (*g_poseHook)(Renderable&) = nullptr;
+
 // The material properties of the renderers that have any, by renderer.
 std::unordered_map<const Renderable*, MaterialProperties>& PropertiesTable() {
     static std::unordered_map<const Renderable*, MaterialProperties> table;
@@ -620,6 +625,19 @@ Renderable::~Renderable() {
     if (m_index) m_index->Forget(*this);
     if (m_hasVisibilityEvents) VisibilityEventsTable<VisibilityEvents>().erase(this);
     if (m_hasProperties) PropertiesTable().erase(this);
+}
+
+void Renderable::SetPoseHook(void (*hook)(Renderable&)) { g_poseHook = hook; }
+
+void Renderable::ForwardPose(bool on) {
+    if (on == m_forwardsPose) return;
+    m_forwardsPose = on;
+    if (on) {
+        RenderIndex::HearPose(*this);
+        WatchPose(true);
+    } else if (!m_byBounds) {
+        WatchPose(false);  // one indexed by its bounds stops at the first change it hears off
+    }
 }
 
 const MaterialProperties& Renderable::properties() const {
@@ -672,10 +690,12 @@ void Renderable::OnPoseChanged() {
     // that is off stops watching at the first change it hears (OnEnable watches again): the pose walks of a
     // figure then pass over the parts that are off (other poses, clothes not worn) without visiting them.
     // Stopping at once in OnDisable would cost every activation change a count up the parents.
+    // One that forwards its pose goes on hearing it while off.
     if (isActiveAndEnabled())
         BoundsInputChanged();
-    else
+    else if (!m_forwardsPose)
         WatchPose(false);
+    if (m_forwardsPose && g_poseHook) g_poseHook(*this);
 }
 
 void Renderable::OnEnable() {

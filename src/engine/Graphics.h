@@ -139,6 +139,11 @@ public:
     MaterialProperties& editProperties();
     void SetProperties(const MaterialProperties& p);
 
+    // While on, every change of its object's pose that the renderer hears, on or off, goes to the hook set
+    // with SetPoseHook, in place of a pose watcher of the hook's component beside the renderer's.
+    void ForwardPose(bool on);
+    static void SetPoseHook(void (*hook)(Renderable&));
+
     // A renderer whose object is inactive (or that is disabled) is not placed again as its pose changes; it is
     // placed when it is enabled, before any look-up can hand it out as active.
     void OnEnable() override;
@@ -169,6 +174,7 @@ private:
     bool m_byBounds : 1 = false;  // IndexByBounds
     bool m_hasVisibilityEvents : 1 = false;
     bool m_hasProperties : 1 = false;
+    bool m_forwardsPose : 1 = false;  // ForwardPose
     uint8_t m_place = 0;          // RenderIndex::Place
 
 public:

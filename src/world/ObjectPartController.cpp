@@ -52,6 +52,8 @@ void ObjectPartController::Awake() {
 }
 
 void ObjectPartController::OnDestroy() {
+    if (m_tellsPose)
+        if (auto* r = GetComponent<engine::SpriteRenderer>()) r->ForwardPose(false);
     if (auto* obj = m_mainObj) obj->RemovePartListener(this);
     if (auto* seldom = seldomIfAny()) seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
@@ -65,7 +67,23 @@ void ObjectPartController::TellPoseTo(ObjectController* obj) {
     // yet awake: the object is then the one its Awake finds.
     if (obj && !m_mainObj) m_mainObj = obj;
     m_tellsPose = obj != nullptr;
-    WatchPose(m_tellsPose);
+    RoutePoseWatch();
+}
+
+void ObjectPartController::RoutePoseWatch() {
+    // Its renderer watches this part's pose already: it tells this part of the changes (one watcher on the
+    // part's object, not two). A part without one watches on its own.
+    static const bool hooked = (engine::Renderable::SetPoseHook([](engine::Renderable& r) {
+                                    if (auto* part = r.GetComponent<ObjectPartController>()) part->OnPoseChanged();
+                                }),
+                                true);
+    (void)hooked;
+    if (auto* r = GetComponent<engine::SpriteRenderer>()) {
+        WatchPose(false);
+        r->ForwardPose(m_tellsPose);
+    } else {
+        WatchPose(m_tellsPose);
+    }
 }
 
 void ObjectPartController::OnPoseChanged() {

@@ -502,6 +502,37 @@ TEST_F(DrawOrderAtRestTest, EveryInputThatChangesBringsARecomputeBack) {
          [](ObjectController* o) { LowestPart(o)->gameObject().Translate({0, -0.6f, 0}); }},
         {"fence moved (its proxies sort on their own)", 622, none,
          [](ObjectController* o) { o->SetGridPosition(2, 4); }},
+        // The lowest part's renderer waits to be placed again from its first move until the next look-up of
+        // the cameras: the moves after the first still reach the object.
+        {"lowest part moved in two frames in turn", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().Translate({0, -0.3f, 0});
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.3f, 0});
+         }},
+        {"lowest part turned off, moved and turned on", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().SetActive(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+             Step();
+             LowestPart(o)->gameObject().SetActive(true);
+         }},
+        {"lowest part's renderer switched off, moved and switched on", 33, none,
+         [&](ObjectController* o) {
+             auto* r = LowestPart(o)->GetComponent<engine::SpriteRenderer>();
+             r->SetEnabled(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+             Step();
+             r->SetEnabled(true);
+         }},
+        {"lowest part moved while turned off", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().SetActive(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+         }},
     };
     for (const auto& c : cases) {
         ObjectController* o = board->Place(c.id, {1, 1});
