@@ -233,9 +233,11 @@ public:
     void Touch(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) return;
         r.m_pendingSlot = static_cast<uint32_t>(m_pending.size());
-        r.m_poseNoticesHeld = true;
+        r.m_poseNoticesHeld = !r.m_forwardsPose;  // one that forwards its pose hears every change
         m_pending.push_back(&r);
     }
+    // A renderer waiting to be placed again that forwards its pose from now on hears every change again.
+    static void HearPose(Renderable& r) { r.m_poseNoticesHeld = false; }
     void Forget(Renderable& r) {
         if (r.m_pendingSlot != Renderable::kNotPending) {
             m_pending[r.m_pendingSlot] = nullptr;
@@ -325,7 +327,8 @@ private:
     };
     // Cells of this many world units: a few objects of the world's grid each.
     static constexpr float kCellSize = 4;
-    // A renderer over more cells than this goes on the loose list.
+    // A renderer over more cells than this goes on the loose list (a renderer keeps its cells past the first
+    // in four bits a side).
     static constexpr size_t kMostCells = 16;
     // Coordinates beyond this many cells are not indexed (the loose list takes such renderers).
     static constexpr float kFarthestCell = 1 << 28;
@@ -395,7 +398,8 @@ private:
         int32_t c[4];
         const bool inCells = b.width > 0 && CellsOf(b, c);
         // The same cells were at most kMostCells when the renderer was put in them.
-        if (inCells && r.m_place == kPlacedInGrid && std::equal(c, c + 4, r.m_cells)) {
+        if (inCells && r.m_place == kPlacedInGrid && c[0] == r.m_firstCell[0] && c[1] == r.m_firstCell[1] &&
+            c[2] - c[0] == (r.m_cellSpan & 15) && c[3] - c[1] == (r.m_cellSpan >> 4)) {
             r.m_bounds = b;
             return;
         }
@@ -410,7 +414,9 @@ private:
         if (!cells) return PlaceLoose(r);
         r.m_bounds = b;
         Unplace(r);
-        std::copy(cells, cells + 4, r.m_cells);
+        r.m_firstCell[0] = cells[0];
+        r.m_firstCell[1] = cells[1];
+        r.m_cellSpan = static_cast<uint8_t>((cells[2] - cells[0]) | ((cells[3] - cells[1]) << 4));
         for (int32_t y = cells[1]; y <= cells[3]; ++y)
             for (int32_t x = cells[0]; x <= cells[2]; ++x) m_cells[Key(x, y)].emplace_back(&r);
         r.m_place = kPlacedInGrid;
@@ -428,7 +434,8 @@ private:
     void Unplace(Renderable& r) {
         m_answerStands = false;
         if (r.m_place == kPlacedInGrid) {
-            const int32_t* c = r.m_cells;
+            const int32_t c[4] = {r.m_firstCell[0], r.m_firstCell[1], r.m_firstCell[0] + (r.m_cellSpan & 15),
+                                  r.m_firstCell[1] + (r.m_cellSpan >> 4)};
             for (int32_t y = c[1]; y <= c[3]; ++y)
                 for (int32_t x = c[0]; x <= c[2]; ++x) {
                     auto it = m_cells.find(Key(x, y));
@@ -603,11 +610,55 @@ std::unordered_map<const Renderable*, std::unique_ptr<Events>>& VisibilityEvents
     return table;
 }
 
+// Where the renderers that forward their pose tell it (Renderable::SetPoseHook).
+void (*g_poseHook)(Renderable&) = nullptr;
+
+// The material properties of the renderers that have any, by renderer.
+std::unordered_map<const Renderable*, MaterialProperties>& PropertiesTable() {
+    static std::unordered_map<const Renderable*, MaterialProperties> table;
+    return table;
+}
+
 }  // namespace
 
 Renderable::~Renderable() {
     if (m_index) m_index->Forget(*this);
     if (m_hasVisibilityEvents) VisibilityEventsTable<VisibilityEvents>().erase(this);
+    if (m_hasProperties) PropertiesTable().erase(this);
+}
+
+void Renderable::SetPoseHook(void (*hook)(Renderable&)) { g_poseHook = hook; }
+
+void Renderable::ForwardPose(bool on) {
+    if (on == m_forwardsPose) return;
+    m_forwardsPose = on;
+    if (on) {
+        RenderIndex::HearPose(*this);
+        WatchPose(true);
+    } else if (!m_byBounds) {
+        WatchPose(false);  // one indexed by its bounds stops at the first change it hears off
+    }
+}
+
+const MaterialProperties& Renderable::properties() const {
+    static const MaterialProperties none;
+    if (!m_hasProperties) return none;
+    // The flag is set only as the record is made, and the record goes only with the flag.
+    return PropertiesTable().at(this);
+}
+
+MaterialProperties& Renderable::editProperties() {
+    m_hasProperties = true;
+    return PropertiesTable()[this];
+}
+
+void Renderable::SetProperties(const MaterialProperties& p) {
+    if (p.empty()) {
+        if (m_hasProperties) PropertiesTable().erase(this);
+        m_hasProperties = false;
+        return;
+    }
+    editProperties() = p;
 }
 
 Renderable::VisibilityEvents& Renderable::visibilityEvents() {
@@ -639,10 +690,12 @@ void Renderable::OnPoseChanged() {
     // that is off stops watching at the first change it hears (OnEnable watches again): the pose walks of a
     // figure then pass over the parts that are off (other poses, clothes not worn) without visiting them.
     // Stopping at once in OnDisable would cost every activation change a count up the parents.
+    // One that forwards its pose goes on hearing it while off.
     if (isActiveAndEnabled())
         BoundsInputChanged();
-    else
+    else if (!m_forwardsPose)
         WatchPose(false);
+    if (m_forwardsPose && g_poseHook) g_poseHook(*this);
 }
 
 void Renderable::OnEnable() {

@@ -114,9 +114,9 @@ public:
     ~Renderable() override;
 
     // The fields are laid out without holes (every part of every object has a renderer), those that the
-    // cameras' culling, the draw order, the visibility test and the index read first; then those only drawing
-    // reads (color, properties), beside the fields of the renderer's own class. The mask interaction shares
-    // the flags' word below.
+    // cameras' culling, the draw order, the visibility test and the index read first; then the colour, which
+    // only drawing reads, beside the fields of the renderer's own class. The blend (one byte), the flags, the
+    // mask interaction and the span of the grid cells fill the six bytes after the order.
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
     BlendMode blend = BlendMode::Normal;
@@ -130,6 +130,19 @@ public:
     // Made with the first listener (most renderers never get one).
     Event<>& becameVisibleEvent() { return visibilityEvents().becameVisible; }
     Event<>& becameInvisibleEvent() { return visibilityEvents().becameInvisible; }
+
+    // Material properties (floats and colours by name), which passes such as the highlight read. Most
+    // renderers never get any: they are kept beside the renderers, by address, from the first one set.
+    // properties() reads them (an empty set when there are none); editProperties() makes them on first need;
+    // SetProperties replaces them (an empty set lets go of the record).
+    const MaterialProperties& properties() const;
+    MaterialProperties& editProperties();
+    void SetProperties(const MaterialProperties& p);
+
+    // While on, every change of its object's pose that the renderer hears, on or off, goes to the hook set
+    // with SetPoseHook, in place of a pose watcher of the hook's component beside the renderer's.
+    void ForwardPose(bool on);
+    static void SetPoseHook(void (*hook)(Renderable&));
 
     // A renderer whose object is inactive (or that is disabled) is not placed again as its pose changes; it is
     // placed when it is enabled, before any look-up can hand it out as active.
@@ -160,12 +173,17 @@ private:
     bool m_visible = false;
     bool m_byBounds : 1 = false;  // IndexByBounds
     bool m_hasVisibilityEvents : 1 = false;
+    bool m_hasProperties : 1 = false;
+    bool m_forwardsPose : 1 = false;  // ForwardPose
     uint8_t m_place = 0;          // RenderIndex::Place
 
 public:
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
 
 private:
+    // The grid cells it is in past the first (the last x less the first in the low four bits, the last y less
+    // the first in the high four: the index puts a renderer in at most 16 cells).
+    uint8_t m_cellSpan = 0;
     uint32_t m_foundMark = 0;     // the last look-up of the index that found it (RenderIndex::Find)
     // The drawing passes are told apart by their low 32 bits (at 60 frames a second they come round again
     // after more than two years of frames).
@@ -175,24 +193,24 @@ private:
     RenderIndex* m_index = nullptr;  // the index that knows it
     uint32_t m_visibleSlot = 0;   // its place in the list of visible renderers (while visible)
     uint32_t m_pendingSlot = kNotPending;  // its place in the index's list of renderers to place again
-    int32_t m_cells[4] = {};      // the grid cells it is in (first x, first y, last x, last y)
+    int32_t m_firstCell[2] = {};  // the first grid cell it is in (x, y)
 
 public:
     Color color = Color::White();
-    MaterialProperties properties;
 
 private:
-    // The walked fields lie in the renderer's first 128 bytes (the component's own included), and the size
+    // The walked fields lie in the renderer's first 120 bytes (the component's own included), and the size
     // is kept (the renderers' classes add theirs after it: a sprite renderer with its shared count fits the
-    // allocator's 256-byte class).
+    // allocator's 176-byte class).
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
         static_assert(offsetof(Renderable, sortingLayer) == sizeof(Component) &&
-                      offsetof(Renderable, maskInteraction) == sizeof(Component) + 19 &&
-                      offsetof(Renderable, m_cells) + sizeof(m_cells) == 128);
+                      offsetof(Renderable, maskInteraction) == sizeof(Component) + 16 &&
+                      offsetof(Renderable, m_cellSpan) == sizeof(Component) + 17 &&
+                      offsetof(Renderable, m_firstCell) + sizeof(m_firstCell) == 120);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(Renderable) == 152);
+        static_assert(sizeof(Renderable) == 136);
     }
 };
 
@@ -324,9 +342,9 @@ public:
     void Render(const RenderContext& ctx) override;
 
 private:
-    // Every part of every object has one: with its shared count it fits the allocator's 192-byte class. The
+    // Every part of every object has one: with its shared count it fits the allocator's 176-byte class. The
     // fields find their renderer by their fixed place in it.
-    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 168); }
+    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 152); }
     static SpriteRenderer* FromField(void* field, size_t offset) {
         return reinterpret_cast<SpriteRenderer*>(static_cast<char*>(field) - offset);
     }

@@ -76,7 +76,7 @@ private:
     Block* m_block = nullptr;
 };
 
-enum class BlendMode { Normal, Additive, None };
+enum class BlendMode : uint8_t { Normal, Additive, None };
 
 struct DrawQuad {
     const Texture* texture = nullptr;  // null: a flat rectangle

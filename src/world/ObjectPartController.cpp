@@ -39,7 +39,7 @@ void ObjectPartController::Awake() {
     if (auto* r = m_renderer.get()) {
         if (spriteAdditiveBlend) r->blend = kAdditiveBlend;
         m_origSortOrder = r->sortingOrder;
-        if (!r->properties.empty()) seldom().initialMPB = r->properties;
+        if (!r->properties().empty()) seldom().initialMPB = r->properties();
     }
     m_mainObj = GetComponentInParent<ObjectController>();
     m_colliderMade = GetComponent<engine::Collider2D>() != nullptr;
@@ -53,6 +53,8 @@ void ObjectPartController::Awake() {
 }
 
 void ObjectPartController::OnDestroy() {
+    if (m_tellsPose)
+        if (auto* r = GetComponent<engine::SpriteRenderer>()) r->ForwardPose(false);
     if (auto* obj = m_mainObj) obj->RemovePartListener(this);
     if (auto* seldom = seldomIfAny()) seldom->rendererSubs.Clear();
     m_watchesOwnRenderer = false;
@@ -66,7 +68,23 @@ void ObjectPartController::TellPoseTo(ObjectController* obj) {
     // yet awake: the object is then the one its Awake finds.
     if (obj && !m_mainObj) m_mainObj = obj;
     m_tellsPose = obj != nullptr;
-    WatchPose(m_tellsPose);
+    RoutePoseWatch();
+}
+
+void ObjectPartController::RoutePoseWatch() {
+    // Its renderer watches this part's pose already: it tells this part of the changes (one watcher on the
+    // part's object, not two). A part without one watches on its own.
+    static const bool hooked = (engine::Renderable::SetPoseHook([](engine::Renderable& r) {
+                                    if (auto* part = r.GetComponent<ObjectPartController>()) part->OnPoseChanged();
+                                }),
+                                true);
+    (void)hooked;
+    if (auto* r = GetComponent<engine::SpriteRenderer>()) {
+        WatchPose(false);
+        r->ForwardPose(m_tellsPose);
+    } else {
+        WatchPose(m_tellsPose);
+    }
 }
 
 void ObjectPartController::OnPoseChanged() {
@@ -82,7 +100,7 @@ void ObjectPartController::Start() {
     if (spriteBehindPlayer && obj) {
         if (auto* own = m_renderer.get()) {
             auto mask = own->maskInteraction;
-            auto props = own->properties;
+            auto props = own->properties();
             engine::SharedSprite sprite = own->sprite.shared();
             const engine::Color color = own->color;
             const int order = own->sortingOrder;
@@ -90,7 +108,7 @@ void ObjectPartController::Start() {
             own->SetEnabled(false);
             if (auto* proxy = obj->GetBehindPlayerRenderer(this)) {
                 proxy->maskInteraction = mask;
-                proxy->properties = props;
+                proxy->SetProperties(props);
                 proxy->sprite = sprite;
                 proxy->color = color;
                 proxy->sortingOrder = order;
@@ -224,7 +242,7 @@ void ObjectPartController::Unhighlight(engine::SpriteRenderer* r) {
     gameObject().SetLayer(objects);
     if (r) {
         r->gameObject().SetLayer(objects);
-        if (!(r->properties == initialMPB())) r->properties = initialMPB();
+        if (!(r->properties() == initialMPB())) r->SetProperties(initialMPB());
         r->maskInteraction = engine::SpriteMaskInteraction::None;
     }
     m_marked = false;  // (r is its renderer)
@@ -251,15 +269,13 @@ void ObjectPartController::OnHighlighted(int id, const std::string& layerOverrid
         static const int highlighted = engine::Layers::NameToLayer("Highlighted");
         SetLayerOnRenderers(highlighted);
         if (r) {
-            auto props = r->properties;
-            props.SetFloat("_HighlightId", static_cast<float>(id));
-            r->properties = props;
+            r->editProperties().SetFloat("_HighlightId", static_cast<float>(id));
             r->maskInteraction = engine::SpriteMaskInteraction::None;
         }
     } else if (id < 0) {
         SetLayerOnRenderers(engine::Layers::NameToLayer(layerOverride.empty() ? "Preview" : layerOverride));
         if (r) {
-            r->properties = initialMPB();  // (SetLayerOnRenderers marked the part)
+            r->SetProperties(initialMPB());  // (SetLayerOnRenderers marked the part)
             r->maskInteraction = id == -1 ? engine::SpriteMaskInteraction::VisibleOutsideMask
                                           : engine::SpriteMaskInteraction::VisibleInsideMask;
         }

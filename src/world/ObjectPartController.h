@@ -77,7 +77,8 @@ public:
     void SetCurrentBodyPart();
     // The component follows its renderer's visibility (out of view it costs nothing and cannot be hit).
     bool partEnabled() const { return m_partEnabled; }
-    // The lowest part of its object, whose pose the object's draw order reads: tells obj of every move.
+    // The lowest part of its object, whose pose the object's draw order reads: tells obj of every move (its
+    // renderer, which watches the pose already, tells this part).
     void TellPoseTo(ObjectController* obj);
     void OnPoseChanged() override;
     // Its renderer on this object came into a view or left every view.
@@ -101,6 +102,8 @@ private:
     void BecameVisible();
     void BecameInvisible();
     void WatchRenderer();
+    // Hears its pose through its renderer, or on its own when it has none (TellPoseTo).
+    void RoutePoseWatch();
     // Follows what its renderer's visibility changed to (the hooks of this object, or a proxy's events).
     void RendererVisibilityChanged();
     void SetLayerOnRenderers(int layer);

@@ -370,7 +370,7 @@ void WorldViewer::SetHighlightedGrid(engine::Vec2Int cell, bool highlight) {
         if (highlight) {
             border->SetActive(true);
             if (auto* sr = border->GetComponent<engine::SpriteRenderer>())
-                sr->properties.SetFloat("_HighlightId", static_cast<float>(id));
+                sr->editProperties().SetFloat("_HighlightId", static_cast<float>(id));
         } else {
             border->SetActive(false);
         }

@@ -215,11 +215,11 @@ TEST_F(GraphicsTest, CameraWithATargetDrawsOffScreenWithReplacementColours) {
     second->orthographicSize = cam->orthographicSize;
     second->targetTexture = eng().renderer()->CreateTarget();
     second->replacement = [](const Renderable& r) -> std::optional<Color> {
-        if (!r.properties.HasFloat("_HighlightId")) return std::nullopt;
-        return Color(r.properties.GetFloat("_HighlightId") / 255.f, 0, 0);
+        if (!r.properties().HasFloat("_HighlightId")) return std::nullopt;
+        return Color(r.properties().GetFloat("_HighlightId") / 255.f, 0, 0);
     };
     auto* a = Add("with-id", nullptr, "Default", 0);
-    a->properties.SetFloat("_HighlightId", 7);
+    a->editProperties().SetFloat("_HighlightId", 7);
     Add("without", nullptr, "Default", 0, {1, 0, 0});
     Step();
     EXPECT_EQ(DrawnNames(second->targetTexture->id()), (std::vector<std::string>{"with-id"}));

@@ -206,11 +206,11 @@ TEST_F(InstanceTest, AHighlightMovesThePartsToTheirLayer) {
     auto* part = o->parts().front();
     o->SetHighlighted(7);
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Highlighted"));
-    EXPECT_FLOAT_EQ(part->renderer()->properties.GetFloat("_HighlightId"), 7);
+    EXPECT_FLOAT_EQ(part->renderer()->properties().GetFloat("_HighlightId"), 7);
     o->SetHighlighted(-1);
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview"));
     EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleOutsideMask);
-    EXPECT_FALSE(part->renderer()->properties.HasFloat("_HighlightId"));
+    EXPECT_FALSE(part->renderer()->properties().HasFloat("_HighlightId"));
     o->SetHighlighted(-2, "Preview2");
     EXPECT_EQ(part->gameObject().layer(), engine::Layers::NameToLayer("Preview2"));
     EXPECT_EQ(part->renderer()->maskInteraction, engine::SpriteMaskInteraction::VisibleInsideMask);
@@ -249,20 +249,20 @@ TEST_F(InstanceTest, APartsFirstPropertiesComeBackAfterItsHighlights) {
     auto* plain = o->parts().front();
     auto* node = engine::GameObject::Create("tinted", plain->gameObject().parent());
     auto* r = node->AddComponent<engine::SpriteRenderer>();
-    r->properties.SetFloat("_Tint", 0.25f);
+    r->editProperties().SetFloat("_Tint", 0.25f);
     auto* tinted = node->AddComponent<ObjectPartController>();
     Step();
     ASSERT_EQ(tinted->mainObj(), o);
     for (int id : {7, -1, 0, -2, 7, 0}) {
         o->SetHighlighted(id, id == -2 ? "Preview2" : "");
         if (id > 0) {
-            EXPECT_FLOAT_EQ(r->properties.GetFloat("_HighlightId"), static_cast<float>(id));
+            EXPECT_FLOAT_EQ(r->properties().GetFloat("_HighlightId"), static_cast<float>(id));
             continue;
         }
-        EXPECT_FALSE(r->properties.HasFloat("_HighlightId")) << id;
-        EXPECT_TRUE(r->properties.HasFloat("_Tint")) << id;
-        EXPECT_FLOAT_EQ(r->properties.GetFloat("_Tint"), 0.25f) << id;
-        EXPECT_TRUE(plain->renderer()->properties.empty()) << id;
+        EXPECT_FALSE(r->properties().HasFloat("_HighlightId")) << id;
+        EXPECT_TRUE(r->properties().HasFloat("_Tint")) << id;
+        EXPECT_FLOAT_EQ(r->properties().GetFloat("_Tint"), 0.25f) << id;
+        EXPECT_TRUE(plain->renderer()->properties().empty()) << id;
     }
 }
 
@@ -502,6 +502,37 @@ TEST_F(DrawOrderAtRestTest, EveryInputThatChangesBringsARecomputeBack) {
          [](ObjectController* o) { LowestPart(o)->gameObject().Translate({0, -0.6f, 0}); }},
         {"fence moved (its proxies sort on their own)", 622, none,
          [](ObjectController* o) { o->SetGridPosition(2, 4); }},
+        // The lowest part's renderer waits to be placed again from its first move until the next look-up of
+        // the cameras: the moves after the first still reach the object.
+        {"lowest part moved in two frames in turn", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().Translate({0, -0.3f, 0});
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.3f, 0});
+         }},
+        {"lowest part turned off, moved and turned on", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().SetActive(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+             Step();
+             LowestPart(o)->gameObject().SetActive(true);
+         }},
+        {"lowest part's renderer switched off, moved and switched on", 33, none,
+         [&](ObjectController* o) {
+             auto* r = LowestPart(o)->GetComponent<engine::SpriteRenderer>();
+             r->SetEnabled(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+             Step();
+             r->SetEnabled(true);
+         }},
+        {"lowest part moved while turned off", 33, none,
+         [&](ObjectController* o) {
+             LowestPart(o)->gameObject().SetActive(false);
+             Step();
+             LowestPart(o)->gameObject().Translate({0, -0.6f, 0});
+         }},
     };
     for (const auto& c : cases) {
         ObjectController* o = board->Place(c.id, {1, 1});

@@ -78,7 +78,7 @@ protected:
         if (auto* r = o.GetComponent<engine::SpriteRenderer>())
             out += " r" + std::to_string(r->enabled()) + " o" + std::to_string(r->sortingOrder) + " m" +
                    std::to_string(static_cast<int>(r->maskInteraction)) + " h" +
-                   std::to_string(r->properties.GetFloat("_HighlightId"));
+                   std::to_string(r->properties().GetFloat("_HighlightId"));
         // A collider still waiting (made on first need) by the state it would stand in.
         if (auto* part = o.GetComponent<ObjectPartController>(); part && part->colliderWaiting())
             out += " c" + std::to_string(part->colliderEnabled());

@@ -215,7 +215,7 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandUnhighlightedAsANewOnesAfterAnyUse)
             auto* r = p->renderer();
             auto* c = p->collider();
             out.push_back({p->gameObject().name(), p->gameObject().layer(), r ? r->gameObject().layer() : -2,
-                           r ? r->properties.GetFloat("_HighlightId", -1) : -2,
+                           r ? r->properties().GetFloat("_HighlightId", -1) : -2,
                            r ? r->maskInteraction : engine::SpriteMaskInteraction::None, c && c->enabled(),
                            p->partEnabled()});
         }
