@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefetch.h"
+#include "engine/SideRecords.h"
 
 namespace engine {
 
@@ -603,28 +604,18 @@ Renderable::Renderable() {
 
 namespace {
 
-// The visibility events of the renderers that have a listener, by renderer.
-template <typename Events>
-std::unordered_map<const Renderable*, std::unique_ptr<Events>>& VisibilityEventsTable() {
-    static std::unordered_map<const Renderable*, std::unique_ptr<Events>> table;
-    return table;
-}
-
 // Where the renderers that forward their pose tell it (Renderable::SetPoseHook).
 void (*g_poseHook)(Renderable&) = nullptr;
 
-// The material properties of the renderers that have any, by renderer.
-std::unordered_map<const Renderable*, MaterialProperties>& PropertiesTable() {
-    static std::unordered_map<const Renderable*, MaterialProperties> table;
-    return table;
-}
+// The material properties of the renderers that have any.
+using PropertiesRecords = SideRecords<Renderable, MaterialProperties>;
 
 }  // namespace
 
 Renderable::~Renderable() {
     if (m_index) m_index->Forget(*this);
-    if (m_hasVisibilityEvents) VisibilityEventsTable<VisibilityEvents>().erase(this);
-    if (m_hasProperties) PropertiesTable().erase(this);
+    if (m_hasVisibilityEvents) SideRecords<Renderable, VisibilityEvents>::Erase(this);
+    if (m_hasProperties) PropertiesRecords::Erase(this);
 }
 
 void Renderable::SetPoseHook(void (*hook)(Renderable&)) { g_poseHook = hook; }
@@ -642,19 +633,18 @@ void Renderable::ForwardPose(bool on) {
 
 const MaterialProperties& Renderable::properties() const {
     static const MaterialProperties none;
-    if (!m_hasProperties) return none;
-    // The flag is set only as the record is made, and the record goes only with the flag.
-    return PropertiesTable().at(this);
+    const MaterialProperties* own = m_hasProperties ? PropertiesRecords::Find(this) : nullptr;
+    return own ? *own : none;
 }
 
 MaterialProperties& Renderable::editProperties() {
     m_hasProperties = true;
-    return PropertiesTable()[this];
+    return PropertiesRecords::Of(this);
 }
 
 void Renderable::SetProperties(const MaterialProperties& p) {
     if (p.empty()) {
-        if (m_hasProperties) PropertiesTable().erase(this);
+        if (m_hasProperties) PropertiesRecords::Erase(this);
         m_hasProperties = false;
         return;
     }
@@ -662,17 +652,12 @@ void Renderable::SetProperties(const MaterialProperties& p) {
 }
 
 Renderable::VisibilityEvents& Renderable::visibilityEvents() {
-    auto& slot = VisibilityEventsTable<VisibilityEvents>()[this];
-    if (!slot) slot = std::make_unique<VisibilityEvents>();
     m_hasVisibilityEvents = true;
-    return *slot;
+    return SideRecords<Renderable, VisibilityEvents>::Of(this);
 }
 
 Renderable::VisibilityEvents* Renderable::visibilityEventsIfAny() const {
-    if (!m_hasVisibilityEvents) return nullptr;
-    auto& table = VisibilityEventsTable<VisibilityEvents>();
-    auto it = table.find(this);
-    return it == table.end() ? nullptr : it->second.get();
+    return m_hasVisibilityEvents ? SideRecords<Renderable, VisibilityEvents>::Find(this) : nullptr;
 }
 
 void Renderable::IndexByBounds() {

@@ -1,37 +1,23 @@
 #include "world/ObjectPartController.h"
 
-#include <unordered_map>
-
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/SideRecords.h"
 #include "world/ObjectController.h"
 
 namespace game {
 
-namespace {
-
-// The parts' seldom-used records, by part (a node of the map never moves, so a record stays where it is made).
-// Left to the end of the process: a part destroyed while statics go must still find the table.
-template <typename Seldom>
-std::unordered_map<const ObjectPartController*, Seldom>& SeldomRecords() {
-    static auto* records = new std::unordered_map<const ObjectPartController*, Seldom>();
-    return *records;
-}
-
-}  // namespace
-
 ObjectPartController::~ObjectPartController() {
-    if (m_hasSeldom) SeldomRecords<Seldom>().erase(this);
+    if (m_hasSeldom) engine::SideRecords<ObjectPartController, Seldom>::Erase(this);
 }
 
 ObjectPartController::Seldom& ObjectPartController::seldom() {
     m_hasSeldom = true;
-    return SeldomRecords<Seldom>()[this];
+    return engine::SideRecords<ObjectPartController, Seldom>::Of(this);
 }
 
 ObjectPartController::Seldom* ObjectPartController::seldomIfAny() const {
-    // The flag is set only as the record is made, and the record goes only with the part.
-    return m_hasSeldom ? &SeldomRecords<Seldom>().at(this) : nullptr;
+    return m_hasSeldom ? engine::SideRecords<ObjectPartController, Seldom>::Find(this) : nullptr;
 }
 
 void ObjectPartController::Awake() {

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <unordered_map>
 
+#include "engine/SideRecords.h"
 #include "world/GridCells.h"
 #include "world/IObjectMap.h"
 #include "world/ObjectController.h"
@@ -16,39 +15,23 @@ namespace game {
 // Every map object has one: with its shared count it fits the allocator's 96-byte class.
 static_assert(sizeof(SortingOrderController) <= 72);
 
-namespace {
-
-// The groups' seldom-used records by address (left to the end of the process: groups may outlive statics).
-template <typename Seldom>
-std::unordered_map<const SortingOrderController*, std::unique_ptr<Seldom>>& SeldomRecords() {
-    static auto* records = new std::unordered_map<const SortingOrderController*, std::unique_ptr<Seldom>>();
-    return *records;
-}
-
-}  // namespace
-
 SortingOrderController::SortingOrderController() {
     static const engine::InternedName objects("Objects");
     sortingLayer = objects;
 }
 
 SortingOrderController::~SortingOrderController() {
-    if (has(kHasSeldom)) SeldomRecords<Seldom>().erase(this);
+    if (has(kHasSeldom)) engine::SideRecords<SortingOrderController, Seldom>::Erase(this);
 }
 
 SortingOrderController::Seldom& SortingOrderController::seldom() {
     if (Seldom* s = seldomIfAny()) return *s;
-    auto& slot = SeldomRecords<Seldom>()[this];
-    slot = std::make_unique<Seldom>();
     set(kHasSeldom, true);
-    return *slot;
+    return engine::SideRecords<SortingOrderController, Seldom>::Of(this);
 }
 
 SortingOrderController::Seldom* SortingOrderController::seldomIfAny() const {
-    if (!has(kHasSeldom)) return nullptr;
-    auto& records = SeldomRecords<Seldom>();
-    auto it = records.find(this);
-    return it == records.end() ? nullptr : it->second.get();
+    return has(kHasSeldom) ? engine::SideRecords<SortingOrderController, Seldom>::Find(this) : nullptr;
 }
 
 void SortingOrderController::Awake() {
