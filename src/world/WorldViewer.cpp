@@ -236,7 +236,13 @@ void WorldViewer::LayGroundEntry(uint64_t key, GroundTile* tile) {
     m_spareGroundEntries.pop_back();
     entry.key() = key;
     entry.mapped() = engine::Ref<GroundTile>(tile);
-    m_groundTiles.insert(std::move(entry));
+    // The cell may still hold the entry of a tile destroyed under the viewer: that entry takes the new tile.
+    auto laid = m_groundTiles.insert(std::move(entry));
+    if (!laid.inserted) {
+        laid.position->second = engine::Ref<GroundTile>(tile);
+        laid.node.mapped().reset();
+        m_spareGroundEntries.push_back(std::move(laid.node));
+    }
 }
 
 const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {

@@ -261,6 +261,35 @@ TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
     }
 }
 
+TEST_F(GroundTilesTest, ACellWhoseTileWasDestroyedTakesTheNextTileLaid) {
+    Chunk(-32, -32, 64, 64, "1:0:0");
+    viewer->gameObject().SetPosition({0, 0, -10});
+    viewer->AfterFrame(0);
+    const size_t laid = viewer->groundTileCount();
+    // A step aside gives some entries back (to be reused), then a tile still in view is destroyed.
+    viewer->gameObject().SetPosition({3, 0, -10});
+    viewer->AfterFrame(0);
+    GroundTile* gone = viewer->groundTileAt(2, 3);
+    ASSERT_NE(gone, nullptr);
+    engine::GameObject::DestroyImmediate(&gone->gameObject());
+    EXPECT_EQ(viewer->groundTileAt(2, 3), nullptr);
+
+    // The next pass lays a tile at that cell and keeps it there; no tile is laid twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        viewer->AfterFrame(0);
+        GroundTile* at = viewer->groundTileAt(2, 3);
+        ASSERT_NE(at, nullptr) << "pass " << pass;
+        EXPECT_EQ(at->gameObject().position(), (Vec3{2, 3, 0}));
+        EXPECT_TRUE(at->gameObject().activeInHierarchy());
+    }
+    GroundTile* kept = viewer->groundTileAt(2, 3);
+    viewer->AfterFrame(0);
+    EXPECT_EQ(viewer->groundTileAt(2, 3), kept) << "the cell keeps the tile laid in it";
+    viewer->gameObject().SetPosition({0, 0, -10});
+    viewer->AfterFrame(0);
+    EXPECT_EQ(viewer->groundTileCount(), laid);
+}
+
 TEST_F(GroundTilesTest, SpriteChoiceFollowsThePatternAndTheVariation) {
     Chunk(-4, 40, 8, 8, "1:0:0");
     Chunk(-4, 40, 1, 1, "-1:0:0");
