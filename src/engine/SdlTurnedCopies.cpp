@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -56,6 +58,19 @@ int FirstWhere(const uint32_t* row, int from, int to) {
     while (from <= to && (row[from] != 0) != Set) ++from;
     return from;
 }
+// The last of row[from..to] that is not 0; from - 1 for none.
+int LastSet(const uint32_t* row, int from, int to) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    while (to - 3 >= from &&
+           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + to - 3)), zero)) ==
+               0xffff)
+        to -= 4;
+#endif
+    while (to >= from && row[to] == 0) --to;
+    return to;
+}
+
 constexpr auto FirstSet = FirstWhere<true>;
 constexpr auto FirstClear = FirstWhere<false>;
 
@@ -181,9 +196,9 @@ const SdlTurnedCopies::Copy* SdlTurnedCopies::Find(uint64_t sprite, const Turn& 
     const bool packed = pixels.pitch == static_cast<size_t>(turn.w) * 4 &&
                         reinterpret_cast<uintptr_t>(pixels.data) % alignof(uint32_t) == 0;
     auto fill = [&](uint32_t* to) {
-        const size_t n = map.from.size();
+        const size_t n = static_cast<size_t>(map.w) * map.h;
         if (packed)
-            return Gather(to, map.from.data(), n, reinterpret_cast<const uint32_t*>(pixels.data), pixels.swapRedBlue);
+            return Gather(to, map.from.get(), n, reinterpret_cast<const uint32_t*>(pixels.data), pixels.swapRedBlue);
         const auto w = static_cast<size_t>(turn.w);
         for (size_t i = 0; i < n; ++i) {
             to[i] = 0;  // the pixels no turn names stay clear
@@ -287,13 +302,16 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
         clear(true);
         return false;  // left to SDL
     }
+    // Each row's first and last pixel written (first > last for none), kept for the map's rows below.
+    thread_local std::vector<std::pair<int, int>> written;
+    written.resize(static_cast<size_t>(c1 - c0 + 1));
     int x0 = side, y0 = side, x1 = -1, y1 = -1;
     for (int y = c0; y <= c1; ++y) {
         const uint32_t* r = row(y);
-        int last = b1;
         const int first = FirstSet(r, b0, b1);
+        const int last = first > b1 ? b0 - 1 : LastSet(r, first, b1);
+        written[static_cast<size_t>(y - c0)] = {first, last};
         if (first > b1) continue;
-        while (r[last] == 0) --last;
         x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
     }
     const bool usable = [&] {
@@ -302,18 +320,28 @@ bool SdlTurnedCopies::Measure(const Turn& t, int scaleMode, Map& out) {
         out.y = y0 - oy;
         out.w = x1 - x0 + 1;
         out.h = y1 - y0 + 1;
-        out.from.assign(static_cast<size_t>(out.w) * out.h, -1);
+        // Every place of the map written once: -1 where the row is not written, else the pixel's number.
+        out.from.reset(new int32_t[static_cast<size_t>(out.w) * out.h]);
         const uint32_t count = static_cast<uint32_t>(t.w * t.h);
         for (int y = y0; y <= y1; ++y) {
             const uint32_t* r = row(y);
-            const size_t rowAt = static_cast<size_t>(y - y0) * out.w;
-            int32_t* to = out.from.data() + rowAt;
-            for (int x = FirstSet(r, x0, x1); x <= x1; x = FirstSet(r, x, x1)) {
-                // A stretch of numbered pixels: only whole ones (anything else would be a turn that mixes pixels).
-                const int first = x;
-                x = FirstClear(r, x, x1);
-                if (!Numbers(r + first, static_cast<size_t>(x - first), to + (first - x0), count)) return false;
+            int32_t* to = out.from.get() + static_cast<size_t>(y - y0) * out.w - x0;  // to[x] for the row's x
+            const auto [first, last] = written[static_cast<size_t>(y - c0)];
+            if (first > last) {
+                std::fill_n(to + x0, out.w, -1);
+                continue;
             }
+            std::fill_n(to + x0, first - x0, -1);
+            for (int x = first; x <= last;) {
+                // A stretch of numbered pixels: only whole ones (anything else would be a turn that mixes pixels).
+                const int from = x;
+                x = FirstClear(r, x, last);
+                if (!Numbers(r + from, static_cast<size_t>(x - from), to + from, count)) return false;
+                const int next = FirstSet(r, x, last);
+                std::fill_n(to + x, next - x, -1);
+                x = next;
+            }
+            std::fill_n(to + last + 1, x1 - last, -1);
         }
         return true;
     }();

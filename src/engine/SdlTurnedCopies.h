@@ -64,7 +64,7 @@ private:
     struct Map {
         bool usable = false;
         int x = 0, y = 0, w = 0, h = 0;  // the turned rectangle, from the draw's corner
-        std::vector<int32_t> from;
+        std::unique_ptr<int32_t[]> from;  // w x h
         uint64_t lastUse = 0;
     };
     struct TurnHash {
