@@ -365,6 +365,41 @@ template <typename RunT, bool Swapped>
 #endif
 #undef ENGINE_BLIT_WHOLE_ROWS
 
+#if ENGINE_BLIT_AVX2
+// Rows of n pixels (n at least 8) copied, the same stretch of each: its whole eights sixty-four pixels at a time,
+// the rest of them one after another (a jump into the line of them), then the last eight again where n is not a
+// whole number of eights. The rows of one draw have one length, so the steps are the same for every row; the
+// library's copy works each length out again at every row.
+ENGINE_BLIT_AVX2_INLINE void Move8(uint32_t* d, const uint32_t* s) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+}
+
+[[gnu::target("avx2")]] void CopyRowsWide(const uint32_t* from, size_t fromStep, uint8_t* to, size_t pitch,
+                                          int64_t rows, size_t n) {
+    const size_t eights = n / 8, blocks = eights / 8, rest = eights % 8;
+    const bool tail = n % 8 != 0;
+    for (int64_t row = 0; row < rows; ++row, from += fromStep, to += pitch) {
+        auto* d = reinterpret_cast<uint32_t*>(to);
+        const uint32_t* s = from;
+        for (size_t b = 0; b < blocks; ++b, d += 64, s += 64) {
+            Move8(d, s), Move8(d + 8, s + 8), Move8(d + 16, s + 16), Move8(d + 24, s + 24);
+            Move8(d + 32, s + 32), Move8(d + 40, s + 40), Move8(d + 48, s + 48), Move8(d + 56, s + 56);
+        }
+        switch (rest) {
+            case 7: Move8(d + 48, s + 48); [[fallthrough]];
+            case 6: Move8(d + 40, s + 40); [[fallthrough]];
+            case 5: Move8(d + 32, s + 32); [[fallthrough]];
+            case 4: Move8(d + 24, s + 24); [[fallthrough]];
+            case 3: Move8(d + 16, s + 16); [[fallthrough]];
+            case 2: Move8(d + 8, s + 8); [[fallthrough]];
+            case 1: Move8(d, s); [[fallthrough]];
+            default: break;
+        }
+        if (tail) Move8(reinterpret_cast<uint32_t*>(to) + n - 8, from + n - 8);
+    }
+}
+#endif
+
 }  // namespace
 
 RunSprite::RunSprite(const uint8_t* rgba, int w, int h, size_t pitch) : m_w(std::max(w, 0)), m_h(std::max(h, 0)) {
@@ -525,6 +560,11 @@ void RunSprite::DrawOnto(uint8_t* dst, size_t pitch, int x, int y, const PixelRe
         // Each row's pixels within the clip as they are (the ground's tiles), its places stepped from the last.
         const uint32_t* from = m_px.get() + static_cast<size_t>(top - y) * m_w + (left - x);
         uint8_t* to = dst + static_cast<size_t>(top) * pitch;
+#if ENGINE_BLIT_AVX2
+        if (right - left >= 8 && HaveAvx2())
+            return CopyRowsWide(from, static_cast<size_t>(m_w), to + static_cast<size_t>(left) * 4, pitch, bottom - top,
+                                static_cast<size_t>(right - left));
+#endif
         const auto bytes = static_cast<size_t>(right - left) * 4;
         for (int64_t row = top; row < bottom; ++row, from += m_w, to += pitch)
             std::memcpy(reinterpret_cast<uint32_t*>(to) + left, from, bytes);

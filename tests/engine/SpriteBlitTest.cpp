@@ -292,3 +292,36 @@ TEST(SpriteBlitTest, ASpriteOfOneColourDrawsAsItsPixelsWould) {
 }
 
 }  // namespace
+
+// Copies of whole rows (opaque sprites, and any sprite copied unblended), of every length about the copy's steps
+// (eights, sixty-fours, a tail), drawn whole, off either side, and cut by clips at each side and inside: each
+// gives the sprite's pixels within the clip and leaves every other pixel of the screen as it was (a step that
+// copies too few, too many or from the wrong place would show).
+TEST(SpriteBlitTest, CopiesOfWholeRowsCopyEveryPixelWithinTheClipOnce) {
+    std::mt19937 rng(31);
+    for (int w : {1, 7, 8, 9, 15, 16, 17, 40, 63, 64, 65, 71, 72, 79, 80, 81, 127, 128, 129, 136, 200})
+        for (bool opaque : {true, false}) {
+            const int h = 5;
+            std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+            for (auto& p : px) p = opaque ? rng() | 0xff000000u : rng();
+            const RunSprite runs(reinterpret_cast<const uint8_t*>(px.data()), w, h, static_cast<size_t>(w) * 4);
+            ASSERT_EQ(runs.opaque(), opaque);
+            constexpr int kW = 240, kH = 9;
+            const PixelRect clips[] = {{0, 0, kW, kH}, {3, 2, 211, 6}, {0, 0, 9, kH}, {70, 0, kW, kH}, {12, 1, 13, 8}};
+            for (const PixelRect& clip : clips)
+                for (int at : {0, 1, 5, -3, kW - w, kW - w + 4, 31 - w}) {
+                    std::vector<uint32_t> screen(kW * kH), want;
+                    for (auto& p : screen) p = rng();
+                    want = screen;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int sx = at + x, sy = y + 2;
+                            if (sx >= clip.x0 && sx < clip.x1 && sy >= clip.y0 && sy < clip.y1)
+                                want[sy * kW + sx] = px[static_cast<size_t>(y) * w + x];
+                        }
+                    runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, at, 2, clip, !opaque);
+                    ASSERT_EQ(screen, want) << "width " << w << (opaque ? " opaque" : " copied") << " at " << at
+                                            << ", clip " << clip.x0 << "," << clip.y0 << "-" << clip.x1 << "," << clip.y1;
+                }
+        }
+}
