@@ -565,11 +565,12 @@ public:
                     if (!r->m_visible) {
                         arrived.emplace_back(r);
                         now.push_back(arrived.back());
-                        m_nowRaw.push_back(r);
                     } else if (r->m_visibleSlot < m_visibleRaw.size() && m_visibleRaw[r->m_visibleSlot] == r) {
                         now.push_back(std::move(m_visible[r->m_visibleSlot]));
-                        m_nowRaw.push_back(r);
+                    } else {
+                        break;
                     }
+                    m_nowRaw.push_back(r);
                     break;
                 }
         }
@@ -845,11 +846,6 @@ private:
         Renderable* r;
         uint32_t parent() const { return static_cast<uint32_t>(layerWord >> 32); }
     };
-    struct Step {
-        GameObject* object;
-        const SortingGroup* group;  // active, or none
-        int layer;
-    };
     // Build numbers are 32 bits (every scene object keeps the last one it was placed in); 0 is never a
     // build's, as new objects start with it.
     static uint32_t NextBuild() {
@@ -859,28 +855,24 @@ private:
     }
 
     // The group that object o sorts in (0: none); groups met for the first time get their step, with the
-    // tie of the renderer that found them.
+    // tie of the renderer that found them. The groups above are placed first (the outermost made first), up
+    // to the first object already placed in this build; most renderers' objects have a parent placed by an
+    // earlier renderer of the same figure or map object, and are placed without going further up.
     uint32_t NodeOf(GameObject* o, size_t index) {
-        m_path.clear();
-        // Up to the first object already placed in this build; the layers are asked innermost first.
-        GameObject* at = o;
-        for (; at && at->m_drawOrderBuild != m_build; at = at->parent()) {
-            const SortingGroup* g = at->GetComponentMemo<SortingGroup>();
-            if (g && !g->isActiveAndEnabled()) g = nullptr;
-            m_path.push_back({at, g, g ? LayerIndex(g->sortingLayer) : 0});
+        if (!o) return 0;
+        if (o->m_drawOrderBuild == m_build) return o->m_drawOrderNode;
+        GameObject* up = o->parent();
+        uint32_t node = !up ? 0 : up->m_drawOrderBuild == m_build ? up->m_drawOrderNode : NodeOf(up, index);
+        const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
+        if (g && g->isActiveAndEnabled()) {
+            const uint32_t made = ++m_nodes;
+            m_entries.push_back({LayerWord(node, LayerIndex(g->sortingLayer)),
+                                 OrderAndDepthWord(g->sortingOrder, o->position().z), static_cast<uint32_t>(index),
+                                 made, nullptr});
+            node = made;
         }
-        uint32_t node = at ? at->m_drawOrderNode : 0;
-        for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
-            if (it->group) {
-                const uint32_t made = ++m_nodes;
-                m_entries.push_back({LayerWord(node, it->layer),
-                                     OrderAndDepthWord(it->group->sortingOrder, it->object->position().z),
-                                     static_cast<uint32_t>(index), made, nullptr});
-                node = made;
-            }
-            it->object->m_drawOrderBuild = m_build;
-            it->object->m_drawOrderNode = node;
-        }
+        o->m_drawOrderBuild = m_build;
+        o->m_drawOrderNode = node;
         return node;
     }
 
@@ -900,7 +892,6 @@ private:
     uint32_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
-    std::vector<Step> m_path;
 };
 
 namespace {
