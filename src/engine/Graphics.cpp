@@ -396,6 +396,10 @@ private:
     void Place(Renderable& r) {
         if (!r.m_byBounds) return PlaceLoose(r);
         const Rect b = r.WorldBounds();
+        if (b.width > 0 && r.m_place == kPlacedInGrid && StaysInItsCells(b, r)) {
+            r.m_bounds = b;
+            return;
+        }
         int32_t c[4];
         const bool inCells = b.width > 0 && CellsOf(b, c);
         // The same cells were at most kMostCells when the renderer was put in them.
@@ -405,6 +409,22 @@ private:
             return;
         }
         PlaceAfresh(r, b, inCells && CellCount(c) <= kMostCells ? c : nullptr);
+    }
+
+    // Whether bounds b lie in the cells the renderer stands in, each edge's quotient by the cell size in the
+    // cell CellsOf would give it (floor(t) is c exactly when c <= t < c + 1), without working the cells out:
+    // made where the cells' numbers are exact as floats (below 2^24 each way); false leaves the answer to
+    // CellsOf.
+    static bool StaysInItsCells(const Rect& b, const Renderable& r) {
+        constexpr int32_t kExact = 1 << 24;
+        const int32_t x0 = r.m_firstCell[0], y0 = r.m_firstCell[1];
+        const int32_t x1 = x0 + (r.m_cellSpan & 15), y1 = y0 + (r.m_cellSpan >> 4);
+        if (x0 <= -kExact || y0 <= -kExact || x1 >= kExact || y1 >= kExact) return false;
+        const float xs[2] = {std::min(b.x, b.x + b.width), std::max(b.x, b.x + b.width)};
+        const float ys[2] = {std::min(b.y, b.y + b.height), std::max(b.y, b.y + b.height)};
+        auto in = [](float t, int32_t cell) { return static_cast<float>(cell) <= t && t < static_cast<float>(cell + 1); };
+        return in(xs[0] / kCellSize, x0) && in(ys[0] / kCellSize, y0) && in(xs[1] / kCellSize, x1) &&
+               in(ys[1] / kCellSize, y1);
     }
 
     // cells: those of bounds b, or none when the renderer goes on the loose list.
