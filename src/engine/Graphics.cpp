@@ -396,6 +396,10 @@ private:
     void Place(Renderable& r) {
         if (!r.m_byBounds) return PlaceLoose(r);
         const Rect b = r.WorldBounds();
+        if (b.width > 0 && r.m_place == kPlacedInGrid && StaysInItsCells(b, r)) {
+            r.m_bounds = b;
+            return;
+        }
         int32_t c[4];
         const bool inCells = b.width > 0 && CellsOf(b, c);
         // The same cells were at most kMostCells when the renderer was put in them.
@@ -405,6 +409,22 @@ private:
             return;
         }
         PlaceAfresh(r, b, inCells && CellCount(c) <= kMostCells ? c : nullptr);
+    }
+
+    // Whether bounds b lie in the cells the renderer stands in, each edge's quotient by the cell size in the
+    // cell CellsOf would give it (floor(t) is c exactly when c <= t < c + 1), without working the cells out:
+    // made where the cells' numbers are exact as floats (below 2^24 each way); false leaves the answer to
+    // CellsOf.
+    static bool StaysInItsCells(const Rect& b, const Renderable& r) {
+        constexpr int32_t kExact = 1 << 24;
+        const int32_t x0 = r.m_firstCell[0], y0 = r.m_firstCell[1];
+        const int32_t x1 = x0 + (r.m_cellSpan & 15), y1 = y0 + (r.m_cellSpan >> 4);
+        if (x0 <= -kExact || y0 <= -kExact || x1 >= kExact || y1 >= kExact) return false;
+        const float xs[2] = {std::min(b.x, b.x + b.width), std::max(b.x, b.x + b.width)};
+        const float ys[2] = {std::min(b.y, b.y + b.height), std::max(b.y, b.y + b.height)};
+        auto in = [](float t, int32_t cell) { return static_cast<float>(cell) <= t && t < static_cast<float>(cell + 1); };
+        return in(xs[0] / kCellSize, x0) && in(ys[0] / kCellSize, y0) && in(xs[1] / kCellSize, x1) &&
+               in(ys[1] / kCellSize, y1);
     }
 
     // cells: those of bounds b, or none when the renderer goes on the loose list.
@@ -565,11 +585,12 @@ public:
                     if (!r->m_visible) {
                         arrived.emplace_back(r);
                         now.push_back(arrived.back());
-                        m_nowRaw.push_back(r);
                     } else if (r->m_visibleSlot < m_visibleRaw.size() && m_visibleRaw[r->m_visibleSlot] == r) {
                         now.push_back(std::move(m_visible[r->m_visibleSlot]));
-                        m_nowRaw.push_back(r);
+                    } else {
+                        break;
                     }
+                    m_nowRaw.push_back(r);
                     break;
                 }
         }
@@ -845,11 +866,6 @@ private:
         Renderable* r;
         uint32_t parent() const { return static_cast<uint32_t>(layerWord >> 32); }
     };
-    struct Step {
-        GameObject* object;
-        const SortingGroup* group;  // active, or none
-        int layer;
-    };
     // Build numbers are 32 bits (every scene object keeps the last one it was placed in); 0 is never a
     // build's, as new objects start with it.
     static uint32_t NextBuild() {
@@ -859,28 +875,24 @@ private:
     }
 
     // The group that object o sorts in (0: none); groups met for the first time get their step, with the
-    // tie of the renderer that found them.
+    // tie of the renderer that found them. The groups above are placed first (the outermost made first), up
+    // to the first object already placed in this build; most renderers' objects have a parent placed by an
+    // earlier renderer of the same figure or map object, and are placed without going further up.
     uint32_t NodeOf(GameObject* o, size_t index) {
-        m_path.clear();
-        // Up to the first object already placed in this build; the layers are asked innermost first.
-        GameObject* at = o;
-        for (; at && at->m_drawOrderBuild != m_build; at = at->parent()) {
-            const SortingGroup* g = at->GetComponentMemo<SortingGroup>();
-            if (g && !g->isActiveAndEnabled()) g = nullptr;
-            m_path.push_back({at, g, g ? LayerIndex(g->sortingLayer) : 0});
+        if (!o) return 0;
+        if (o->m_drawOrderBuild == m_build) return o->m_drawOrderNode;
+        GameObject* up = o->parent();
+        uint32_t node = !up ? 0 : up->m_drawOrderBuild == m_build ? up->m_drawOrderNode : NodeOf(up, index);
+        const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
+        if (g && g->isActiveAndEnabled()) {
+            const uint32_t made = ++m_nodes;
+            m_entries.push_back({LayerWord(node, LayerIndex(g->sortingLayer)),
+                                 OrderAndDepthWord(g->sortingOrder, o->position().z), static_cast<uint32_t>(index),
+                                 made, nullptr});
+            node = made;
         }
-        uint32_t node = at ? at->m_drawOrderNode : 0;
-        for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
-            if (it->group) {
-                const uint32_t made = ++m_nodes;
-                m_entries.push_back({LayerWord(node, it->layer),
-                                     OrderAndDepthWord(it->group->sortingOrder, it->object->position().z),
-                                     static_cast<uint32_t>(index), made, nullptr});
-                node = made;
-            }
-            it->object->m_drawOrderBuild = m_build;
-            it->object->m_drawOrderNode = node;
-        }
+        o->m_drawOrderBuild = m_build;
+        o->m_drawOrderNode = node;
         return node;
     }
 
@@ -900,7 +912,6 @@ private:
     uint32_t m_build;
     uint32_t m_nodes = 0;
     std::vector<Entry> m_entries;
-    std::vector<Step> m_path;
 };
 
 namespace {

@@ -90,6 +90,7 @@ void ClothingController::Remove(int index) {
     auto& slot = Slot(index);
     ObjectController* piece = slot.get();
     slot.reset();
+    m_pieceSorts[static_cast<size_t>(index)].reset();
     if (!piece) return;
     piece->WearMode(false);
     if (auto* mgr = ObjectManager::singleton()) mgr->RecycleObject(piece);
@@ -139,6 +140,7 @@ int ClothingController::ChangeClothing(int index, const ContainedInfo* tree) {
     created->SetCurrentAge(m_age);
     Wear(created, part);
     slot = engine::Ref<ObjectController>(created);
+    m_pieceSorts[static_cast<size_t>(index)].reset();
     return result;
 }
 
@@ -217,13 +219,21 @@ ObjectPartController* ClothingController::HangingPart(int index, ObjectControlle
     return part;
 }
 
+SortingOrderController* ClothingController::PieceSort(int index, ObjectController& piece) {
+    auto& known = m_pieceSorts[static_cast<size_t>(index)];
+    if (auto* sort = known.get()) return sort;
+    auto* sort = piece.sortController();
+    known = engine::Ref<SortingOrderController>(sort);
+    return sort;
+}
+
 void ClothingController::LateUpdate() {
     auto* o = m_object.get();
     if (!o) return;
     for (int index = 0; index < maxNumPieces; ++index) {
         ObjectController* piece = Slot(index).get();
         if (!piece) continue;
-        auto* sort = piece->sortController();
+        auto* sort = PieceSort(index, *piece);
         if (!sort) continue;
         ObjectPartController* part = HangsOnItsPart(index) ? HangingPart(index, *piece) : o->currentBody();
         int base = 0;

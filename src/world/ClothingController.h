@@ -15,6 +15,7 @@ namespace game {
 class IObjectMap;
 class ObjectController;
 class ObjectPartController;
+class SortingOrderController;
 
 class ClothingController : public engine::Component {
 public:
@@ -53,6 +54,9 @@ private:
     // the shoes' (HangsOnItsPart), the others draw above the body.
     static constexpr bool HangsOnItsPart(int index) { return index == 0 || index == 2 || index == 3; }
     ObjectPartController* HangingPart(int index, ObjectController& piece);
+    // The sorting order of the piece in a slot, remembered while the piece stays there (found again should it
+    // be gone): the draw order of every worn piece is set each frame.
+    SortingOrderController* PieceSort(int index, ObjectController& piece);
     ObjectController* CreatePiece(const ContainedInfo& tree, EAnimType startType);
     void Wear(ObjectController* piece, ObjectPartController* part);
     void Remove(int index);
@@ -60,6 +64,7 @@ private:
     engine::Ref<ObjectController> m_object;
     engine::Ref<ObjectController> m_hat, m_tunic, m_frontShoe, m_backShoe, m_bottom, m_belt, m_backpack;
     std::array<engine::Ref<ObjectPartController>, 3> m_hangingParts;  // of the slots that HangsOnItsPart, in order
+    std::array<engine::Ref<SortingOrderController>, maxNumPieces> m_pieceSorts;  // PieceSort, by slot
     bool m_premiumLook = false;
     float m_age = 0;
     engine::Subscription m_animSub;

@@ -836,7 +836,16 @@ const std::vector<std::unique_ptr<ObjectController::TimedAnim>>& ObjectControlle
 
 ObjectPartController* ObjectController::currentHead() const { return BodyPart(&BodyParts::head); }
 SortingOrderController* ObjectController::sortController() const {
-    if (m_sortOnNode) return GetComponent<SortingOrderController>();
+    if (m_sortOnNode) {
+        // The node's first sorting group, which the draw order's walk asks for every frame and the node
+        // remembers: when it is the object's sorting order, it is its first one too (every sorting order is a
+        // sorting group), and no look-up through the components is needed.
+        const engine::SortingGroup* group = gameObject().GetComponentMemo<engine::SortingGroup>();
+        if (!group) return nullptr;
+        if (auto* own = engine::ComponentCast::To<SortingOrderController>(const_cast<engine::SortingGroup*>(group)))
+            return own;
+        return GetComponent<SortingOrderController>();
+    }
     return m_seldom ? m_seldom->sortController.get() : nullptr;
 }
 

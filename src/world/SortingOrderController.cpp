@@ -99,8 +99,8 @@ int SortingOrderController::ComputeOrder(const IObjectMap& map, float lowestY, f
 
 void SortingOrderController::Recompute() {
     auto* obj = mainObj();
-    IObjectMap* map = worldMap();
-    if (!obj || !map) return;
+    IObjectMap* map = obj ? obj->worldMap() : nullptr;
+    if (!map) return;
     const ObjectRawData& data = obj->rawData();
     int bonus = 0;
     if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));

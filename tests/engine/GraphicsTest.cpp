@@ -336,6 +336,7 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
     auto* mover = add("mover", nullptr, {2, -1, 0});
     Camera* second = nullptr;
     SpriteRenderer* late = nullptr;
+    SpriteRenderer* tall = nullptr;
     struct Change {
         const char* what;
         std::function<void()> apply;
@@ -477,6 +478,19 @@ TEST_F(GraphicsTest, CamerasFindRenderersThroughEveryChange) {
         {"moved into the cell that holds the view's edge", [&] { near->gameObject().SetPosition({3.0f, 0.5f, 0}); }},
         {"moved within its cells past the view's edge", [&] { near->gameObject().SetPosition({3.5f, 0.5f, 0}); }},
         {"moved within its cells back into view", [&] { near->gameObject().SetPosition({3.1f, 0.5f, 0}); }},
+        // A renderer keeps its cells only while its four edges stay in theirs: a tall one beside the view,
+        // in one column and two rows of cells, made wide and low from the same first cell reaches one column
+        // further, into the view, and one row less.
+        {"a tall renderer beside the view",
+         [&] {
+             tall = add("tall", nullptr, {-4.3f, 0, 0});
+             tall->gameObject().SetLocalScale({1, 10, 1});
+         }},
+        {"made wide and low from its first cell, into the view",
+         [&] {
+             tall->gameObject().SetLocalScale({40, 1, 1});
+             tall->gameObject().SetLocalPosition({-5, -0.3f, 0});
+         }},
         {"destroyed",
          [&] {
              GameObject::Destroy(&late->gameObject());

@@ -378,6 +378,60 @@ TEST_F(InstanceTest, TheProxiesArePlacedInTheControllersPlaceWhichWaitsInNoWalkO
     EXPECT_FLOAT_EQ(fence->gameObject().localPosition().x, 2);
 }
 
+// An object's sorting order on its own node is the node's first one, whatever other sorting groups stand on
+// the node, whichever type the node last answered a look-up for, and after one of them is destroyed.
+TEST_F(InstanceTest, AnObjectsSortingOrderOnItsNodeIsItsFirstThroughEveryChange) {
+    struct Case {
+        const char* what;
+        bool plainGroupFirst;  // a sorting group that is not a sorting order ahead of the orders
+        int orders;            // sorting orders on the node
+        int destroyFirst;      // of the orders, destroyed before the look-up
+        int askedBefore;       // 0: nothing asked; 1: the node asked for its sorting group; 2: for its controller
+    };
+    const std::vector<Case> cases = {
+        {"one order", false, 1, 0, 0},
+        {"one order, its group asked for", false, 1, 0, 1},
+        {"one order, the controller asked for", false, 1, 0, 2},
+        {"a plain group ahead", true, 1, 0, 1},
+        {"a plain group ahead, nothing asked", true, 1, 0, 0},
+        {"two orders", false, 2, 0, 1},
+        {"two orders, the first destroyed", false, 2, 1, 1},
+        {"the only order destroyed", false, 1, 1, 1},
+        {"a plain group ahead, the only order destroyed", true, 1, 1, 1},
+        {"a plain group ahead of two, the first destroyed", true, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        engine::GameObject* node = engine::GameObject::Create(c.what);
+        if (c.plainGroupFirst) node->AddComponent<engine::SortingGroup>();
+        std::vector<SortingOrderController*> orders;
+        for (int i = 0; i < c.orders; ++i) orders.push_back(node->AddComponent<SortingOrderController>());
+        auto* obj = node->AddComponent<ObjectController>();
+        Step();
+        EXPECT_EQ(obj->sortController(), orders.front()) << c.what;
+        for (int i = 0; i < c.destroyFirst; ++i) engine::GameObject::DestroyComponent(orders[i]);
+        if (c.askedBefore == 1) (void)node->GetComponentMemo<engine::SortingGroup>();
+        if (c.askedBefore == 2) (void)node->GetComponentMemo<ObjectController>();
+        // Within the frame of the destruction, and after it.
+        for (int step = 0; step < 2; ++step) {
+            SortingOrderController* expected = nullptr;
+            for (auto& comp : node->components())
+                if (!comp->destroyed())
+                    if (auto* o = engine::ComponentCast::To<SortingOrderController>(comp.get())) {
+                        expected = o;
+                        break;
+                    }
+            EXPECT_EQ(obj->sortController(), expected) << c.what << ", step " << step;
+            if (step == 1) {
+                EXPECT_EQ(expected, c.destroyFirst < c.orders ? orders[c.destroyFirst] : nullptr) << c.what;
+            }
+            Step();
+            if (c.askedBefore == 1) (void)node->GetComponentMemo<engine::SortingGroup>();
+        }
+        engine::GameObject::Destroy(node);
+        Step();
+    }
+}
+
 TEST(SortingOrderTest, TheWorkedExample) {
     struct Map : IObjectMap {
         engine::GameObject* mapNode() const override { return nullptr; }

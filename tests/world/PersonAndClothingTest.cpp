@@ -4,6 +4,7 @@
 #include "world/ClothingController.h"
 #include "world/ContainerController.h"
 #include "world/NudityController.h"
+#include "world/ObjectPartController.h"
 #include "world/SortingOrderController.h"
 #include "world/ObjectsFixture.h"
 
@@ -127,6 +128,55 @@ TEST_F(PersonTest, EachSlotAnswersCreatedRemovedReplacedAndUnchanged) {
         EXPECT_EQ(clothing->ChangeClothing(c.slot, &other), ClothingController::kReplaced);
         EXPECT_EQ(clothing->GetWearable(c.slot)->id(), other.objectId);
         EXPECT_EQ(clothing->ChangeClothing(c.slot, nullptr), ClothingController::kRemoved);
+    }
+}
+
+// Each frame every worn piece draws at its slot's offset above the part it belongs over, through a piece
+// replaced by another, taken off, worn again (a pooled instance) and a slot left empty.
+TEST_F(PersonTest, EveryWornPieceDrawsAboveItsPartThroughChangesOfItsSlot) {
+    struct Case {
+        int slot, piece;
+        bool hangs;  // over the part it hangs on (else over the body)
+    };
+    const Case cases[] = {{0, 601, true},  {1, 712, false}, {2, 602, true}, {3, 602, true},
+                          {4, 603, false}, {5, 198, false}, {6, 604, false}};
+    ObjectController* p = Person(347, 30);
+    auto* clothing = p->GetComponent<ClothingController>();
+    ASSERT_NE(clothing, nullptr);
+    auto expectAbove = [&](const Case& c, const char* when) {
+        ObjectController* worn = clothing->GetWearable(c.slot);
+        ASSERT_NE(worn, nullptr) << when;
+        ASSERT_NE(worn->sortController(), nullptr) << when;
+        const ObjectPartController* part =
+            c.hangs ? worn->gameObject().parent()->GetComponent<ObjectPartController>() : p->currentBody();
+        ASSERT_NE(part, nullptr) << when;
+        EXPECT_TRUE(worn->sortController()->overriden()) << when;
+        EXPECT_EQ(worn->sortController()->order(),
+                  part->renderer()->sortingOrder + ClothingController::SlotOrderOffset(c.slot))
+            << when;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        ContainedInfo piece = Tree(c.piece), other = Tree(33), empty = Tree(0);
+        clothing->ChangeClothing(c.slot, &piece);
+        Step();
+        expectAbove(c, "worn");
+        const engine::Ref<ObjectController> first(clothing->GetWearable(c.slot));
+        ASSERT_EQ(clothing->ChangeClothing(c.slot, &other), ClothingController::kReplaced);
+        Step();
+        expectAbove(c, "replaced");
+        ASSERT_EQ(clothing->ChangeClothing(c.slot, &empty), ClothingController::kRemoved);
+        Step();
+        EXPECT_EQ(clothing->GetWearable(c.slot), nullptr);
+        ASSERT_EQ(clothing->ChangeClothing(c.slot, &piece), ClothingController::kCreated);
+        Step();
+        expectAbove(c, "worn again");
+        // The first piece, off the person, keeps no order of the slot's.
+        if (auto* f = first.get(); f && f != clothing->GetWearable(c.slot) && f->sortController()) {
+            EXPECT_FALSE(f->sortController()->overriden());
+        }
+        ASSERT_EQ(clothing->ChangeClothing(c.slot, nullptr), ClothingController::kRemoved);
+        Step();
     }
 }
 
