@@ -205,17 +205,20 @@ void WorldViewer::Follow(float dt) {
 // ---------------------------------------------------------------- ground tiles
 
 GroundTile* WorldViewer::TakeTile(engine::GameObject* parent) {
-    engine::GameObject* obj = PoolManager::instance().GetInstance(GroundTile::poolTemplate());
-    if (!obj) return nullptr;
-    obj->SetParent(parent, false);
-    return obj->GetComponent<GroundTile>();
+    engine::GameObject* obj = PoolManager::instance().GetInstanceUnder(GroundTile::poolTemplate(), parent);
+    return obj ? obj->GetComponent<GroundTile>() : nullptr;
 }
 
 void WorldViewer::GiveTile(GroundTile* tile) { PoolManager::instance().RecycleInstance(&tile->gameObject()); }
 
 void WorldViewer::ReturnGround() {
-    for (auto& [key, tile] : m_groundTiles)
-        if (auto* t = tile.get()) GiveTile(t);
+    // The tiles are the ground group's children: given back from its last one on, each leaves the end of the
+    // group's list.
+    if (auto* group = m_group.get()) {
+        const auto& tiles = group->children();
+        for (size_t i = tiles.size(); i-- > 0;)
+            if (auto* tile = tiles[i]->GetComponent<GroundTile>()) GiveTile(tile);
+    }
     while (!m_groundTiles.empty()) SpareGroundEntry(m_groundTiles.begin());
 }
 
