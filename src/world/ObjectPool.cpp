@@ -57,7 +57,7 @@ ObjectPool::ObjectPool(std::shared_ptr<const PoolTemplate> srcTemplate) : m_srcT
 
 ObjectPool::~ObjectPool() = default;
 
-engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
+engine::GameObject* ObjectPool::GetInstance(bool* instantiated, engine::GameObject* parent) {
     if (instantiated) *instantiated = false;
     while (!m_available.empty()) {
         auto ref = m_available.back();
@@ -65,7 +65,7 @@ engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
         PooledObject* po = ref.get();
         if (!po) continue;
         engine::GameObject& go = po->gameObject();
-        go.SetParent(nullptr, false);
+        go.SetParent(parent, false);
         go.SetActive(true);
         po->SetInPool(false);
         return po->origin();
@@ -73,6 +73,7 @@ engine::GameObject* ObjectPool::GetInstance(bool* instantiated) {
     if (!m_srcTemplate) return nullptr;
     engine::GameObject* clone = m_srcTemplate->Instantiate(nullptr);
     if (!clone) return nullptr;
+    if (parent) clone->SetParent(parent, false);
     auto* po = clone->AddComponent<PooledObject>();
     po->m_source = this;
     po->SetInPool(false);

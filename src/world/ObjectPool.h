@@ -61,8 +61,9 @@ public:
     bool isOpen() const { return m_open; }
     const PoolTemplate* srcTemplate() const { return m_srcTemplate.get(); }
 
-    // A parked instance, or a new copy of the template; instantiated tells which.
-    engine::GameObject* GetInstance(bool* instantiated = nullptr);
+    // A parked instance, or a new copy of the template; instantiated tells which. It is a root of the active
+    // scene, or a child of `parent` (its local pose kept), put there straight from the pool.
+    engine::GameObject* GetInstance(bool* instantiated = nullptr, engine::GameObject* parent = nullptr);
     void RecycleInstance(PooledObject* cached, engine::GameObject* hiddenRoot);
     // Destroys every instance, in use or parked.
     void ClearAllInstances();

@@ -70,6 +70,11 @@ engine::GameObject* PoolManager::GetInstance(const std::shared_ptr<const PoolTem
     return pool->GetInstance(instantiated);
 }
 
+engine::GameObject* PoolManager::GetInstanceUnder(const std::shared_ptr<const PoolTemplate>& tmpl, engine::GameObject* parent) {
+    ObjectPool* pool = GetPool(tmpl, true);
+    return pool ? pool->GetInstance(nullptr, parent) : nullptr;
+}
+
 namespace {
 
 // The pool's marker on an instance: the pool adds it last, so the search starts at the end.

@@ -33,6 +33,8 @@ public:
     // The template's pool; none when there is none and create is false.
     ObjectPool* GetPool(const std::shared_ptr<const PoolTemplate>& tmpl, bool create);
     engine::GameObject* GetInstance(const std::shared_ptr<const PoolTemplate>& tmpl, bool* instantiated = nullptr);
+    // The same as a child of the parent (its local pose kept), moved there from the pool at once.
+    engine::GameObject* GetInstanceUnder(const std::shared_ptr<const PoolTemplate>& tmpl, engine::GameObject* parent);
     template <typename T>
     T* GetInstance(const std::shared_ptr<const PoolTemplate>& tmpl, bool* instantiated = nullptr) {
         engine::GameObject* go = GetInstance(tmpl, instantiated);

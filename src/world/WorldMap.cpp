@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/Log.h"
 #include "world/GridPathFinder.h"
@@ -75,21 +76,25 @@ void WorldMap::InitDimension(int dim) {
 
 void WorldMap::Reset() {
     m_firstUpdate = true;
-    // Only this fills the lists: one untouched since (the window emptied twice, a session that never got a map)
-    // holds the emptied cells already.
-    auto emptied = [this](const auto& list) { return m_hasLists && list.filled() && list.dimension() == m_dimension; };
-    if (!emptied(m_biomes)) m_biomes.Fill(m_dimension, -1);
-    if (!emptied(m_objects)) {
-        if (m_hasLists)
-            for (auto& o : m_objects.list()) Recycle(o.get());
-        m_objects.Fill(m_dimension, ObjectRef());
-    }
-    if (!emptied(m_floorObjs)) {
-        if (m_hasLists)
-            for (auto& f : m_floorObjs.list()) Recycle(f.get());
-        m_floorObjs.Fill(m_dimension, ObjectRef());
-    }
-    if (!emptied(m_changeLogs)) m_changeLogs.Fill(m_dimension, std::nullopt);
+    // Only the cells written since the last fill are filled again (none when nothing wrote: the window emptied
+    // twice, a game that never got a map); the whole list only when it is new or of another dimension.
+    const bool kept = m_hasLists;
+    auto refill = [this, kept](auto& list, const auto& value) {
+        if (kept && list.dimension() == m_dimension) list.Refill();
+        else list.Fill(m_dimension, value);
+    };
+    auto recycle = [this, kept](const TTileDataList<ObjectRef>& list) {
+        if (!kept) return;
+        const auto& b = list.written();
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) Recycle(list.at(x, y).get());
+    };
+    refill(m_biomes, -1);
+    recycle(m_objects);
+    refill(m_objects, ObjectRef());
+    recycle(m_floorObjs);
+    refill(m_floorObjs, ObjectRef());
+    refill(m_changeLogs, std::nullopt);
     m_hasLists = true;
 }
 
@@ -127,13 +132,15 @@ void WorldMap::IterateGridsAround(int wdPosX, int wdPosY, int radius,
 
 bool WorldMap::RmvObject(ObjectController* obj) {
     if (!obj || !m_hasLists) return false;
-    for (auto& slot : m_objects.list()) {
-        if (slot.get() == obj) {
-            slot.reset();
-            MapObjects::Detach(*obj);
-            return true;
-        }
-    }
+    // Every slot outside the written cells is empty.
+    const auto& b = m_objects.written();
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x)
+            if (std::as_const(m_objects).at(x, y).get() == obj) {
+                m_objects.at(x, y).reset();
+                MapObjects::Detach(*obj);
+                return true;
+            }
     return false;
 }
 
@@ -224,9 +231,11 @@ void WorldMap::Execute(MapChunkUpdate& update) {
     // Re-centre: every cell keeps its content at the same grid cell; what leaves the window is recycled.
     std::vector<ObjectController*> recycle;
     if (dx != 0 || dy != 0) {
+        // Objects lie only in a list's written cells.
         auto leaving = [&](const TTileDataList<ObjectRef>& list) {
-            for (int my = 0; my < d; ++my)
-                for (int mx = 0; mx < d; ++mx) {
+            const auto& b = list.written();
+            for (int my = b.y0; my <= b.y1; ++my)
+                for (int mx = b.x0; mx <= b.x1; ++mx) {
                     const int nx = mx + dx, ny = my + dy;
                     if (nx >= 0 && ny >= 0 && nx < d && ny < d) continue;
                     if (auto* o = list.at(mx, my).get()) recycle.push_back(o);
@@ -234,10 +243,10 @@ void WorldMap::Execute(MapChunkUpdate& update) {
         };
         leaving(m_objects);
         leaving(m_floorObjs);
-        m_biomes.Shift(dx, dy, -1);
-        m_objects.Shift(dx, dy, ObjectRef());
-        m_floorObjs.Shift(dx, dy, ObjectRef());
-        m_changeLogs.Shift(dx, dy, std::nullopt);
+        m_biomes.Shift(dx, dy);
+        m_objects.Shift(dx, dy);
+        m_floorObjs.Shift(dx, dy);
+        m_changeLogs.Shift(dx, dy);
     }
     if (m_offsetX != newCx || m_offsetY != newCy) {
         m_offsetX = newCx;

@@ -85,6 +85,7 @@ void WorldViewer::Start() {
 void WorldViewer::OnDestroy() {
     m_groundTiles.clear();
     m_spareGroundEntries.clear();
+    m_spareTiles.clear();  // they go with the group
     if (auto* g = m_group.get()) engine::GameObject::Destroy(g);
     if (auto* b = m_cellBorder.get()) engine::GameObject::Destroy(b);
 }
@@ -204,14 +205,28 @@ void WorldViewer::Follow(float dt) {
 
 // ---------------------------------------------------------------- ground tiles
 
-GroundTile* WorldViewer::TakeTile(engine::GameObject* parent) {
-    engine::GameObject* obj = PoolManager::instance().GetInstance(GroundTile::poolTemplate());
+GroundTile* WorldViewer::TakeTile(engine::GameObject* parent, Vec3 at) {
+    // A tile given back before waits under the group, switched off: placed while off, then switched on.
+    while (!m_spareTiles.empty()) {
+        GroundTile* tile = m_spareTiles.back().get();
+        m_spareTiles.pop_back();
+        if (!tile || tile->destroyed() || tile->gameObject().parent() != parent) continue;
+        tile->gameObject().SetLocalPosition(at);
+        tile->gameObject().SetActive(true);
+        return tile;
+    }
+    engine::GameObject* obj = PoolManager::instance().GetInstanceUnder(GroundTile::poolTemplate(), parent);
     if (!obj) return nullptr;
-    obj->SetParent(parent, false);
+    obj->SetLocalPosition(at);
     return obj->GetComponent<GroundTile>();
 }
 
-void WorldViewer::GiveTile(GroundTile* tile) { PoolManager::instance().RecycleInstance(&tile->gameObject()); }
+// A tile out of view stays the viewer's, switched off under the group, for the next tile laid: no trip through
+// the pool and its hidden root for each tile a moved view or a new map lays.
+void WorldViewer::GiveTile(GroundTile* tile) {
+    tile->gameObject().SetActive(false);
+    m_spareTiles.emplace_back(tile);
+}
 
 void WorldViewer::ReturnGround() {
     for (auto& [key, tile] : m_groundTiles)
@@ -290,9 +305,8 @@ void WorldViewer::UpdateGround() {
             auto it = m_groundTiles.find(key);
             if (it != m_groundTiles.end()) tile = it->second.get();
             if (!tile) {
-                tile = TakeTile(group);
+                tile = TakeTile(group, Vec3(static_cast<float>(gx), static_cast<float>(gy), 0));
                 if (!tile) continue;
-                tile->gameObject().SetLocalPosition(Vec3(static_cast<float>(gx), static_cast<float>(gy), 0));
                 tile->biomeId = INT_MAX;
                 LayGroundEntry(key, tile);
             }

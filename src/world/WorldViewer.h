@@ -76,8 +76,8 @@ public:
     size_t groundTileCount() const { return m_groundTiles.size(); }
     GroundTile* groundTileAt(int gx, int gy) const;
     int frameCount() const { return m_frameCount; }
-    // Every ground tile back to its pool (the ground of a map that was emptied): the next frame with a map lays
-    // it again.
+    // Every ground tile given back, switched off (the ground of a map that was emptied): the next frame with a
+    // map lays it again.
     void ReturnGround();
     // Follow and ground, as after a frame of the given length.
     void AfterFrame(float dt);
@@ -89,7 +89,8 @@ private:
     engine::Vec2Int ScreenSize() const;
     void Follow(float dt);
     void UpdateGround();
-    GroundTile* TakeTile(engine::GameObject* parent);
+    // A tile placed at `at` under the parent: one the viewer gave back before, or one from the pool.
+    GroundTile* TakeTile(engine::GameObject* parent, engine::Vec3 at);
     void GiveTile(GroundTile* tile);
     // Takes a tile's entry out of the ground, kept for a later tile; the entry after it.
     GroundTiles::iterator SpareGroundEntry(GroundTiles::iterator it);
@@ -101,6 +102,8 @@ private:
     // The entries of tiles given back, kept to hold the next tiles laid: the ground of each new map is laid
     // without a new entry.
     std::vector<GroundTiles::node_type> m_spareGroundEntries;
+    // The tiles given back (out of view, or the ground of an emptied map), switched off under the group.
+    std::vector<engine::Ref<GroundTile>> m_spareTiles;
     int m_frameCount = 0;
     std::unordered_map<int, std::shared_ptr<BiomeTextureInfo>> m_biomeInfos;
     engine::Ref<engine::GameObject> m_cellBorder;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/GameFixture.h"
@@ -103,6 +104,57 @@ TEST(TTileDataList, ShiftInPlaceIsACopyIntoANewList) {
         list.Shift(s[0], s[1], "vacated");
         EXPECT_EQ(list.list(), copy.list());
         EXPECT_FALSE(list.filled());
+    }
+}
+
+// A list keeps the bounds of what was written since its fill, through shifts that vacate to the fill's value:
+// outside them every slot holds that value, and a refill of only those bounds gives a list as filled. Each case
+// leaves a written cell where a refill of bounds not kept (or not moved with a shift) would miss it.
+struct WrittenCase {
+    const char* name;
+    std::vector<std::pair<int, int>> writes;
+    bool whole;  // the whole list handed out for writing as well
+    int shiftX, shiftY;
+};
+
+TEST(TTileDataList, ARefillOfTheWrittenCellsGivesAFilledList) {
+    const WrittenCase cases[] = {
+        {"nothing written", {}, false, 0, 0},
+        {"nothing written, shifted", {}, false, 1, 1},
+        {"a far corner", {{4, 4}}, false, 0, 0},
+        {"two opposite corners", {{0, 4}, {4, 0}}, false, 0, 0},
+        {"shifted past the bounds", {{1, 1}}, false, 2, 3},
+        {"shifted back and up", {{3, 3}, {4, 2}}, false, -1, -2},
+        {"shifted partly out", {{0, 0}, {4, 4}, {2, 1}}, false, 1, -1},
+        {"shifted out of the window", {{1, 1}}, false, -2, 0},
+        {"shifted beyond the window", {{2, 2}}, false, 9, -9},
+        {"the whole list, shifted", {{0, 0}}, true, -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Texts, so that a value moved from and left shows; the reference is shifted over the whole window.
+        TTileDataList<std::string> list(5, "empty"), whole(5, "empty");
+        for (auto* l : {&list, &whole}) {
+            if (c.whole) l->list()[7] = "handed out";
+            for (const auto& [x, y] : c.writes) l->at(x, y) = "cell " + std::to_string(x) + "," + std::to_string(y);
+        }
+        if (c.shiftX || c.shiftY) {
+            list.Shift(c.shiftX, c.shiftY);
+            whole.Shift(c.shiftX, c.shiftY, "empty");
+        }
+        EXPECT_EQ(std::as_const(list).list(), std::as_const(whole).list());
+        const auto b = list.written();
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1)
+                    EXPECT_EQ(std::as_const(list).at(x, y), "empty") << "outside the written bounds: " << x << "," << y;
+        list.Refill();
+        EXPECT_TRUE(list.filled());
+        EXPECT_EQ(std::as_const(list).list(), std::vector<std::string>(25, "empty"));
+        // A refill starts the bounds again.
+        list.at(3, 0) = "again";
+        list.Refill();
+        EXPECT_EQ(std::as_const(list).list(), std::vector<std::string>(25, "empty"));
     }
 }
 

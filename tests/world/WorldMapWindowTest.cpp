@@ -128,6 +128,17 @@ TEST_F(WorldMapWindowTest, AResetEmptiesWhateverWasWrittenSinceTheLastOne) {
     EXPECT_EQ(map->GetBiome(-2, -2), 7);
     EXPECT_EQ(map->GetBiome(1, 1), 7);
     EXPECT_EQ(map->GetTileChange(0, 1), nullptr);
+    // A chunk that moves the centre moves what was written with it: the reset finds it at its new cells.
+    tileChange(1, 1);
+    Apply(Chunk(10, -5, 2, 2, Cells(4, "8:0:0")));
+    ASSERT_EQ(map->GetBiome(-2, -2), 7);
+    map->Reset();
+    for (int my = 0; my < map->dimension(); ++my)
+        for (int mx = 0; mx < map->dimension(); ++mx) {
+            const int x = map->ToWorldX(mx), y = map->ToWorldY(my);
+            ASSERT_EQ(map->GetBiome(x, y), -1) << x << "," << y;
+            ASSERT_EQ(map->GetTileChange(x, y), nullptr) << x << "," << y;
+        }
 }
 
 TEST_F(WorldMapWindowTest, EveryChunkMovesTheCentreAndCellsKeepTheirGridCell) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -233,16 +234,28 @@ TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
     ASSERT_NE(t, nullptr);
     const std::string sprite = SpriteAt(2, 3);
 
+    // Every tile laid, by its cell's key, to find them again below.
+    std::set<const GroundTile*> tiles;
+    for (int y = -40; y <= 40; ++y)
+        for (int x = -40; x <= 40; ++x)
+            if (const GroundTile* g = viewer->groundTileAt(x, y)) tiles.insert(g);
+    ASSERT_EQ(tiles.size(), laid);
+
     viewer->ReturnGround();
     EXPECT_EQ(viewer->groundTileCount(), 0u);
     EXPECT_EQ(viewer->groundTileAt(2, 3), nullptr);
-    EXPECT_FALSE(t->gameObject().activeInHierarchy()) << "a returned tile waits in its pool";
+    EXPECT_FALSE(t->gameObject().activeInHierarchy()) << "a returned tile waits, switched off";
     viewer->ReturnGround();
     EXPECT_EQ(viewer->groundTileCount(), 0u);
 
-    // The next pass with a map lays the same ground from the pool.
+    // The next pass with a map lays the same ground with the same tiles, none made anew.
     viewer->AfterFrame(0);
     EXPECT_EQ(viewer->groundTileCount(), laid);
+    std::set<const GroundTile*> again;
+    for (int y = -40; y <= 40; ++y)
+        for (int x = -40; x <= 40; ++x)
+            if (const GroundTile* g = viewer->groundTileAt(x, y)) again.insert(g);
+    EXPECT_EQ(again, tiles);
     ASSERT_NE(viewer->groundTileAt(2, 3), nullptr);
     EXPECT_TRUE(viewer->groundTileAt(2, 3)->gameObject().activeInHierarchy());
     EXPECT_EQ(SpriteAt(2, 3), sprite);
