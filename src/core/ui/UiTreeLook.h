@@ -72,6 +72,8 @@ public:
             std::memcpy(&word, text.data() + i, 8);
             Mix(word);
         }
+        // The last bytes, when the length leaves any (the length, mixed first, tells how many words follow).
+        if (i == text.size()) return;
         uint64_t tail = 0;
         for (int shift = 0; i < text.size(); ++i, shift += 8) tail |= uint64_t(uint8_t(text[i])) << shift;
         Mix(tail);
