@@ -1,6 +1,6 @@
 // UI frames: N texts on a canvas (drawn from their cached textures), N changing texts (laid out and
 // rendered anew every frame), and the layout and hit test of a list of N buttons; an interface template
-// instantiated and destroyed.
+// instantiated and destroyed; the in-game interface kept for a reset, reset and its fingerprint's key taken.
 #include <benchmark/benchmark.h>
 
 #include "BenchEngine.h"
@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
 #include "lobby/LobbyTemplates.h"
+#include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
 
 namespace {
@@ -86,5 +87,32 @@ BENCHMARK_CAPTURE(BM_InstantiateTemplate, Settings, "Settings")->Unit(benchmark:
 // which reads the template and loads its sprites, drops out).
 BENCHMARK_CAPTURE(BM_InstantiateTemplate, GameUICanvas, "GameUICanvas")->Iterations(10);
 BENCHMARK_CAPTURE(BM_InstantiateTemplate, GameUICanvas, "GameUICanvas")->Iterations(60);
+
+// The in-game interface kept for a reset, as the receive fuzz target keeps it: each iteration resets it to its
+// look as built and takes its fingerprint's key, what the target does after every input.
+void BM_HudResetAndKey(benchmark::State& state) {
+    UiBenchWorld w(false);
+    game::RegisterHudTemplates();
+    auto* canvas = w.eng->scenes().Instantiate("GameUICanvas");
+    auto* hud = canvas ? canvas->GetComponent<game::GameUIController>() : nullptr;
+    if (!hud) {
+        state.SkipWithError("the interface template is missing");
+        return;
+    }
+    hud->KeepForReset();
+    w.eng->Step();
+    hud->ResetForNextSession();
+    const auto asBuilt = hud->FingerprintKeyOf();
+    for (auto _ : state) {
+        hud->ResetForNextSession();
+        const auto key = hud->FingerprintKeyOf();
+        if (!(key == asBuilt)) state.SkipWithError("the reset interface differs from its look as built");
+        benchmark::DoNotOptimize(key);
+    }
+}
+BENCHMARK(BM_HudResetAndKey)->Unit(benchmark::kMicrosecond);
+// Fixed counts for instruction counts (two runs' difference over the difference in iterations).
+BENCHMARK(BM_HudResetAndKey)->Iterations(10);
+BENCHMARK(BM_HudResetAndKey)->Iterations(110);
 
 }  // namespace

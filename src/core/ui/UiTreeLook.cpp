@@ -294,7 +294,9 @@ void Describe(const engine::GameObject& o, int depth, Sink& out) {
         if (c->destroyed()) continue;
         const uint32_t k = KindOf(*c);
         const engine::Component& component = *c;
-        out.Line("%*s  [%s] enabled=%d", depth * 2, "", typeid(component).name(), int(c->enabled()));
+        out.Line("%*s  [", depth * 2, "");
+        out.Type(typeid(component));
+        out.Line("] enabled=%d", int(c->enabled()));
         if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))
             out.Line(" rect=%g,%g %g,%g %g,%g at %g,%g size %g,%g", r->anchorMin.x, r->anchorMin.y, r->anchorMax.x,
                      r->anchorMax.y, r->pivot.x, r->pivot.y, r->anchoredPosition.x, r->anchoredPosition.y,

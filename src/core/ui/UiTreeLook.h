@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -42,14 +43,16 @@ public:
     }
     void Text(std::string_view text) { m_out += text; }
     void Char(char c) { m_out += c; }
+    // A component's class, by its name.
+    void Type(const std::type_info& type) { m_out += type.name(); }
 
 private:
     std::string& m_out;
 };
 
 // A fingerprint's key: the raw values the text is made of (each piece's format by address, as a format is a
-// literal of the code; numbers as their bits; texts with their lengths), hashed into 128 bits as they come, with
-// nothing formatted or stored.
+// literal of the code; a component's class by its type's record; numbers as their bits; texts with their
+// lengths), hashed into 128 bits as they come, with nothing formatted or stored.
 class FingerprintKey {
 public:
     struct Value {
@@ -69,11 +72,16 @@ public:
             std::memcpy(&word, text.data() + i, 8);
             Mix(word);
         }
+        // The last bytes, when the length leaves any (the length, mixed first, tells how many words follow).
+        if (i == text.size()) return;
         uint64_t tail = 0;
         for (int shift = 0; i < text.size(); ++i, shift += 8) tail |= uint64_t(uint8_t(text[i])) << shift;
         Mix(tail);
     }
     void Char(char c) { Mix(uint8_t(c)); }
+    // A component's class by the address of its type's record: one record a class in the program, so equal
+    // addresses are equal names (two records of one class would only make the key differ and the text tell).
+    void Type(const std::type_info& type) { Mix(reinterpret_cast<uintptr_t>(&type)); }
     Value value() const { return m_value; }
 
 private:

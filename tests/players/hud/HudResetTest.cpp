@@ -10,6 +10,7 @@
 #include "core/GlobalSettingsManager.h"
 #include "customanim/InGameCustomAnimUIController.h"
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "players/hud/HudWorldFixture.h"
@@ -179,6 +180,7 @@ TEST_F(HudResetTest, ALeftoverChangesTheFingerprintAndItsKey) {
         {"an object more", [&] { extra = engine::GameObject::Create("Leftover", settings); },
          [&] { engine::GameObject::DestroyImmediate(extra); }},
         {"a click listener more", [&] { listener = button->onClick().Subscribe([] {}); }, [&] { listener.Reset(); }},
+        {"a component more", [&] { settings->AddComponent<engine::ui::CanvasGroup>(); }, [&] { EndTheSession(); }},
         {"curse tokens", [&] { game::GameEventManager::singleton()->curseTokenUpdateEvent().Raise(3); },
          [&] { EndTheSession(); }},
         {"a notice in the popup", [&] { game::GameEventManager::singleton()->notificationEvent().Raise("left", "en", 1, 2); },
