@@ -38,7 +38,7 @@ void BuildSampleScene(engine::Scene&) {
         o->SetLocalRotation(-15.f + 15.f * i);
         auto* sr = o->AddComponent<engine::SpriteRenderer>();
         sr->sprite = sprite;
-        sr->color = i == 1 ? engine::Color::White() : engine::Color(1, 1, 1, 0.6f);
+        sr->SetColor(i == 1 ? engine::Color::White() : engine::Color(1, 1, 1, 0.6f));
     }
     if (auto text = eng.resources().LoadText("Samples/hello")) engine::LogInfo("sample text: " + *text);
 }

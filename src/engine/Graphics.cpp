@@ -162,7 +162,7 @@ void SpriteRenderer::Render(const RenderContext& ctx) {
     q.flipY = flipY != (s.y < 0);
     q.pivot = {q.flipX ? 1 - sp->pivot.x : sp->pivot.x, q.flipY ? sp->pivot.y : 1 - sp->pivot.y};
     q.rotation = -o.rotation();
-    q.color = ctx.silhouette ? *ctx.silhouette : color;
+    q.color = ctx.silhouette ? *ctx.silhouette : color();
     q.silhouette = ctx.silhouette.has_value();
     q.blend = ctx.silhouette ? BlendMode::Normal : blend;
     ctx.renderer.Draw(q);
@@ -184,7 +184,7 @@ void LineRenderer::Render(const RenderContext& ctx) {
     screen.reserve(positions.size());
     for (const Vec3& p : positions) screen.push_back(ctx.worldToScreen(p.xy()));
     ctx.renderer.DrawPolyline(screen, startWidth * ctx.pixelsPerUnit, endWidth * ctx.pixelsPerUnit,
-                              ctx.silhouette ? *ctx.silhouette : color);
+                              ctx.silhouette ? *ctx.silhouette : color());
 }
 
 Rect SpriteMask::WorldBounds() const {
@@ -637,6 +637,7 @@ Renderable::~Renderable() {
     if (m_index) m_index->Forget(*this);
     if (m_hasVisibilityEvents) SideRecords<Renderable, VisibilityEvents>::Erase(this);
     if (m_hasProperties) PropertiesRecords::Erase(this);
+    if (m_hasColor) SetColor(Color::White());  // lets go of the record (RendererColor.cpp)
 }
 
 void Renderable::SetPoseHook(void (*hook)(Renderable&)) { g_poseHook = hook; }

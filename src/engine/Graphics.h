@@ -114,9 +114,8 @@ public:
     ~Renderable() override;
 
     // The fields are laid out without holes (every part of every object has a renderer), those that the
-    // cameras' culling, the draw order, the visibility test and the index read first; then the colour, which
-    // only drawing reads, beside the fields of the renderer's own class. The blend (one byte), the flags, the
-    // mask interaction and the span of the grid cells fill the six bytes after the order.
+    // cameras' culling, the draw order, the visibility test and the index read first. The blend (one byte),
+    // the flags, the mask interaction and the span of the grid cells fill the six bytes after the order.
     InternedName sortingLayer = DefaultSortingLayer();
     int sortingOrder = 0;
     BlendMode blend = BlendMode::Normal;
@@ -124,6 +123,12 @@ public:
     // World-space bounds, for hit tests and visibility.
     virtual Rect WorldBounds() const = 0;
     virtual void Render(const RenderContext& ctx) = 0;
+
+    // The colour it is drawn with: white unless set. Most renderers stay white, so a colour other than white
+    // is kept beside the renderers, by address, with a flag that says there is one; setting white lets go of
+    // it (the renderer reads as white again).
+    Color color() const { return m_hasColor ? ownColor() : Color::White(); }
+    void SetColor(const Color& c);
 
     // In the view of at least one camera after the last visibility test.
     bool isVisible() const { return m_visible; }
@@ -170,11 +175,13 @@ private:
     // Kept beside the renderers, by address, with the first listener: a flag says whether there is one.
     VisibilityEvents& visibilityEvents();
     VisibilityEvents* visibilityEventsIfAny() const;
+    Color ownColor() const;  // the colour kept beside it (while m_hasColor)
     bool m_visible = false;
     bool m_byBounds : 1 = false;  // IndexByBounds
     bool m_hasVisibilityEvents : 1 = false;
     bool m_hasProperties : 1 = false;
     bool m_forwardsPose : 1 = false;  // ForwardPose
+    bool m_hasColor : 1 = false;  // a colour other than white is kept beside it
     uint8_t m_place = 0;          // RenderIndex::Place
 
 public:
@@ -195,13 +202,9 @@ private:
     uint32_t m_pendingSlot = kNotPending;  // its place in the index's list of renderers to place again
     int32_t m_firstCell[2] = {};  // the first grid cell it is in (x, y)
 
-public:
-    Color color = Color::White();
-
-private:
-    // The walked fields lie in the renderer's first 120 bytes (the component's own included), and the size
-    // is kept (the renderers' classes add theirs after it: a sprite renderer with its shared count fits the
-    // allocator's 176-byte class).
+    // The walked fields lie in the renderer's first 120 bytes (the component's own included), which are all
+    // of it (the renderers' classes add theirs after it: a sprite renderer with its shared count fits the
+    // allocator's 160-byte class).
     static void CheckLayout() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -210,7 +213,7 @@ private:
                       offsetof(Renderable, m_cellSpan) == sizeof(Component) + 17 &&
                       offsetof(Renderable, m_firstCell) + sizeof(m_firstCell) == 120);
 #pragma GCC diagnostic pop
-        static_assert(sizeof(Renderable) == 136);
+        static_assert(sizeof(Renderable) == 120);
     }
 };
 
@@ -342,9 +345,9 @@ public:
     void Render(const RenderContext& ctx) override;
 
 private:
-    // Every part of every object has one: with its shared count it fits the allocator's 176-byte class. The
+    // Every part of every object has one: with its shared count it fits the allocator's 160-byte class. The
     // fields find their renderer by their fixed place in it.
-    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 152); }
+    static void CheckLayout() { static_assert(sizeof(SpriteRenderer) == 136); }
     static SpriteRenderer* FromField(void* field, size_t offset) {
         return reinterpret_cast<SpriteRenderer*>(static_cast<char*>(field) - offset);
     }
@@ -458,5 +461,7 @@ void UpdateVisibility(Vec2Int screen);
 // The renderers that the list of visible renderers holds a handle to (a handle keeps its renderer's memory):
 // those seen by the last visibility pass, less those switched off or destroyed since, which leave it at once.
 size_t VisibleListHandles();
+// The renderers whose colour is kept beside them (those not white).
+size_t RendererColorsKept();
 
 }  // namespace engine

@@ -65,6 +65,7 @@ Rect ParticleSystem::WorldBounds() const {
 }
 
 void ParticleSystem::Render(const RenderContext& ctx) {
+    const Color tint = color();
     for (auto& p : m_particles) {
         DrawQuad q;
         if (sprite && sprite->texture) {
@@ -74,7 +75,7 @@ void ParticleSystem::Render(const RenderContext& ctx) {
         q.center = ctx.worldToScreen(p.position);
         q.size = {startSize * ctx.pixelsPerUnit, startSize * ctx.pixelsPerUnit};
         const float fade = 1 - p.age / std::max(1e-4f, p.lifetime);
-        q.color = ctx.silhouette ? *ctx.silhouette : (startColor * color).WithAlpha(startColor.a * color.a * fade);
+        q.color = ctx.silhouette ? *ctx.silhouette : (startColor * tint).WithAlpha(startColor.a * tint.a * fade);
         q.blend = blend;
         ctx.renderer.Draw(q);
     }

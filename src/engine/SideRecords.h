@@ -3,6 +3,7 @@
 // says whether it has one and takes its record out as it goes. A node of the table never moves, so a record stays
 // where it is made. The table is left to the end of the process: an owner destroyed while statics go still
 // finds it.
+#include <cstddef>
 #include <unordered_map>
 
 namespace engine {
@@ -19,6 +20,8 @@ public:
         return it == table.end() ? nullptr : &it->second;
     }
     static void Erase(const Owner* owner) { Table().erase(owner); }
+    // The owners that have a record.
+    static size_t Count() { return Table().size(); }
 
 private:
     static std::unordered_map<const Owner*, Record>& Table() {

@@ -51,7 +51,7 @@ void ParentshipRenderer::Awake() {
     m_line = gameObject().GetComponent<engine::LineRenderer>();
     if (!m_line) m_line = gameObject().AddComponent<engine::LineRenderer>();
     m_line->sortingOrder = -100;  // behind the persons
-    m_line->color = color;
+    m_line->SetColor(color);
 }
 
 void ParentshipRenderer::Setup(ObjectController* parent, ObjectController* child, LineageUIController* viewer) {

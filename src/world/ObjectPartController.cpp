@@ -88,7 +88,7 @@ void ObjectPartController::Start() {
             auto mask = own->maskInteraction;
             auto props = own->properties();
             engine::SharedSprite sprite = own->sprite.shared();
-            const engine::Color color = own->color;
+            const engine::Color color = own->color();
             const int order = own->sortingOrder;
             const engine::InternedName layer = own->sortingLayer;
             own->SetEnabled(false);
@@ -96,7 +96,7 @@ void ObjectPartController::Start() {
                 proxy->maskInteraction = mask;
                 proxy->SetProperties(props);
                 proxy->sprite = sprite;
-                proxy->color = color;
+                proxy->SetColor(color);
                 proxy->sortingOrder = order;
                 proxy->sortingLayer = layer;
                 proxy->gameObject().SetLayer(gameObject().layer());

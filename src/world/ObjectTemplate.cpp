@@ -401,7 +401,7 @@ engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, con
         sr->sprite = LoadPartSprite(p);
         sr->sortingLayer = ObjectsLayer();
         sr->sortingOrder = p.order;
-        sr->color = p.color;
+        sr->SetColor(p.color);
     }
     const bool collider = p.collider && !p.sprite.empty();
     const bool lateCollider = collider && p.colliderLate && p.isPart;

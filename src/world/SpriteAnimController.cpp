@@ -91,7 +91,7 @@ bool SpriteAnimController::StandsAsReset(const ObjectController* obj, const engi
         return false;
     // Compared as the engine compares a new pose with the old one (equal values are not written again).
     if (!(gameObject().localPosition() == m.position) || !(gameObject().localRotation() == m.rotation)) return false;
-    if (obj && r && !(r->color.a == m.alpha)) return false;
+    if (obj && r && !(r->color().a == m.alpha)) return false;
     return m.frozen == FrozenArmOf(obj);
 }
 
@@ -108,7 +108,7 @@ void SpriteAnimController::FullReset(ObjectController* obj, const engine::Sprite
     ResetMark& m = m_reset;
     m.position = gameObject().localPosition();
     m.rotation = gameObject().localRotation();
-    m.alpha = r ? r->color.a : 1;
+    m.alpha = r ? r->color().a : 1;
     m.active = static_cast<int8_t>(m_activeAnimType);
     m.prev = static_cast<int8_t>(m_prevAnimType);
     m.activeData = IndexOf(m_activeAnimData);
@@ -221,7 +221,7 @@ void SpriteAnimController::Evaluate(float currClock, float prevClock, float rotC
     const engine::Vec2 shift = EvalRotTranslation(center, spin + rock);
     gameObject().SetLocalPositionAndRotation({pos.x + shift.x + m_initOffset.x, pos.y + shift.y + m_initOffset.y, 0},
                                              (spin + rock + m_initRotation) * engine::kRad2Deg);
-    if (auto* sr = m_sprite.get()) sr->color = sr->color.WithAlpha(alpha);
+    if (auto* sr = m_sprite.get(); sr && !(sr->color().a == alpha)) sr->SetColor(sr->color().WithAlpha(alpha));
 }
 
 void SpriteAnimController::Update() {

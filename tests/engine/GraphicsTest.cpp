@@ -291,7 +291,7 @@ TEST_F(GraphicsTest, ScaledTintedMirroredSpritesShowTheirPixels) {
     };
     for (const auto& c : cases) {
         r->flipX = c.flip;
-        r->color = c.tint;
+        r->SetColor(c.tint);
         o->SetLocalScale({c.scale, c.scale, 1});
         Step();
         Image shot;
@@ -761,7 +761,7 @@ TEST_F(GraphicsTest, RenderersSharingASpriteKeepItWhenOneOfThemChanges) {
          false},
         {"the same sprite as a value", [&](SpriteRenderer& r) { r.sprite = original; }, false},
         {"none", [](SpriteRenderer& r) { r.sprite.reset(); }, false},
-        {"colour", [](SpriteRenderer& r) { r.color = Color::Green(); }, true},
+        {"colour", [](SpriteRenderer& r) { r.SetColor(Color::Green()); }, true},
         {"flipped both ways",
          [](SpriteRenderer& r) {
              r.flipX = true;
@@ -808,7 +808,7 @@ TEST_F(GraphicsTest, RenderersSharingASpriteKeepItWhenOneOfThemChanges) {
             EXPECT_EQ(rs[k]->sprite->rect, original.rect) << c.what << ", renderer " << k;
             EXPECT_EQ(rs[k]->WorldBounds(), bounds[k]) << c.what << ", renderer " << k;
             EXPECT_FALSE(rs[k]->flipX || rs[k]->flipY) << c.what << ", renderer " << k;
-            EXPECT_EQ(rs[k]->color, Color::White()) << c.what << ", renderer " << k;
+            EXPECT_EQ(rs[k]->color(), Color::White()) << c.what << ", renderer " << k;
         }
         const std::vector<Rect> drawnAfter = drawnOf("shared");
         for (size_t k = 1; k < drawnBefore.size(); ++k)
@@ -818,4 +818,86 @@ TEST_F(GraphicsTest, RenderersSharingASpriteKeepItWhenOneOfThemChanges) {
         Step();
         EXPECT_EQ(shared.holders(), 1u) << c.what << ": the renderers let go of it";
     }
+}
+
+// A renderer's colour is white until set; one other than white is kept beside the renderer and dropped when
+// white is set again or the renderer goes. What each renderer reads and draws, and the number of colours
+// kept, after each change.
+TEST_F(GraphicsTest, RendererColoursAreKeptWhileNotWhiteAndDroppedWithTheirRenderer) {
+    const size_t keptBefore = RendererColorsKept();
+    std::map<std::string, SpriteRenderer*> r;
+    for (const char* name : {"a", "b", "c"})
+        r[name] = Add(name, nullptr, "Default", 0, {0.3f * static_cast<float>(r.size()) - 0.3f, 0, 0});
+    const Color tint(0.5f, 0.25f, 1, 1), faded = Color::White().WithAlpha(0.4f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::map<std::string, Color> colours;  // of the renderers there after the change
+        size_t kept;
+    };
+    const std::vector<Case> cases = {
+        {"all white at first", [] {}, {{"a", Color::White()}, {"b", Color::White()}, {"c", Color::White()}}, 0},
+        {"one set white keeps nothing", [&] { r["a"]->SetColor(Color::White()); },
+         {{"a", Color::White()}, {"b", Color::White()}, {"c", Color::White()}}, 0},
+        {"one tinted", [&] { r["a"]->SetColor(tint); },
+         {{"a", tint}, {"b", Color::White()}, {"c", Color::White()}}, 1},
+        {"another faded", [&] { r["b"]->SetColor(r["b"]->color().WithAlpha(0.4f)); },
+         {{"a", tint}, {"b", faded}, {"c", Color::White()}}, 2},
+        {"the tinted one tinted again", [&] { r["a"]->SetColor(Color::Red()); },
+         {{"a", Color::Red()}, {"b", faded}, {"c", Color::White()}}, 2},
+        {"the faded one opaque again", [&] { r["b"]->SetColor(r["b"]->color().WithAlpha(1)); },
+         {{"a", Color::Red()}, {"b", Color::White()}, {"c", Color::White()}}, 1},
+        {"one given another's colour", [&] { r["c"]->SetColor(r["a"]->color()); },
+         {{"a", Color::Red()}, {"b", Color::White()}, {"c", Color::Red()}}, 2},
+        {"the first set white", [&] { r["a"]->SetColor(Color::White()); },
+         {{"a", Color::White()}, {"b", Color::White()}, {"c", Color::Red()}}, 1},
+        {"a tinted one switched off keeps its colour",
+         [&] {
+             r["b"]->SetColor(faded);
+             r["b"]->SetEnabled(false);
+         },
+         {{"a", Color::White()}, {"c", Color::Red()}}, 2},
+        {"and on again",
+         [&] { r["b"]->SetEnabled(true); },
+         {{"a", Color::White()}, {"b", faded}, {"c", Color::Red()}}, 2},
+        {"a tinted one destroyed at once",
+         [&] {
+             GameObject::DestroyImmediate(&r["c"]->gameObject());
+             r.erase("c");
+         },
+         {{"a", Color::White()}, {"b", faded}}, 1},
+        {"a tinted renderer destroyed on its own at the end of the frame",
+         [&] {
+             GameObject::DestroyComponent(r["b"]);
+             eng().RunDeferredDestroys();
+             r.erase("b");
+         },
+         {{"a", Color::White()}}, 0},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        Step();
+        EXPECT_EQ(RendererColorsKept(), keptBefore + c.kept) << c.what;
+        std::map<std::string, Color> drawn;
+        for (auto& d : eng().renderer()->lastFrameDraws())
+            if (d.what != "rect") drawn[d.what] = d.color;
+        EXPECT_EQ(drawn, c.colours) << c.what;
+        for (const auto& [name, colour] : c.colours) EXPECT_EQ(r.at(name)->color(), colour) << c.what << ": " << name;
+    }
+
+    // New renderers, one of them likely where a tinted one was: each white, and none keeps a colour.
+    auto* gone = Add("gone", nullptr, "Default", 0);
+    gone->SetColor(tint);
+    EXPECT_EQ(RendererColorsKept(), keptBefore + 1);
+    const void* place = gone;
+    GameObject::DestroyImmediate(&gone->gameObject());
+    Step();  // the frame lets go of what still held the renderer
+    EXPECT_EQ(RendererColorsKept(), keptBefore);
+    std::vector<GameObject*> hosts;
+    for (int k = 0; k < 4; ++k) hosts.push_back(GameObject::Create("host"));
+    for (auto* host : hosts) {
+        auto* fresh = host->AddComponent<SpriteRenderer>();
+        EXPECT_EQ(fresh->color(), Color::White()) << (static_cast<const void*>(fresh) == place ? "at the same place" : "");
+    }
+    EXPECT_EQ(RendererColorsKept(), keptBefore);
 }

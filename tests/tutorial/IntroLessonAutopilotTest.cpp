@@ -384,7 +384,7 @@ TEST_P(IntroLessonAutopilot, PlaysFromTheBlackScreenToTheLobbyAndStoresThatTheTu
             ASSERT_TRUE(eng().StepUntil(
                 [&] {
                     auto* black = canvas->worldBlack();
-                    return canvas->sortingLayerName == "Objects" && black && black->color.a >= 0.99f;
+                    return canvas->sortingLayerName == "Objects" && black && black->color().a >= 0.99f;
                 },
                 10 * 60));
             if (!mouse()) {

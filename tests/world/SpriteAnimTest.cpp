@@ -177,7 +177,7 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandAsANewOnesAfterAnyUse) {
         for (auto* a : o->gameObject().GetComponentsInChildren<SpriteAnimController>(true)) {
             auto* r = a->GetComponent<engine::SpriteRenderer>();
             out.push_back({a->gameObject().name(), a->gameObject().localPosition(), a->gameObject().localRotation(),
-                           r ? r->color.a : -1.f, a->activeAnimType(), a->prevAnimType()});
+                           r ? r->color().a : -1.f, a->activeAnimType(), a->prevAnimType()});
         }
         return out;
     };
@@ -192,7 +192,7 @@ TEST_F(PartAnimTest, AReusedPersonsPartsStandAsANewOnesAfterAnyUse) {
         {"a part turned by hand", [&](ObjectController* o) { firstAnimated(o)->SetLocalRotation(33); }},
         {"a part moved by hand", [&](ObjectController* o) { firstAnimated(o)->SetLocalPosition({0.5f, -0.25f, 1}); }},
         {"a part faded", [&](ObjectController* o) {
-             if (auto* r = firstAnimated(o)->GetComponent<engine::SpriteRenderer>()) r->color = r->color.WithAlpha(0.25f);
+             if (auto* r = firstAnimated(o)->GetComponent<engine::SpriteRenderer>()) r->SetColor(r->color().WithAlpha(0.25f));
          }},
         {"nothing again", [](ObjectController*) {}},
     }, poses, 4);

@@ -83,7 +83,7 @@ void LocalTutorialCanvas::FollowLayer() {
         if (!inWorld) return;
         sr->sortingLayer = sortingLayerName;
         sr->sortingOrder = canvas ? canvas->sortingOrder : 0;
-        sr->color = engine::Color(0, 0, 0, blackscreen ? blackscreen->color.a : 1);
+        sr->SetColor(engine::Color(0, 0, 0, blackscreen ? blackscreen->color.a : 1));
         if (auto* cam = engine::Engine::Current().FirstActive<engine::Camera>()) {
             const engine::Vec3 c = cam->gameObject().position();
             sr->gameObject().SetPosition({c.x, c.y, 0});

@@ -513,7 +513,7 @@ void S::SetHudVisible(bool visible) {
     // Only what is on active objects at this moment.
     for (auto* particles : hud->gameObject().GetComponentsInChildren<engine::ParticleSystem>(false)) {
         particles->startColor.a = alpha;
-        particles->color.a = alpha;
+        particles->SetColor(particles->color().WithAlpha(alpha));
         particles->SetEnabled(visible);
     }
     for (auto* text : hud->gameObject().GetComponentsInChildren<engine::ui::Text>(false)) text->color.a = alpha;
