@@ -146,8 +146,9 @@ TEST(TTileDataList, ARefillOfTheWrittenCellsGivesAFilledList) {
         const auto b = list.written();
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x)
-                if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1)
+                if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) {
                     EXPECT_EQ(std::as_const(list).at(x, y), "empty") << "outside the written bounds: " << x << "," << y;
+                }
         list.Refill();
         EXPECT_TRUE(list.filled());
         EXPECT_EQ(std::as_const(list).list(), std::vector<std::string>(25, "empty"));
