@@ -472,6 +472,11 @@ private:
 
 }  // namespace
 
+std::vector<std::shared_ptr<GameObject>>& ChildWalkStack() {
+    static thread_local std::vector<std::shared_ptr<GameObject>> walk;
+    return walk;
+}
+
 void GameObject::Activate(bool becameActive) { Activate(becameActive, Engine::Current()); }
 
 void GameObject::Activate(bool becameActive, Engine& eng) {

@@ -536,6 +536,24 @@ Ref<T>::Ref(T* p) {
     m_bits = Pack(p, dead);
 }
 
+// Calls fn(GameObject*) for each child of o as the list is now, for a walk during which fn may change the tree:
+// the children are held on one stack for the thread, each level putting its children on top and taking them off
+// again, so a walk down a tree makes no list.
+std::vector<std::shared_ptr<GameObject>>& ChildWalkStack();
+template <typename Fn>
+void ForEachChildAsNow(const GameObject& o, Fn&& fn) {
+    auto& walk = ChildWalkStack();
+    const size_t base = walk.size();
+    struct Off {
+        std::vector<std::shared_ptr<GameObject>>& walk;
+        size_t base;
+        ~Off() { walk.resize(base); }
+    } off{walk, base};
+    walk.insert(walk.end(), o.children().begin(), o.children().end());
+    const size_t top = walk.size();
+    for (size_t i = base; i < top; ++i) fn(walk[i].get());
+}
+
 // Convenience: a weak handle to whatever is given.
 template <typename T>
 Ref<T> MakeRef(T* p) {

@@ -288,7 +288,7 @@ void UiSystem::DrawObject(GameObject* obj, UiDrawContext ctx, std::optional<Rect
     }
     if (auto* m = obj->GetComponent<RectMask2D>(); m && m->enabled())
         if (auto* rt = obj->GetComponent<RectTransform>()) ctx.clip = IntersectClip(ctx.clip, ctx.ScreenBounds(*rt));
-    for (auto& ch : ObjectList<GameObject>(obj->children())) DrawObject(ch.get(), ctx, applied, &frame);
+    ForEachChildAsNow(*obj, [&](GameObject* child) { DrawObject(child, ctx, applied, &frame); });
 }
 
 void UiSystem::Render(IRenderer& renderer) {

@@ -1,8 +1,6 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <cmath>
-#include <memory>
-#include <vector>
 
 #include "engine/ui/Graphic.h"
 
@@ -167,17 +165,8 @@ void LayoutTree(GameObject* obj) {
             if (f->verticalFit == ContentSizeFitter::Fit::PreferredSize) rt->SetSizeWithCurrentAnchors(false, PreferredSizeOf(*obj).y);
         }
     if (auto* g = obj->GetComponent<LayoutGroup>(); g && g->enabled()) g->Arrange();
-    // The children are walked from a copy (a layout may change the tree), kept on one stack for every walk of
-    // this thread: each level puts its children on top and takes them off again, so a layout makes no list.
-    static thread_local std::vector<std::shared_ptr<GameObject>> walk;
-    const size_t base = walk.size();
-    struct Off {
-        size_t base;
-        ~Off() { walk.resize(base); }
-    } off{base};
-    walk.insert(walk.end(), obj->children().begin(), obj->children().end());
-    const size_t top = walk.size();
-    for (size_t i = base; i < top; ++i) LayoutTree(walk[i].get());
+    // The children as they are now: a layout may change the tree.
+    ForEachChildAsNow(*obj, [](GameObject* child) { LayoutTree(child); });
     if (auto* rt = obj->GetComponent<RectTransform>()) rt->CheckSizeChange();
 }
 
