@@ -40,7 +40,4 @@ struct MapTileContent {
     static MapTileContent Parse(std::string_view content);
 };
 
-// Splitting helpers shared by the map's text forms: every separator splits, empty pieces are kept.
-std::vector<std::string_view> SplitViews(std::string_view text, char sep);
-
 }  // namespace game

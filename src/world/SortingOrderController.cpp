@@ -25,7 +25,6 @@ SortingOrderController::~SortingOrderController() {
 }
 
 SortingOrderController::Seldom& SortingOrderController::seldom() {
-    if (Seldom* s = seldomIfAny()) return *s;
     set(kHasSeldom, true);
     return engine::SideRecords<SortingOrderController, Seldom>::Of(this);
 }
