@@ -773,15 +773,20 @@ Vec2 Camera::WorldToViewport(Vec2 world, Vec2Int screen) const {
 
 namespace {
 
-// A step's sorting layer, order and depth as two words that compare as the step does: the layer (and the group
-// the step sorts in) first, then the order, then the depth, the greater first (-0 and +0 alike).
-uint64_t LayerWord(uint32_t group, int layer) {
-    return (static_cast<uint64_t>(group) << 32) | (static_cast<uint32_t>(layer) ^ 0x80000000u);
-}
-uint64_t OrderAndDepthWord(int order, float z) {
+// A step's sorting layer, order and depth, then its tie, as two words that compare (the high first) as the step
+// does among the members of one group: the layer first, then the order, then the depth, the greater first (-0
+// and +0 alike), then the tie (the lower first).
+struct StepKey {
+    uint64_t high, low;
+    bool operator<(const StepKey& o) const { return (high < o.high) | ((high == o.high) & (low < o.low)); }
+};
+StepKey StepKeyOf(int layer, int order, float z, uint32_t tie) {
     uint32_t bits = std::bit_cast<uint32_t>(z == 0 ? 0.f : z);
     bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;  // ascending with z
-    return (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) | ~bits;
+    const uint64_t high = (static_cast<uint64_t>(static_cast<uint32_t>(layer) ^ 0x80000000u) << 32) |
+                          (static_cast<uint32_t>(order) ^ 0x80000000u);
+    const uint64_t low = (static_cast<uint64_t>(~bits) << 32) | tie;
+    return {high, low};
 }
 
 }  // namespace
@@ -810,32 +815,27 @@ public:
     // index: the renderer's place in the walk (ties go to the lower; a walk holds fewer than 2^32).
     void Add(Renderable* r, size_t index) {
         const uint32_t node = NodeOf(r->gameObjectPtr(), index);
-        m_entries.push_back({LayerWord(node, LayerIndex(r->sortingLayer)),
-                             OrderAndDepthWord(r->sortingOrder, r->gameObject().position().z),
-                             static_cast<uint32_t>(index), 0, r});
+        m_entries.push_back({StepKeyOf(LayerIndex(r->sortingLayer), r->sortingOrder, r->gameObject().position().z,
+                                       static_cast<uint32_t>(index)),
+                             reinterpret_cast<uintptr_t>(r), node});
     }
 
     std::vector<Renderable*> Sorted() {
-        // The members of each group together (group 0: none), each group's then sorted on their own: the same
-        // order as one sort of every entry (the group is the first key), for fewer comparisons (most groups
-        // hold a few).
+        // The members of each group together (group 0: none), each group's then sorted on their own (the tie
+        // in the key's last bits: no two members of a group share one).
         std::vector<uint32_t> begin(m_nodes + 2, 0);
-        for (const Entry& e : m_entries) ++begin[e.parent() + 1];
+        for (const Entry& e : m_entries) ++begin[e.parent + 1];
         for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
         {
             std::vector<Entry> grouped(m_entries.size());
             std::vector<uint32_t> at(begin.begin(), begin.end() - 1);
-            for (const Entry& e : m_entries) grouped[at[e.parent()]++] = e;
+            for (const Entry& e : m_entries) grouped[at[e.parent]++] = e;
             m_entries.swap(grouped);
         }
         for (size_t g = 0; g + 1 < begin.size(); ++g)
             if (begin[g + 1] - begin[g] > 1)
                 std::sort(m_entries.begin() + begin[g], m_entries.begin() + begin[g + 1],
-                          [](const Entry& a, const Entry& b) {
-                              if (a.layerWord != b.layerWord) return a.layerWord < b.layerWord;
-                              if (a.orderWord != b.orderWord) return a.orderWord < b.orderWord;
-                              return a.tie < b.tie;
-                          });
+                          [](const Entry& a, const Entry& b) { return a.key < b.key; });
         std::vector<Renderable*> out;
         out.reserve(m_entries.size() - m_nodes);
         struct Range {
@@ -848,25 +848,27 @@ public:
                 stack.pop_back();
                 continue;
             }
-            const Entry& e = m_entries[top.at++];
-            if (e.r)
-                out.push_back(e.r);
-            else
-                stack.push_back({begin[e.node], begin[e.node + 1]});
+            const uintptr_t what = m_entries[top.at++].what;
+            if (!(what & 1)) {
+                out.push_back(reinterpret_cast<Renderable*>(what));
+            } else {
+                const size_t node = what >> 1;
+                stack.push_back({begin[node], begin[node + 1]});
+            }
         }
         return out;
     }
 
 private:
-    // A renderer (r) or a group (node) placed among the members of group `parent` by its step: the words
-    // (LayerWord, with the parent in its high half, and OrderAndDepthWord), then the tie.
+    // A renderer or a group placed among the members of group `parent` by its step (StepKeyOf). what: the
+    // renderer's address (even, as every object's is), or the group's number shifted up with the lowest bit
+    // set.
     struct Entry {
-        uint64_t layerWord, orderWord;
-        uint32_t tie;
-        uint32_t node;
-        Renderable* r;
-        uint32_t parent() const { return static_cast<uint32_t>(layerWord >> 32); }
+        StepKey key;
+        uintptr_t what;
+        uint32_t parent;
     };
+    static_assert(alignof(Renderable) > 1, "a renderer's address leaves the lowest bit for the groups");
     // Build numbers are 32 bits (every scene object keeps the last one it was placed in); 0 is never a
     // build's, as new objects start with it.
     static uint32_t NextBuild() {
@@ -887,9 +889,9 @@ private:
         const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
         if (g && g->isActiveAndEnabled()) {
             const uint32_t made = ++m_nodes;
-            m_entries.push_back({LayerWord(node, LayerIndex(g->sortingLayer)),
-                                 OrderAndDepthWord(g->sortingOrder, o->position().z), static_cast<uint32_t>(index),
-                                 made, nullptr});
+            m_entries.push_back({StepKeyOf(LayerIndex(g->sortingLayer), g->sortingOrder, o->position().z,
+                                           static_cast<uint32_t>(index)),
+                                 (static_cast<uintptr_t>(made) << 1) | 1, node});
             node = made;
         }
         o->m_drawOrderBuild = m_build;
