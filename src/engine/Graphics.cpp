@@ -880,12 +880,29 @@ private:
     // The group that object o sorts in (0: none); groups met for the first time get their step, with the
     // tie of the renderer that found them. The groups above are placed first (the outermost made first), up
     // to the first object already placed in this build; most renderers' objects have a parent placed by an
-    // earlier renderer of the same figure or map object, and are placed without going further up.
+    // earlier renderer of the same figure or map object, and are placed here without a call.
     uint32_t NodeOf(GameObject* o, size_t index) {
         if (!o) return 0;
         if (o->m_drawOrderBuild == m_build) return o->m_drawOrderNode;
         GameObject* up = o->parent();
-        uint32_t node = !up ? 0 : up->m_drawOrderBuild == m_build ? up->m_drawOrderNode : NodeOf(up, index);
+        return Place(o, !up ? 0 : up->m_drawOrderBuild == m_build ? up->m_drawOrderNode : NodeAbove(up, index), index);
+    }
+
+    // NodeOf for an object not yet placed in this build, called (the walk up is seldom longer than one).
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    uint32_t NodeAbove(GameObject* o, size_t index) {
+        GameObject* up = o->parent();
+        return Place(o, !up ? 0 : up->m_drawOrderBuild == m_build ? up->m_drawOrderNode : NodeAbove(up, index), index);
+    }
+
+    // Object o, not yet placed in this build and sorting in group `node`: placed, with the group it makes if
+    // it has one on (its number returned), or in node.
+#if defined(__GNUC__)
+    __attribute__((always_inline))
+#endif
+    uint32_t Place(GameObject* o, uint32_t node, size_t index) {
         const SortingGroup* g = o->GetComponentMemo<SortingGroup>();
         if (g && g->isActiveAndEnabled()) {
             const uint32_t made = ++m_nodes;
