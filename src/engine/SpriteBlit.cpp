@@ -11,8 +11,10 @@
 
 #if defined(__GNUC__)
 #define ENGINE_BLIT_INLINE [[gnu::always_inline]] inline
+#define ENGINE_BLIT_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define ENGINE_BLIT_INLINE inline
+#define ENGINE_BLIT_LAMBDA_INLINE
 #endif
 
 // Eight pixels at a time where the processor has AVX2 (asked when first needed): the same arithmetic in each
@@ -490,7 +492,7 @@ void RunSprite::Cut() {
     runs.clear();
     // A row's stretches (no two blends side by side) made into runs: each blend takes what it needs of its
     // neighbours, the copies and blends left kept.
-    auto emit = [&](Stretch* row, size_t count) {
+    auto emit = [&](Stretch* row, size_t count) ENGINE_BLIT_LAMBDA_INLINE {
         for (size_t i = 0; i < count; ++i) {
             Stretch& b = row[i];
             if (b.kind != kBlend) continue;
@@ -537,7 +539,8 @@ void RunSprite::Cut() {
                 const int x = std::countr_zero(starts);
                 starts &= starts - 1;
                 const int end = starts ? std::countr_zero(starts) : m_w;
-                const uint8_t kind = (blend >> x) & 1 ? kBlend : (copy >> x) & 1 ? kCopy : kSkip;
+                static_assert(kSkip == 0);
+                const auto kind = static_cast<uint8_t>(((blend >> x) & 1) * kBlend + ((copy >> x) & 1) * kCopy);
                 row[count++] = {x, end - x, kind};
             }
             emit(row, count);
