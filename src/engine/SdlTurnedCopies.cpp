@@ -50,6 +50,16 @@ int FirstWhere(const uint32_t* row, int from, int to) {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
     constexpr int kNoneWanted = Set ? 0xffff : 0;  // four pixels none of which is wanted
+    // Eight at a time while eight are left: the two fours' pixels taken together (all clear: their or is clear;
+    // none clear: neither has a clear one).
+    while (from + 7 <= to) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from + 4));
+        const __m128i none = Set ? _mm_cmpeq_epi32(_mm_or_si128(a, b), zero)
+                                 : _mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(b, zero));
+        if (_mm_movemask_epi8(none) != kNoneWanted) break;
+        from += 8;
+    }
     while (from + 3 <= to &&
            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + from)), zero)) ==
                kNoneWanted)

@@ -11,8 +11,10 @@
 
 #if defined(__GNUC__)
 #define ENGINE_BLIT_INLINE [[gnu::always_inline]] inline
+#define ENGINE_BLIT_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define ENGINE_BLIT_INLINE inline
+#define ENGINE_BLIT_LAMBDA_INLINE
 #endif
 
 // Eight pixels at a time where the processor has AVX2 (asked when first needed): the same arithmetic in each
@@ -437,6 +439,36 @@ inline int StretchEnd(const uint32_t* row, int x, int w, uint8_t kind) {
     return x;
 }
 
+#if ENGINE_BLIT_SSE2
+// The kinds of a row of 16 to 64 pixels as bits (bit x for row[x]): opaque pixels and transparent ones. Sixteen
+// alphas at a time packed into bytes, the last sixteen again where w is not a whole number of sixteens (the same
+// pixels give the same bits).
+inline void RowKindBits(const uint32_t* row, int w, uint64_t& opaque, uint64_t& clear) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(static_cast<char>(0xff));
+    auto sixteen = [&](int at) {
+        const auto* p = reinterpret_cast<const __m128i*>(row + at);
+        const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(p), 24), a1 = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
+        const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24), a3 = _mm_srli_epi32(_mm_loadu_si128(p + 3), 24);
+        const __m128i a = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+        opaque |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, full)))) << at;
+        clear |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)))) << at;
+    };
+    opaque = clear = 0;
+    int x = 0;
+    for (; x + 16 <= w; x += 16) sixteen(x);
+    if (x < w) sixteen(w - 16);
+}
+#endif
+
+// The bits of `bits` that lie in a stretch of 16 or more set bits.
+inline uint64_t InLongStretches(uint64_t bits) {
+    uint64_t starts = bits & (bits >> 1);  // bit x: bits x to x + 1 set
+    starts &= starts >> 2, starts &= starts >> 4, starts &= starts >> 8;  // bits x to x + 15
+    uint64_t in = starts;
+    in |= in << 1, in |= in << 2, in |= in << 4, in |= in << 8;  // within 15 after a start
+    return in;
+}
+
 }  // namespace
 
 // Each row in stretches of one kind. A copy or a skip costs a call and a run of its own, a blend of the same
@@ -449,37 +481,23 @@ void RunSprite::Cut() {
     constexpr int kLongCopy = 16, kLongSkip = 16, kLanes = 8;
     m_opaque = true;
     m_runs.clear();
-    m_rowFirst.clear();
-    m_rowFirst.reserve(static_cast<size_t>(m_h) + 1);
+    m_rowFirst.resize(static_cast<size_t>(m_h) + 1);
     struct Stretch {
         int32_t x, n;
         uint8_t kind;
     };
     // Kept between sprites: no allocation per sprite, and the runs kept in room of their own number.
-    thread_local std::vector<Stretch> row;
+    thread_local std::vector<Stretch> wide;
     thread_local std::vector<Run> runs;
     runs.clear();
-    for (int y = 0; y < m_h; ++y) {
-        const uint32_t* px = m_px.get() + static_cast<size_t>(y) * m_w;
-        m_rowFirst.push_back(static_cast<uint32_t>(runs.size()));
-        row.clear();
-        for (int x = 0; x < m_w;) {
-            uint8_t kind = KindOf(px[x]);
-            const int end = StretchEnd(px, x + 1, m_w, kind);
-            if (kind != kCopy) m_opaque = false;
-            const int n = end - x;
-            if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
-            if (!row.empty() && row.back().kind == kind)
-                row.back().n += n;
-            else
-                row.push_back({x, n, kind});
-            x = end;
-        }
-        for (size_t i = 0; i < row.size(); ++i) {
+    // A row's stretches (no two blends side by side) made into runs: each blend takes what it needs of its
+    // neighbours, the copies and blends left kept.
+    auto emit = [&](Stretch* row, size_t count) ENGINE_BLIT_LAMBDA_INLINE {
+        for (size_t i = 0; i < count; ++i) {
             Stretch& b = row[i];
             if (b.kind != kBlend) continue;
             int need = (kLanes - b.n % kLanes) % kLanes;
-            if (need && i + 1 < row.size()) {
+            if (need && i + 1 < count) {
                 Stretch& next = row[i + 1];
                 const int take = std::min(need, next.n);
                 b.n += take, next.x += take, next.n -= take, need -= take;
@@ -490,10 +508,61 @@ void RunSprite::Cut() {
                 b.x -= take, b.n += take, prev.n -= take;
             }
         }
-        for (const Stretch& s : row)
-            if (s.kind != kSkip && s.n > 0) runs.push_back({s.x, static_cast<uint32_t>(s.n), s.kind == kBlend});
+        for (size_t i = 0; i < count; ++i)
+            if (row[i].kind != kSkip && row[i].n > 0)
+                runs.push_back({row[i].x, static_cast<uint32_t>(row[i].n), row[i].kind == kBlend});
+    };
+    for (int y = 0; y < m_h; ++y) {
+        const uint32_t* px = m_px.get() + static_cast<size_t>(y) * m_w;
+        m_rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(runs.size());
+#if ENGINE_BLIT_SSE2
+        if (m_w >= 16 && m_w <= 64) {
+            // The row's stretches told from its kinds as bits: the long opaque and transparent stretches found
+            // by shifts, everything else blend stretches between them, each stretch's start a bit.
+            uint64_t opaque, clear;
+            RowKindBits(px, m_w, opaque, clear);
+            const uint64_t all = m_w == 64 ? ~uint64_t{0} : (uint64_t{1} << m_w) - 1;
+            if (opaque != all) m_opaque = false;
+            const uint64_t copy = opaque ? InLongStretches(opaque) : 0;
+            uint64_t skip = all;
+            if (const uint64_t seen = all & ~clear) {
+                skip = clear ? InLongStretches(clear) : 0;
+                // The transparent stretches at the row's ends, of any length.
+                skip |= (seen & (~seen + 1)) - 1;
+                skip |= all & ~((uint64_t{2} << (63 - std::countl_zero(seen))) - 1);
+            }
+            const uint64_t blend = all & ~(copy | skip);
+            uint64_t starts = (blend & ~(blend << 1)) | (copy & ~(copy << 1)) | (skip & ~(skip << 1));
+            Stretch row[64];
+            size_t count = 0;
+            while (starts) {
+                const int x = std::countr_zero(starts);
+                starts &= starts - 1;
+                const int end = starts ? std::countr_zero(starts) : m_w;
+                static_assert(kSkip == 0);
+                const auto kind = static_cast<uint8_t>(((blend >> x) & 1) * kBlend + ((copy >> x) & 1) * kCopy);
+                row[count++] = {x, end - x, kind};
+            }
+            emit(row, count);
+            continue;
+        }
+#endif
+        wide.clear();
+        for (int x = 0; x < m_w;) {
+            uint8_t kind = KindOf(px[x]);
+            const int end = StretchEnd(px, x + 1, m_w, kind);
+            if (kind != kCopy) m_opaque = false;
+            const int n = end - x;
+            if ((kind == kCopy && n < kLongCopy) || (kind == kSkip && n < kLongSkip && x > 0 && end < m_w)) kind = kBlend;
+            if (!wide.empty() && wide.back().kind == kind)
+                wide.back().n += n;
+            else
+                wide.push_back({x, n, kind});
+            x = end;
+        }
+        emit(wide.data(), wide.size());
     }
-    m_rowFirst.push_back(static_cast<uint32_t>(runs.size()));
+    m_rowFirst[static_cast<size_t>(m_h)] = static_cast<uint32_t>(runs.size());
     m_runs.assign(runs.begin(), runs.end());
 }
 

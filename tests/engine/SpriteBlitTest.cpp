@@ -262,6 +262,72 @@ TEST(SpriteBlitTest, RunsOfLongAndShortStretchesDrawEveryPixelOnce) {
     }
 }
 
+// Rows of stretches about the cutter's lengths (opaque and transparent stretches of 15, 16 and 17 pixels, clear
+// ones at either end of any length, single pixels between long stretches), in rows of 15 to 65 pixels (the widths
+// about those cut from their kinds as words of bits), each row the pattern shifted by one more pixel: drawn whole,
+// blended in both layouts, each gives what a blend of every pixel gives; a sprite is opaque only where every pixel is.
+TEST(SpriteBlitTest, RowsCutAboutTheLongStretchesDrawEveryPixelOnce) {
+    std::mt19937 rng(37);
+    enum { kClear, kOpaque, kPart };
+    struct Piece {
+        int kind, n;
+    };
+    const std::vector<std::vector<Piece>> patterns = {
+        {{kOpaque, 16}, {kPart, 1}},
+        {{kOpaque, 15}, {kClear, 1}},
+        {{kOpaque, 17}, {kClear, 16}, {kPart, 3}},
+        {{kClear, 15}, {kOpaque, 16}, {kPart, 2}},
+        {{kClear, 1}, {kOpaque, 40}, {kClear, 2}},
+        {{kClear, 17}, {kPart, 5}, {kOpaque, 1}, {kClear, 16}},
+        {{kPart, 7}, {kOpaque, 9}, {kClear, 8}},
+        {{kOpaque, 64}},
+        {{kClear, 64}},
+        {{kClear, 3}, {kOpaque, 16}, {kClear, 16}, {kOpaque, 16}, {kPart, 1}},
+    };
+    auto pixel = [&](int kind) {
+        uint32_t p = rng();
+        if (kind == kClear) p &= 0x00ffffffu;
+        if (kind == kOpaque) p |= 0xff000000u;
+        if (kind == kPart && ((p >> 24) == 0 || (p >> 24) == 255)) p = (p & 0x00ffffffu) | 0x80000000u;
+        return p;
+    };
+    for (const auto& pattern : patterns)
+        for (int w : {15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65}) {
+            const int h = 5;
+            std::vector<int> kinds;
+            while (kinds.size() < static_cast<size_t>(w + h))
+                for (const Piece& piece : pattern) kinds.insert(kinds.end(), static_cast<size_t>(piece.n), piece.kind);
+            std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+            bool opaque = true;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    px[static_cast<size_t>(y) * w + x] = pixel(kinds[static_cast<size_t>(x + y)]);
+                    opaque = opaque && kinds[static_cast<size_t>(x + y)] == kOpaque;
+                }
+            const RunSprite runs(reinterpret_cast<const uint8_t*>(px.data()), w, h, static_cast<size_t>(w) * 4);
+            ASSERT_EQ(runs.opaque(), opaque) << "width " << w;
+            for (bool swapped : {false, true}) {
+                constexpr int kW = 80, kH = 7;
+                std::vector<uint32_t> screen(kW * kH), want;
+                for (auto& p : screen) p = rng() | 0xff000000u;
+                want = screen;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t* d = &want[(y + 1) * kW + x + 3];
+                        const uint32_t* from = &px[static_cast<size_t>(y) * w + x];
+                        if (swapped)
+                            BlendSwappedOverPlain(d, from, 1);
+                        else
+                            BlendOverPlain(d, from, 1);
+                    }
+                runs.DrawOnto(reinterpret_cast<uint8_t*>(screen.data()), kW * 4, 3, 1, PixelRect{0, 0, kW, kH}, false,
+                              255, swapped);
+                ASSERT_EQ(screen, want) << "width " << w << (swapped ? " swapped" : "") << ", pattern of "
+                                        << pattern.size() << " pieces from " << pattern[0].kind << "x" << pattern[0].n;
+            }
+        }
+}
+
 // A sprite of one colour kept as that colour alone draws what the same sprite spelled out pixel by pixel draws:
 // opaque, partly transparent and transparent colours, copied, blended and faded, over a screen of stretches of
 // one value broken by single other values (the one-colour blend works out a value once per stretch), cut at a
