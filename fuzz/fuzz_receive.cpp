@@ -53,6 +53,10 @@
 
 namespace {
 
+// Where the catalogue's instances wait for their first use: inside the render index's grid, far from every map
+// and player the seeds hold.
+constexpr engine::Vec3 kParked{-1.0e8f, -1.0e8f, 0};
+
 // Connects at once, sends into nothing, and keeps the one receive the connection arms for the harness.
 class FuzzSocket : public engine::ITcpSocket {
 public:
@@ -159,6 +163,10 @@ struct Session {
     // kind's template, or the absence of one, is kept for the run) and one instance of each kind, used stage
     // and variant made and put back in its pool. Otherwise each input that meets a kind first keeps what it
     // loaded, and libFuzzer, seeing more allocations than frees, runs it a second time to look for a leak.
+    // Each instance is put back from far out of any view: a renderer that is off keeps its last place in the
+    // render index (an input that takes it from the pool places it again), and a look-up walks every renderer
+    // placed in the cells it covers before it asks which are on, so the catalogue made at the origin would be
+    // walked by every frame that looks there, the camera's home.
     void WarmCatalogue() {
         auto* objects = game::ObjectManager::singleton();
         if (!objects || !objects->EnsureLoaded()) {
@@ -171,7 +179,10 @@ struct Session {
         for (int id = 1; id <= std::max(lastId, info.originalMaxId); ++id) {
             if (id > info.originalMaxId && id <= info.dummyIdBeforeStart()) continue;
             if (id <= info.originalMaxId && !objects->GetTemplate(id)) continue;
-            if (auto* object = objects->CreateNewObject(id, map)) objects->RecycleObject(object);
+            if (auto* object = objects->CreateNewObject(id, map)) {
+                object->gameObject().SetPosition(kParked);
+                objects->RecycleObject(object);
+            }
         }
         eng.Step();
     }

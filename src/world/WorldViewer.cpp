@@ -229,9 +229,19 @@ void WorldViewer::GiveTile(GroundTile* tile) {
 }
 
 void WorldViewer::ReturnGround() {
+    // In the reverse of the order the last laying walked its cells, so that a laying over the same cells takes
+    // each tile back to the cell it left: not moved, its place in the render index stands.
+    for (int64_t gy = m_laidLast.y; gy >= m_laidFirst.y; --gy)
+        for (int64_t gx = m_laidLast.x; gx >= m_laidFirst.x; --gx)
+            if (auto it = m_groundTiles.find(ToKey(static_cast<int>(gx), static_cast<int>(gy))); it != m_groundTiles.end()) {
+                if (auto* t = it->second.get()) GiveTile(t);
+                SpareGroundEntry(it);
+            }
     for (auto& [key, tile] : m_groundTiles)
         if (auto* t = tile.get()) GiveTile(t);
     while (!m_groundTiles.empty()) SpareGroundEntry(m_groundTiles.begin());
+    m_laidFirst = {0, 0};
+    m_laidLast = {-1, -1};
 }
 
 WorldViewer::GroundTiles::iterator WorldViewer::SpareGroundEntry(GroundTiles::iterator it) {
@@ -331,6 +341,8 @@ void WorldViewer::UpdateGround() {
             if (auto* r = tile->biomeRenderer()) r->sortingOrder = mx + d * (d - my);
         }
     }
+    m_laidFirst = {map->ToWorldX(x0), map->ToWorldY(y0)};
+    m_laidLast = {map->ToWorldX(x1), map->ToWorldY(y1)};
     for (auto it = m_groundTiles.begin(); it != m_groundTiles.end();) {
         GroundTile* tile = it->second.get();
         if (!tile || tile->frameId != m_frameCount) {

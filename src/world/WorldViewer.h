@@ -104,6 +104,8 @@ private:
     std::vector<GroundTiles::node_type> m_spareGroundEntries;
     // The tiles given back (out of view, or the ground of an emptied map), switched off under the group.
     std::vector<engine::Ref<GroundTile>> m_spareTiles;
+    // The world cells the last laying walked, its first and its last (none before the first).
+    engine::Vec2Int m_laidFirst{0, 0}, m_laidLast{-1, -1};
     int m_frameCount = 0;
     std::unordered_map<int, std::shared_ptr<BiomeTextureInfo>> m_biomeInfos;
     engine::Ref<engine::GameObject> m_cellBorder;

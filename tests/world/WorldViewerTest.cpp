@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -234,11 +235,15 @@ TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
     ASSERT_NE(t, nullptr);
     const std::string sprite = SpriteAt(2, 3);
 
-    // Every tile laid, by its cell's key, to find them again below.
+    // Every tile laid, and the cell each lies at, to find them again below.
     std::set<const GroundTile*> tiles;
+    std::map<std::pair<int, int>, const GroundTile*> cells;
     for (int y = -40; y <= 40; ++y)
         for (int x = -40; x <= 40; ++x)
-            if (const GroundTile* g = viewer->groundTileAt(x, y)) tiles.insert(g);
+            if (const GroundTile* g = viewer->groundTileAt(x, y)) {
+                tiles.insert(g);
+                cells[{x, y}] = g;
+            }
     ASSERT_EQ(tiles.size(), laid);
 
     viewer->ReturnGround();
@@ -248,14 +253,20 @@ TEST_F(GroundTilesTest, ReturnedGroundGoesToItsPoolAndIsLaidAgain) {
     viewer->ReturnGround();
     EXPECT_EQ(viewer->groundTileCount(), 0u);
 
-    // The next pass with a map lays the same ground with the same tiles, none made anew.
+    // The next pass with a map lays the same ground with the same tiles, none made anew, each at the very cell
+    // it left (so it is not moved, and its place in the render index stands).
     viewer->AfterFrame(0);
     EXPECT_EQ(viewer->groundTileCount(), laid);
     std::set<const GroundTile*> again;
+    size_t moved = 0;
     for (int y = -40; y <= 40; ++y)
         for (int x = -40; x <= 40; ++x)
-            if (const GroundTile* g = viewer->groundTileAt(x, y)) again.insert(g);
+            if (const GroundTile* g = viewer->groundTileAt(x, y)) {
+                again.insert(g);
+                moved += cells[{x, y}] != g;
+            }
     EXPECT_EQ(again, tiles);
+    EXPECT_EQ(moved, 0u) << "tiles laid again over the same cells at other cells than they left";
     ASSERT_NE(viewer->groundTileAt(2, 3), nullptr);
     EXPECT_TRUE(viewer->groundTileAt(2, 3)->gameObject().activeInHierarchy());
     EXPECT_EQ(SpriteAt(2, 3), sprite);
