@@ -137,11 +137,12 @@ TEST_F(UiTreeLookTest, TheKeyChangesWithTheFingerprint) {
         {"an object more", [&] { extra = GameObject::Create("extra", t.button); },
          [&] { GameObject::DestroyImmediate(extra); }},
         {"the last object less", [&] { t.button->SetParent(nullptr); }, [&] { t.button->SetParent(t.root); }},
-        {"an object a level up", [&] { t.label->SetParent(t.root); },
-         [&] {
-             t.label->SetParent(t.panel);
-             t.label->SetLocalPositionAndRotation(Vec3{}, 0);
-         }},
+        // Its place in the walk the same, only its depth another.
+        {"an object a level up", [&] {
+             t.label->SetParent(t.root, false);
+             t.label->SetSiblingIndex(1);
+         },
+         [&] { t.label->SetParent(t.panel, false); }},
         {"two objects in another order", [&] { t.button->SetSiblingIndex(0); }, [&] { t.button->SetSiblingIndex(1); }},
         {"a component more", [&] { t.button->AddComponent<OnDisableHook>(); },
          [&] {
