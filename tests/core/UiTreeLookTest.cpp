@@ -111,4 +111,55 @@ TEST_F(UiTreeLookTest, ARestorePassesWhatWentBeforeOrDuringIt) {
     }
 }
 
+// A tree's fingerprint key changes with anything its fingerprint tells, as the text does; the change undone,
+// both are as before. Texts are taken across the edges of the key's words (shorter, longer, the same length),
+// and objects more, less, moved a level and reordered, so that the tree's shape is in the key as in the text.
+TEST_F(UiTreeLookTest, TheKeyChangesWithTheFingerprint) {
+    auto& scene = NewScene("key");
+    Tree t = MakeTree(scene);
+    t.text->text = "sixteen letters!";  // two whole words
+    const std::string text = game::UiTreeLook::Fingerprint(*t.root);
+    const game::FingerprintKey::Value key = game::UiTreeLook::FingerprintKeyOf(*t.root);
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+    };
+    GameObject* extra = nullptr;
+    const Case cases[] = {
+        {"a position a little off", [&] { t.button->SetLocalPosition(Vec3{0.001f, 0, 0}); },
+         [&] { t.button->SetLocalPosition(Vec3{}); }},
+        {"an object switched off", [&] { t.button->SetActive(false); }, [&] { t.button->SetActive(true); }},
+        {"a text of the same length", [&] { t.text->text = "sixteen letters?"; }, [&] { t.text->text = "sixteen letters!"; }},
+        {"a text's first byte", [&] { t.text->text = "Sixteen letters!"; }, [&] { t.text->text = "sixteen letters!"; }},
+        {"a text a letter longer", [&] { t.text->text = "sixteen letters!!"; }, [&] { t.text->text = "sixteen letters!"; }},
+        {"a text a word shorter", [&] { t.text->text = "sixteen "; }, [&] { t.text->text = "sixteen letters!"; }},
+        {"an object's name", [&] { t.label->SetName("lab"); }, [&] { t.label->SetName("label"); }},
+        {"an object more", [&] { extra = GameObject::Create("extra", t.button); },
+         [&] { GameObject::DestroyImmediate(extra); }},
+        {"the last object less", [&] { t.button->SetParent(nullptr); }, [&] { t.button->SetParent(t.root); }},
+        // Its place in the walk the same, only its depth another.
+        {"an object a level up", [&] {
+             t.label->SetParent(t.root, false);
+             t.label->SetSiblingIndex(1);
+         },
+         [&] { t.label->SetParent(t.panel, false); }},
+        {"two objects in another order", [&] { t.button->SetSiblingIndex(0); }, [&] { t.button->SetSiblingIndex(1); }},
+        {"a component more", [&] { t.button->AddComponent<OnDisableHook>(); },
+         [&] {
+             GameObject::DestroyComponent(t.button->GetComponent<OnDisableHook>());
+             eng().RunDeferredDestroys();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_NE(game::UiTreeLook::Fingerprint(*t.root), text);
+        EXPECT_FALSE(game::UiTreeLook::FingerprintKeyOf(*t.root) == key);
+        c.undo();
+        ASSERT_EQ(game::UiTreeLook::Fingerprint(*t.root), text);
+        EXPECT_TRUE(game::UiTreeLook::FingerprintKeyOf(*t.root) == key);
+    }
+    GameObject::DestroyImmediate(t.root);
+}
+
 }  // namespace

@@ -66,9 +66,20 @@ enum Kind : uint32_t { kRect = 1, kGraphic = 2, kText = 4, kImage = 8, kSelectab
                        kCanvasGroup = 128, kAnimator = 256 };
 
 uint32_t KindOf(const engine::Component& c) {
+    // The classes met last, one a slot by their record's address, in front of the table of all.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        uint32_t kinds = 0;
+    };
+    static Slot slots[64];
     static std::unordered_map<const std::type_info*, uint32_t> kinds;
     const std::type_info* type = &typeid(c);
-    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type) return slot.kinds;
+    if (auto it = kinds.find(type); it != kinds.end()) {
+        slot = {type, it->second};
+        return it->second;
+    }
     uint32_t k = 0;
     if (dynamic_cast<const ui::RectTransform*>(&c)) k |= kRect;
     if (dynamic_cast<const ui::Graphic*>(&c)) k |= kGraphic;
@@ -80,6 +91,7 @@ uint32_t KindOf(const engine::Component& c) {
     if (dynamic_cast<const ui::CanvasGroup*>(&c)) k |= kCanvasGroup;
     if (dynamic_cast<const engine::Animator*>(&c)) k |= kAnimator;
     kinds.emplace(type, k);
+    slot = {type, k};
     return k;
 }
 
@@ -104,6 +116,7 @@ void Walk(engine::GameObject& o, F&& f) {
 void UiTreeLook::Record(engine::GameObject& root) {
     m_objects.clear();
     m_kept.clear();
+    m_toggles.clear();
     RecordTree(root);
 }
 
@@ -168,7 +181,10 @@ void UiTreeLook::RecordTree(engine::GameObject& root) {
                 cl.fillAmount = i->fillAmount;
             }
             if (auto* s = As<ui::Selectable>(c.get(), k, kSelectable)) cl.interactable = s->interactable;
-            if (auto* t = As<ui::Toggle>(c.get(), k, kToggle)) cl.isOn = t->isOn();
+            if (auto* t = As<ui::Toggle>(c.get(), k, kToggle)) {
+                cl.isOn = t->isOn();
+                m_toggles.emplace_back(m_objects.size(), look.components.size());
+            }
             if (auto* g = As<ui::CanvasGroup>(c.get(), k, kCanvasGroup)) {
                 cl.alpha = g->alpha;
                 cl.interactable = g->interactable;
@@ -191,11 +207,16 @@ bool UiTreeLook::Kept(const engine::Component& c) const { return m_kept.count(&c
 bool UiTreeLook::AsRecorded(const engine::GameObject& o, const ObjectLook& look) {
     const auto& children = o.children();
     const auto& components = o.components();
-    if (children.size() != look.childAddresses.size() || components.size() != look.components.size()) return false;
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i].get() != look.childAddresses[i]) return false;
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].get() != look.components[i].address) return false;
+    const size_t childCount = children.size(), componentCount = components.size();
+    if (childCount != look.childAddresses.size() || componentCount != look.components.size()) return false;
+    const auto* child = children.data();
+    const void* const* childAddress = look.childAddresses.data();
+    for (size_t i = 0; i < childCount; ++i)
+        if (child[i].get() != childAddress[i]) return false;
+    const auto* component = components.begin();
+    const ComponentLook* componentLook = look.components.data();
+    for (size_t i = 0; i < componentCount; ++i)
+        if (component[i].get() != componentLook[i].address) return false;
     return true;
 }
 
@@ -225,15 +246,24 @@ void UiTreeLook::Restore() {
     for (auto& look : m_objects) {
         auto* o = live(look);
         if (!o) continue;
+        const auto& now = o->children();
         for (size_t i = 0; i < look.children.size(); ++i) {
-            const auto& now = o->children();
             if (i < now.size() && now[i].get() == look.childAddresses[i]) continue;  // in its place already
             if (auto* child = look.children[i].get(); child && child->parent() == o) child->SetSiblingIndex(int(i));
         }
         o->SetLocalPositionAndRotation(look.position, look.rotation);
         o->SetLocalScale(look.scale);
-        for (auto& cl : look.components) {
-            auto* c = cl.ref.get();
+        // A component found at its recorded place in the object's list is the recorded one (no other can have
+        // its address), live unless destroyed; one that is not there is read through its handle. (The list is
+        // read again for each: what a component is told may change it.)
+        const auto& components = o->components();
+        for (size_t j = 0; j < look.components.size(); ++j) {
+            auto& cl = look.components[j];
+            engine::Component* c = nullptr;
+            if (j < components.size() && components[j].get() == cl.address)
+                c = components[j]->destroyed() ? nullptr : components[j].get();
+            else
+                c = cl.ref.get();
             if (!c) continue;
             const uint32_t k = cl.kinds;
             if (auto* r = As<ui::RectTransform>(c, k, kRect)) {
@@ -268,12 +298,9 @@ void UiTreeLook::Restore() {
         }
     }
     // A toggle's mark shows as its state says, as from its start.
-    for (auto& look : m_objects)
-        for (auto& cl : look.components)
-            if (cl.kinds & kToggle)
-                if (auto* t = static_cast<ui::Toggle*>(cl.ref.get()))
-                    if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn())
-                        mark->SetEnabled(t->isOn());
+    for (const auto& [object, component] : m_toggles)
+        if (auto* t = static_cast<ui::Toggle*>(m_objects[object].components[component].ref.get()))
+            if (auto* mark = t->graphic.get(); mark && mark->enabled() != t->isOn()) mark->SetEnabled(t->isOn());
     // The active flags last, parents before children, so that each object is told once, as it ends.
     for (auto& look : m_objects)
         if (auto* o = live(look); o && o->activeSelf() != look.active) o->SetActive(look.active);
@@ -286,7 +313,7 @@ template <typename Sink>
 void Describe(const engine::GameObject& o, int depth, Sink& out) {
     if (o.destroyed() || o.pendingDestroy()) return;
     const auto p = o.localPosition(), s = o.localScale();
-    out.Line("%*s", depth * 2, "");
+    out.Indent(depth);
     out.Text(o.name());
     out.Line(" active=%d pos=%g,%g,%g rot=%g scale=%g,%g\n", int(o.activeSelf()), p.x, p.y, p.z, o.localRotation(),
              s.x, s.y);
@@ -294,7 +321,8 @@ void Describe(const engine::GameObject& o, int depth, Sink& out) {
         if (c->destroyed()) continue;
         const uint32_t k = KindOf(*c);
         const engine::Component& component = *c;
-        out.Line("%*s  [", depth * 2, "");
+        out.Indent(depth);
+        out.Line("  [");
         out.Type(typeid(component));
         out.Line("] enabled=%d", int(c->enabled()));
         if (auto* r = As<ui::RectTransform>(c.get(), k, kRect))

@@ -10,6 +10,7 @@
 // description as the raw values the text is made of, hashed without formatting them: two trees with equal keys
 // have equal fingerprints (but for a 128-bit hash's collision), and a key that differs is worth the text (which
 // may still be equal where it rounds two values alike) to be told what differs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -28,23 +30,27 @@ namespace game {
 class FingerprintText {
 public:
     explicit FingerprintText(std::string& out) : m_out(out) {}
-    template <typename... V>
-    void Line(const char* format, V... values) {
+    // A piece with no values is a plain literal (no conversion, no "%%").
+    void Line(const char* piece) { m_out += piece; }
+    template <typename V0, typename... V>
+    void Line(const char* format, V0 value0, V... values) {
         char buffer[512];
-        const int n = std::snprintf(buffer, sizeof buffer, format, values...);
+        const int n = std::snprintf(buffer, sizeof buffer, format, value0, values...);
         if (n < 0) return;
         if (size_t(n) < sizeof buffer) {
             m_out.append(buffer, size_t(n));
             return;
         }
         std::string longer(size_t(n) + 1, '\0');
-        std::snprintf(longer.data(), longer.size(), format, values...);
+        std::snprintf(longer.data(), longer.size(), format, value0, values...);
         m_out.append(longer.data(), size_t(n));
     }
     void Text(std::string_view text) { m_out += text; }
     void Char(char c) { m_out += c; }
     // A component's class, by its name.
     void Type(const std::type_info& type) { m_out += type.name(); }
+    // Two spaces a level.
+    void Indent(int depth) { m_out.append(size_t(std::max(depth, 0)) * 2, ' '); }
 
 private:
     std::string& m_out;
@@ -82,6 +88,11 @@ public:
     // A component's class by the address of its type's record: one record a class in the program, so equal
     // addresses are equal names (two records of one class would only make the key differ and the text tell).
     void Type(const std::type_info& type) { Mix(reinterpret_cast<uintptr_t>(&type)); }
+    // An indentation as its mark (one address in the program, as a format's) and its depth.
+    void Indent(int depth) {
+        Mix(reinterpret_cast<uintptr_t>(&kIndentMark));
+        Mix(uint32_t(depth));
+    }
     Value value() const { return m_value; }
 
 private:
@@ -98,6 +109,7 @@ private:
         m_value.b += word * 0x9e3779b97f4a7c15ull;
         m_value.b = ((m_value.b << 31) | (m_value.b >> 33)) * 0xbf58476d1ce4e5b9ull;
     }
+    static constexpr char kIndentMark = 0;
     Value m_value;
 };
 
@@ -133,6 +145,8 @@ private:
     bool Kept(const engine::Component& c) const;
 
     std::vector<ObjectLook> m_objects;
+    // The toggles among the looks (an object's place, the component's place in it).
+    std::vector<std::pair<size_t, size_t>> m_toggles;
     // The objects and components recorded, by address (no other can take one: the looks' handles keep their memory).
     std::unordered_set<const void*> m_kept;
 };
