@@ -7,6 +7,14 @@
 
 #include "engine/Log.h"
 
+// AddressSanitizer's defaults for the fuzz targets that use this harness (the environment's ASAN_OPTIONS still
+// win, flag by flag). The frames kept of each allocation's and each free's stack: 10 rather than 30. Every
+// allocation and free is unwound and stored in the sanitizer's stack store that deep: about 7 % of the receive
+// target's time, 5 % at ten. What is found stays as it was; a report's "allocated by" and "freed by" and a
+// leak's stack show the 10 innermost frames (the library's allocating frames and the caller's few above them),
+// while the faulting access's own stack stays whole.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=10"; }
+
 namespace fuzzing {
 
 engine::Engine& SharedEngine() {
