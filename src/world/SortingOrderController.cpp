@@ -102,7 +102,9 @@ void SortingOrderController::Recompute() {
     if (!map) return;
     const ObjectRawData& data = obj->rawData();
     int bonus = 0;
-    if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(obj->currentAge()));
+    // A young child draws over what stands in its row, the younger the more; an age below zero (a record no
+    // server means) counts as a newborn's.
+    if (data.person && obj->currentAge() < 5) bonus = 5 - static_cast<int>(std::floor(std::max(obj->currentAge(), 0.f)));
     else if (data.behindPlayer || behindPlayer()) bonus = -(map->dimension() / 2);
     float y = obj->lowestWdPosY();
     if (mainPlayer()) {

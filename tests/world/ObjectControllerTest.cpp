@@ -497,6 +497,23 @@ TEST_F(InstanceTest, BonusesOfYoungChildrenBehindPlayerObjectsAndFloors) {
     EXPECT_GT(lower->sortController()->order(), stone->sortController()->order());
 }
 
+TEST_F(InstanceTest, AChildsBonusFollowsItsAgeAndAnAgeBelowZeroIsANewborns) {
+    ObjectController* child = board->Place(347, {2, 0});
+    Step();
+    const struct {
+        float age;
+        int bonus;
+    } cases[] = {{0, 5}, {0.5f, 5}, {1, 4}, {4.99f, 1}, {5, 0}, {30, 0}, {-3, 5}, {-1.07e10f, 5}, {-3.4e38f, 5}};
+    for (const auto& c : cases) {
+        child->SetCurrentAge(c.age);
+        Step();
+        EXPECT_EQ(child->sortController()->order(),
+                  SortingOrderController::ComputeOrder(*board, child->lowestWdPosY(), child->gameObject().position().x,
+                                                       c.bonus))
+            << "age " << c.age;
+    }
+}
+
 // The draw orders of an object at rest (recomputed only after an input changed) against a recompute.
 class DrawOrderAtRestTest : public InstanceTest {
 protected:
