@@ -96,6 +96,8 @@ void Input::ProcessFrame() {
             m_queue.insert(m_queue.begin(), events.begin() + static_cast<long>(i), events.end());
             break;
         }
+        if (e.kind == InputEvent::Kind::MouseDown || e.kind == InputEvent::Kind::MouseMove || e.kind == InputEvent::Kind::MouseUp)
+            m_mouseReported = true;
         switch (e.kind) {
             case InputEvent::Kind::MouseDown:
                 if (e.button >= 0 && e.button < 3) {

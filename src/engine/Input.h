@@ -71,6 +71,9 @@ public:
     std::vector<Touch> screenTouches() const;
 
     Vec2 mousePosition() const { return m_mouse; }
+    // Whether the platform has reported the mouse at all (a move, a press or a release): until then its position
+    // is no pointer's.
+    bool mouseReported() const { return m_mouseReported; }
     bool GetMouseButton(int b) const { return b >= 0 && b < 3 && m_buttons[b]; }
     bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && m_buttonsDown[b]; }
     bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && m_buttonsUp[b]; }
@@ -107,6 +110,7 @@ private:
     std::vector<Touch> m_touches;
     std::vector<std::pair<int64_t, int>> m_fingerIds;
     Vec2 m_mouse, m_mouseDelta, m_wheel;
+    bool m_mouseReported = false;
     bool m_buttons[3] = {false, false, false};
     bool m_buttonsDown[3] = {false, false, false};
     bool m_buttonsUp[3] = {false, false, false};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -51,6 +52,19 @@ TEST_F(UiWidgetsTest, ButtonClicksOnlyWhenReleasedOverItAndWhileInteractable) {
     EXPECT_FALSE(input().IsPointerOverUI({10, 10}));
     Click(b->gameObjectPtr());
     EXPECT_EQ(clicks, 2);
+}
+
+// The mouse hovers once the platform has reported it: before, its position (the screen's corner) is no
+// pointer's, and an element under it is not highlighted.
+TEST_F(UiWidgetsTest, TheMouseHoversOnlyOnceReported) {
+    Button* b = CreateButton("Everywhere", root, "Everywhere");
+    b->rectTransform()->Stretch();
+    Step(3);
+    EXPECT_EQ(b->currentState(), Selectable::State::Normal);
+    EXPECT_EQ(UiSystem::Get().HoveredBy(0), nullptr);
+    MoveTo({0, 0});
+    EXPECT_EQ(b->currentState(), Selectable::State::Highlighted);
+    EXPECT_NE(UiSystem::Get().HoveredBy(0), nullptr);
 }
 
 TEST_F(UiWidgetsTest, SpriteSwapShowsPressedAndDisabledSprites) {

@@ -240,10 +240,12 @@ void UiSystem::ProcessPointers() {
                 break;
         }
     }
-    // The mouse hovers without a press.
+    // The mouse hovers without a press, once the platform has reported it.
     const Vec2 mouse = in.mousePosition();
-    if (mouse.x != m_lastMouse.x || mouse.y != m_lastMouse.y) m_mouseSeen = true;
-    m_lastMouse = mouse;
+    if (in.mouseReported()) {
+        if (mouse.x != m_lastMouse.x || mouse.y != m_lastMouse.y) m_mouseSeen = true;
+        m_lastMouse = mouse;
+    }
     if (m_mouseSeen && !seen.count(0)) {
         PointerState& s = m_pointers[0];
         s.data.position = mouse;

@@ -3,7 +3,8 @@
 // finger) is hit-tested against the canvases (topmost element first) and the pointer events go to the nearest
 // handler at or above the element hit: enter and exit while the pointer moves over elements, down and up,
 // click when released over the element pressed, begin-drag once it moved beyond the drag threshold (a press
-// that becomes a drag of another handler gets its up and no click), drag, end-drag, and scroll. Canvases are
+// that becomes a drag of another handler gets its up and no click), drag, end-drag, and scroll; the mouse
+// hovers once the platform has reported it (before, its position is no pointer's). Canvases are
 // laid out and drawn in the engine's after-frame hook, lowest sorting order first; the immediate-mode GUI
 // draws last.
 #include <cstdint>
