@@ -1,6 +1,7 @@
 // UI frames: N texts on a canvas (drawn from their cached textures), N changing texts (laid out and
 // rendered anew every frame), and the layout and hit test of a list of N buttons; an interface template
-// instantiated and destroyed; the in-game interface kept for a reset, reset and its fingerprint's key taken.
+// instantiated and destroyed; the in-game interface kept for a reset, reset and its fingerprint's key taken;
+// the in-game interface laid out.
 #include <benchmark/benchmark.h>
 
 #include "BenchEngine.h"
@@ -9,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "lobby/LobbyTemplates.h"
 #include "players/hud/GameUIController.h"
 #include "players/hud/HudTemplates.h"
@@ -114,5 +116,23 @@ BENCHMARK(BM_HudResetAndKey)->Unit(benchmark::kMicrosecond);
 // Fixed counts for instruction counts (two runs' difference over the difference in iterations).
 BENCHMARK(BM_HudResetAndKey)->Iterations(10);
 BENCHMARK(BM_HudResetAndKey)->Iterations(110);
+
+// The in-game interface's layout, as a frame runs it twice headless (before the pointers and after the frame):
+// nothing changes between the iterations, so each lays out the whole tree and tells no listener.
+void BM_HudLayout(benchmark::State& state) {
+    UiBenchWorld w(false);
+    game::RegisterHudTemplates();
+    if (!w.eng->scenes().Instantiate("GameUICanvas")) {
+        state.SkipWithError("the interface template is missing");
+        return;
+    }
+    w.eng->Step();
+    auto& ui = engine::ui::UiSystem::Get();
+    for (auto _ : state) ui.Layout();
+}
+BENCHMARK(BM_HudLayout)->Unit(benchmark::kMicrosecond);
+// Fixed counts for instruction counts (two runs' difference over the difference in iterations).
+BENCHMARK(BM_HudLayout)->Iterations(10);
+BENCHMARK(BM_HudLayout)->Iterations(110);
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -178,6 +181,106 @@ TEST_F(UiFramesTest, TheCanvasDrawsAndHitsAsEachElementsOwnSumsPutIt) {
                 ASSERT_EQ(got, expected) << x << ", " << y;
             }
         EXPECT_GT(hits, 100);
+    }
+}
+
+// Counts the times it is told that its rectangle changed size; the first time, it may do something more.
+class SizeWatch : public Component, public RectChangeListener {
+public:
+    int told = 0;
+    std::function<void()> onFirst;
+    void OnRectTransformDimensionsChange() override {
+        ++told;
+        if (auto f = std::move(onFirst)) {
+            onFirst = nullptr;
+            f();
+        }
+    }
+};
+
+// A layout walks down from each parent's rectangle; a listener told of a size change may move an element above
+// the one being laid out, and the elements checked after it must be checked at their sizes as their own sums
+// give them then: a check of every element right after the layout tells nobody.
+TEST_F(UiFramesTest, ALayoutChecksEachSizeAsTheElementsOwnSumsGiveIt) {
+    enum Kind { kPlain, kStretched, kPoint, kList, kFitted, kItem };
+    struct Row {
+        const char* what;
+        int parent;
+        Kind kind;
+        Vec2 size;  // sizeDelta (stretched: the insets)
+    };
+    const Row rows[] = {
+        {"panel", -1, kStretched, {-40, -40}},
+        {"column", 0, kStretched, {-10, -10}},
+        {"mover, anchored at a point", 1, kPoint, {50, 50}},
+        {"stretched after the mover", 1, kStretched, {-6, -8}},
+        {"list", 0, kList, {-20, -20}},
+        {"first item", 4, kItem, {0, 30}},
+        {"second item", 4, kItem, {0, 20}},
+        {"stretched in the second item", 6, kStretched, {-4, -4}},
+        {"plain object", 0, kPlain, {}},
+        {"stretched below the plain object", 8, kStretched, {2, 2}},
+        {"fitted box", 0, kFitted, {10, 10}},
+        {"item of the fitted box", 10, kItem, {25, 15}},
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<GameObject*>&)> whenTold;  // what the mover does when told
+    };
+    auto grow = [](GameObject* o, Vec2 by) { o->GetComponent<RectTransform>()->sizeDelta += by; };
+    const Case cases[] = {
+        {"nothing more", nullptr},
+        {"grows its parent", [&](std::vector<GameObject*>& o) { grow(o[1], {10, 6}); }},
+        {"grows its grandparent", [&](std::vector<GameObject*>& o) { grow(o[0], {-14, 12}); }},
+        {"grows a list not yet laid out", [&](std::vector<GameObject*>& o) { grow(o[4], {8, 0}); }},
+        {"shrinks the second item", [&](std::vector<GameObject*>& o) {
+             o[6]->GetComponent<LayoutElement>()->preferredHeight = 12;
+         }},
+        {"moves under the list", [&](std::vector<GameObject*>& o) { o[2]->SetParent(o[4]); }},
+        {"takes the column off", [&](std::vector<GameObject*>& o) { o[1]->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> objects;
+        std::vector<SizeWatch*> watches;
+        for (const Row& r : rows) {
+            GameObject* o = GameObject::Create(r.what, r.parent < 0 ? root : objects.at(static_cast<size_t>(r.parent)));
+            objects.push_back(o);
+            watches.push_back(nullptr);
+            if (r.kind == kPlain) continue;
+            auto* rt = RectOf(o);
+            if (r.kind == kStretched || r.kind == kList) {
+                rt->anchorMin = {0, 0};
+                rt->anchorMax = {1, 1};
+            }
+            rt->sizeDelta = r.size;
+            if (r.kind == kList) o->AddComponent<VerticalLayoutGroup>()->spacing = 3;
+            if (r.kind == kFitted) {
+                o->AddComponent<HorizontalLayoutGroup>()->padding = {2, 3, 4, 5};
+                auto* f = o->AddComponent<ContentSizeFitter>();
+                f->horizontalFit = f->verticalFit = ContentSizeFitter::Fit::PreferredSize;
+            }
+            if (r.kind == kItem) {
+                auto* le = o->AddComponent<LayoutElement>();
+                le->preferredWidth = r.size.x;
+                le->preferredHeight = r.size.y;
+            }
+            watches.back() = o->AddComponent<SizeWatch>();
+        }
+        Step();
+        // The mover changes size, so that the next layout tells it, and it does what the case says.
+        if (c.whenTold) watches[2]->onFirst = [&] { c.whenTold(objects); };
+        objects[2]->GetComponent<RectTransform>()->sizeDelta = {60, 44};
+        LayoutTree(root);
+        EXPECT_GE(watches[2]->told, 1);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (!watches[i] || !objects[i]->activeInHierarchy()) continue;
+            SCOPED_TRACE(rows[i].what);
+            const int before = watches[i]->told;
+            objects[i]->GetComponent<RectTransform>()->CheckSizeChange();
+            EXPECT_EQ(watches[i]->told, before) << "checked at another size than its own sums give";
+        }
+        GameObject::DestroyImmediate(objects[0]);
     }
 }
 

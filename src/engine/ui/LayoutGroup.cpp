@@ -1,7 +1,9 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <cmath>
+#include <cstdint>
 
+#include "engine/ComponentCast.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine::ui {
@@ -156,18 +158,58 @@ void GridLayoutGroup::Arrange() {
     }
 }
 
-void LayoutTree(GameObject* obj) {
+namespace {
+
+// An object's rectangle as the walk came to it (after its own fitting), for its children's sizes: the sums
+// of rect() from its parent's, a level once. It stands while no listener of a size change has run since it
+// was worked out: in a layout nothing else moves an object above the one being laid out (a fitter sizes its
+// own object, a group places its children).
+struct LaidOut {
+    const RectTransform* rt = nullptr;
+    Rect rect;
+    uint64_t told = 0;
+    bool Holds() const { return rt && told == RectTransform::sizeChangesTold(); }
+};
+
+// rt->size() now, from the parent's rectangle where the walk has it.
+Vec2 SizeNow(const RectTransform& rt, const LaidOut* parent) {
+    if (parent && parent->Holds() && !rt.canvasHere() && rt.parentRect() == parent->rt) return rt.SizeIn(parent->rect);
+    return rt.size();
+}
+
+void LayoutBelow(GameObject* obj, const LaidOut* parent) {
     if (!obj || !obj->activeInHierarchy()) return;
-    if (auto* f = obj->GetComponent<ContentSizeFitter>(); f && f->enabled())
+    // The first fitter and the first group of the object, in one pass (fitting adds or removes no component).
+    ContentSizeFitter* f = nullptr;
+    LayoutGroup* g = nullptr;
+    for (const auto& c : obj->components()) {
+        if (c->destroyed()) continue;
+        if (!f) f = ComponentCast::To<ContentSizeFitter>(c.get());
+        if (!g) g = ComponentCast::To<LayoutGroup>(c.get());
+        if (f && g) break;
+    }
+    if (f && f->enabled())
         if (auto* rt = obj->GetComponent<RectTransform>()) {
             const Vec2 p = PreferredSizeOf(*obj);
             if (f->horizontalFit == ContentSizeFitter::Fit::PreferredSize) rt->SetSizeWithCurrentAnchors(true, p.x);
             if (f->verticalFit == ContentSizeFitter::Fit::PreferredSize) rt->SetSizeWithCurrentAnchors(false, PreferredSizeOf(*obj).y);
         }
-    if (auto* g = obj->GetComponent<LayoutGroup>(); g && g->enabled()) g->Arrange();
+    if (g && g->enabled()) g->Arrange();
+    LaidOut here;
+    if (auto* rt = obj->GetComponent<RectTransform>()) {
+        here.told = RectTransform::sizeChangesTold();
+        here.rect = rt->RectOfSize(SizeNow(*rt, parent));
+        here.rt = rt;
+    }
     // The children as they are now: a layout may change the tree.
-    ForEachChildAsNow(*obj, [](GameObject* child) { LayoutTree(child); });
-    if (auto* rt = obj->GetComponent<RectTransform>()) rt->CheckSizeChange();
+    ForEachChildAsNow(*obj, [&here](GameObject* child) { LayoutBelow(child, &here); });
+    // The object's own rect transform: the one found above while no listener has run since.
+    RectTransform* rt = here.Holds() ? const_cast<RectTransform*>(here.rt) : obj->GetComponent<RectTransform>();
+    if (rt) rt->CheckSizeChangeTo(SizeNow(*rt, parent));
 }
+
+}  // namespace
+
+void LayoutTree(GameObject* obj) { LayoutBelow(obj, nullptr); }
 
 }  // namespace engine::ui

@@ -174,12 +174,18 @@ bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
 
 namespace engine::ui {
 
-void RectTransform::CheckSizeChange() {
-    const Vec2 s = size();
+namespace {
+thread_local uint64_t t_sizeChangesTold = 0;
+}  // namespace
+
+uint64_t RectTransform::sizeChangesTold() { return t_sizeChangesTold; }
+
+void RectTransform::CheckSizeChangeTo(Vec2 s) {
     if (s == m_lastSize) return;
     const bool first = m_lastSize.x < 0;
     m_lastSize = s;
     if (first) return;
+    ++t_sizeChangesTold;
     for (auto& c : std::vector<std::shared_ptr<Component>>(gameObject().components()))
         if (auto* l = dynamic_cast<RectChangeListener*>(c.get()); l && c->isActiveAndEnabled())
             l->OnRectTransformDimensionsChange();

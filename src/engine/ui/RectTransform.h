@@ -3,6 +3,8 @@
 // (0..1 of its own rectangle), a size added to the anchors' span, and the pivot's position from the anchor
 // point. The object's local rotation (degrees about z) and scale apply about the pivot. Everything is in
 // canvas units; the canvas maps them to screen pixels.
+#include <cstdint>
+
 #include "engine/Math.h"
 #include "engine/Object.h"
 
@@ -63,7 +65,12 @@ public:
     const Canvas* canvasHere() const { return m_canvas; }
 
     // Tells the listeners on this object when the size differs from the last check.
-    void CheckSizeChange();
+    void CheckSizeChange() { CheckSizeChangeTo(size()); }
+    // The same with the size that size() gives now, worked out by the caller.
+    void CheckSizeChangeTo(Vec2 sizeNow);
+    // How many times listeners were told of a size change on this thread: what they do may move any rectangle,
+    // so a rectangle worked out before stands only while this count is the same.
+    static uint64_t sizeChangesTold();
 
     // Whether this is the rect transform of a root canvas (its rectangle is the canvas's).
     bool IsRootCanvas() const;
