@@ -72,18 +72,22 @@ void GameUIController::Initialize(const std::string& serverName, WorldViewer* vi
 
 void GameUIController::ListenToSession() {
     auto* events = GameEventManager::singleton();
+    if (events && m_sessionSubs.size() && m_sessionEvents.get() == events) return;  // heard already
+    m_sessionSubs.Clear();
+    m_sessionEvents.reset();
     if (!events) return;
-    m_subs += events->apocalypseEvent().Subscribe([this] { m_notices.ApocalypseTriggered(); });
-    m_subs += events->notificationEvent().Subscribe([this](const std::string& m, const std::string& l, float a, float b) {
+    m_sessionEvents = engine::Ref<engine::Component>(events);
+    m_sessionSubs += events->apocalypseEvent().Subscribe([this] { m_notices.ApocalypseTriggered(); });
+    m_sessionSubs += events->notificationEvent().Subscribe([this](const std::string& m, const std::string& l, float a, float b) {
         m_notices.NotificationReceived(m, l, a, b);
     });
-    m_subs += events->curseTokenUpdateEvent().Subscribe([this](int n) { m_vote.CurseTokenUpdate(n); });
-    m_subs += events->observedTargetChangedEvent().Subscribe([this](int id) { ObservedTargetChanged(id); });
-    m_subs += events->extraBenefitsChangedEvent().Subscribe([this] { m_meters.ExtraBenefitsChanged(); });
-    m_subs += events->locationSpeechUpdateEvent().Subscribe(
+    m_sessionSubs += events->curseTokenUpdateEvent().Subscribe([this](int n) { m_vote.CurseTokenUpdate(n); });
+    m_sessionSubs += events->observedTargetChangedEvent().Subscribe([this](int id) { ObservedTargetChanged(id); });
+    m_sessionSubs += events->extraBenefitsChangedEvent().Subscribe([this] { m_meters.ExtraBenefitsChanged(); });
+    m_sessionSubs += events->locationSpeechUpdateEvent().Subscribe(
         [this](int x, int y, const std::string& text) { m_speech.LocationSpeechUpdated(x, y, text); });
-    m_subs += events->serverSoftShutdownEvent().Subscribe([this](int s) { m_notices.ServerSoftShutdownReceived(s); });
-    m_subs += events->powerlessModeUpdateEvent().Subscribe(
+    m_sessionSubs += events->serverSoftShutdownEvent().Subscribe([this](int s) { m_notices.ServerSoftShutdownReceived(s); });
+    m_sessionSubs += events->powerlessModeUpdateEvent().Subscribe(
         [this](bool on, int s) { m_notices.ServerPowerlessModeUpdated(on, s); });
 }
 
@@ -120,10 +124,14 @@ void GameUIController::Start() {
     StartRoutine(CheckToHideWaitingPanel(FrameCounter::ticks()));
 }
 
-void GameUIController::OnDestroy() { StopListening(); }
+void GameUIController::OnDestroy() { StopListening(true); }
 
-void GameUIController::StopListening() {
+void GameUIController::StopListening(bool sessionEventsToo) {
     m_naming.OnDestroy();
+    if (sessionEventsToo) {
+        m_sessionSubs.Clear();
+        m_sessionEvents.reset();
+    }
     m_subs.Clear();
     m_playerSubs.Clear();
     m_objectInfo.OnDestroy();
@@ -151,7 +159,7 @@ void GameUIController::ResetForNextSession() {
         return;
     }
     StopAllRoutines();
-    StopListening();
+    StopListening(false);
     m_notices.Reset();
     m_meters.Reset();
     m_objectInfo.Reset();
@@ -172,7 +180,7 @@ void GameUIController::ResetForNextSession() {
     m_quitSessionCB = nullptr;
     m_featureCombo = nullptr;
     m_idle = true;
-    // As when it was made.
+    // As when it was made (the scene's events heard as they were, where they are the same).
     ListenToSession();
 }
 
@@ -184,7 +192,7 @@ void GameUIController::WriteFingerprint(Sink& out) const {
     out.Line(",%d,%d,%d viewer=%d combo=%d quit=%d settings=%d subs=%zu players=%zu/%zu naming=%d,%d,",
              int(m_mode.tutorial), int(m_mode.observer), int(m_mode.privateServer), int(bool(m_viewer)),
              int(m_featureCombo != nullptr), int(bool(m_quitSessionCB)), int(bool(m_settingsController)),
-             m_subs.size(), m_playerSubs.playerCount(), m_playerSubs.size(), int(m_naming.namingAction()),
+             m_subs.size() + m_sessionSubs.size(), m_playerSubs.playerCount(), m_playerSubs.size(), int(m_naming.namingAction()),
              int(m_naming.blocksNamingSelf()));
     out.Text(m_naming.cachedFamilyName());
     out.Line(",%d keyboard=%d tokens=%d clicked=%d,%d book=%d vote=%d browser=%d popup=%d line=%d extras=%zu "

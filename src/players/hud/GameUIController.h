@@ -110,11 +110,12 @@ private:
     template <typename Sink>
     void WriteFingerprint(Sink& out) const;
     engine::Routine CheckToHideWaitingPanel(int32_t tick);
-    // The session's notices, from the scene's events.
+    // The session's notices, from the scene's events: heard once for the scene's event manager, and again only
+    // when it is another one.
     void ListenToSession();
     void ListenToPlayers();
-    // Drops every subscription of the HUD and its rooms.
-    void StopListening();
+    // Drops every subscription of the HUD and its rooms (those to the scene's events only when told).
+    void StopListening(bool sessionEventsToo);
     void OnPlayerBorn(PlayerController* player);
     void WireCompass();
     void SettingsButtonClicked();
@@ -129,6 +130,9 @@ private:
     std::function<void()> m_quitSessionCB;
     IFeatureCombo* m_featureCombo = nullptr;
     engine::SubscriptionSet m_subs;
+    // The subscriptions of ListenToSession, to the events of this manager; a reset keeps them.
+    engine::SubscriptionSet m_sessionSubs;
+    engine::Ref<engine::Component> m_sessionEvents;
     PlayerSubscriptions m_playerSubs;
     HudNotices m_notices{*this};
     HudMeters m_meters{*this};

@@ -205,6 +205,26 @@ TEST_F(HudResetTest, ALeftoverChangesTheFingerprintAndItsKey) {
     }
 }
 
+// A reset HUD hears the scene's events of the manager there is then: the one it heard before, whose listeners it
+// keeps, or another that took its place.
+TEST_F(HudResetTest, AResetHudHearsTheScenesEventsOfTheManagerThereIs) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another manager" : "the same manager");
+        if (replaced) {
+            engine::GameObject::DestroyImmediate(&game::GameEventManager::singleton()->gameObject());
+            engine::GameObject::Create("GameEventManager")->AddComponent<game::GameEventManager>();
+        }
+        EndTheSession();
+        auto* events = game::GameEventManager::singleton();
+        ASSERT_TRUE(events);
+        EXPECT_EQ(events->curseTokenUpdateEvent().listenerCount(), 1u) << "the reset HUD listens once";
+        hud->Initialize("Test server", viewer, false, false, false, false, nullptr, [] {});
+        Step();
+        events->curseTokenUpdateEvent().Raise(replaced ? 4 : 3);
+        EXPECT_EQ(hud->vote().curseTokens(), replaced ? 4 : 3);
+    }
+}
+
 // A HUD is kept for a reset only on request, before its first session; one that is not (the game's own, which
 // lives and dies with its session) refuses a reset and stays bound to its session.
 TEST_F(HudResetTest, OnlyAHudKeptBeforeItsFirstSessionResets) {
