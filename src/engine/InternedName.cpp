@@ -19,6 +19,14 @@ const std::string& InternedName::Intern(std::string_view text) {
         std::unordered_set<std::string, Hash, std::equal_to<>> names;
     };
     static Table* table = new Table;  // never destroyed: names outlive every static holder
+    // The empty name (every name made empty, and every object name moved from) is found once.
+    if (text.empty()) {
+        static const std::string* const none = [] {
+            std::lock_guard<std::mutex> hold(table->lock);
+            return &*table->names.emplace().first;
+        }();
+        return *none;
+    }
     std::lock_guard<std::mutex> hold(table->lock);
     if (auto it = table->names.find(text); it != table->names.end()) return *it;
     return *table->names.emplace(text).first;

@@ -228,10 +228,11 @@ void RemoteIOController::PreUpdate() {
             if (m_acceptCB) m_acceptCB(static_cast<bool>(ctx->accepted), ctx->exception, ctx->userHandle);
         }
     }
-    // A callback may connect again (and so add a context): walk a copy.
-    auto contexts = m_contexts;
+    // A callback may connect again (and so add a context at the end, perhaps moving the list): the contexts
+    // there now are walked by place, each held while it is handled; one added meanwhile waits for the next pump.
     std::vector<IOContext*> closed;
-    for (auto& ctx : contexts) {
+    for (size_t i = 0, count = m_contexts.size(); i < count && i < m_contexts.size(); ++i) {
+        const std::shared_ptr<IOContext> ctx = m_contexts[i];
         if (ctx->terminated) {
             closed.push_back(ctx.get());
             const auto failure = ctx->Failure();

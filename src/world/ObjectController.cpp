@@ -33,6 +33,16 @@ std::mt19937& Rng() {
 
 float RoundHalfEven(float v) { return std::nearbyint(v); }
 
+// The switched looks of the active objects from o down, in the order a walk for each kind finds them: one walk
+// for both kinds.
+void CollectLooks(const engine::GameObject& o, std::vector<ObjectSwitchClothingController*>& clothing,
+                  std::vector<PremiumVisualController*>& premium) {
+    if (!o.activeInHierarchy()) return;
+    for (auto* c : o.GetComponents<ObjectSwitchClothingController>()) clothing.push_back(c);
+    for (auto* p : o.GetComponents<PremiumVisualController>()) premium.push_back(p);
+    for (const auto& child : o.children()) CollectLooks(*child, clothing, premium);
+}
+
 }  // namespace
 
 struct ObjectController::WaitingParts {
@@ -202,9 +212,10 @@ void ObjectController::Awake() {
     // The bodies still waiting to be made count as well; none of the waiting parts is a shadow, the lowest
     // part or drawn behind players (ObjectTemplate leaves only such parts waiting).
     bool waitingAnims = false;
-    if (waiting)
+    if (waiting) {
+        std::vector<const PartDesc*> stack;  // one walk's list for every waiting part
         for (auto& w : waiting->parts) {
-            std::vector<const PartDesc*> stack{&waiting->Desc(w)};
+            stack.assign(1, &waiting->Desc(w));
             while (!stack.empty()) {
                 const PartDesc* d = stack.back();
                 stack.pop_back();
@@ -216,12 +227,14 @@ void ObjectController::Awake() {
                 for (auto& c : d->children) stack.push_back(&c);
             }
         }
+    }
     if (anyBody) {
         for (auto* p : m_parts) {
             if (p->gameObject().parent() != visual || p->originalPos.y >= lowestBody) continue;
+            // The parts below it are among the visual root's, which are all in m_parts.
             bool hasFoot = false;
-            for (auto* q : p->gameObject().GetComponentsInChildren<ObjectPartController>(true))
-                if (q->isFrontFoot || q->isBackFoot) hasFoot = true;
+            for (auto* q : m_parts)
+                if ((q->isFrontFoot || q->isBackFoot) && q->gameObject().IsChildOf(&p->gameObject())) hasFoot = true;
             if (!hasFoot) m_shadows.push_back(p);
         }
     }
@@ -251,8 +264,9 @@ void ObjectController::Awake() {
     for (auto* p : m_parts)
         if (p->spriteBehindPlayer) m_anySpriteBehindPlayer = true;
 
-    auto clothing = gameObject().GetComponentsInChildren<ObjectSwitchClothingController>(false);
-    auto premium = gameObject().GetComponentsInChildren<PremiumVisualController>(false);
+    std::vector<ObjectSwitchClothingController*> clothing;
+    std::vector<PremiumVisualController*> premium;
+    CollectLooks(gameObject(), clothing, premium);
     if (!clothing.empty() || !premium.empty() || m_seldom) {
         seldom().switchClothingControllers.assign(clothing);
         seldom().switchPremiumControllers.assign(premium);

@@ -54,6 +54,7 @@ void Get(const nlohmann::json& j, const char* key, T& out) {
 bool ParsePart(const nlohmann::json& j, PartDesc& p, std::string& error) {
     if (!j.is_object()) return error = "a part is not a record", false;
     Get(j, "name", p.name);
+    p.node = engine::InternedName(p.name.empty() ? std::string_view("Part") : std::string_view(p.name));
     Get(j, "sprite", p.sprite);
     p.isPart = !p.sprite.empty();
     Get(j, "part", p.isPart);
@@ -357,6 +358,12 @@ const engine::InternedName& ObjectsLayer() {
     return name;
 }
 
+// The objects' layer by number: a layer's number stays once it is named.
+int ObjectsLayerNumber() {
+    static const int layer = engine::Layers::NameToLayer("Objects");
+    return layer;
+}
+
 // Where an instance's parts made with the age wait (none: every part made at once).
 struct AgePartSink {
     ObjectController* obj = nullptr;
@@ -388,11 +395,15 @@ void BuildParts(const std::vector<PartDesc>& parts, engine::GameObject* parent, 
 
 engine::GameObject* BuildPart(const PartDesc& p, engine::GameObject* parent, const AgePartSink* sink,
                               const LatePart* late) {
-    // The data's names are shared by every object made from them.
-    auto* go = engine::GameObject::Create(engine::InternedName(p.name.empty() ? std::string_view("Part") : p.name), parent);
+    // The data's names are shared by every object made from them (a part not read from a record has its
+    // name interned here).
+    const engine::InternedName name =
+        p.node.empty() ? engine::InternedName(p.name.empty() ? std::string_view("Part") : std::string_view(p.name))
+                       : p.node;
+    auto* go = engine::GameObject::Create(name, parent);
     if (late) go->SetSiblingIndex(late->sibling);
     go->SetActive(p.active && !late);
-    go->SetLayer(engine::Layers::NameToLayer("Objects"));
+    go->SetLayer(ObjectsLayerNumber());
     go->SetLocalPosition({p.pos.x, p.pos.y, 0});
     go->SetLocalRotation(p.rot);
     go->SetLocalScale({p.scale.x, p.scale.y, 1});
@@ -568,7 +579,7 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std:
                                                 std::optional<bool> nudity) const {
     auto* root = engine::GameObject::Create(engine::InternedName(name()), parent);
     root->SetActive(false);
-    root->SetLayer(engine::Layers::NameToLayer("Objects"));
+    root->SetLayer(ObjectsLayerNumber());
     // The serial before the object controller's is kept for the component that places its behind-player
     // proxies, should it get any: it then takes the controller's place among the LateUpdates.
     engine::Engine::Current().ReserveSerial();
@@ -583,8 +594,9 @@ engine::GameObject* ObjectTemplate::Instantiate(engine::GameObject* parent, std:
     obj->SetVisualOnRoot(onRoot);
     engine::GameObject* visual = root;
     if (!onRoot) {
-        visual = engine::GameObject::Create("Parts", root);
-        visual->SetLayer(engine::Layers::NameToLayer("Objects"));
+        static const engine::InternedName parts("Parts");
+        visual = engine::GameObject::Create(parts, root);
+        visual->SetLayer(ObjectsLayerNumber());
         visual->SetLocalScale({visualScale.x, visualScale.y, 1});
     }
     visual->AddComponent<SortingOrderController>();  // the sorting group, on the objects' layer

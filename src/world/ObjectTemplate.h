@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/InternedName.h"
 #include "engine/Math.h"
 #include "world/AnimSoundController.h"
 #include "world/ContainerController.h"
@@ -32,6 +33,8 @@ struct PartDesc : PartFields {
     int originalIndex = -1;
     int spriteId = 0;
     std::string name;
+    // The name its scene objects carry ("Part" for a part with none), interned as the template is read.
+    engine::InternedName node;
     // Drawing: a node without a sprite is a plain node (no part) unless isPart says otherwise.
     std::string sprite;
     engine::Vec2 pivot{0.5f, 0.5f};

@@ -237,4 +237,16 @@ TEST(InternedNameTest, EqualTextsShareOnePlace) {
     EXPECT_EQ(out.str(), "Floor");
     EXPECT_TRUE(InternedName().empty());
     EXPECT_EQ(&InternedName().str(), &InternedName("").str());
+    // The empty name however it is given, and as an object name is left once moved from.
+    const std::string none;
+    for (const InternedName& empty : {InternedName(none), InternedName(std::string_view("Floor").substr(5)),
+                                      InternedName(std::string_view()), InternedName(made.substr(0, 0))}) {
+        EXPECT_EQ(&empty.str(), &InternedName().str());
+        EXPECT_TRUE(empty.empty());
+        EXPECT_FALSE(empty == a);
+    }
+    ObjectName from("Objects");
+    const ObjectName to(std::move(from));
+    EXPECT_EQ(&to.str(), &a.str());
+    EXPECT_EQ(&from.str(), &InternedName().str());  // NOLINT(bugprone-use-after-move): moved-from names are empty
 }

@@ -353,6 +353,31 @@ TEST_F(RemoteIOControllerTest, ReconnectFromTheCloseCallbackConnectsAgainOneFram
     EXPECT_EQ(accepts, (std::vector<bool>{true, true}));
 }
 
+// A connection made from the input callback joins the list of connections while the pump walks it (the list
+// grows, and may move): the connection being handled still gets the rest of its messages in this pump, the new
+// one is pumped from the next pump on.
+TEST_F(RemoteIOControllerTest, AConnectionMadeWhileAMessageIsHandledIsPumpedFromTheNextPump) {
+    Connect();
+    auto first = socket;
+    std::vector<bool> laterAccepts;
+    onInput = [&](IRemoteIOHandle&, const std::string& text) {
+        if (text != "A") return;
+        io->InitClient(
+            [&](bool ok, std::exception_ptr, std::shared_ptr<IRemoteIOHandle>) { laterAccepts.push_back(ok); },
+            "localhost", 4001);
+    };
+    first->Receive("A#B#");
+    Step();
+    EXPECT_EQ(got, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(io->contextCount(), 2u);
+    ASSERT_NE(factory->last, first);
+    EXPECT_TRUE(laterAccepts.empty()) << "the new connection is not pumped in the pump that made it";
+    factory->last->FinishConnect();
+    Step();
+    EXPECT_EQ(laterAccepts, (std::vector<bool>{true}));
+    EXPECT_EQ(first->receivesArmed, 2) << "the first connection was armed again after its messages";
+}
+
 TEST(SocketErrorTest, PlatformCodesMapToTheRejectionNumbering) {
     struct Case {
         int err, code;

@@ -60,7 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"3:0:0,31,,33", false, {}},   // an empty item between two
                       TokenCase{"3:0:0,31:", false, {}},      // an empty sub-item
                       TokenCase{",31", false, {}},            // no fields before the items
-                      TokenCase{"3:0:0:", false, {}}),        // four pieces, the last empty
+                      TokenCase{"3:0:0:", false, {}},         // four pieces, the last empty
+                      // Numbers past nine digits, signs, leading zeros and lone signs, in fields and items.
+                      TokenCase{"2147483647:-2147483648:0007", true, {2147483647, -2147483648, 7, 0, 0, 0, 0, {}}},
+                      TokenCase{"3:0:2147483648", false, {}},  // one past the range
+                      TokenCase{"3:0:-2147483649", false, {}},
+                      TokenCase{"3:0:1234567890,1", true, {3, 0, 1234567890, 0, 0, 0, 0, {"1"}}},  // ten digits
+                      TokenCase{"3:0:-", false, {}},
+                      TokenCase{"3:-:0", false, {}},
+                      TokenCase{"3:0:+5", false, {}},
+                      TokenCase{"3:0:--5", false, {}},
+                      TokenCase{"3:0:5-", false, {}},
+                      TokenCase{"-0:0:0", true, {0, 0, 0, 0, 0, 0, 0, {}}},
+                      TokenCase{"3:0:0:-1:0:0:-999999999,1000000000:-7", true,
+                                {3, 0, 0, -1, 0, 0, -999999999, {"1000000000:-7"}}},
+                      TokenCase{"3:0:0,2147483648", false, {}},  // an item past the range
+                      TokenCase{"3:0:0,5:-", false, {}},         // a sub-item of a lone sign
+                      TokenCase{"3:0:0,1/2", false, {}}),
+
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(MapTileContent, ObjectAndItems) {

@@ -715,4 +715,51 @@ TEST_F(InstanceTest, EveryAuthoredFlagOfAPartReachesThatPartAlone) {
     Step();
 }
 
+// Each scene object of a part carries the part's name, "Part" when it has none, as the one interned text of that
+// name: for parts read from the record at every depth, and for parts a copy of the template was given in code.
+TEST_F(InstanceTest, APartsObjectCarriesItsNameOrPart) {
+    const nlohmann::json parts = {
+        {{"name", "stem"},
+         {"children", {{{"children", {{{"name", "leaf"}, {"sprite", "ObjectSprites/gooseberry_bush"}}}}}}}},
+        {{"sprite", "ObjectSprites/gooseberry_bush"}},
+        {{"name", "Part"}}};
+    std::string error;
+    auto tmpl = ObjectTemplate::FromJson({{"definition", {{"id", 90002}}}, {"parts", parts}}, error);
+    ASSERT_TRUE(tmpl) << error;
+    auto copy = std::make_shared<ObjectTemplate>(*tmpl);
+    PartDesc added, unnamed;
+    added.name = "added";
+    copy->parts.push_back(added);
+    copy->parts.push_back(unnamed);
+    copy->parts[0].children.push_back(added);
+    struct Case {
+        const ObjectTemplate* from;
+        std::vector<std::string> names;  // the part tree's objects, depth first
+    };
+    const Case cases[] = {
+        {tmpl.get(), {"stem", "Part", "leaf", "Part", "Part"}},
+        {copy.get(), {"stem", "Part", "leaf", "added", "Part", "Part", "added", "Part"}},
+    };
+    for (const Case& c : cases) {
+        engine::GameObject* root = c.from->Instantiate(nullptr);
+        ASSERT_NE(root, nullptr);
+        std::vector<const engine::GameObject*> made;
+        std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+            for (const auto& child : o.children()) {
+                made.push_back(child.get());
+                walk(*child);
+            }
+        };
+        walk(*root);
+        std::vector<std::string> names;
+        for (const auto* o : made) {
+            names.push_back(o->name());
+            EXPECT_EQ(&o->name(), &engine::InternedName(o->name()).str()) << o->name();
+        }
+        EXPECT_EQ(names, c.names);
+        engine::GameObject::Destroy(root);
+        Step();
+    }
+}
+
 }  // namespace
