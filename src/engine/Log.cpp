@@ -32,6 +32,14 @@ std::shared_ptr<spdlog::logger>& Logger() {
     return logger;
 }
 
+// The logger passes on what the most talkative of its sinks writes, so that a line no sink writes (the console
+// silenced or set to errors, no log file) is not formatted and stamped only to be dropped.
+void FollowSinks() {
+    auto lowest = spdlog::level::off;
+    for (const auto& sink : Logger()->sinks()) lowest = std::min(lowest, sink->level());
+    Logger()->set_level(std::max(lowest, spdlog::level::info));
+}
+
 }  // namespace
 
 void WriteLog(LogLevel level, std::string_view text) {
@@ -54,6 +62,7 @@ bool LogToFile(const std::string& path) {
         sink->set_level(spdlog::level::info);
         Logger()->sinks().push_back(sink);
         Logger()->flush_on(spdlog::level::info);
+        FollowSinks();
         return true;
     } catch (const std::exception& e) {
         Logger()->error("cannot open log file {}: {}", path, e.what());
@@ -64,6 +73,7 @@ bool LogToFile(const std::string& path) {
 void SilenceConsole() {
     auto& sinks = Logger()->sinks();
     if (!sinks.empty()) sinks.front()->set_level(spdlog::level::off);
+    FollowSinks();
 }
 
 void SetConsoleLevel(LogLevel level) {
@@ -73,6 +83,7 @@ void SetConsoleLevel(LogLevel level) {
                                   : level == LogLevel::Warning ? spdlog::level::warn
                                                                : spdlog::level::err;
     sinks.front()->set_level(l);
+    FollowSinks();
 }
 
 LogCapture::LogCapture() {

@@ -574,13 +574,18 @@ void GameObject::DestroyNow() {
     m_destroyed = true;
     RefreshActiveInHierarchy();
     auto& eng = Engine::Current();
-    const std::vector<std::shared_ptr<Component>> comps = m_components;
-    for (auto& c : comps) {
+    // The components by place, as Activate walks them, rather than through a copy of the list: a component
+    // leaves its list only when the deferred destroys take it, and only one not yet destroyed, so one after
+    // the place walked (a hook may run them); the walk skips none and reads none that went. One that a hook
+    // adds joins the end, past the count the walk began with.
+    const size_t count = m_components.size();
+    for (size_t i = 0; i < count && i < m_components.size(); ++i) {
+        Component* c = m_components[i].get();
         if (c->m_destroyed) continue;
-        eng.StopRoutinesOf(c.get());
+        eng.StopRoutinesOf(c);
         c->m_destroyed = true;
         if (c->m_awoken) c->OnDestroy();
-        eng.UnregisterComponent(c.get());
+        eng.UnregisterComponent(c);
     }
     auto kids = m_children;
     for (auto& ch : kids) ch->DestroyNow();

@@ -194,7 +194,8 @@ void SessionLife::BindWorld() {
 // A failed host-name lookup reports at once.
 void SessionLife::Connect() {
     auto* io = m_owner.gameObject().AddComponent<RemoteIOController>();
-    io->SetConnectTimeout(GreetingTimeout());
+    m_greetingTimeout = GreetingTimeout();
+    io->SetConnectTimeout(m_greetingTimeout);
     io->InitClient([this](bool ok, std::exception_ptr e,
                           std::shared_ptr<IRemoteIOHandle> h) { OnConnected(ok, e, std::move(h)); },
                    *m_server->addr, m_server->port);
@@ -304,7 +305,7 @@ void SessionLife::OnConnected(bool accepted, std::exception_ptr error, std::shar
         handle->SetCloseCB([this](IRemoteIOHandle& h, std::exception_ptr e) { OnConnClosed(h, e); });
         m_connection = handle;
         if (m_cmdController) m_cmdController->SetIOHandle(handle);
-        m_greetingDeadline = engine::Engine::Current().time().unscaledTime() + GreetingTimeout();
+        m_greetingDeadline = engine::Engine::Current().time().unscaledTime() + m_greetingTimeout;
         m_wayIn = WayIn::Connecting;
         m_mapArrived = false;
         return;
@@ -349,7 +350,7 @@ void SessionLife::Update() {
     m_greetingDeadline = 0;
     const int code = engine::SocketError::TimedOut;
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", GreetingTimeout());
+    std::snprintf(seconds, sizeof seconds, "%g", m_greetingTimeout);
     const char* missing = m_wayIn == WayIn::Connecting ? "No greeting"
                           : m_wayIn == WayIn::Greeted  ? "No answer to the login"
                                                        : "No map";

@@ -140,6 +140,8 @@ private:
     // The way in: the deadline (0: not waiting, the first map has come) and how far the server has come.
     enum class WayIn { Connecting, Greeted, Accepted };
     double m_greetingDeadline = 0;
+    // The way in's seconds, read from the settings when the connect starts.
+    float m_greetingTimeout = kDefaultGreetingTimeout;
     WayIn m_wayIn = WayIn::Connecting;
     bool m_mapArrived = false;
     engine::Subscription m_selfDeathSub;

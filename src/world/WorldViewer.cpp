@@ -229,16 +229,22 @@ void WorldViewer::GiveTile(GroundTile* tile) {
 }
 
 void WorldViewer::ReturnGround() {
+    // Each tile is given back with the handle the ground held (not a new one made from the tile).
+    auto give = [this](engine::Ref<GroundTile>& held) {
+        if (auto* t = held.get()) {
+            t->gameObject().SetActive(false);
+            m_spareTiles.push_back(std::move(held));
+        }
+    };
     // In the reverse of the order the last laying walked its cells, so that a laying over the same cells takes
     // each tile back to the cell it left: not moved, its place in the render index stands.
     for (int64_t gy = m_laidLast.y; gy >= m_laidFirst.y; --gy)
         for (int64_t gx = m_laidLast.x; gx >= m_laidFirst.x; --gx)
             if (auto it = m_groundTiles.find(ToKey(static_cast<int>(gx), static_cast<int>(gy))); it != m_groundTiles.end()) {
-                if (auto* t = it->second.get()) GiveTile(t);
+                give(it->second);
                 SpareGroundEntry(it);
             }
-    for (auto& [key, tile] : m_groundTiles)
-        if (auto* t = tile.get()) GiveTile(t);
+    for (auto& [key, tile] : m_groundTiles) give(tile);
     while (!m_groundTiles.empty()) SpareGroundEntry(m_groundTiles.begin());
     m_laidFirst = {0, 0};
     m_laidLast = {-1, -1};

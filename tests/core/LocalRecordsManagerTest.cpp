@@ -46,6 +46,9 @@ TEST_F(LocalRecordsManagerTest, LivesAreAppendedUnlessTheLastIsTheSameLife) {
         EXPECT_EQ(Stored().size(), s.countAfter) << "the whole list is stored at each change";
     }
     EXPECT_EQ(Stored()[0], (nlohmann::json{{"playerId", 31}, {"serverId", "c2VydmVyLTE="}, {"lineageId", "77"}}));
+    // The stored text itself: the members of each entry in the order of their names, no spaces.
+    EXPECT_EQ(eng().prefs().GetString(LocalRecordsManager::kPlayedLifeKeysTag).substr(0, 60),
+              R"([{"lineageId":"77","playerId":31,"serverId":"c2VydmVyLTE="},)");
     // A new process reads the stored list and keeps appending to it.
     LocalRecordsManager::ResetInstance();
     EXPECT_EQ(LocalRecordsManager::instance().playedLives().size(), 4u);

@@ -242,6 +242,57 @@ TEST_F(SceneModelTest, DeferredDestroysRunWithoutAFrame) {
     EXPECT_TRUE(d->stillThere);
 }
 
+// An object destroyed at once destroys each of its components once, in their order, whatever their hooks do to
+// the list meanwhile: a hook that has a later component destroyed through the deferred destroys (which takes it
+// out of the list under the walk), one that adds a component to the dying object (not destroyed with it: it
+// came after), one that does both.
+class HookOnDestroy : public Probe {
+public:
+    using Probe::Probe;
+    std::function<void()> hook;
+    void OnDestroy() override {
+        Probe::OnDestroy();
+        if (hook) hook();
+    }
+};
+
+TEST_F(SceneModelTest, ADestroyedObjectsComponentsEachGoOnceWhateverTheirHooksDo) {
+    struct Row {
+        const char* name;
+        bool destroyLater;  // the first one's hook has the third destroyed by the deferred destroys
+        bool add;           // the first one's hook adds a component to the dying object
+        std::vector<std::string> destroyed;
+    };
+    const Row rows[] = {
+        {"hooks that do nothing", false, false, {"p1:destroy", "p2:destroy", "p3:destroy", "p4:destroy"}},
+        {"a later one destroyed under the walk", true, false, {"p1:destroy", "p3:destroy", "p2:destroy", "p4:destroy"}},
+        {"one added", false, true, {"p1:destroy", "p2:destroy", "p3:destroy", "p4:destroy"}},
+        {"a later one destroyed and one added", true, true, {"p1:destroy", "p3:destroy", "p2:destroy", "p4:destroy"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* o = GameObject::Create("dying");
+        auto* first = o->AddComponent<HookOnDestroy>("p1");
+        o->AddComponent<Probe>("p2");
+        auto* third = o->AddComponent<Probe>("p3");
+        o->AddComponent<Probe>("p4");
+        first->hook = [&, o, third] {
+            if (row.destroyLater) {
+                GameObject::DestroyComponent(third);
+                Engine::Current().RunDeferredDestroys();
+            }
+            if (row.add) o->AddComponent<Probe>("added");
+        };
+        trace.clear();
+        GameObject::DestroyImmediate(o);
+        std::vector<std::string> destroyed;
+        for (const auto& t : trace)
+            if (t.size() > 8 && t.compare(t.size() - 8, 8, ":destroy") == 0) destroyed.push_back(t);
+        EXPECT_EQ(destroyed, row.destroyed);
+        eng().RunDeferredDestroys();
+    }
+}
+
 // Adds a component of its own at its start.
 class AddsAtStart : public Probe {
 public:

@@ -22,7 +22,7 @@ void AnalyticsUtils::CustomEvent(const std::string& name, const std::map<std::st
     for (const auto& [k, v] : params) shown += (shown.empty() ? "" : ", ") + k + "=" + v;
     engine::LogInfo("Analytics: " + name + " (" + shown + ")");
     auto& engine = engine::Engine::Current();
-    if (engine.prefs().GetString(kSinkSetting, "file") == "off" || engine.dataFolder().root().empty()) return;
+    if (engine.dataFolder().root().empty() || engine.prefs().GetString(kSinkSetting, "file") == "off") return;
     nlohmann::ordered_json line;
     line["event"] = name;
     line["params"] = nlohmann::ordered_json::object();

@@ -55,8 +55,13 @@ void LocalRecordsManager::AddLifeKey(int playerId, const std::string& serverId, 
     if (!m_lives.empty() && m_lives.back().playerId == playerId && m_lives.back().serverId == serverId) return;
     m_lives.push_back({playerId, serverId, lineageId});
     auto list = nlohmann::json::array();
-    for (const auto& l : m_lives)
-        list.push_back({{"playerId", l.playerId}, {"serverId", l.serverId}, {"lineageId", l.lineageId}});
+    for (const auto& l : m_lives) {
+        // Each member set in place (a braced list would build every member and pair twice, then copy them).
+        auto& entry = list.emplace_back(nlohmann::json::object());
+        entry["playerId"] = l.playerId;
+        entry["serverId"] = l.serverId;
+        entry["lineageId"] = l.lineageId;
+    }
     auto& prefs = engine::Engine::Current().prefs();
     prefs.SetString(kPlayedLifeKeysTag, list.dump());
     prefs.Save();
