@@ -715,6 +715,63 @@ TEST_F(InstanceTest, EveryAuthoredFlagOfAPartReachesThatPartAlone) {
     Step();
 }
 
+// The worn and premium looks an object switches are those of its active parts, found as it wakes: a look under
+// an inactive part is left as it stands, and the premium look shows only while worn with the premium setting.
+TEST_F(InstanceTest, WearSwitchesTheLooksOfTheActivePartsAlone) {
+    const std::string sprite = "ObjectSprites/gooseberry_bush";
+    auto coat = [&](const std::string& tag) {
+        return nlohmann::json{{"name", "coat" + tag},
+                              {"switchClothing", {{"worn", "worn" + tag}, {"default", "plain" + tag}}},
+                              {"children",
+                               {{{"name", "worn" + tag}, {"sprite", sprite}}, {{"name", "plain" + tag}, {"sprite", sprite}}}}};
+    };
+    const nlohmann::json parts = {
+        coat("A"),
+        {{"name", "gold"}, {"premium", true}, {"children", {{{"name", "shine"}, {"sprite", sprite}}}}},
+        {{"name", "hidden"}, {"active", false}, {"children", {coat("B"), {{"name", "hiddenGold"}, {"premium", true}}}}},
+        {{"name", "outer"}, {"children", {coat("C")}}}};
+    std::string error;
+    auto tmpl = ObjectTemplate::FromJson({{"definition", {{"id", 90003}}}, {"parts", parts}}, error);
+    ASSERT_TRUE(tmpl) << error;
+    engine::GameObject* root = tmpl->Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    Step();
+    auto* o = root->GetComponent<ObjectController>();
+    ASSERT_NE(o, nullptr);
+    auto shown = [&](const char* name) {
+        const engine::GameObject* node = root->FindDescendant(name);
+        const auto* r = node ? node->GetComponent<engine::SpriteRenderer>() : nullptr;
+        return r && r->enabled();
+    };
+    auto active = [&](const char* name) {
+        const engine::GameObject* node = root->FindDescendant(name);
+        return node && node->activeSelf();
+    };
+    struct Turn {
+        bool wear, premium;
+        bool wornShown, plainShown, goldActive;
+    };
+    const Turn turns[] = {{true, false, true, false, false}, {true, true, true, false, true},
+                          {false, true, false, true, false}, {true, true, true, false, true}};
+    EXPECT_FALSE(active("gold")) << "the premium look starts hidden";
+    for (const Turn& st : turns) {
+        SCOPED_TRACE(std::to_string(st.wear) + " " + std::to_string(st.premium));
+        o->SetPremiumLook(st.premium);
+        o->WearMode(st.wear);
+        EXPECT_EQ(shown("wornA"), st.wornShown);
+        EXPECT_EQ(shown("plainA"), st.plainShown);
+        EXPECT_EQ(shown("wornC"), st.wornShown) << "a look below a plain node";
+        EXPECT_EQ(shown("plainC"), st.plainShown);
+        EXPECT_EQ(active("gold"), st.goldActive);
+        // Below the inactive part nothing woke: its looks stand as made.
+        EXPECT_TRUE(shown("wornB"));
+        EXPECT_TRUE(shown("plainB"));
+        EXPECT_TRUE(active("hiddenGold"));
+    }
+    engine::GameObject::Destroy(root);
+    Step();
+}
+
 // Each scene object of a part carries the part's name, "Part" when it has none, as the one interned text of that
 // name: for parts read from the record at every depth, and for parts a copy of the template was given in code.
 TEST_F(InstanceTest, APartsObjectCarriesItsNameOrPart) {
