@@ -53,7 +53,10 @@ TEST(LogTest, EveryLineReachesTheCapturesAndTheFileWhateverTheConsoleShows) {
     engine::SilenceConsole();
     const std::string path = testsupport::TestOutputFile("log", "every-line.log");
     ASSERT_TRUE(engine::LogToFile(path));
-    std::vector<std::string> expected;
+    // A line logged before the console changes again.
+    LogAllLevels("right after the file was opened");
+    std::vector<std::string> expected = {"info right after the file was opened", "warning right after the file was opened",
+                                         "error right after the file was opened"};
     for (const auto& c : kConsoles) {
         SetConsole(c);
         engine::LogCapture capture;
