@@ -187,18 +187,33 @@ struct Session {
         eng.Step();
     }
 
+    // Each root of the scenes an input's objects can be in: the game's and the persistent one, in the order of
+    // the engine's loaded scenes, walked where they lie (a list of the scenes made for each look would be an
+    // allocation, and its stack stored, every time). Stops when f returns true.
+    template <typename F>
+    bool AnyRoot(F&& f) const {
+        auto& scenes = eng.scenes();
+        const engine::Scene* const loaded[] = {scenes.activeScene(), &scenes.persistentScene()};
+        for (const engine::Scene* scene : loaded)
+            if (scene)
+                for (const auto& root : scene->roots())
+                    if (f(*root)) return true;
+        return false;
+    }
+
     // The interface is a root of the scene (a walk of every component costs more than the input).
     game::GameUIController* Hud() const {
-        for (auto* scene : eng.scenes().loadedScenes())
-            for (const auto& root : scene->roots())
-                if (auto* hud = root->GetComponent<game::GameUIController>()) return hud;
-        return nullptr;
+        game::GameUIController* hud = nullptr;
+        AnyRoot([&](engine::GameObject& root) { return (hud = root.GetComponent<game::GameUIController>()) != nullptr; });
+        return hud;
     }
 
     SceneCount Count() const {
         SceneCount n;
-        for (auto* scene : eng.scenes().loadedScenes())
-            for (const auto& root : scene->roots()) CountActive(*root, n);
+        AnyRoot([&](const engine::GameObject& root) {
+            CountActive(root, n);
+            return false;
+        });
         return n;
     }
 
@@ -318,12 +333,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const SceneCount now = session->Count(); !(now == session->empty)) {
         std::fprintf(stderr, "fuzz_receive: the reset left %zu active objects with %zu components (an empty scene has %zu with %zu)\n",
                      now.objects, now.components, session->empty.objects, session->empty.components);
-        for (auto* scene : session->eng.scenes().loadedScenes())
-            for (const auto& root : scene->roots()) {
-                SceneCount n;
-                CountActive(*root, n);
-                if (n.objects) std::fprintf(stderr, "  %s: %zu objects, %zu components\n", root->name().c_str(), n.objects, n.components);
-            }
+        session->AnyRoot([](const engine::GameObject& root) {
+            SceneCount n;
+            CountActive(root, n);
+            if (n.objects) std::fprintf(stderr, "  %s: %zu objects, %zu components\n", root.name().c_str(), n.objects, n.components);
+            return false;
+        });
         std::abort();
     }
     auto* hud = session->Hud();

@@ -567,6 +567,47 @@ void GameObject::DestroyImmediate(GameObject* obj) {
     obj->DestroyNow();
 }
 
+namespace {
+
+// What a destroy walks, its components and then its children, copied for the walk (what they run may change
+// the lists) onto one stack for the thread rather than into a list of its own: a walk puts its entries on top
+// and takes them off, first to last, when it ends (returned or thrown through), so a destroy nested in one (a
+// component's OnDestroy destroying another object, a child's own walk) stacks its entries above and has taken
+// them off again when the walk goes on. The stack is made with room for the walks of a scene's end, so that a
+// destroy allocates nothing. A walk is read by index: a nested one may move the entries, not what they keep.
+template <typename T>
+class DestroyWalk {
+public:
+    template <typename List>
+    explicit DestroyWalk(const List& list) : m_stack(Stack()), m_from(m_stack.size()) {
+        m_stack.insert(m_stack.end(), list.begin(), list.end());
+        m_to = m_stack.size();
+    }
+    DestroyWalk(const DestroyWalk&) = delete;
+    DestroyWalk& operator=(const DestroyWalk&) = delete;
+    // Each entry is let go with the stack as it was, so that what its release runs may walk again.
+    ~DestroyWalk() {
+        for (size_t i = m_from; i < m_to; ++i) m_stack[i].reset();
+        m_stack.resize(m_from);
+    }
+    size_t size() const { return m_to - m_from; }
+    T* operator[](size_t i) const { return m_stack[m_from + i].get(); }
+
+private:
+    static std::vector<std::shared_ptr<T>>& Stack() {
+        thread_local std::vector<std::shared_ptr<T>> stack = [] {
+            std::vector<std::shared_ptr<T>> made;
+            made.reserve(256);
+            return made;
+        }();
+        return stack;
+    }
+    std::vector<std::shared_ptr<T>>& m_stack;
+    size_t m_from, m_to = 0;
+};
+
+}  // namespace
+
 void GameObject::DestroyNow() {
     if (m_destroyed) return;
     auto keep = shared_from_this();
@@ -574,21 +615,17 @@ void GameObject::DestroyNow() {
     m_destroyed = true;
     RefreshActiveInHierarchy();
     auto& eng = Engine::Current();
-    // The components by place, as Activate walks them, rather than through a copy of the list: a component
-    // leaves its list only when the deferred destroys take it, and only one not yet destroyed, so one after
-    // the place walked (a hook may run them); the walk skips none and reads none that went. One that a hook
-    // adds joins the end, past the count the walk began with.
-    const size_t count = m_components.size();
-    for (size_t i = 0; i < count && i < m_components.size(); ++i) {
-        Component* c = m_components[i].get();
+    const DestroyWalk<Component> comps(m_components);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
         if (c->m_destroyed) continue;
         eng.StopRoutinesOf(c);
         c->m_destroyed = true;
         if (c->m_awoken) c->OnDestroy();
         eng.UnregisterComponent(c);
     }
-    auto kids = m_children;
-    for (auto& ch : kids) ch->DestroyNow();
+    const DestroyWalk<GameObject> kids(m_children);
+    for (size_t i = 0; i < kids.size(); ++i) kids[i]->DestroyNow();
     DetachFromOwner();
     m_parent = nullptr;
     PoseChanged();

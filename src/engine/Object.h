@@ -399,7 +399,10 @@ private:
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        // What GetComponents<T>() finds, in its order, put into the one list (not into a list of each object's).
+        for (auto& c : m_components)
+            if (!c->m_destroyed)
+                if (auto* t = ComponentCast::To<T>(c.get())) out.push_back(t);
         for (auto& ch : m_children) ch->CollectInChildren<T>(out, includeInactive);
     }
     // baseHooks: the hooks the component's class leaves as they are (Component::HooksNotOverridden).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1359,5 +1360,128 @@ TEST_F(SceneModelTest, AnObjectsComponentsKeepTheirOrderInPlaceAndInABlockOfThei
         }
         GameObject::DestroyImmediate(o);
         for (auto& h : handles) EXPECT_EQ(h.get(), nullptr);
+    }
+}
+
+namespace {
+
+// Destroys its target at once when it is destroyed itself (a walk of a destroy within another's).
+class DestroysAlong : public Component {
+public:
+    GameObject* target = nullptr;
+    void OnDestroy() override {
+        if (target) GameObject::DestroyImmediate(target);
+    }
+};
+
+// A tree for the destroy cases: "name" an object, "name>parent" one under the named parent, "name>parent!target"
+// one whose first component destroys the named target as it goes. Every object has a Probe named as it is.
+struct TreeCase {
+    const char* name;
+    std::vector<std::string> objects;
+    std::string destroyed;                 // the object destroyed at once
+    std::vector<std::string> expected;     // the OnDestroy calls, in order
+};
+
+}  // namespace
+
+// A destroy walks the object's components, then each child's own destroy, in order; a component's OnDestroy
+// may destroy another object (its walk runs within this one, and an object it destroyed ahead is not walked
+// again). Once the frame's end has let go what was destroyed at once, nothing of it stays alive: the walks kept
+// no object or component.
+TEST_F(SceneModelTest, DestroysWithinDestroysWalkEveryObjectOnceAndKeepNothing) {
+    std::vector<TreeCase> cases = {
+        {"children depth first", {"r", "a>r", "a1>a", "b>r"}, "r", {"r", "a", "a1", "b"}},
+        {"another tree destroyed by the first component",
+         {"r>!x", "a>r", "x", "x1>x", "x2>x", "x21>x2"}, "r", {"x", "x1", "x2", "x21", "r", "a"}},
+        {"a later sibling destroyed ahead", {"r", "a>r!b", "b>r", "b1>b", "c>r"}, "r", {"r", "b", "b1", "a", "c"}},
+        {"the parent destroyed from below", {"r", "a>r!r", "b>r"}, "r", {"r", "a", "b"}},
+        {"a destroy of a leaf within the tree's own walk", {"r!a1", "a>r", "a1>a", "a2>a"}, "r",
+         {"a1", "r", "a", "a2"}},
+    };
+    // Many children, each destroying a tree of its own: the walks stack far past any first room.
+    TreeCase many{"many children, each destroying a tree", {"r"}, "r", {"r"}};
+    for (int i = 0; i < 300; ++i) {
+        const std::string c = "c" + std::to_string(i), t = "t" + std::to_string(i);
+        many.objects.push_back(c + ">r!" + t);
+        many.objects.push_back(t);
+        for (int k = 0; k < 3; ++k) many.objects.push_back(t + "." + std::to_string(k) + ">" + t);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const std::string t = "t" + std::to_string(i);
+        for (const std::string& e : {t, t + ".0", t + ".1", t + ".2", "c" + std::to_string(i)}) many.expected.push_back(e);
+    }
+    cases.push_back(many);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, GameObject*> made;
+        std::vector<std::pair<DestroysAlong*, std::string>> targets;
+        std::vector<std::weak_ptr<GameObject>> objects;
+        std::vector<Ref<Component>> components;
+        for (const std::string& spec : c.objects) {
+            const size_t bang = spec.find('!'), arrow = spec.find('>');
+            const std::string name = spec.substr(0, std::min(arrow, bang));
+            const std::string parent = arrow == std::string::npos ? "" : spec.substr(arrow + 1, bang == std::string::npos ? std::string::npos : bang - arrow - 1);
+            auto* o = GameObject::Create(name, parent.empty() ? nullptr : made.at(parent));
+            if (bang != std::string::npos) {
+                auto* along = o->AddComponent<DestroysAlong>();
+                targets.emplace_back(along, spec.substr(bang + 1));
+                components.emplace_back(along);
+            }
+            components.emplace_back(o->AddComponent<Probe>(name));
+            made[name] = o;
+            objects.push_back(o->shared_from_this());
+        }
+        for (auto& [along, target] : targets) along->target = made.at(target);
+        Step();
+        trace.clear();
+        GameObject::DestroyImmediate(made.at(c.destroyed));
+        std::vector<std::string> destroys;
+        for (const auto& t : trace)
+            if (t.size() > 8 && t.compare(t.size() - 8, 8, ":destroy") == 0) destroys.push_back(t.substr(0, t.size() - 8));
+        EXPECT_EQ(destroys, c.expected);
+        eng().RunDeferredDestroys();
+        for (size_t i = 0; i < objects.size(); ++i) EXPECT_TRUE(objects[i].expired()) << c.objects[i];
+        for (const auto& r : components) EXPECT_FALSE(r);
+    }
+}
+
+// The components of a type below an object: its own in their order, then each child's, down the tree; those of
+// inactive objects only when asked for.
+TEST_F(SceneModelTest, ComponentsInChildrenComeInTheOrderOfAWalkDownTheTree) {
+    struct Case {
+        const char* name;
+        bool includeInactive;
+        std::vector<std::string> expected;
+    };
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root);
+    auto* a1 = GameObject::Create("a1", a);
+    auto* b = GameObject::Create("b", root);
+    auto* b1 = GameObject::Create("b1", b);
+    std::map<Component*, std::string> names;
+    auto add = [&](GameObject* o, const std::string& id) { names[o->AddComponent<Probe>(id)] = id; };
+    add(root, "root.0");
+    add(root, "root.1");
+    a->AddComponent<DestroysAlong>();
+    add(a, "a.0");
+    add(a1, "a1.0");
+    add(a1, "a1.1");
+    add(a1, "a1.2");
+    add(a1, "a1.3");  // past the components kept in place
+    add(b1, "b1.0");
+    b->SetActive(false);
+    const std::vector<Case> cases = {
+        {"active only", false, {"root.0", "root.1", "a.0", "a1.0", "a1.1", "a1.2", "a1.3"}},
+        {"inactive too", true, {"root.0", "root.1", "a.0", "a1.0", "a1.1", "a1.2", "a1.3", "b1.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> found;
+        for (auto* p : root->GetComponentsInChildren<Probe>(c.includeInactive)) found.push_back(names.at(p));
+        EXPECT_EQ(found, c.expected);
+        EXPECT_EQ(b->GetComponentsInChildren<Probe>(c.includeInactive).size(), c.includeInactive ? 1u : 0u);
+        EXPECT_EQ(root->GetComponentsInChildren<DestroysAlong>(c.includeInactive).size(), 1u);
     }
 }
