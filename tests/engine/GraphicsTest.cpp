@@ -634,6 +634,53 @@ TEST_F(GraphicsTest, ARendererSwitchedOffOrDestroyedLeavesTheVisibleListAtOnce) 
     EXPECT_EQ(VisibleListHandles(), 0u);
 }
 
+// Renderers destroyed between two passes, in every part of the list and in several cells, with new ones made
+// meanwhile (the allocator hands their memory out again): the next pass finds the others and the new ones in
+// the order of adding, draws them in it and tells only the new ones that they came into view.
+TEST_F(GraphicsTest, RenderersDestroyedBetweenPassesLeaveTheOthersInTheOrderOfAdding) {
+    std::vector<std::string> log;
+    std::vector<std::pair<std::string, SpriteRenderer*>> live;  // in the order of adding
+    int made = 0;
+    auto make = [&](int n) {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i, ++made) {
+            const std::string name = "r" + std::to_string(made);
+            // Spread over the four cells about the origin the view covers.
+            const Vec3 at{(made % 2 ? 1.2f : -1.2f), (made % 4 < 2 ? 0.8f : -0.8f), 0};
+            auto* r = Add(name, nullptr, "Default", 0, at);
+            r->gameObject().AddComponent<NamedVisibilityProbe>()->log = &log;
+            live.emplace_back(name, r);
+            names.push_back("+" + name);
+        }
+        return names;
+    };
+    make(8);
+    Step();
+    struct Round {
+        std::vector<size_t> destroyed;  // places in the live list, the last first
+        int added;
+    };
+    const Round rounds[] = {{{7}, 0}, {{0}, 0}, {{3, 1}, 2}, {{5, 4, 2, 0}, 4}, {{}, 3}, {{8, 6, 3}, 0}, {{2, 1, 0}, 1}};
+    for (const Round& round : rounds) {
+        std::string what = "destroyed";
+        for (size_t at : round.destroyed) {
+            what += " " + live[at].first;
+            GameObject::DestroyImmediate(&live[at].second->gameObject());
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        SCOPED_TRACE(what + ", " + std::to_string(round.added) + " made");
+        log.clear();
+        const std::vector<std::string> told = make(round.added);
+        Step();
+        EXPECT_EQ(log, told);
+        std::vector<std::string> names;
+        for (const auto& [name, r] : live) names.push_back(name);
+        EXPECT_EQ(DrawnNames(), names);
+        EXPECT_EQ(VisibleListHandles(), live.size());
+    }
+    for (const auto& [name, r] : live) GameObject::DestroyImmediate(&r->gameObject());  // told while the log lives
+}
+
 // The draw order of random nests of sorting groups (some switched off, some sharing layer and order, at
 // depths) is the order of the renderers' keys: a step for each enclosing active group, outermost first, then
 // the renderer's own, compared step by step (layer, order, depth farther first, then the place of the first
