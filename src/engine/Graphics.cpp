@@ -714,7 +714,12 @@ void Renderable::OnPoseChanged() {
 }
 
 void Renderable::OnEnable() {
-    if (m_byBounds && !watchingPose()) WatchPose(true);
+    if (!m_byBounds) return;
+    // One that kept watching its pose while off heard no change of it (the first it hears off stops the
+    // watch, and its other bounds inputs place it again as they change, on or off): its bounds and its place
+    // in the index stand. One that forwards its pose hears every change without stopping, so it is placed again.
+    if (watchingPose() && !m_forwardsPose) return;
+    if (!watchingPose()) WatchPose(true);
     BoundsInputChanged();
 }
 
