@@ -328,41 +328,61 @@ void Engine::ResumeRoutine(RoutineState& s) {
     if (s.handle.done()) s.done = true;
 }
 
+namespace {
+// The passes over an engine's routines under way (a routine may run a frame of its own): while one is, the
+// routines that finished stay listed, and the outermost pass lets them go when it ends.
+int g_routineWalks = 0;
+struct RoutineWalk {
+    RoutineWalk() { ++g_routineWalks; }
+    ~RoutineWalk() { --g_routineWalks; }
+    RoutineWalk(const RoutineWalk&) = delete;
+    RoutineWalk& operator=(const RoutineWalk&) = delete;
+};
+}  // namespace
+
 void Engine::ResumeRoutines(bool endOfFrame) {
-    auto list = m_routines;  // routines started meanwhile wait for the next pass
-    const int64_t frame = m_time.frameCount();
-    for (auto& r : list) {
-        if (!r->running()) continue;
-        auto owner = r->ownerWeak.lock();
-        if (!owner || owner->destroyed() || !owner->isActiveAndEnabled()) {
-            r->stopped = true;
-            continue;
-        }
-        bool go = false;
-        switch (r->wait) {
-            case WaitKind::EndOfFrame: go = endOfFrame; break;
-            case WaitKind::NextFrame: go = !endOfFrame && frame > r->setFrame; break;
-            case WaitKind::Seconds: go = !endOfFrame && m_time.time() >= r->resumeAt - 1e-9; break;
-            case WaitKind::UnscaledSeconds: go = !endOfFrame && m_time.unscaledTime() >= r->resumeAt - 1e-9; break;
-            case WaitKind::Until:
-                if (!endOfFrame && frame > r->setFrame) {
-                    try {
-                        go = !r->condition || r->condition();
-                    } catch (const std::exception& e) {
-                        LogError(std::string("routine condition failed: ") + e.what());
-                        r->stopped = true;
+    // Routines started meanwhile wait for the next pass: the walk takes those listed now, by place (a routine
+    // resumed may add to the list, which nothing thins while a pass is under way, and its state stays where
+    // it is).
+    {
+        const RoutineWalk walk;
+        const size_t n = m_routines.size();
+        const int64_t frame = m_time.frameCount();
+        for (size_t i = 0; i < n; ++i) {
+            RoutineState* r = m_routines[i].get();
+            if (!r->running()) continue;
+            auto owner = r->ownerWeak.lock();
+            if (!owner || owner->destroyed() || !owner->isActiveAndEnabled()) {
+                r->stopped = true;
+                continue;
+            }
+            bool go = false;
+            switch (r->wait) {
+                case WaitKind::EndOfFrame: go = endOfFrame; break;
+                case WaitKind::NextFrame: go = !endOfFrame && frame > r->setFrame; break;
+                case WaitKind::Seconds: go = !endOfFrame && m_time.time() >= r->resumeAt - 1e-9; break;
+                case WaitKind::UnscaledSeconds: go = !endOfFrame && m_time.unscaledTime() >= r->resumeAt - 1e-9; break;
+                case WaitKind::Until:
+                    if (!endOfFrame && frame > r->setFrame) {
+                        try {
+                            go = !r->condition || r->condition();
+                        } catch (const std::exception& e) {
+                            LogError(std::string("routine condition failed: ") + e.what());
+                            r->stopped = true;
+                        }
                     }
-                }
-                break;
-            case WaitKind::Child: go = !r->child || !r->child->running(); break;
-            case WaitKind::None: go = !endOfFrame; break;
+                    break;
+                case WaitKind::Child: go = !r->child || !r->child->running(); break;
+                case WaitKind::None: go = !endOfFrame; break;
+            }
+            if (go) ResumeRoutine(*r);
         }
-        if (go) ResumeRoutine(*r);
     }
     ForgetFinishedRoutines();
 }
 
 void Engine::ForgetFinishedRoutines() {
+    if (g_routineWalks > 0) return;  // the pass under way lets them go when it ends
     m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),
                                     [](const std::shared_ptr<RoutineState>& r) { return !r->running() && !r->executing; }),
                      m_routines.end());

@@ -246,8 +246,9 @@ public:
             r.m_poseNoticesHeld = false;
         }
         Unplace(r);
-        // The last answer holds it: it is not read again (the next look-up sorts afresh).
-        if (r.m_foundMark == m_mark) m_lastKnown = false;
+        // The last answer holds it: the next look-up passes over its entry there without reading it (its
+        // memory goes), and keeps the others of that answer in their order.
+        if (m_lastKnown && r.m_foundMark == m_mark) m_forgotten.push_back(&r);
         r.m_index = nullptr;
     }
 
@@ -290,16 +291,22 @@ public:
             for (auto& [key, cell] : m_cells) take(cell);
         // In the engine's order: most frames find the renderers the last look-up found (those that moved stay
         // in view), so the last answer is kept, or thinned out with the new ones merged in; only those are sorted.
-        const bool sameSet = m_lastKnown && m_fresh.empty() && count == m_grid.size();
+        const bool sameSet = m_lastKnown && m_forgotten.empty() && m_fresh.empty() && count == m_grid.size();
         if (!sameSet) {
             m_kept.clear();
+            // The renderers forgotten since the last answer, by address: a renderer made since at the address
+            // of one of them is new to this answer, so it came in among the fresh.
+            std::sort(m_forgotten.begin(), m_forgotten.end());
             if (m_lastKnown)
                 for (const Entry& e : m_grid)
-                    if (e.r->m_foundMark == mark) m_kept.push_back(e);
+                    if ((m_forgotten.empty() || !std::binary_search(m_forgotten.begin(), m_forgotten.end(), e.r)) &&
+                        e.r->m_foundMark == mark)
+                        m_kept.push_back(e);
             std::sort(m_fresh.begin(), m_fresh.end());
             m_grid.clear();
             std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), std::back_inserter(m_grid));
         }
+        m_forgotten.clear();
         m_lastKnown = true;
         m_answerStands = true;
         if (sameSet && !m_looseChanged) return m_found;
@@ -482,7 +489,8 @@ private:
     std::vector<Entry> m_grid;          // the grid's renderers in the last answer, in the engine's order
     std::vector<Entry> m_fresh, m_kept;  // a look-up's new renderers, and those of the last answer still found
     uint32_t m_mark = 0;                 // the number of the last look-up (Renderable::m_foundMark)
-    bool m_lastKnown = false;            // m_grid holds the last look-up's renderers, none forgotten since
+    bool m_lastKnown = false;            // m_grid holds the last look-up's renderers
+    std::vector<Renderable*> m_forgotten;  // those of them forgotten since (their entries not to be read)
     bool m_looseChanged = true;          // the loose list changed since the last answer
     std::vector<Renderable*> m_found;  // the last answer
     std::vector<Rect> m_lastViews;     // its question
@@ -706,7 +714,12 @@ void Renderable::OnPoseChanged() {
 }
 
 void Renderable::OnEnable() {
-    if (m_byBounds && !watchingPose()) WatchPose(true);
+    if (!m_byBounds) return;
+    // One that kept watching its pose while off heard no change of it (the first it hears off stops the
+    // watch, and its other bounds inputs place it again as they change, on or off): its bounds and its place
+    // in the index stand. One that forwards its pose hears every change without stopping, so it is placed again.
+    if (watchingPose() && !m_forwardsPose) return;
+    if (!watchingPose()) WatchPose(true);
     BoundsInputChanged();
 }
 

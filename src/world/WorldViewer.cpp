@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/GlobalSettingsManager.h"
 #include "engine/Engine.h"
@@ -83,8 +84,9 @@ void WorldViewer::Start() {
 }
 
 void WorldViewer::OnDestroy() {
-    m_groundTiles.clear();
-    m_spareGroundEntries.clear();
+    m_laid.clear();
+    m_laying.clear();
+    m_groundCount = 0;
     m_spareTiles.clear();  // they go with the group
     if (auto* g = m_group.get()) engine::GameObject::Destroy(g);
     if (auto* b = m_cellBorder.get()) engine::GameObject::Destroy(b);
@@ -205,12 +207,16 @@ void WorldViewer::Follow(float dt) {
 
 // ---------------------------------------------------------------- ground tiles
 
-GroundTile* WorldViewer::TakeTile(engine::GameObject* parent, Vec3 at) {
+GroundTile* WorldViewer::TakeTile(engine::GameObject* parent, Vec3 at, engine::Ref<GroundTile>& slot) {
     // A tile given back before waits under the group, switched off: placed while off, then switched on.
     while (!m_spareTiles.empty()) {
         GroundTile* tile = m_spareTiles.back().get();
+        if (!tile || tile->destroyed() || tile->gameObject().parent() != parent) {
+            m_spareTiles.pop_back();
+            continue;
+        }
+        slot = std::move(m_spareTiles.back());
         m_spareTiles.pop_back();
-        if (!tile || tile->destroyed() || tile->gameObject().parent() != parent) continue;
         tile->gameObject().SetLocalPosition(at);
         tile->gameObject().SetActive(true);
         return tile;
@@ -218,62 +224,35 @@ GroundTile* WorldViewer::TakeTile(engine::GameObject* parent, Vec3 at) {
     engine::GameObject* obj = PoolManager::instance().GetInstanceUnder(GroundTile::poolTemplate(), parent);
     if (!obj) return nullptr;
     obj->SetLocalPosition(at);
-    return obj->GetComponent<GroundTile>();
+    auto* tile = obj->GetComponent<GroundTile>();
+    slot = engine::Ref<GroundTile>(tile);
+    return tile;
 }
 
 // A tile out of view stays the viewer's, switched off under the group, for the next tile laid: no trip through
 // the pool and its hidden root for each tile a moved view or a new map lays.
-void WorldViewer::GiveTile(GroundTile* tile) {
-    tile->gameObject().SetActive(false);
-    m_spareTiles.emplace_back(tile);
+void WorldViewer::GiveTile(engine::Ref<GroundTile>& slot) {
+    if (GroundTile* tile = slot.get()) {
+        tile->gameObject().SetActive(false);
+        m_spareTiles.push_back(std::move(slot));
+    }
+    slot.reset();
 }
 
 void WorldViewer::ReturnGround() {
-    // Each tile is given back with the handle the ground held (not a new one made from the tile).
-    auto give = [this](engine::Ref<GroundTile>& held) {
-        if (auto* t = held.get()) {
-            t->gameObject().SetActive(false);
-            m_spareTiles.push_back(std::move(held));
-        }
-    };
     // In the reverse of the order the last laying walked its cells, so that a laying over the same cells takes
     // each tile back to the cell it left: not moved, its place in the render index stands.
-    for (int64_t gy = m_laidLast.y; gy >= m_laidFirst.y; --gy)
-        for (int64_t gx = m_laidLast.x; gx >= m_laidFirst.x; --gx)
-            if (auto it = m_groundTiles.find(ToKey(static_cast<int>(gx), static_cast<int>(gy))); it != m_groundTiles.end()) {
-                give(it->second);
-                SpareGroundEntry(it);
-            }
-    for (auto& [key, tile] : m_groundTiles) give(tile);
-    while (!m_groundTiles.empty()) SpareGroundEntry(m_groundTiles.begin());
+    for (size_t i = m_laid.size(); i-- > 0;) GiveTile(m_laid[i]);
+    m_laid.clear();
     m_laidFirst = {0, 0};
     m_laidLast = {-1, -1};
+    m_laidWidth = 0;
+    m_groundCount = 0;
 }
 
-WorldViewer::GroundTiles::iterator WorldViewer::SpareGroundEntry(GroundTiles::iterator it) {
-    auto next = std::next(it);
-    auto entry = m_groundTiles.extract(it);
-    entry.mapped().reset();
-    m_spareGroundEntries.push_back(std::move(entry));
-    return next;
-}
-
-void WorldViewer::LayGroundEntry(uint64_t key, GroundTile* tile) {
-    if (m_spareGroundEntries.empty()) {
-        m_groundTiles[key] = engine::Ref<GroundTile>(tile);
-        return;
-    }
-    auto entry = std::move(m_spareGroundEntries.back());
-    m_spareGroundEntries.pop_back();
-    entry.key() = key;
-    entry.mapped() = engine::Ref<GroundTile>(tile);
-    // The cell may still hold the entry of a tile destroyed under the viewer: that entry takes the new tile.
-    auto laid = m_groundTiles.insert(std::move(entry));
-    if (!laid.inserted) {
-        laid.position->second = engine::Ref<GroundTile>(tile);
-        laid.node.mapped().reset();
-        m_spareGroundEntries.push_back(std::move(laid.node));
-    }
+int64_t WorldViewer::LaidSlot(int64_t gx, int64_t gy) const {
+    if (gx < m_laidFirst.x || gx > m_laidLast.x || gy < m_laidFirst.y || gy > m_laidLast.y) return -1;
+    return (gy - m_laidFirst.y) * m_laidWidth + (gx - m_laidFirst.x);
 }
 
 const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
@@ -293,8 +272,8 @@ const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
 }
 
 GroundTile* WorldViewer::groundTileAt(int gx, int gy) const {
-    auto it = m_groundTiles.find(ToKey(gx, gy));
-    return it == m_groundTiles.end() ? nullptr : it->second.get();
+    const int64_t slot = LaidSlot(gx, gy);
+    return slot < 0 ? nullptr : m_laid[static_cast<size_t>(slot)].get();
 }
 
 void WorldViewer::UpdateGround() {
@@ -312,23 +291,39 @@ void WorldViewer::UpdateGround() {
     const int y0 = std::clamp(cy - a - 2, 0, d - 1), y1 = std::clamp(cy + a, 0, d - 1);
     const auto& biomes = map->biomes();
     engine::GameObject* group = m_group.get();
+    // The cells walked form a rectangle of world cells (a map's world cells follow its window's in step).
+    const Vec2Int first{map->ToWorldX(x0), map->ToWorldY(y0)}, last{map->ToWorldX(x1), map->ToWorldY(y1)};
+    const int64_t width = int64_t{x1} - x0 + 1;
+    m_laying.clear();
+    m_laying.resize(static_cast<size_t>(width * (int64_t{y1} - y0 + 1)));
+    size_t count = 0;
+    size_t at = 0;
+    // The biome whose record was looked up last in this laying, and the record.
+    std::optional<int> lastBiome;
+    const BiomeTextureInfo* lastInfo = nullptr;
     for (int my = y0; my <= y1; ++my) {
-        for (int mx = x0; mx <= x1; ++mx) {
+        for (int mx = x0; mx <= x1; ++mx, ++at) {
             const int gx = map->ToWorldX(mx), gy = map->ToWorldY(my);
             const int biome = biomes.at(mx, my);
-            const uint64_t key = ToKey(gx, gy);
+            engine::Ref<GroundTile>& slot = m_laying[at];
             GroundTile* tile = nullptr;
-            auto it = m_groundTiles.find(key);
-            if (it != m_groundTiles.end()) tile = it->second.get();
+            // The tile laid at this cell before stays.
+            if (const int64_t was = LaidSlot(gx, gy); was >= 0)
+                if ((tile = m_laid[static_cast<size_t>(was)].get())) slot = std::move(m_laid[static_cast<size_t>(was)]);
             if (!tile) {
-                tile = TakeTile(group, Vec3(static_cast<float>(gx), static_cast<float>(gy), 0));
+                tile = TakeTile(group, Vec3(static_cast<float>(gx), static_cast<float>(gy), 0), slot);
                 if (!tile) continue;
                 tile->biomeId = INT_MAX;
-                LayGroundEntry(key, tile);
             }
+            ++count;
             if (tile->biomeId != biome) {
                 if (auto* r = tile->biomeRenderer()) {
-                    const BiomeTextureInfo* info = GetBiomeInfo(biome);
+                    // Neighbouring cells mostly share a biome: its record is looked up once for a run of them.
+                    if (biome != lastBiome) {
+                        lastInfo = GetBiomeInfo(biome);
+                        lastBiome = biome;
+                    }
+                    const BiomeTextureInfo* info = lastInfo;
                     if (info && info->numTilesX > 0 && info->numTilesY > 0) {
                         const int tx = PositiveMod(gx, info->numTilesX), ty = PositiveMod(gy, info->numTilesY);
                         const size_t index = static_cast<size_t>(tx + ty * info->numTilesX);
@@ -347,17 +342,14 @@ void WorldViewer::UpdateGround() {
             if (auto* r = tile->biomeRenderer()) r->sortingOrder = mx + d * (d - my);
         }
     }
-    m_laidFirst = {map->ToWorldX(x0), map->ToWorldY(y0)};
-    m_laidLast = {map->ToWorldX(x1), map->ToWorldY(y1)};
-    for (auto it = m_groundTiles.begin(); it != m_groundTiles.end();) {
-        GroundTile* tile = it->second.get();
-        if (!tile || tile->frameId != m_frameCount) {
-            if (tile) GiveTile(tile);
-            it = SpareGroundEntry(it);
-        } else {
-            ++it;
-        }
-    }
+    // What the last laying held out of this one goes back, in the reverse of its walk (as ReturnGround does).
+    for (size_t i = m_laid.size(); i-- > 0;) GiveTile(m_laid[i]);
+    std::swap(m_laid, m_laying);
+    m_laying.clear();
+    m_laidFirst = first;
+    m_laidLast = last;
+    m_laidWidth = width;
+    m_groundCount = count;
 }
 
 // ---------------------------------------------------------------- highlight groups

@@ -73,7 +73,7 @@ public:
     void UpdateCameraSize(bool force);
 
     // Ground tiles (exposed for tests and tools).
-    size_t groundTileCount() const { return m_groundTiles.size(); }
+    size_t groundTileCount() const { return m_groundCount; }
     GroundTile* groundTileAt(int gx, int gy) const;
     int frameCount() const { return m_frameCount; }
     // Every ground tile given back, switched off (the ground of a map that was emptied): the next frame with a
@@ -85,27 +85,29 @@ public:
     const BiomeTextureInfo* GetBiomeInfo(int biome);
 
 private:
-    using GroundTiles = std::unordered_map<uint64_t, engine::Ref<GroundTile>>;
     engine::Vec2Int ScreenSize() const;
     void Follow(float dt);
     void UpdateGround();
-    // A tile placed at `at` under the parent: one the viewer gave back before, or one from the pool.
-    GroundTile* TakeTile(engine::GameObject* parent, engine::Vec3 at);
-    void GiveTile(GroundTile* tile);
-    // Takes a tile's entry out of the ground, kept for a later tile; the entry after it.
-    GroundTiles::iterator SpareGroundEntry(GroundTiles::iterator it);
-    void LayGroundEntry(uint64_t key, GroundTile* tile);
+    // A tile placed at `at` under the parent, into the slot: one the viewer gave back before, or one from the
+    // pool (none when the pool has none).
+    GroundTile* TakeTile(engine::GameObject* parent, engine::Vec3 at, engine::Ref<GroundTile>& slot);
+    // The slot's tile, if it still lives, switched off and kept for a later laying; the slot is left empty.
+    void GiveTile(engine::Ref<GroundTile>& slot);
+    // The slot of world cell (gx, gy) in the laid rectangle, or none (-1) outside it.
+    int64_t LaidSlot(int64_t gx, int64_t gy) const;
 
     engine::Camera* m_camera = nullptr;
     engine::Ref<WorldMap> m_map;
-    GroundTiles m_groundTiles;
-    // The entries of tiles given back, kept to hold the next tiles laid: the ground of each new map is laid
-    // without a new entry.
-    std::vector<GroundTiles::node_type> m_spareGroundEntries;
+    // The ground laid: the rectangle of world cells the last laying walked, from its first cell to its last, a
+    // slot a cell row by row from the first (an empty one where no tile could be taken). Every tile the viewer
+    // holds in view is in it: a laying walks a rectangle and gives back whatever it left.
+    std::vector<engine::Ref<GroundTile>> m_laid;
+    std::vector<engine::Ref<GroundTile>> m_laying;  // the next rectangle's slots while it is laid
+    engine::Vec2Int m_laidFirst{0, 0}, m_laidLast{-1, -1};
+    int64_t m_laidWidth = 0;
+    size_t m_groundCount = 0;  // the tiles laid in it
     // The tiles given back (out of view, or the ground of an emptied map), switched off under the group.
     std::vector<engine::Ref<GroundTile>> m_spareTiles;
-    // The world cells the last laying walked, its first and its last (none before the first).
-    engine::Vec2Int m_laidFirst{0, 0}, m_laidLast{-1, -1};
     int m_frameCount = 0;
     std::unordered_map<int, std::shared_ptr<BiomeTextureInfo>> m_biomeInfos;
     engine::Ref<engine::GameObject> m_cellBorder;

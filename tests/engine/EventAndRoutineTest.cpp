@@ -227,6 +227,58 @@ TEST_F(RoutineTest, StoppedWithItsObject) {
     EXPECT_EQ(ticks, 6);
 }
 
+Routine Child(std::vector<std::string>& log, int id, int frames) {
+    log.push_back("start " + std::to_string(id));
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    log.push_back("end " + std::to_string(id));
+}
+
+Routine Spawner(Component* host, std::vector<std::string>& log, int count, int frames) {
+    co_await NextFrame();
+    // Started within the pass (the list grows past its room many times): each runs at once to its first wait
+    // and is resumed in later passes only.
+    for (int id = 0; id < count; ++id) host->StartRoutine(Child(log, id, frames));
+    log.push_back("spawned");
+}
+
+// Routines started by a routine while the pass runs, in numbers, each waiting some frames: none is resumed in the
+// pass it was started in, each ends after its own frames, and the pass goes on over the routines listed before.
+TEST_F(RoutineTest, RoutinesStartedWithinAPassWaitForTheNextOne) {
+    struct Case {
+        int count, frames;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 1}, Case{40, 1}, Case{70, 2}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " routines of " + std::to_string(c.frames) + " frames");
+        std::vector<std::string> log;
+        int ticks = 0;
+        host->StartRoutine(Spawner(host, log, c.count, c.frames));
+        host->StartRoutine(Forever(ticks));  // listed after the spawner: resumed in the same pass
+        const int before = ticks;
+        Step();
+        EXPECT_EQ(ticks, before + 1);
+        std::vector<std::string> want;
+        for (int id = 0; id < c.count; ++id) want.push_back("start " + std::to_string(id));
+        if (c.frames == 0)
+            for (int id = 0; id < c.count; ++id) {
+                want.insert(want.begin() + 2 * id + 1, "end " + std::to_string(id));
+            }
+        want.push_back("spawned");
+        EXPECT_EQ(log, want);
+        log.clear();
+        for (int f = 1; f <= c.frames; ++f) {
+            Step();
+            std::vector<std::string> ends;
+            if (f == c.frames)
+                for (int id = 0; id < c.count; ++id) ends.push_back("end " + std::to_string(id));
+            EXPECT_EQ(log, ends) << "frame " << f;
+            log.clear();
+        }
+        Step();
+        EXPECT_TRUE(log.empty());
+        host->StopAllRoutines();
+    }
+}
+
 }  // namespace
 
 namespace {

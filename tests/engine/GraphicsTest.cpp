@@ -634,6 +634,128 @@ TEST_F(GraphicsTest, ARendererSwitchedOffOrDestroyedLeavesTheVisibleListAtOnce) 
     EXPECT_EQ(VisibleListHandles(), 0u);
 }
 
+// A renderer switched off, changed or not while off, and switched on again: the next pass finds it where its
+// pose and bounds inputs put it, whichever way it was switched and whatever moved it (itself, its parent, a new
+// sprite), and a renderer that forwards its pose too.
+TEST_F(GraphicsTest, ARendererSwitchedOnAgainIsFoundWhereItsChangesWhileOffPutIt) {
+    enum class Switch { Object, Component, Parent };
+    enum class Change { None, MovedOut, ParentMovedOut, MovedIn, WideSprite, MovedBackToItsPlace };
+    struct Case {
+        Switch how;
+        Change change;
+        bool forwards;
+        bool visible;  // after it is on again
+    };
+    const Case cases[] = {
+        {Switch::Object, Change::None, false, true},          {Switch::Component, Change::None, false, true},
+        {Switch::Parent, Change::None, false, true},          {Switch::Object, Change::MovedOut, false, false},
+        {Switch::Component, Change::MovedOut, false, false},  {Switch::Parent, Change::ParentMovedOut, false, false},
+        {Switch::Object, Change::ParentMovedOut, false, false}, {Switch::Object, Change::MovedIn, false, true},
+        {Switch::Parent, Change::MovedIn, false, true},       {Switch::Object, Change::WideSprite, false, true},
+        {Switch::Object, Change::MovedBackToItsPlace, false, true}, {Switch::Object, Change::MovedOut, true, false},
+        {Switch::Parent, Change::ParentMovedOut, true, false}, {Switch::Component, Change::MovedIn, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n));
+        const std::string name = "r" + std::to_string(n++);
+        auto* parent = GameObject::Create("parent of " + name);
+        // In view at (0.5, 0); the moves go 40 units aside, the wide sprite reaches back from there.
+        const bool startsOut = c.change == Change::MovedIn || c.change == Change::WideSprite;
+        auto* r = Add(name, parent, "Default", 0, {startsOut ? 40.5f : 0.5f, 0, 0});
+        if (c.forwards) r->ForwardPose(true);
+        Step();
+        ASSERT_EQ(r->isVisible(), !startsOut);
+        switch (c.how) {
+            case Switch::Object: r->gameObject().SetActive(false); break;
+            case Switch::Component: r->SetEnabled(false); break;
+            case Switch::Parent: parent->SetActive(false); break;
+        }
+        Step();
+        EXPECT_FALSE(r->isVisible());
+        switch (c.change) {
+            case Change::None: break;
+            case Change::MovedOut: r->gameObject().SetLocalPosition({40.5f, 0, 0}); break;
+            case Change::ParentMovedOut: parent->SetPosition({40, 0, 0}); break;
+            case Change::MovedIn: r->gameObject().SetLocalPosition({0.5f, 0, 0}); break;
+            case Change::WideSprite: {  // 80 units wide about its centre: it reaches back into the view
+                Image img;
+                img.width = 8000;
+                img.height = 1;
+                img.rgba.assign(static_cast<size_t>(img.width) * 4, 255);
+                Sprite wide;
+                wide.texture = eng().renderer()->CreateTexture(img, name);
+                wide.rect = Rect(0, 0, 8000, 1);
+                wide.name = name;
+                r->sprite = wide;
+                break;
+            }
+            case Change::MovedBackToItsPlace:
+                r->gameObject().SetLocalPosition({40.5f, 0, 0});
+                r->gameObject().SetLocalPosition({0.5f, 0, 0});
+                break;
+        }
+        Step();  // a pass while it is off
+        switch (c.how) {
+            case Switch::Object: r->gameObject().SetActive(true); break;
+            case Switch::Component: r->SetEnabled(true); break;
+            case Switch::Parent: parent->SetActive(true); break;
+        }
+        Step();
+        EXPECT_EQ(r->isVisible(), c.visible);
+        const auto drawn = DrawnNames();
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), r->sprite->name), c.visible ? 1 : 0);
+        GameObject::DestroyImmediate(parent);
+    }
+}
+
+// Renderers destroyed between two passes, in every part of the list and in several cells, with new ones made
+// meanwhile (the allocator hands their memory out again): the next pass finds the others and the new ones in
+// the order of adding, draws them in it and tells only the new ones that they came into view.
+TEST_F(GraphicsTest, RenderersDestroyedBetweenPassesLeaveTheOthersInTheOrderOfAdding) {
+    std::vector<std::string> log;
+    std::vector<std::pair<std::string, SpriteRenderer*>> live;  // in the order of adding
+    int made = 0;
+    auto make = [&](int n) {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i, ++made) {
+            const std::string name = "r" + std::to_string(made);
+            // Spread over the four cells about the origin the view covers.
+            const Vec3 at{(made % 2 ? 1.2f : -1.2f), (made % 4 < 2 ? 0.8f : -0.8f), 0};
+            auto* r = Add(name, nullptr, "Default", 0, at);
+            r->gameObject().AddComponent<NamedVisibilityProbe>()->log = &log;
+            live.emplace_back(name, r);
+            names.push_back("+" + name);
+        }
+        return names;
+    };
+    make(8);
+    Step();
+    struct Round {
+        std::vector<size_t> destroyed;  // places in the live list, the last first
+        int added;
+    };
+    const Round rounds[] = {{{7}, 0}, {{0}, 0}, {{3, 1}, 2}, {{5, 4, 2, 0}, 4}, {{}, 3}, {{8, 6, 3}, 0}, {{2, 1, 0}, 1}};
+    for (const Round& round : rounds) {
+        std::string what = "destroyed";
+        for (size_t at : round.destroyed) {
+            what += " " + live[at].first;
+            GameObject::DestroyImmediate(&live[at].second->gameObject());
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        SCOPED_TRACE(what + ", " + std::to_string(round.added) + " made");
+        log.clear();
+        const std::vector<std::string> told = make(round.added);
+        Step();
+        EXPECT_EQ(log, told);
+        std::vector<std::string> names;
+        for (const auto& [name, r] : live) names.push_back(name);
+        EXPECT_EQ(DrawnNames(), names);
+        EXPECT_EQ(VisibleListHandles(), live.size());
+    }
+    for (const auto& [name, r] : live) GameObject::DestroyImmediate(&r->gameObject());  // told while the log lives
+}
+
 // The draw order of random nests of sorting groups (some switched off, some sharing layer and order, at
 // depths) is the order of the renderers' keys: a step for each enclosing active group, outermost first, then
 // the renderer's own, compared step by step (layer, order, depth farther first, then the place of the first

@@ -336,4 +336,66 @@ TEST_F(GroundTilesTest, SpriteChoiceFollowsThePatternAndTheVariation) {
     EXPECT_EQ(SpriteAt(0, 44), "Tiles/b200A0");
 }
 
+// The ground follows a view moved by steps of every kind (none, within the margins, across them, wholly away,
+// diagonally, back), and a return between: after each laying every cell of the view holds a tile of its own,
+// switched on, at its cell, showing its cell's biome (the columns alternate between two biomes, so that a record
+// looked up for the wrong cell shows) and drawn in its row's order; a cell the last view held too keeps its tile;
+// no other tile under the ground's group is on.
+TEST_F(GroundTilesTest, AMovedViewLaysEachCellOnceAndKeepsTheCellsItStillShows) {
+    auto c = std::make_shared<MapChunkUpdate>();
+    c->wdPosX = c->wdPosY = -32;
+    c->chunkWidth = c->chunkHeight = 64;
+    for (int i = 0; i < 64 * 64; ++i) c->chunkData += std::string(i ? " " : "") + (i % 2 ? "200:0:0" : "1:0:0");
+    map->Commit(c);
+    struct Step {
+        int x, y;
+        bool returnFirst;
+    };
+    const Step steps[] = {{0, 0, false},  {0, 0, false},  {1, 0, false},   {3, 2, false},  {-4, -1, false},
+                          {20, 15, false}, {19, 14, true}, {-20, -20, false}, {0, 0, true}, {2, -3, false}};
+    const int cols = (6 + 2) * 2 + 1, rows = 3 + 3 + 2 + 1;
+    std::map<std::pair<int, int>, const GroundTile*> before;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y) + (s.returnFirst ? " after a return" : ""));
+        if (s.returnFirst) {
+            viewer->ReturnGround();
+            before.clear();
+        }
+        viewer->gameObject().SetPosition({static_cast<float>(s.x), static_cast<float>(s.y), -10});
+        viewer->AfterFrame(0);
+        EXPECT_EQ(viewer->groundTileCount(), static_cast<size_t>(cols * rows));
+        std::map<std::pair<int, int>, const GroundTile*> now;
+        std::set<const GroundTile*> tiles;
+        const engine::GameObject* group = nullptr;
+        for (int y = s.y - 7; y <= s.y + 5; ++y)
+            for (int x = s.x - 10; x <= s.x + 10; ++x) {
+                GroundTile* t = viewer->groundTileAt(x, y);
+                const bool inView = x >= s.x - 8 && x <= s.x + 8 && y >= s.y - 5 && y <= s.y + 3;
+                ASSERT_EQ(t != nullptr, inView) << x << "," << y;
+                if (!t) continue;
+                group = t->gameObject().parent();
+                EXPECT_TRUE(t->gameObject().activeInHierarchy()) << x << "," << y;
+                EXPECT_EQ(t->gameObject().position(), (Vec3{float(x), float(y), 0})) << x << "," << y;
+                const int mx = x + 32, my = y + 32;  // the window's cell (the map is centred on the origin)
+                EXPECT_EQ(t->biomeId, mx % 2 ? 200 : 1) << x << "," << y;
+                EXPECT_EQ(SpriteAt(x, y).rfind(mx % 2 ? "Tiles/b200" : "Tiles/b1", 0), 0u) << x << "," << y;
+                EXPECT_EQ(t->biomeRenderer()->sortingOrder, mx + 64 * (64 - my)) << x << "," << y;
+                if (auto it = before.find({x, y}); it != before.end())
+                    EXPECT_EQ(t, it->second) << "the tile of a cell still in view changed at " << x << "," << y;
+                now[{x, y}] = t;
+                tiles.insert(t);
+            }
+        EXPECT_EQ(tiles.size(), static_cast<size_t>(cols * rows)) << "a tile laid at two cells";
+        ASSERT_NE(group, nullptr);
+        size_t on = 0;
+        for (const auto& child : group->children()) on += child->activeSelf();
+        EXPECT_EQ(on, static_cast<size_t>(cols * rows)) << "tiles out of view left on";
+        before = std::move(now);
+    }
+    viewer->ReturnGround();
+    EXPECT_EQ(viewer->groundTileCount(), 0u);
+    for (int y = -7; y <= 5; ++y)
+        for (int x = -10; x <= 10; ++x) EXPECT_EQ(viewer->groundTileAt(x, y), nullptr) << x << "," << y;
+}
+
 }  // namespace
