@@ -380,8 +380,9 @@ TEST_F(GroundTilesTest, AMovedViewLaysEachCellOnceAndKeepsTheCellsItStillShows) 
                 EXPECT_EQ(t->biomeId, mx % 2 ? 200 : 1) << x << "," << y;
                 EXPECT_EQ(SpriteAt(x, y).rfind(mx % 2 ? "Tiles/b200" : "Tiles/b1", 0), 0u) << x << "," << y;
                 EXPECT_EQ(t->biomeRenderer()->sortingOrder, mx + 64 * (64 - my)) << x << "," << y;
-                if (auto it = before.find({x, y}); it != before.end())
+                if (auto it = before.find({x, y}); it != before.end()) {
                     EXPECT_EQ(t, it->second) << "the tile of a cell still in view changed at " << x << "," << y;
+                }
                 now[{x, y}] = t;
                 tiles.insert(t);
             }
