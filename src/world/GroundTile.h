@@ -14,7 +14,6 @@ class GroundTile : public engine::Component {
 public:
     void Awake() override;
 
-    int frameId = 0;         // the frame count of the last frame that needed it
     int biomeId = INT_MAX;   // the biome whose sprite it shows (none yet)
     engine::SpriteRenderer* biomeRenderer() const { return m_renderer; }
 

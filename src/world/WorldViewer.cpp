@@ -86,7 +86,6 @@ void WorldViewer::Start() {
 void WorldViewer::OnDestroy() {
     m_laid.clear();
     m_laying.clear();
-    m_groundCount = 0;
     m_spareTiles.clear();  // they go with the group
     if (auto* g = m_group.get()) engine::GameObject::Destroy(g);
     if (auto* b = m_cellBorder.get()) engine::GameObject::Destroy(b);
@@ -247,7 +246,6 @@ void WorldViewer::ReturnGround() {
     m_laidFirst = {0, 0};
     m_laidLast = {-1, -1};
     m_laidWidth = 0;
-    m_groundCount = 0;
 }
 
 int64_t WorldViewer::LaidSlot(int64_t gx, int64_t gy) const {
@@ -269,6 +267,11 @@ const BiomeTextureInfo* WorldViewer::GetBiomeInfo(int biome) {
     }
     m_biomeInfos[key] = info;
     return info.get();
+}
+
+size_t WorldViewer::groundTileCount() const {
+    return static_cast<size_t>(
+        std::count_if(m_laid.begin(), m_laid.end(), [](const engine::Ref<GroundTile>& t) { return t.get() != nullptr; }));
 }
 
 GroundTile* WorldViewer::groundTileAt(int gx, int gy) const {
@@ -296,7 +299,6 @@ void WorldViewer::UpdateGround() {
     const int64_t width = int64_t{x1} - x0 + 1;
     m_laying.clear();
     m_laying.resize(static_cast<size_t>(width * (int64_t{y1} - y0 + 1)));
-    size_t count = 0;
     size_t at = 0;
     // The biome whose record was looked up last in this laying, and the record.
     std::optional<int> lastBiome;
@@ -315,7 +317,6 @@ void WorldViewer::UpdateGround() {
                 if (!tile) continue;
                 tile->biomeId = INT_MAX;
             }
-            ++count;
             if (tile->biomeId != biome) {
                 if (auto* r = tile->biomeRenderer()) {
                     // Neighbouring cells mostly share a biome: its record is looked up once for a run of them.
@@ -338,7 +339,6 @@ void WorldViewer::UpdateGround() {
                 }
                 tile->biomeId = biome;
             }
-            tile->frameId = m_frameCount;
             if (auto* r = tile->biomeRenderer()) r->sortingOrder = mx + d * (d - my);
         }
     }
@@ -349,7 +349,6 @@ void WorldViewer::UpdateGround() {
     m_laidFirst = first;
     m_laidLast = last;
     m_laidWidth = width;
-    m_groundCount = count;
 }
 
 // ---------------------------------------------------------------- highlight groups

@@ -73,7 +73,7 @@ public:
     void UpdateCameraSize(bool force);
 
     // Ground tiles (exposed for tests and tools).
-    size_t groundTileCount() const { return m_groundCount; }
+    size_t groundTileCount() const;
     GroundTile* groundTileAt(int gx, int gy) const;
     int frameCount() const { return m_frameCount; }
     // Every ground tile given back, switched off (the ground of a map that was emptied): the next frame with a
@@ -105,7 +105,6 @@ private:
     std::vector<engine::Ref<GroundTile>> m_laying;  // the next rectangle's slots while it is laid
     engine::Vec2Int m_laidFirst{0, 0}, m_laidLast{-1, -1};
     int64_t m_laidWidth = 0;
-    size_t m_groundCount = 0;  // the tiles laid in it
     // The tiles given back (out of view, or the ground of an emptied map), switched off under the group.
     std::vector<engine::Ref<GroundTile>> m_spareTiles;
     int m_frameCount = 0;
