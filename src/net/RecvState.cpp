@@ -70,12 +70,10 @@ bool RecvState::Consume(const uint8_t* data, size_t n) {
     bool any = false;
     size_t offset = 0;
     while (offset < n) {
-        std::string message;
         bool done = false;
-        offset += ReadChunk(data, offset, n - offset, message, done);
+        offset += ReadChunk(data, offset, n - offset, done);
         if (done) {
-            completed.push_back(std::move(message));
-            partial.clear();
+            Complete();
             rawCount = 0;
             any = true;
         }
@@ -83,7 +81,27 @@ bool RecvState::Consume(const uint8_t* data, size_t n) {
     return any;
 }
 
-size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::string& message, bool& done) {
+void RecvState::Complete() {
+    if (m_completedCount == m_completed.size()) m_completed.emplace_back();
+    std::string& place = m_completed[m_completedCount++];
+    place.swap(partial);
+    partial.clear();
+}
+
+void RecvState::ForgetDelivered() {
+    // What a delivered message leaves in its place is cleared when the place is taken again.
+    for (size_t i = 0; i < m_completedCount; ++i)
+        if (m_completed[i].capacity() > kKeptCapacity) std::string().swap(m_completed[i]);
+    m_completedCount = 0;
+}
+
+size_t RecvState::keptCapacity() const {
+    size_t n = partial.capacity() + m_masked.capacity();
+    for (const std::string& text : m_completed) n += text.capacity();
+    return n;
+}
+
+size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, bool& done) {
     done = false;
     size_t consumed = 0;
     const size_t unread = len;
@@ -106,7 +124,6 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
         if (p != std::string::npos) {
             Append(partial, data, off, p - off);
             consumed += (p - off) + 1;
-            message = std::move(partial);
             done = true;
         } else {
             if (rawCount > m_maxMessageLength)
@@ -128,18 +145,17 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
         }
         Append(partial, data, off, p - off);
         consumed += (p - off) + 1;
-        const std::string header = std::move(partial);
-        partial.clear();
-        const auto length = ParseLongText(std::string_view(header).substr(1));
-        if (!length) throw MalformedStreamException("Malformed length header: " + LoggedPiece(header));
+        // The header is read where it was gathered, whose storage then holds the payload.
+        const auto length = ParseLongText(std::string_view(partial).substr(1));
+        if (!length) throw MalformedStreamException("Malformed length header: " + LoggedPiece(partial));
         if (*length < 0 || *length > m_maxMessageLength)
-            throw MalformedStreamException("Length header out of range: " + LoggedPiece(header));
+            throw MalformedStreamException("Length header out of range: " + LoggedPiece(partial));
+        partial.clear();
         const long long L = *length;
         const long long rest = static_cast<long long>(off + len - p - 1);
         if (L <= rest) {
             Append(partial, data, p + 1, static_cast<size_t>(L));
             consumed += static_cast<size_t>(L);
-            message = std::move(partial);
             done = true;
         } else {
             partial.reserve(static_cast<size_t>(L));
@@ -155,10 +171,7 @@ size_t RecvState::ReadChunk(const uint8_t* data, size_t off, size_t len, std::st
     if (rawCount > expected) k = len - static_cast<size_t>(rawCount - expected);
     Append(partial, data, off, k);
     consumed += k;
-    if (rawCount >= expected) {
-        message = std::move(partial);
-        done = true;
-    }
+    if (rawCount >= expected) done = true;
     return consumed;
 }
 

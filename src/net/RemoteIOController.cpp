@@ -118,7 +118,8 @@ void RemoteIOController::InitClient(RemoteAcceptCB acceptCB, const engine::Endpo
         m_acceptCB = acceptCB;
         m_socket = engine::GetSocketFactory().CreateTcpSocket(endpoint.v6);
         m_isServer = false;
-        const int cap = engine::Engine::Current().prefs().GetInt(kMaxMessageLengthKey, RecvState::kDefaultMaxMessageLength);
+        static const std::string capKey = kMaxMessageLengthKey;
+        const int cap = engine::Engine::Current().prefs().GetInt(capKey, RecvState::kDefaultMaxMessageLength);
         auto ctx = std::make_shared<IOContext>(cap > 0 ? cap : RecvState::kDefaultMaxMessageLength);
         ctx->userHandle = std::make_shared<IOHandleImpl>(ctx, this);
         m_contexts.push_back(ctx);
@@ -213,7 +214,7 @@ void RemoteIOController::TimeOutConnect() {
 }
 
 void RemoteIOController::PreUpdate() {
-    if (!m_socket) return;
+    if (!m_socket || !m_waiting) return;
     if (*m_waiting && m_connectDeadline > 0 &&
         engine::Engine::Current().time().unscaledTime() >= m_connectDeadline) {
         TimeOutConnect();
@@ -230,11 +231,12 @@ void RemoteIOController::PreUpdate() {
     }
     // A callback may connect again (and so add a context at the end, perhaps moving the list): the contexts
     // there now are walked by place, each held while it is handled; one added meanwhile waits for the next pump.
-    std::vector<IOContext*> closed;
+    bool anyClosed = false;
     for (size_t i = 0, count = m_contexts.size(); i < count && i < m_contexts.size(); ++i) {
         const std::shared_ptr<IOContext> ctx = m_contexts[i];
         if (ctx->terminated) {
-            closed.push_back(ctx.get());
+            ctx->closedByPump = true;
+            anyClosed = true;
             const auto failure = ctx->Failure();
             if (IsMalformedStream(failure)) m_log.Error("Malformed data from the game server: " + TextOf(failure));
             ctx->userHandle->Close();
@@ -271,9 +273,7 @@ void RemoteIOController::PreUpdate() {
         if (!queue.empty() && !queue.front()->sending) StartSend(queue.front());
     }
     // Only the connections closed above go; one marked during this pump is closed by the next.
-    std::erase_if(m_contexts, [&](const std::shared_ptr<IOContext>& c) {
-        return std::find(closed.begin(), closed.end(), c.get()) != closed.end();
-    });
+    if (anyClosed) std::erase_if(m_contexts, [](const std::shared_ptr<IOContext>& c) { return c->closedByPump; });
 }
 
 void RemoteIOController::OnDestroy() {

@@ -3,7 +3,6 @@
 // touch only their own connection's state, handing results over through SyncedBool flags; once per frame, in
 // the pre-update event, the pump on the main thread reports the connect outcome, closes ended connections,
 // delivers completed messages, re-arms the receive and starts the next queued send (one at a time).
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -37,10 +36,11 @@ public:
         explicit IOContext(int maxMessageLength) : recvState(maxMessageLength) {}
         std::shared_ptr<engine::ITcpSocket> workSocket;
         RecvState recvState;
-        std::deque<std::shared_ptr<SendState>> sendStates;
+        std::vector<std::shared_ptr<SendState>> sendStates;
         SyncedBool accepted;
         SyncedBool terminated;
         std::shared_ptr<IOHandleImpl> userHandle;
+        bool closedByPump = false;  // main thread only: the pump closed it and lets it go at its end
         // The connect's failure; written by the worker before the connect outcome is handed over.
         std::exception_ptr exception;
         // The failure that ended the connection: the connect's, else the receive's.
@@ -95,7 +95,8 @@ private:
     static void StartSend(const std::shared_ptr<SendState>& job);
 
     std::shared_ptr<engine::ITcpSocket> m_socket;
-    std::shared_ptr<SyncedBool> m_waiting = std::make_shared<SyncedBool>(false);
+    // The connect's wait, made with each connect (a late completion of an abandoned one keeps its own).
+    std::shared_ptr<SyncedBool> m_waiting;
     std::vector<std::shared_ptr<IOContext>> m_contexts;
     RemoteAcceptCB m_acceptCB;
     bool m_isServer = true;

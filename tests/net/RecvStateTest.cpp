@@ -10,13 +10,14 @@ using namespace game;
 
 namespace {
 
-// Feeds each receive in turn; returns the messages each receive completed (one list per receive).
+// Feeds each receive in turn, delivering after each; returns the messages each receive completed (one list
+// per receive).
 std::vector<std::vector<std::string>> Feed(RecvState& state, const std::vector<std::string>& receives) {
     std::vector<std::vector<std::string>> out;
     for (const auto& r : receives) {
-        state.completed.clear();
         state.Consume(reinterpret_cast<const uint8_t*>(r.data()), r.size());
-        out.push_back(state.completed);
+        auto& delivered = out.emplace_back();
+        state.Deliver([&](const std::string&, const std::string& bytes) { delivered.push_back(bytes); });
     }
     return out;
 }
@@ -45,6 +46,12 @@ TEST(RecvStateTest, ReceiveSequencesAndTheirDeliveries) {
         {"payload byte by byte", {"$", "3", "#", "x", "y", "z"}, {{}, {}, {}, {}, {}, {"xyz"}}},
         {"binary payload", {std::string("$3#\0\xff#", 6)}, {{std::string("\0\xff#", 3)}}},
         {"message after payload in same receive", {"$2#abMX\n1#"}, {{"ab", "MX\n1"}}},
+        // The storage of delivered messages is read into again: nothing of them shows in the next ones.
+        {"shorter after longer, delivered between", {"PU\n1 2 3 4 5 6 7 8 9#", "ab#", "c", "d#"}, {{"PU\n1 2 3 4 5 6 7 8 9"}, {"ab"}, {}, {"cd"}}},
+        {"more messages than kept places, then fewer", {"aaaaaaaaaaaaaaaaaaaa#bbbbbbbbbbbbbbbbbbbb#c#d#e#f#", "g#h#"}, {{"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb", "c", "d", "e", "f"}, {"g", "h"}}},
+        {"length-first after a longer one", {"0123456789abcdefghij#", "$2#xy"}, {{"0123456789abcdefghij"}, {"xy"}}},
+        {"header after a longer length-first payload", {"$20#0123456789abcdefghij", "$", "1#z"}, {{"0123456789abcdefghij"}, {}, {"z"}}},
+        {"empty after a longer one", {"0123456789abcdefghij#", "#"}, {{"0123456789abcdefghij"}, {""}}},
     };
     for (const auto& c : cases) {
         RecvState state;
@@ -57,18 +64,40 @@ TEST(RecvStateTest, SameMessagesWhateverTheSplit) {
     const std::vector<std::string> whole = [&] {
         RecvState s;
         s.Consume(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
-        return s.completed;
+        return s.CompletedMessages();
     }();
     ASSERT_EQ(whole.size(), 4u);
     for (size_t cut = 1; cut < stream.size(); ++cut) {
         RecvState s;
         s.Consume(reinterpret_cast<const uint8_t*>(stream.data()), cut);
         s.Consume(reinterpret_cast<const uint8_t*>(stream.data()) + cut, stream.size() - cut);
-        EXPECT_EQ(s.completed, whole) << "cut at " << cut;
+        EXPECT_EQ(s.CompletedMessages(), whole) << "cut at " << cut;
     }
     RecvState bytewise;
     for (char c : stream) bytewise.Consume(reinterpret_cast<const uint8_t*>(&c), 1);
-    EXPECT_EQ(bytewise.completed, whole);
+    EXPECT_EQ(bytewise.CompletedMessages(), whole);
+}
+
+// A long message's storage is not kept once it is delivered: the stream holds about what its usual
+// messages need, whatever the longest one was.
+TEST(RecvStateTest, StorageOfALongMessageIsLetGo) {
+    RecvState state;
+    const std::string small = "PU\n1 2 3#";
+    for (size_t length : {size_t(200) << 10, size_t(3) << 20}) {
+        const std::string big = "$" + std::to_string(length) + "#" + std::string(length, 'x');
+        for (const std::string* receive : {&big, &small}) {
+            state.Consume(reinterpret_cast<const uint8_t*>(receive->data()), receive->size());
+            size_t got = 0;
+            state.Deliver([&](const std::string&, const std::string& bytes) { got = bytes.size(); });
+            EXPECT_EQ(got, receive == &big ? length : small.size() - 1);
+            EXPECT_LE(state.keptCapacity(), size_t(128) << 10) << "after a message of " << got << " bytes";
+        }
+    }
+    // Masked texts too.
+    const std::string high = "$" + std::to_string(300 << 10) + "#" + std::string(300 << 10, '\xff');
+    state.Consume(reinterpret_cast<const uint8_t*>(high.data()), high.size());
+    state.Deliver([](const std::string& text, const std::string&) { EXPECT_EQ(text.find('\xff'), std::string::npos); });
+    EXPECT_LE(state.keptCapacity(), size_t(128) << 10);
 }
 
 TEST(RecvStateTest, MalformedHeadersAreErrors) {
@@ -128,7 +157,7 @@ TEST(RecvStateTest, DeliveredTextHasBytesAbove127Masked) {
     };
     EXPECT_EQ(got, want);
     EXPECT_EQ(shared, (std::vector<bool>{true, false, false})) << "a plain message is not copied";
-    EXPECT_TRUE(state.completed.empty());
+    EXPECT_EQ(state.completedCount(), 0u);
     // A later, shorter message with such bytes gets its own text, not what is left of the longer one.
     const std::string shorter = "PS\n\xe9\n#";
     state.Consume(reinterpret_cast<const uint8_t*>(shorter.data()), shorter.size());
