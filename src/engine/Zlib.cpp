@@ -4,34 +4,61 @@
 
 namespace engine {
 
-std::optional<std::string> ZlibInflate(std::string_view data, size_t maxSize) {
+struct ZlibInflater::Stream {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return std::nullopt;
+    bool ready = false;
+};
+
+ZlibInflater::ZlibInflater() : m_stream(std::make_unique<Stream>()) {
+    m_stream->ready = inflateInit(&m_stream->zs) == Z_OK;
+}
+
+ZlibInflater::~ZlibInflater() {
+    if (m_stream->ready) inflateEnd(&m_stream->zs);
+}
+
+bool ZlibInflater::Inflate(std::string_view data, std::string& out, size_t maxSize) {
+    out.clear();
+    z_stream& zs = m_stream->zs;
+    // A stream left where it failed, or ended, starts over.
+    if (!m_stream->ready || inflateReset(&zs) != Z_OK) return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     zs.avail_in = static_cast<uInt>(data.size());
-    std::string out;
     char buf[16384];
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         zs.next_out = reinterpret_cast<Bytef*>(buf);
         zs.avail_out = sizeof(buf);
         rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            return std::nullopt;
-        }
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
         const size_t got = sizeof(buf) - zs.avail_out;
         if (out.size() + got > maxSize) {
-            inflateEnd(&zs);
-            return std::nullopt;
+            rc = Z_BUF_ERROR;
+            break;
         }
         out.append(buf, got);
         if (rc == Z_OK && got == 0 && zs.avail_in == 0) {  // truncated input
-            inflateEnd(&zs);
-            return std::nullopt;
+            rc = Z_BUF_ERROR;
+            break;
         }
     }
-    inflateEnd(&zs);
+    zs.next_in = nullptr;
+    zs.avail_in = 0;
+    if (rc == Z_STREAM_END) return true;
+    out.clear();
+    return false;
+}
+
+void ZlibInflater::MakeWindow() {
+    static constexpr unsigned char kOneByte[] = {0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01};
+    std::string out;
+    Inflate(std::string_view(reinterpret_cast<const char*>(kOneByte), sizeof kOneByte), out, 1);
+}
+
+std::optional<std::string> ZlibInflate(std::string_view data, size_t maxSize) {
+    ZlibInflater inflater;
+    std::string out;
+    if (!inflater.Inflate(data, out, maxSize)) return std::nullopt;
     return out;
 }
 

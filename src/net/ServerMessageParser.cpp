@@ -170,15 +170,29 @@ ServerMessageParser::Limits ServerMessageParser::Limits::FromPreferences() {
     Limits l;
     if (!engine::Engine::HasCurrent()) return l;
     auto& prefs = engine::Engine::Current().prefs();
-    const int inflated = prefs.GetInt(kMaxInflatedLengthKey, kDefaultMaxInflatedLength);
-    const int nesting = prefs.GetInt(kMaxCompressedNestingKey, kDefaultMaxCompressedNesting);
+    static const std::string inflatedKey = kMaxInflatedLengthKey, nestingKey = kMaxCompressedNestingKey;
+    const int inflated = prefs.GetInt(inflatedKey, kDefaultMaxInflatedLength);
+    const int nesting = prefs.GetInt(nestingKey, kDefaultMaxCompressedNesting);
     if (inflated > 0) l.maxInflatedLength = static_cast<size_t>(inflated);
     if (nesting >= 0) l.maxCompressedNesting = nesting;
     return l;
 }
 
 ServerMessageParser::ServerMessageParser(IServerMessageProcessor& processor, Limits limits)
-    : m_processor(processor), m_limits(limits) {}
+    : m_processor(processor), m_limits(limits) {
+    KeptInflater();  // made with the first parser of the thread, before any message
+}
+
+// One inflater for every parser of the thread, kept with its window: each compressed message would
+// otherwise make and free about 40 KB of them.
+engine::ZlibInflater& ServerMessageParser::KeptInflater() {
+    struct Kept {
+        Kept() { inflater.MakeWindow(); }
+        engine::ZlibInflater inflater;
+    };
+    thread_local Kept kept;
+    return kept.inflater;
+}
 
 RemoteInputCB ServerMessageParser::AsInputCB() {
     return [this](IRemoteIOHandle& handle, const std::string& text, const std::string& bytes) {
@@ -275,12 +289,12 @@ void ServerMessageParser::ParseAt(IRemoteIOHandle* handle, const std::string& te
 }
 
 std::string ServerMessageParser::Inflate(const Message& m, size_t hash) const {
-    auto inflated = engine::ZlibInflate(std::string_view(m.bytes).substr(hash + 1), m_limits.maxInflatedLength);
-    if (!inflated)
+    std::string inflated;
+    if (!KeptInflater().Inflate(std::string_view(m.bytes).substr(hash + 1), inflated, m_limits.maxInflatedLength))
         throw ServerMessageFormatException("Compressed payload of " + std::string(m.keyword) +
                                            " is not valid zlib or inflates beyond " +
                                            std::to_string(m_limits.maxInflatedLength) + " bytes");
-    return std::move(*inflated);
+    return inflated;
 }
 
 // ---- session and world messages

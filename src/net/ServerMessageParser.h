@@ -12,6 +12,10 @@
 #include "net/IRemoteIOHandle.h"
 #include "net/IServerMessageProcessor.h"
 
+namespace engine {
+class ZlibInflater;
+}
+
 namespace game {
 
 // A message that does not have the form its keyword requires.
@@ -93,6 +97,7 @@ private:
 
     void ParseDeathLine(std::string_view line, std::string_view playerToken);
     std::string Inflate(const Message& m, size_t hash) const;
+    static engine::ZlibInflater& KeptInflater();
 
     IServerMessageProcessor& m_processor;
     Limits m_limits;

@@ -315,6 +315,39 @@ TEST(ZlibTest, InflateWithCap) {
     EXPECT_FALSE(ZlibInflate(packed.substr(0, packed.size() / 2)).has_value()) << "truncated";
 }
 
+// A kept inflater reads each stream as a new one, whatever the one before it did: ended, failed halfway,
+// stopped at the cap.
+TEST(ZlibTest, KeptInflaterReadsEachStreamAfresh) {
+    const std::string text(100000, 'a'), other = "MC\n1 2 3\n";
+    const std::string packed = ZlibDeflate(text), short_ = ZlibDeflate(other);
+    struct Case {
+        const char* name;
+        std::string data;
+        size_t cap;
+    };
+    const Case cases[] = {
+        {"whole", packed, 1u << 20},
+        {"a shorter one after a longer", short_, 1u << 20},
+        {"truncated", packed.substr(0, packed.size() / 2), 1u << 20},
+        {"after a truncated one", short_, 1u << 20},
+        {"beyond the cap", packed, 99999},
+        {"after one stopped at the cap", packed, 1u << 20},
+        {"not zlib", "not zlib", 1u << 20},
+        {"after one that is not zlib", short_, 1u << 20},
+        {"empty", "", 1u << 20},
+        {"its first bytes only", packed.substr(0, 2), 1u << 20},
+        {"once more", short_, 1u << 20},
+    };
+    ZlibInflater inflater;
+    inflater.MakeWindow();
+    std::string out = "left from before";
+    for (const auto& c : cases) {
+        const auto fresh = ZlibInflate(c.data, c.cap);
+        EXPECT_EQ(inflater.Inflate(c.data, out, c.cap), fresh.has_value()) << c.name;
+        EXPECT_EQ(out, fresh.value_or("")) << c.name;
+    }
+}
+
 TEST(Base64Test, RoundTripsAndDecodesOnlyTheStrictForm) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += char(i);
