@@ -1,5 +1,7 @@
 #include "world/ObjectChanges.h"
 
+#include <algorithm>
+
 #include "core/TextSplit.h"
 
 #include "core/LoggedText.h"
@@ -18,10 +20,10 @@ struct MissingDataError : std::runtime_error {
 };
 // A token that is not a number, or a name that is not base64.
 struct MalformedTokenError : std::runtime_error {
-    explicit MalformedTokenError(const std::string& token) : std::runtime_error("malformed token " + LoggedPiece(token)) {}
+    explicit MalformedTokenError(std::string_view token) : std::runtime_error("malformed token " + LoggedPiece(token)) {}
 };
 
-std::vector<int> ReadIntList(const std::string& token) {
+std::vector<int> ReadIntList(std::string_view token) {
     std::vector<int> out;
     for (auto piece : SplitText(token, ";")) {
         auto v = ParseIntText(piece);
@@ -42,7 +44,8 @@ CellPath ReadCells(TokenReader& tokens, int n) {
     return path;
 }
 
-std::string WithoutQuotes(std::string text) {
+std::string WithoutQuotes(std::string_view token) {
+    std::string text(token);
     std::erase(text, '"');
     return text;
 }
@@ -51,20 +54,25 @@ std::string WithoutQuotes(std::string text) {
 
 // ---- TokenReader
 
-const std::string& TokenReader::Text() {
-    if (m_offset >= m_tokens.size()) throw MissingDataError();
-    return m_tokens[m_offset++];
+std::string_view TokenReader::Text() {
+    const size_t from = m_rest.find_first_not_of(' ');
+    if (from == std::string_view::npos) throw MissingDataError();
+    const size_t to = std::min(m_rest.find(' ', from), m_rest.size());
+    const std::string_view token = m_rest.substr(from, to - from);
+    m_rest.remove_prefix(to);
+    ++m_offset;
+    return token;
 }
 
 int TokenReader::Int() {
-    const auto& t = Text();
+    const auto t = Text();
     auto v = ParseIntText(t);
     if (!v) throw MalformedTokenError(t);
     return *v;
 }
 
 float TokenReader::Float() {
-    const auto& t = Text();
+    const auto t = Text();
     auto v = ParseFloatText(t);
     if (!v) throw MalformedTokenError(t);
     return *v;
@@ -83,10 +91,10 @@ std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
     return SplitTextCopies(line, std::string_view(&KSeparator, 1), EmptyPieces::Drop);
 }
 
-std::vector<std::string> ObjectChange::BodyLines(std::string_view text) {
-    if (text.find_first_of(" \n") == std::string_view::npos)
-        throw ObjectDeserializationException("Malformed message " + LoggedPiece(text));
-    return SplitMessage(text);
+std::vector<std::string_view> ObjectChange::BodyLines(std::string_view text) {
+    const auto cut = text.find_first_of(" \n");
+    if (cut == std::string_view::npos) throw ObjectDeserializationException("Malformed message " + LoggedPiece(text));
+    return SplitText(TrimWhite(text.substr(cut + 1)), std::string_view(&KNewline, 1), EmptyPieces::Drop);
 }
 
 void ObjectChange::Read(std::string_view text, const std::function<void()>& parse) {
@@ -101,14 +109,14 @@ void ObjectChange::Read(std::string_view text, const std::function<void()>& pars
 
 // ---- InstanceChange and its family
 
-void InstanceChange::ParseData(const std::vector<std::string>& lines) {
+void InstanceChange::ParseData(const std::vector<std::string_view>& lines) {
     if (lines.size() != 1)
         throw ObjectDeserializationException("Expected a single content line, got " + std::to_string(lines.size()));
     ParseLine(lines.front());
 }
 
 void InstanceChange::ParseLine(std::string_view line) {
-    TokenReader tokens(Tokenize(line));
+    TokenReader tokens(line);
     OnParse(tokens);
 }
 
@@ -117,7 +125,7 @@ void InstanceChange::OnParse(TokenReader& tokens) { InstanceId = tokens.Int(); }
 std::string InstanceChange::Decode(std::string_view text) {
     if (text.empty()) return {};
     auto decoded = engine::Base64Decode(text);
-    if (!decoded) throw MalformedTokenError(std::string(text));
+    if (!decoded) throw MalformedTokenError(text);
     return *decoded;
 }
 
@@ -209,7 +217,7 @@ void ControlledObjectUpdate::OnParse(TokenReader& tokens) {
     MaxFood = tokens.Int();
 }
 
-void ObjectUpdate::ParseData(const std::vector<std::string>& lines) {
+void ObjectUpdate::ParseData(const std::vector<std::string_view>& lines) {
     changes.clear();
     for (const auto& line : lines) {
         auto change = std::make_shared<ControlledObjectUpdate>();

@@ -32,18 +32,20 @@ private:
 
 using CellPath = std::vector<std::pair<int, int>>;
 
-// Reads the tokens of one line in order; a read past the end or a token that is not a number fails.
+// Reads the tokens of one line in order, where they lie in it (the pieces between blanks, empty ones left
+// out); a read past the end or a token that is not a number fails.
 class TokenReader {
 public:
-    explicit TokenReader(std::vector<std::string> tokens) : m_tokens(std::move(tokens)) {}
-    bool AtEnd() const { return m_offset >= m_tokens.size(); }
+    explicit TokenReader(std::string_view line) : m_rest(line) {}
+    bool AtEnd() const { return m_rest.find_first_not_of(' ') == std::string_view::npos; }
+    // The count of tokens read.
     size_t offset() const { return m_offset; }
-    const std::string& Text();
+    std::string_view Text();
     int Int();
     float Float();
 
 private:
-    std::vector<std::string> m_tokens;
+    std::string_view m_rest;  // the line after the last token read
     size_t m_offset = 0;
 };
 
@@ -53,7 +55,7 @@ public:
     static constexpr char KNewline = '\n';
 
     bool IsReadyInFrame(ControlledObjectController&, bool) override { return true; }
-    virtual void ParseData(const std::vector<std::string>& lines) = 0;
+    virtual void ParseData(const std::vector<std::string_view>& lines) = 0;
 
     // A new T read from the text (its keyword or kind word first, then the body lines).
     template <typename T>
@@ -69,13 +71,14 @@ public:
     static std::vector<std::string> Tokenize(std::string_view line);
 
 private:
-    static std::vector<std::string> BodyLines(std::string_view text);
+    // The lines SplitMessage gives, as views into the text.
+    static std::vector<std::string_view> BodyLines(std::string_view text);
     static void Read(std::string_view text, const std::function<void()>& parse);
 };
 
 class InstanceChange : public ObjectChange {
 public:
-    void ParseData(const std::vector<std::string>& lines) override;
+    void ParseData(const std::vector<std::string_view>& lines) override;
     void ParseLine(std::string_view line);
     virtual void OnParse(TokenReader& tokens);
     // Empty for an empty text, else the UTF-8 text of its base64 decoding (not base64 fails).
@@ -179,7 +182,7 @@ class ObjectUpdate : public ObjectChange {
 public:
     // Handled by the session and the registry, never by a stream.
     void Execute(ControlledObjectController& target) override;
-    void ParseData(const std::vector<std::string>& lines) override;
+    void ParseData(const std::vector<std::string_view>& lines) override;
 
     std::vector<std::shared_ptr<ControlledObjectUpdate>> changes;
 };

@@ -74,6 +74,18 @@ TEST(ObjectChangesTest, FullUpdates) {
     EXPECT_EQ(b.ActiveAbility, 1);
 
     EXPECT_TRUE(ObjectChange::Deserialize<ObjectUpdate>("OBJECT_UPDATE\n")->changes.empty());
+
+    // Blanks before, between and after the tokens of each line read as none, in every line.
+    auto padded = ObjectChange::Deserialize<ObjectUpdate>(
+        "OBJECT_UPDATE\n7 10 20 3 575 RG9n 0 -1 0 5 10   \n\n  7  10 20 3 575 RG9n 2 10 20 1 0 4 1 2 1;2 1 5 10 \n");
+    ASSERT_EQ(padded->changes.size(), 2u);
+    EXPECT_EQ(padded->changes[0]->Food, 5);
+    EXPECT_EQ(padded->changes[0]->MaxFood, 10);
+    EXPECT_EQ(padded->changes[1]->Path, b.Path);
+    EXPECT_EQ(padded->changes[1]->MaxFood, 10);
+    auto spaced = ObjectChange::Deserialize<ObjectAbilities>("ABILITIES  7   1;4  4");
+    EXPECT_EQ(spaced->Abilities, (std::vector<int>{1, 4}));
+    EXPECT_EQ(spaced->ActiveAbility, 4);
 }
 
 TEST(ObjectChangesTest, ReadingErrors) {
