@@ -364,7 +364,12 @@ void SessionLife::Update() {
 void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     engine::LogWarning("Connection closed.");
-    if (error) {
+    if (error == RemoteShutdown()) {
+        // The server's close, the normal end: told by its one shared failure, without a rethrow.
+        static const std::string kShutdown =
+            DemangledName(typeid(RemoteShutdownException)) + " " + RemoteShutdownException().what();
+        engine::LogWarning("Exception caught for the close is: " + kShutdown);
+    } else if (error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -381,6 +386,11 @@ void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
         auto& rejection = PlayerRejectionInfoManager::instance();
         engine::LogError("The game server " + ServerAddress() + " closed the connection " +
                          (m_wayIn == WayIn::Connecting ? "before its greeting." : "before accepting the login."));
+        if (error == RemoteShutdown()) {
+            rejection.exceptionCode = -200;
+            EndInRejection(ERejectionReason::UnknownException);
+            return;
+        }
         try {
             std::rethrow_exception(error);
         } catch (const engine::SocketException& e) {
