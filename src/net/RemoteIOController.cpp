@@ -49,10 +49,14 @@ engine::Routine ReconnectNextFrame(RemoteIOController* self, RemoteAcceptCB cb, 
 
 }  // namespace
 
-const std::exception_ptr& RemoteShutdown() {
-    static const std::exception_ptr shutdown = std::make_exception_ptr(RemoteShutdownException());
-    return shutdown;
-}
+namespace {
+
+// Made with the program, not on the first close, so that no game's end allocates it.
+const std::exception_ptr kRemoteShutdown = std::make_exception_ptr(RemoteShutdownException());
+
+}  // namespace
+
+const std::exception_ptr& RemoteShutdown() { return kRemoteShutdown; }
 
 // ---- context and handle
 

@@ -46,6 +46,13 @@
 
 namespace game {
 
+namespace {
+
+// How a connection closed by the server is logged: its failure's class and text, made with the program.
+const std::string kShutdownText = DemangledName(typeid(RemoteShutdownException)) + " " + RemoteShutdownException().what();
+
+}  // namespace
+
 SessionLife::SessionLife(engine::Component& owner, IServerMessageProcessor& processor, MapRecordRouter& map,
                          NoticeRouter& notices)
     : m_owner(owner), m_processor(processor), m_map(map), m_notices(notices) {}
@@ -366,9 +373,7 @@ void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
     engine::LogWarning("Connection closed.");
     if (error == RemoteShutdown()) {
         // The server's close, the normal end: told by its one shared failure, without a rethrow.
-        static const std::string kShutdown =
-            DemangledName(typeid(RemoteShutdownException)) + " " + RemoteShutdownException().what();
-        engine::LogWarning("Exception caught for the close is: " + kShutdown);
+        engine::LogWarning("Exception caught for the close is: " + kShutdownText);
     } else if (error) {
         try {
             std::rethrow_exception(error);
