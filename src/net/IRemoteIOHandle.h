@@ -39,6 +39,11 @@ public:
     RemoteShutdownException() : std::runtime_error("The remote host closed the connection") {}
 };
 
+// The failure every connection closed by the server reports: one RemoteShutdownException, made once and shared,
+// so that a connection's normal end neither throws nor allocates, and is told from other failures by
+// comparing with it (no rethrow).
+const std::exception_ptr& RemoteShutdown();
+
 // The server sent bytes that cannot be framed (a length header that is not a number, negative or beyond
 // the cap; a message beyond the cap).
 class MalformedStreamException : public std::runtime_error {

@@ -24,7 +24,7 @@ std::string TextOf(const std::exception_ptr& e) {
 }
 
 bool IsMalformedStream(const std::exception_ptr& e) {
-    if (!e) return false;
+    if (!e || e == RemoteShutdown()) return false;
     try {
         std::rethrow_exception(e);
     } catch (const MalformedStreamException&) {
@@ -48,6 +48,15 @@ engine::Routine ReconnectNextFrame(RemoteIOController* self, RemoteAcceptCB cb, 
 }
 
 }  // namespace
+
+namespace {
+
+// Made with the program, not on the first close, so that no game's end allocates it.
+const std::exception_ptr kRemoteShutdown = std::make_exception_ptr(RemoteShutdownException());
+
+}  // namespace
+
+const std::exception_ptr& RemoteShutdown() { return kRemoteShutdown; }
 
 // ---- context and handle
 
@@ -152,18 +161,24 @@ void RemoteIOController::ArmReceive(const std::shared_ptr<IOContext>& context) {
     context->workSocket->AsyncReceive(state.buffer.data(), RecvState::kBufferSize,
                                       [context](std::exception_ptr error, size_t n) {
                                           auto& rs = context->recvState;
-                                          try {
-                                              if (error) std::rethrow_exception(error);
-                                              if (n == 0) throw RemoteShutdownException();
-                                              if (rs.ConsumeBuffer(n))
-                                                  rs.finished.Assign(true);
-                                              else
+                                          // A socket's error, or the server's close (no bytes), ends the
+                                          // connection as it is, without a throw.
+                                          std::exception_ptr failure = error ? error : n == 0 ? RemoteShutdown() : nullptr;
+                                          if (!failure) {
+                                              try {
+                                                  if (rs.ConsumeBuffer(n)) {
+                                                      rs.finished.Assign(true);
+                                                      return;
+                                                  }
                                                   ArmReceive(context);
-                                          } catch (...) {
-                                              rs.exception = std::current_exception();
-                                              rs.failed.Assign(true);
-                                              context->terminated.Assign(true);
+                                                  return;
+                                              } catch (...) {
+                                                  failure = std::current_exception();
+                                              }
                                           }
+                                          rs.exception = std::move(failure);
+                                          rs.failed.Assign(true);
+                                          context->terminated.Assign(true);
                                       });
 }
 

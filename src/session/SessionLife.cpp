@@ -46,6 +46,13 @@
 
 namespace game {
 
+namespace {
+
+// How a connection closed by the server is logged: its failure's class and text, made with the program.
+const std::string kShutdownText = DemangledName(typeid(RemoteShutdownException)) + " " + RemoteShutdownException().what();
+
+}  // namespace
+
 SessionLife::SessionLife(engine::Component& owner, IServerMessageProcessor& processor, MapRecordRouter& map,
                          NoticeRouter& notices)
     : m_owner(owner), m_processor(processor), m_map(map), m_notices(notices) {}
@@ -364,7 +371,10 @@ void SessionLife::Update() {
 void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
     if (m_cmdController) m_cmdController->SetIOHandle(nullptr);
     engine::LogWarning("Connection closed.");
-    if (error) {
+    if (error == RemoteShutdown()) {
+        // The server's close, the normal end: told by its one shared failure, without a rethrow.
+        engine::LogWarning("Exception caught for the close is: " + kShutdownText);
+    } else if (error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -381,6 +391,11 @@ void SessionLife::OnConnClosed(IRemoteIOHandle&, std::exception_ptr error) {
         auto& rejection = PlayerRejectionInfoManager::instance();
         engine::LogError("The game server " + ServerAddress() + " closed the connection " +
                          (m_wayIn == WayIn::Connecting ? "before its greeting." : "before accepting the login."));
+        if (error == RemoteShutdown()) {
+            rejection.exceptionCode = -200;
+            EndInRejection(ERejectionReason::UnknownException);
+            return;
+        }
         try {
             std::rethrow_exception(error);
         } catch (const engine::SocketException& e) {

@@ -163,7 +163,9 @@ TEST_F(RemoteIOControllerTest, CloseAndErrorPaths) {
         const char* logged;
     };
     const Case cases[] = {
-        {"server closed: zero bytes", "", false, Is<RemoteShutdownException>, nullptr},
+        // The server's close is the one shared failure, told from the others without a rethrow.
+        {"server closed: zero bytes", "", false,
+         [](const std::exception_ptr& e) { return e == RemoteShutdown() && Is<RemoteShutdownException>(e); }, nullptr},
         {"header not a number", "$x#", false, Is<MalformedStreamException>, "Malformed data from the game server"},
         {"2 GiB header", "OK#$2147483648#", false, Is<MalformedStreamException>, "Length header out of range"},
     };
@@ -184,6 +186,8 @@ TEST_F(RemoteIOControllerTest, CloseAndErrorPaths) {
         EXPECT_EQ(io->contextCount(), 0u);
         if (c.logged) {
             EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        } else {
+            EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Malformed"));
         }
         handle->OutputString("late");
         Step();
