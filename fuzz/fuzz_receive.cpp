@@ -109,7 +109,11 @@ struct SceneCount {
 void CountActive(const engine::GameObject& o, SceneCount& n, bool root = true) {
     if (root) {
         if (!o.activeSelf()) return;
-        if (o.name() == "RootForPooledObjects" || o.name().rfind("Overlay ", 0) == 0) {
+        // Their names told by the first letter before the whole name is compared (a compare is hooked by the
+        // fuzzer, for every root every input).
+        const std::string& name = o.name();
+        if (!name.empty() && (name[0] == 'R' || name[0] == 'O') &&
+            (name == "RootForPooledObjects" || name.rfind("Overlay ", 0) == 0)) {
             for (const auto& child : o.children())
                 if (child->activeSelf()) CountActive(*child, n, false);
             return;
