@@ -103,15 +103,26 @@ struct SceneCount {
     bool operator==(const SceneCount&) const = default;
 };
 
-void CountActive(const engine::GameObject& o, SceneCount& n) {
-    if (!o.activeSelf()) return;
-    // Holders made on first use and kept: the pool's root (what waits in it is inactive) and the overlay
-    // roots; what they hold counts.
-    if (o.name() != "RootForPooledObjects" && o.name().rfind("Overlay ", 0) != 0) {
-        ++n.objects;
-        n.components += o.components().size();
+// An object and everything active below it, if it is active: a root of a scene, or (below) an active object.
+// The roots made on first use and kept, the pool's root (what waits in it is inactive) and the overlay roots,
+// are not counted; what they hold counts.
+void CountActive(const engine::GameObject& o, SceneCount& n, bool root = true) {
+    if (root) {
+        if (!o.activeSelf()) return;
+        // Their names told by the first letter before the whole name is compared (a compare is hooked by the
+        // fuzzer, for every root every input).
+        const std::string& name = o.name();
+        if (!name.empty() && (name[0] == 'R' || name[0] == 'O') &&
+            (name == "RootForPooledObjects" || name.rfind("Overlay ", 0) == 0)) {
+            for (const auto& child : o.children())
+                if (child->activeSelf()) CountActive(*child, n, false);
+            return;
+        }
     }
-    for (const auto& child : o.children()) CountActive(*child, n);
+    ++n.objects;
+    n.components += o.components().size();
+    for (const auto& child : o.children())
+        if (child->activeSelf()) CountActive(*child, n, false);
 }
 
 template <typename T>
@@ -201,17 +212,33 @@ struct Session {
         return false;
     }
 
-    // The interface is a root of the scene (a walk of every component costs more than the input).
+    // The interface is a root of the scene (a walk of every component costs more than the input): the one
+    // found last while it is still a root of the scene it was found in, else the first found on the roots.
     game::GameUIController* Hud() const {
+        if (auto* kept = hudFound.get(); kept && !kept->destroyed()) {
+            const engine::GameObject& o = kept->gameObject();
+            if (!o.parent() && !o.pendingDestroy() && o.scene() == hudScene) return kept;
+        }
         game::GameUIController* hud = nullptr;
         AnyRoot([&](engine::GameObject& root) { return (hud = root.GetComponent<game::GameUIController>()) != nullptr; });
+        hudFound = engine::Ref<game::GameUIController>(hud);
+        hudScene = hud ? hud->gameObject().scene() : nullptr;
         return hud;
+    }
+
+    // What is active under a root of the scene, counted. The root that carries the kept interface is not
+    // walked: the check of its fingerprint after each input compares every object below it, each object's
+    // components and whether it is on with the interface as built, which is more than the count.
+    void CountRoot(const engine::GameObject& root, const engine::GameObject* hudRoot, SceneCount& n) const {
+        if (&root != hudRoot) CountActive(root, n);
     }
 
     SceneCount Count() const {
         SceneCount n;
+        const auto* hud = Hud();
+        const engine::GameObject* hudRoot = hud ? &hud->gameObject() : nullptr;
         AnyRoot([&](const engine::GameObject& root) {
-            CountActive(root, n);
+            CountRoot(root, hudRoot, n);
             return false;
         });
         return n;
@@ -277,6 +304,8 @@ struct Session {
     game::WorldMap* map = nullptr;
     game::WorldViewer* viewer = nullptr;
     engine::Vec3 cameraHome{};
+    mutable engine::Ref<game::GameUIController> hudFound;
+    mutable const engine::Scene* hudScene = nullptr;
     SceneCount empty;
     // The kept interface as its first reset left it (a reset interface is as a new one: HudResetTest): its
     // fingerprint, and the fingerprint's key, which each input's is compared with (the text only when the keys
@@ -333,9 +362,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const SceneCount now = session->Count(); !(now == session->empty)) {
         std::fprintf(stderr, "fuzz_receive: the reset left %zu active objects with %zu components (an empty scene has %zu with %zu)\n",
                      now.objects, now.components, session->empty.objects, session->empty.components);
-        session->AnyRoot([](const engine::GameObject& root) {
+        const auto* hud = session->Hud();
+        session->AnyRoot([&](const engine::GameObject& root) {
             SceneCount n;
-            CountActive(root, n);
+            session->CountRoot(root, hud ? &hud->gameObject() : nullptr, n);
             if (n.objects) std::fprintf(stderr, "  %s: %zu objects, %zu components\n", root.name().c_str(), n.objects, n.components);
             return false;
         });

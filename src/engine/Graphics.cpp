@@ -565,8 +565,14 @@ public:
     void Update(Vec2Int screen) {
         auto& eng = Engine::Current();
         const auto pass = static_cast<uint32_t>(RenderPass::Current());
-        std::vector<Rect> views;
-        std::vector<Camera*> cams;
+        // The lists of the pass are the kept ones of the last pass, emptied (a pass within a pass, from a
+        // callback, finds none kept and makes its own).
+        Scratch scratch(m_scratch);
+        std::vector<Rect>& views = scratch.lists.views;
+        std::vector<Camera*>& cams = scratch.lists.cams;
+        std::vector<Ref<Renderable>>& now = scratch.lists.now;
+        std::vector<Ref<Renderable>>& left = scratch.lists.left;
+        std::vector<Ref<Renderable>>& arrived = scratch.lists.arrived;
         eng.ForEachActive<Camera>([&](Camera* c) {
             cams.push_back(c);
             views.push_back(c->ViewRect(screen));
@@ -574,7 +580,6 @@ public:
         // Renderers seen now are stamped with this pass and listed in the order of the walk (so that renderers
         // leaving together are told in that order): those that were visible bring their handle along, only
         // those that were not get a new one.
-        std::vector<Ref<Renderable>> now, left, arrived;
         now.reserve(m_visible.size() + 16);
         // The renderers of `now` by address: a renderer's slot is checked, and its slot set, without reading
         // its handle's shared count (a handle keeps its renderer's memory, so the address names it alone).
@@ -608,7 +613,9 @@ public:
             if (r && r->m_visible && r->m_seenInPass != pass) left.push_back(std::move(old));
         }
         for (size_t i = 0; i < m_nowRaw.size(); ++i) m_nowRaw[i]->m_visibleSlot = static_cast<uint32_t>(i);
-        m_visible = std::move(now);
+        // The old list's handles go now (those still in it are of renderers no longer visible), its room kept.
+        std::swap(m_visible, now);
+        now.clear();
         std::swap(m_visibleRaw, m_nowRaw);
         for (auto& r : left)
             if (r) SetVisible(*r, false);
@@ -617,6 +624,26 @@ public:
     }
 
 private:
+    struct Lists {
+        std::vector<Rect> views;
+        std::vector<Camera*> cams;
+        std::vector<Ref<Renderable>> now, left, arrived;
+    };
+    // Takes the kept lists for a pass, and gives them back emptied (the handles let go) when it ends.
+    struct Scratch {
+        Lists& kept;
+        Lists lists;
+        explicit Scratch(Lists& k) : kept(k) { std::swap(lists, kept); }
+        ~Scratch() {
+            lists.views.clear();
+            lists.cams.clear();
+            lists.now.clear();
+            lists.left.clear();
+            lists.arrived.clear();
+            std::swap(lists, kept);
+        }
+    };
+    Lists m_scratch;
     std::vector<Ref<Renderable>> m_visible;
     std::vector<Renderable*> m_visibleRaw, m_nowRaw;  // the addresses of m_visible's renderers; the next list's
     RenderIndex m_index;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -754,6 +755,65 @@ TEST_F(GraphicsTest, RenderersDestroyedBetweenPassesLeaveTheOthersInTheOrderOfAd
         EXPECT_EQ(VisibleListHandles(), live.size());
     }
     for (const auto& [name, r] : live) GameObject::DestroyImmediate(&r->gameObject());  // told while the log lives
+}
+
+// Runs a visibility pass of its own the first time its renderer comes into view, as a callback may.
+class PassOnFirstSight : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    bool passDone = false;
+    void OnBecameVisible() override {
+        log->push_back("+" + name());
+        if (passDone) return;
+        passDone = true;
+        UpdateVisibility(Engine::Current().renderer()->outputSize());
+    }
+    void OnBecameInvisible() override { log->push_back("-" + name()); }
+};
+
+// A visibility pass holds the renderers it tells of only while it runs: once the renderers it told of (come into
+// view, gone out of it, with or without a pass run from within a callback) are destroyed, nothing keeps their
+// memory, and a renderer made after them is told as a new one.
+TEST_F(GraphicsTest, AVisibilityPassHoldsNoRendererItToldOfOnceItEnds) {
+    for (const bool within : {false, true}) {
+        SCOPED_TRACE(within ? "a pass run from a callback" : "passes one after another");
+        std::vector<std::string> log;
+        std::vector<SpriteRenderer*> rs;
+        for (int i = 0; i < 4; ++i) {
+            auto* r = Add("r" + std::to_string(i), nullptr, "Default", 0, {0.3f * static_cast<float>(i), 0, 0});
+            auto* probe = r->gameObject().AddComponent<PassOnFirstSight>();
+            probe->log = &log;
+            probe->passDone = !within || i != 1;
+            rs.push_back(r);
+        }
+        Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"+r0", "+r1", "+r2", "+r3"}));
+        log.clear();
+        // Two go out of view, then one of them comes back.
+        rs[0]->gameObject().SetPosition({50, 0, 0});
+        rs[2]->gameObject().SetPosition({-50, 0, 0});
+        Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"-r0", "-r2"}));
+        log.clear();
+        rs[2]->gameObject().SetPosition({0.6f, 0.2f, 0});
+        Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"+r2"}));
+        EXPECT_EQ(VisibleListHandles(), 3u);
+        std::vector<std::weak_ptr<Component>> held;
+        for (SpriteRenderer* r : rs) held.push_back(r->SharedSelf());
+        for (SpriteRenderer* r : rs) GameObject::DestroyImmediate(&r->gameObject());
+        eng().RunDeferredDestroys();
+        for (size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].expired()) << "r" << i << " still held";
+        EXPECT_EQ(VisibleListHandles(), 0u);
+        log.clear();
+        auto* later = Add("later", nullptr, "Default", 0, {});
+        later->gameObject().AddComponent<PassOnFirstSight>()->log = &log;
+        later->gameObject().GetComponent<PassOnFirstSight>()->passDone = true;
+        Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"+later"}));
+        GameObject::DestroyImmediate(&later->gameObject());
+        eng().RunDeferredDestroys();
+    }
 }
 
 // The draw order of random nests of sorting groups (some switched off, some sharing layer and order, at

@@ -3,6 +3,7 @@
 // elements hit are those of the sums that go up to the canvas for each element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -281,6 +282,79 @@ TEST_F(UiFramesTest, ALayoutChecksEachSizeAsTheElementsOwnSumsGiveIt) {
             EXPECT_EQ(watches[i]->told, before) << "checked at another size than its own sums give";
         }
         GameObject::DestroyImmediate(objects[0]);
+    }
+}
+
+// A listener told of a size change in a layout may change the tree under the walk: destroy what is still to
+// be walked and let it go at once, move it, add to it. Each level walks its children as it found them (one
+// destroyed is passed over, one moved is laid out where it is now), every element still shown is told of its
+// new size once, a check right after the layout tells nobody, and the next layout tells nothing more.
+TEST_F(UiFramesTest, ALayoutWalksEachLevelsChildrenAsItFoundThemWhateverAListenerDoes) {
+    // 0 the panel, 1 the mover (first under the panel), 2 and 3 its later siblings, 4 and 5 below them, 6 below
+    // the mover.
+    const int kParents[] = {-1, 0, 0, 0, 2, 3, 1};
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<GameObject*>&)> whenTold;
+        std::vector<int> gone;  // destroyed by the listener
+    };
+    auto letGo = [this] { eng().RunDeferredDestroys(); };
+    const Case cases[] = {
+        {"nothing more", nullptr, {}},
+        {"destroys its later siblings and lets them go", [&](std::vector<GameObject*>& o) {
+             GameObject::DestroyImmediate(o[2]);
+             GameObject::DestroyImmediate(o[3]);
+             letGo();
+         }, {2, 3, 4, 5}},
+        {"destroys its parent and lets it go", [&](std::vector<GameObject*>& o) {
+             GameObject::DestroyImmediate(o[0]);
+             letGo();
+         }, {0, 1, 2, 3, 4, 5, 6}},
+        {"destroys what is below a later sibling", [&](std::vector<GameObject*>& o) {
+             GameObject::DestroyImmediate(o[5]);
+             letGo();
+         }, {5}},
+        {"moves the last sibling under the next", [&](std::vector<GameObject*>& o) { o[3]->SetParent(o[2]); }, {}},
+        {"adds children to the panel and the next sibling", [&](std::vector<GameObject*>& o) {
+             for (GameObject* parent : {o[0], o[2]}) {
+                 auto* rt = RectOf(GameObject::Create("added", parent));
+                 rt->sizeDelta = {7, 7};
+                 rt->gameObject().AddComponent<SizeWatch>();
+             }
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> objects;
+        std::vector<SizeWatch*> watches;
+        for (const int parent : kParents) {
+            GameObject* o = GameObject::Create("element", parent < 0 ? root : objects.at(static_cast<size_t>(parent)));
+            auto* rt = RectOf(o);
+            rt->anchorMin = {0, 0};
+            rt->anchorMax = {1, 1};
+            rt->sizeDelta = {-4, -4};
+            objects.push_back(o);
+            watches.push_back(o->AddComponent<SizeWatch>());
+        }
+        Step();
+        for (SizeWatch* w : watches) w->told = 0;
+        if (c.whenTold) watches[1]->onFirst = [&] { c.whenTold(objects); };
+        // Every element changes size: the panel's insets grow, and with them everything stretched below.
+        objects[0]->GetComponent<RectTransform>()->sizeDelta = {-30, -24};
+        LayoutTree(root);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (std::find(c.gone.begin(), c.gone.end(), static_cast<int>(i)) != c.gone.end()) continue;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(watches[i]->told, 1) << "not told once of its new size";
+            const int before = watches[i]->told;
+            objects[i]->GetComponent<RectTransform>()->CheckSizeChange();
+            EXPECT_EQ(watches[i]->told, before) << "checked at another size than its own";
+        }
+        LayoutTree(root);
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (std::find(c.gone.begin(), c.gone.end(), static_cast<int>(i)) == c.gone.end()) EXPECT_EQ(watches[i]->told, 1);
+        if (std::find(c.gone.begin(), c.gone.end(), 0) == c.gone.end()) GameObject::DestroyImmediate(objects[0]);
+        letGo();
     }
 }
 

@@ -1,7 +1,10 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/ComponentCast.h"
 #include "engine/ui/Graphic.h"
@@ -177,32 +180,73 @@ Vec2 SizeNow(const RectTransform& rt, const LaidOut* parent) {
     return rt.size();
 }
 
+// The children a layout walks, as each level found them: one stack for the thread, each level putting its
+// children on top and taking them off again. They are held by plain pointers while nothing but the layout has
+// run (fitting, arranging and sizing change no tree); the first listener told of a size change (the one road
+// by which other code runs in a layout, and may change or destroy what the walk still has to visit) holds
+// every one of them first, so that each level still walks its children as it found them.
+struct ChildWalk {
+    GameObject* raw;
+    std::shared_ptr<GameObject> held;
+};
+struct LayoutWalk {
+    std::vector<ChildWalk> stack;
+    size_t heldUpTo = 0;  // the entries below are held
+};
+LayoutWalk& ThisThreadsLayoutWalk() {
+    static thread_local LayoutWalk walk;
+    return walk;
+}
+
+void LayoutBelow(GameObject* obj, const LaidOut* parent);
+
+void LayoutChildrenAsFound(const GameObject& obj, const LaidOut& here) {
+    const auto& children = obj.children();
+    if (children.empty()) return;
+    LayoutWalk& walk = ThisThreadsLayoutWalk();
+    const size_t base = walk.stack.size();
+    struct Off {
+        LayoutWalk& walk;
+        size_t base;
+        ~Off() {
+            walk.stack.resize(base);
+            walk.heldUpTo = std::min(walk.heldUpTo, base);
+        }
+    } off{walk, base};
+    for (const auto& child : children) walk.stack.push_back({child.get(), nullptr});
+    const size_t top = walk.stack.size();
+    for (size_t i = base; i < top; ++i) LayoutBelow(walk.stack[i].raw, &here);
+}
+
 void LayoutBelow(GameObject* obj, const LaidOut* parent) {
     if (!obj || !obj->activeInHierarchy()) return;
-    // The first fitter and the first group of the object, in one pass (fitting adds or removes no component).
+    // The first fitter, group and rect transform of the object, in one pass (fitting and arranging add or remove
+    // no component).
     ContentSizeFitter* f = nullptr;
     LayoutGroup* g = nullptr;
+    RectTransform* own = nullptr;
     for (const auto& c : obj->components()) {
         if (c->destroyed()) continue;
+        if (!own) own = ComponentCast::To<RectTransform>(c.get());
         if (!f) f = ComponentCast::To<ContentSizeFitter>(c.get());
         if (!g) g = ComponentCast::To<LayoutGroup>(c.get());
-        if (f && g) break;
+        if (f && g && own) break;
     }
     if (f && f->enabled())
-        if (auto* rt = obj->GetComponent<RectTransform>()) {
+        if (RectTransform* rt = own) {
             const Vec2 p = PreferredSizeOf(*obj);
             if (f->horizontalFit == ContentSizeFitter::Fit::PreferredSize) rt->SetSizeWithCurrentAnchors(true, p.x);
             if (f->verticalFit == ContentSizeFitter::Fit::PreferredSize) rt->SetSizeWithCurrentAnchors(false, PreferredSizeOf(*obj).y);
         }
     if (g && g->enabled()) g->Arrange();
     LaidOut here;
-    if (auto* rt = obj->GetComponent<RectTransform>()) {
+    if (RectTransform* rt = own) {
         here.told = RectTransform::sizeChangesTold();
         here.rect = rt->RectOfSize(SizeNow(*rt, parent));
         here.rt = rt;
     }
     // The children as they are now: a layout may change the tree.
-    ForEachChildAsNow(*obj, [&here](GameObject* child) { LayoutBelow(child, &here); });
+    LayoutChildrenAsFound(*obj, here);
     // The object's own rect transform: the one found above while no listener has run since.
     RectTransform* rt = here.Holds() ? const_cast<RectTransform*>(here.rt) : obj->GetComponent<RectTransform>();
     if (rt) rt->CheckSizeChangeTo(SizeNow(*rt, parent));
@@ -211,5 +255,12 @@ void LayoutBelow(GameObject* obj, const LaidOut* parent) {
 }  // namespace
 
 void LayoutTree(GameObject* obj) { LayoutBelow(obj, nullptr); }
+
+void HoldLayoutWalk() {
+    LayoutWalk& walk = ThisThreadsLayoutWalk();
+    for (size_t i = walk.heldUpTo; i < walk.stack.size(); ++i)
+        if (GameObject* o = walk.stack[i].raw) walk.stack[i].held = o->shared_from_this();
+    walk.heldUpTo = walk.stack.size();
+}
 
 }  // namespace engine::ui

@@ -82,6 +82,9 @@ public:
 Vec2 PreferredSizeOf(const GameObject& obj);
 // Lays out an object and everything below it.
 void LayoutTree(GameObject* root);
+// Holds every object a layout on this thread has yet to walk, before other code runs in it (the listeners of a
+// size change): the walk keeps them by plain pointers until then.
+void HoldLayoutWalk();
 // Places a child with its top left corner at (x, y) from the parent's top left (y down), with a size.
 void PlaceChild(RectTransform& child, float x, float y, Vec2 size);
 

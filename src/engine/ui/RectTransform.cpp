@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace engine::ui {
 
@@ -186,9 +187,14 @@ void RectTransform::CheckSizeChangeTo(Vec2 s) {
     m_lastSize = s;
     if (first) return;
     ++t_sizeChangesTold;
+    bool walkHeld = false;
     for (auto& c : std::vector<std::shared_ptr<Component>>(gameObject().components()))
-        if (auto* l = dynamic_cast<RectChangeListener*>(c.get()); l && c->isActiveAndEnabled())
+        if (auto* l = dynamic_cast<RectChangeListener*>(c.get()); l && c->isActiveAndEnabled()) {
+            // A listener may change the tree a layout is walking.
+            if (!walkHeld) HoldLayoutWalk();
+            walkHeld = true;
             l->OnRectTransformDimensionsChange();
+        }
 }
 
 }  // namespace engine::ui
