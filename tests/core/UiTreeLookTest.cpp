@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ui/UiTreeLook.h"
 #include "engine/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -160,6 +167,96 @@ TEST_F(UiTreeLookTest, TheKeyChangesWithTheFingerprint) {
         EXPECT_TRUE(game::UiTreeLook::FingerprintKeyOf(*t.root) == key);
     }
     GameObject::DestroyImmediate(t.root);
+}
+
+// Every value the fingerprint reads of each kind of component is in the key: each number of a rectangle, a
+// colour and a tint, each flag, a text's size, an image's fill and sprite, the listeners of a button and a
+// toggle, a canvas group's values, a component's enabled flag. Each changed alone changes the text and the key;
+// put back, both are as before.
+TEST_F(UiTreeLookTest, TheKeyTellsEachValueOfEveryKindOfComponent) {
+    auto& scene = NewScene("kinds");
+    auto* root = GameObject::CreateInScene("root", scene);
+    auto* widget = GameObject::Create("widget", root);
+    auto* rect = ui::RectOf(widget);
+    rect->anchorMin = {0.1f, 0.2f};
+    rect->anchorMax = {0.3f, 0.4f};
+    rect->pivot = {0.5f, 0.6f};
+    rect->anchoredPosition = {7, 8};
+    rect->sizeDelta = {9, 10};
+    auto* image = widget->AddComponent<ui::Image>();
+    image->color = {0.1f, 0.2f, 0.3f, 0.4f};
+    image->tint = {0.5f, 0.6f, 0.7f, 0.8f};
+    engine::Sprite sprite;
+    sprite.name = engine::InternedName("widget sprite");
+    image->sprite = sprite;
+    image->fillAmount = 0.5f;
+    auto* button = widget->AddComponent<ui::Button>();
+    auto* label = GameObject::Create("label", widget);
+    auto* text = label->AddComponent<ui::Text>();
+    text->text = "label";
+    text->fontSize = 12;
+    auto* switcher = GameObject::Create("switch", root);
+    auto* toggle = switcher->AddComponent<ui::Toggle>();
+    auto* group = switcher->AddComponent<ui::CanvasGroup>();
+    group->alpha = 0.5f;
+
+    const std::string fingerprint = game::UiTreeLook::Fingerprint(*root);
+    const game::FingerprintKey::Value key = game::UiTreeLook::FingerprintKeyOf(*root);
+    struct Case {
+        std::string name;
+        std::function<void()> change, undo;
+    };
+    std::vector<Case> cases;
+    auto set = [&cases](std::string name, auto& field, auto value) {
+        using T = std::remove_reference_t<decltype(field)>;
+        auto* at = &field;
+        const T was = field;
+        cases.push_back({std::move(name), [at, value] { *at = value; }, [at, was] { *at = was; }});
+    };
+    const char* xy[] = {"x", "y"};
+    for (int i = 0; i < 2; ++i) {
+        set(std::string("anchorMin.") + xy[i], (i ? rect->anchorMin.y : rect->anchorMin.x), 0.9f);
+        set(std::string("anchorMax.") + xy[i], (i ? rect->anchorMax.y : rect->anchorMax.x), 0.9f);
+        set(std::string("pivot.") + xy[i], (i ? rect->pivot.y : rect->pivot.x), 0.9f);
+        set(std::string("anchoredPosition.") + xy[i], (i ? rect->anchoredPosition.y : rect->anchoredPosition.x), 0.9f);
+        set(std::string("sizeDelta.") + xy[i], (i ? rect->sizeDelta.y : rect->sizeDelta.x), 0.9f);
+    }
+    const char* rgba[] = {"r", "g", "b", "a"};
+    for (int i = 0; i < 4; ++i) {
+        float* color[] = {&image->color.r, &image->color.g, &image->color.b, &image->color.a};
+        float* tint[] = {&image->tint.r, &image->tint.g, &image->tint.b, &image->tint.a};
+        set(std::string("color.") + rgba[i], *color[i], 0.95f);
+        set(std::string("tint.") + rgba[i], *tint[i], 0.95f);
+    }
+    set("raycastTarget", image->raycastTarget, false);
+    set("fillAmount", image->fillAmount, 0.25f);
+    engine::Sprite other = sprite;
+    other.name = engine::InternedName("other sprite");
+    set("another sprite", image->sprite, std::optional<engine::Sprite>(other));
+    set("no sprite", image->sprite, std::optional<engine::Sprite>());
+    set("a button not interactable", button->interactable, false);
+    set("text", text->text, std::string("lapel"));
+    set("fontSize", text->fontSize, 13);
+    set("alpha", group->alpha, 0.75f);
+    set("a group not interactable", group->interactable, false);
+    set("blocksRaycasts", group->blocksRaycasts, false);
+    cases.push_back({"a toggle on", [toggle] { toggle->SetIsOn(true, false); }, [toggle] { toggle->SetIsOn(false, false); }});
+    cases.push_back({"a component off", [text] { text->SetEnabled(false); }, [text] { text->SetEnabled(true); }});
+    engine::Subscription listener;
+    cases.push_back({"a click listener more", [&] { listener = button->onClick().Subscribe([] {}); },
+                     [&] { listener = {}; }});
+    cases.push_back({"a change listener more", [&] { listener = toggle->onValueChanged().Subscribe([](bool) {}); },
+                     [&] { listener = {}; }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_NE(game::UiTreeLook::Fingerprint(*root), fingerprint);
+        EXPECT_FALSE(game::UiTreeLook::FingerprintKeyOf(*root) == key);
+        c.undo();
+        ASSERT_EQ(game::UiTreeLook::Fingerprint(*root), fingerprint);
+        EXPECT_TRUE(game::UiTreeLook::FingerprintKeyOf(*root) == key);
+    }
+    GameObject::DestroyImmediate(root);
 }
 
 }  // namespace

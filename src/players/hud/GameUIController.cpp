@@ -126,9 +126,9 @@ void GameUIController::Start() {
 
 void GameUIController::OnDestroy() { StopListening(true); }
 
-void GameUIController::StopListening(bool sessionEventsToo) {
+void GameUIController::StopListening(bool hudGoes) {
     m_naming.OnDestroy();
-    if (sessionEventsToo) {
+    if (hudGoes) {
         m_sessionSubs.Clear();
         m_sessionEvents.reset();
     }
@@ -140,7 +140,7 @@ void GameUIController::StopListening(bool sessionEventsToo) {
     m_companion.OnDestroy();
     m_clipButton.OnDestroy();
     m_observerControls.OnDestroy();
-    m_notices.OnDestroy();
+    if (hudGoes) m_notices.OnDestroy();
 }
 
 void GameUIController::KeepForReset() {
@@ -290,18 +290,19 @@ void GameUIController::OnPlayerBorn(PlayerController* player) {
 // ---- the compass
 
 void GameUIController::WireCompass() {
-    auto swap = [this](HomeMarkerType type, const char* log) {
-        return [this, type, log] {
-            engine::LogInfo(log);
+    // Each listener holds the HUD and the marker's type alone, within the listener's own storage (a third
+    // word, the log's text, would put it on the heap at every start); the text comes from the type.
+    auto swap = [this](HomeMarkerType type) {
+        return [this, type] {
+            engine::LogInfo(type == HomeMarkerType::HomeMarker      ? "HomeCompassButtonClicked"
+                            : type == HomeMarkerType::RebirthMarker ? "RebirthCompassButtonClicked"
+                                                                    : "AncientCompassButtonClicked");
             if (auto* c = homeCompassController.get()) c->swapCompass(type);
         };
     };
-    if (auto* b = homeCompassButton.get())
-        m_subs += b->onClick().Subscribe(swap(HomeMarkerType::HomeMarker, "HomeCompassButtonClicked"));
-    if (auto* b = rebirthCompassButton.get())
-        m_subs += b->onClick().Subscribe(swap(HomeMarkerType::RebirthMarker, "RebirthCompassButtonClicked"));
-    if (auto* b = ancientCompassButton.get())
-        m_subs += b->onClick().Subscribe(swap(HomeMarkerType::AncientMarker, "AncientCompassButtonClicked"));
+    if (auto* b = homeCompassButton.get()) m_subs += b->onClick().Subscribe(swap(HomeMarkerType::HomeMarker));
+    if (auto* b = rebirthCompassButton.get()) m_subs += b->onClick().Subscribe(swap(HomeMarkerType::RebirthMarker));
+    if (auto* b = ancientCompassButton.get()) m_subs += b->onClick().Subscribe(swap(HomeMarkerType::AncientMarker));
     if (auto* compass = homeCompassController.get())
         if (auto* players = PlayerManager::singleton()) compass->SetHomeMarker(&players->homeMarkers());
 }

@@ -114,8 +114,9 @@ private:
     // when it is another one.
     void ListenToSession();
     void ListenToPlayers();
-    // Drops every subscription of the HUD and its rooms (those to the scene's events only when told).
-    void StopListening(bool sessionEventsToo);
+    // Drops every subscription of the HUD and its rooms; when the HUD goes, those to the scene's events too,
+    // and the notices' top line (a reset keeps both).
+    void StopListening(bool hudGoes);
     void OnPlayerBorn(PlayerController* player);
     void WireCompass();
     void SettingsButtonClicked();

@@ -20,7 +20,13 @@ InGameNotificationController* HudNotices::notificationController() const { retur
 
 void HudNotices::Awake() { Show(topInfoMessageGO, false); }
 
-void HudNotices::Initialize() { m_topMsgController = std::make_unique<TopMessageController>(m_hud, topInfoMessageGO.get()); }
+void HudNotices::Initialize() {
+    if (m_topMsgController)
+        m_topMsgController->Reset();
+    else
+        m_topMsgController = std::make_unique<TopMessageController>(m_hud, topInfoMessageGO.get());
+    m_lineOn = true;
+}
 
 void HudNotices::Start() {
     Show(apocalypseCoverImage, false);
@@ -41,10 +47,14 @@ void HudNotices::Start() {
     }
 }
 
-void HudNotices::OnDestroy() { m_topMsgController.reset(); }
+void HudNotices::OnDestroy() {
+    m_topMsgController.reset();
+    m_lineOn = false;
+}
 
 void HudNotices::Reset() {
-    m_topMsgController.reset();
+    if (m_topMsgController) m_topMsgController->Stop();
+    m_lineOn = false;
     if (m_popupKept && m_popup) {
         if (auto* n = m_notificationController.get()) n->Reset();
         return;

@@ -29,8 +29,10 @@ public:
     void Initialize();
     void Start();
     void OnDestroy();
-    // Forgets the game: the top line is dropped; the popup, kept by a HUD kept across games, is reset (its look
-    // is the HUD's to put back), else dropped (removed with what was made on demand).
+    // Forgets the game: the top line stops, its messages dropped (its controller, made at the first
+    // Initialize, is kept with the objects it found and started again by the next Initialize; till then the
+    // HUD has no line); the popup, kept by a HUD kept across games, is reset (its look is the HUD's to put
+    // back), else dropped (removed with what was made on demand).
     void Reset();
 
     void ApocalypseTriggered();
@@ -43,7 +45,8 @@ public:
     engine::GameObject* popup() const { return m_popup.get(); }
     // A HUD kept across games keeps the popup: the next start shows it again rather than making another.
     void KeepPopup() { m_popupKept = static_cast<bool>(m_popup); }
-    TopMessageController* topMessages() const { return m_topMsgController.get(); }
+    // The top line, from Initialize to the end of the game (none before, and none after a reset).
+    TopMessageController* topMessages() const { return m_lineOn ? m_topMsgController.get() : nullptr; }
     // The texts of the shutdown and powerless messages.
     static std::string SoftShutdownText(int seconds);
     static std::string PowerlessText(bool on, int seconds);
@@ -57,6 +60,7 @@ private:
     engine::Ref<engine::GameObject> m_popup;
     bool m_popupKept = false;
     std::unique_ptr<TopMessageController> m_topMsgController;
+    bool m_lineOn = false;
 };
 
 }  // namespace game

@@ -40,6 +40,13 @@ void TopMessageController::Reset() {
     if (m_run) m_owner.StopRoutine(m_run);
     m_run = m_owner.StartRoutine(Run());
 }
+
+void TopMessageController::Stop() {
+    m_permanentMsgQueue.clear();
+    m_timedMsgQueue.clear();
+    if (m_run) m_owner.StopRoutine(m_run);
+    m_run.reset();
+}
 float TopMessageController::alpha() const {
     auto* cg = m_topCG.get();
     return cg ? cg->alpha : 0;

@@ -25,6 +25,8 @@ public:
     size_t timedMsgQueueCount() const { return m_timedMsgQueue.size(); }
     // Empties both queues and starts the line anew.
     void Reset();
+    // Empties both queues and stops the line (a Reset starts it again).
+    void Stop();
 
 private:
     engine::Routine Run();

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "players/hud/HudWorldFixture.h"
 #include "players/hud/InGameNotificationController.h"
+#include "players/hud/TopMessageController.h"
 
 namespace {
 
@@ -254,6 +255,32 @@ TEST_F(HudResetTest, OnlyAHudKeptBeforeItsFirstSessionResets) {
         }
         engine::GameObject::DestroyImmediate(&h->gameObject());
     }
+}
+
+// The top line is kept across games but stopped with the reset: the reset HUD has none, and the next game's
+// line starts empty (nothing the last game queued shows) and runs again (its own messages show).
+TEST_F(HudResetTest, TheNextGamesTopLineStartsEmptyAndRuns) {
+    auto* line = hud->notices().topMessages();
+    ASSERT_TRUE(line);
+    line->PushTimedMessage("left by the last game", 30);
+    line->SetPermanentMessage(std::string("a permanent one"));
+    Seconds(0.5);
+    EXPECT_TRUE(Active("TopMessage"));
+    EndTheSession();
+    EXPECT_EQ(hud->notices().topMessages(), nullptr) << "a reset HUD has no top line";
+    hud->Initialize("Test server", viewer, false, false, false, false, nullptr, [] {});
+    Step();
+    auto* next = hud->notices().topMessages();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->timedMsgQueueCount(), 0u);
+    Seconds(0.5);
+    EXPECT_FALSE(Active("TopMessage")) << "nothing of the last game shows";
+    next->PushTimedMessage("the next game's", 2);
+    Seconds(0.5);
+    EXPECT_TRUE(Active("TopMessage")) << "the line runs again";
+    auto* text = Find("TopMessage") ? Find("TopMessage")->GetComponentInChildren<engine::ui::Text>(true) : nullptr;
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "the next game's");
 }
 
 }  // namespace
