@@ -60,10 +60,10 @@ PlayerController* PlayerManager::CreatePlayer(int playerId, int objectId, WorldM
                          std::to_string(playerId));
         node = engine::GameObject::Create("Player " + std::to_string(playerId), &gameObject());
     }
-    // A second avatar under an id already shown takes its place: the first one goes (it would stay in the
-    // scene with no lookup finding it).
-    if (PlayerController* old = GetRealPlayer(playerId); old && NormaliseId(playerId) == playerId)
-        RemovePlayer(*old, false);
+    // A second avatar under an id already registered takes its place: the first one goes (it would stay in the
+    // scene with no lookup finding it). The entry is the one this player is stored under, the id as given: a
+    // negated id is stored so too, while a lookup by it finds the player it negates.
+    if (auto it = m_players.find(playerId); it != m_players.end() && it->second) RemovePlayer(*it->second, false);
 
     auto* player = node->AddComponent<PlayerController>();
     if (person) {

@@ -293,6 +293,31 @@ TEST_F(PlayerManagerTest, TheMonumentSoundsTowardTheMonument) {
 
 // A held player's negated id comes back positive; the lowest int, which a hostile server can send, has no positive
 // twin and stays as it is instead of overflowing.
+// The players shown in the scene: the registry's children that are active.
+static size_t ActivePlayers(const game::PlayerManager& players) {
+    size_t n = 0;
+    for (const auto& child : players.gameObject().children())
+        if (child->activeSelf() && child->GetComponent<PlayerController>()) ++n;
+    return n;
+}
+
+// A second player made under an id the registry holds takes the first one's place, whether the id is a
+// player's own or a negated one (stored as given, while a lookup by it finds the player it negates): the
+// first goes, so that nothing of it stays in the scene with no lookup finding it, nor after a reset.
+TEST_F(PlayerManagerTest, ASecondPlayerUnderAnIdTakesTheFirstsPlaceWhateverTheId) {
+    for (const int id : {17, -91}) {
+        SCOPED_TRACE(id);
+        Make(id);
+        Make(id);
+        Step();
+        EXPECT_EQ(ActivePlayers(*players), 1u) << "the first player is gone";
+        EXPECT_EQ(players->allPlayerIds(), (std::vector<int>{id}));
+        players->Reset();
+        Step();
+        EXPECT_EQ(ActivePlayers(*players), 0u) << "a reset leaves no player in the scene";
+    }
+}
+
 TEST(PlayerIdTest, NegatedIdsComeBackPositiveAndTheLowestIntStays) {
     EXPECT_EQ(game::PlayerManager::NormaliseId(-7), 7);
     EXPECT_EQ(game::PlayerManager::NormaliseId(-1), -1);
