@@ -351,8 +351,11 @@ TEST_F(UiFramesTest, ALayoutWalksEachLevelsChildrenAsItFoundThemWhateverAListene
             EXPECT_EQ(watches[i]->told, before) << "checked at another size than its own";
         }
         LayoutTree(root);
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (std::find(c.gone.begin(), c.gone.end(), static_cast<int>(i)) == c.gone.end()) EXPECT_EQ(watches[i]->told, 1);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (std::find(c.gone.begin(), c.gone.end(), static_cast<int>(i)) == c.gone.end()) {
+                EXPECT_EQ(watches[i]->told, 1);
+            }
+        }
         if (std::find(c.gone.begin(), c.gone.end(), 0) == c.gone.end()) GameObject::DestroyImmediate(objects[0]);
         letGo();
     }
