@@ -1,6 +1,7 @@
 #include "world/ObjectChanges.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/TextSplit.h"
 
@@ -80,11 +81,22 @@ float TokenReader::Float() {
 
 // ---- ObjectChange
 
-std::vector<std::string> ObjectChange::SplitMessage(std::string_view text) {
+namespace {
+
+// The body lines of a record's text as views into it: what follows its first blank or line feed, trimmed, cut
+// at line feeds, empty lines left out; none when the text has neither.
+std::optional<std::vector<std::string_view>> BodyLineViews(std::string_view text) {
     const auto cut = text.find_first_of(" \n");
-    if (cut == std::string_view::npos) return {};
-    const auto rest = TrimWhite(text.substr(cut + 1));
-    return SplitTextCopies(rest, std::string_view(&KNewline, 1), EmptyPieces::Drop);
+    if (cut == std::string_view::npos) return std::nullopt;
+    return SplitText(TrimWhite(text.substr(cut + 1)), std::string_view(&ObjectChange::KNewline, 1), EmptyPieces::Drop);
+}
+
+}  // namespace
+
+std::vector<std::string> ObjectChange::SplitMessage(std::string_view text) {
+    const auto lines = BodyLineViews(text);
+    if (!lines) return {};
+    return {lines->begin(), lines->end()};
 }
 
 std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
@@ -92,9 +104,9 @@ std::vector<std::string> ObjectChange::Tokenize(std::string_view line) {
 }
 
 std::vector<std::string_view> ObjectChange::BodyLines(std::string_view text) {
-    const auto cut = text.find_first_of(" \n");
-    if (cut == std::string_view::npos) throw ObjectDeserializationException("Malformed message " + LoggedPiece(text));
-    return SplitText(TrimWhite(text.substr(cut + 1)), std::string_view(&KNewline, 1), EmptyPieces::Drop);
+    auto lines = BodyLineViews(text);
+    if (!lines) throw ObjectDeserializationException("Malformed message " + LoggedPiece(text));
+    return std::move(*lines);
 }
 
 void ObjectChange::Read(std::string_view text, const std::function<void()>& parse) {
